@@ -1,0 +1,11 @@
+// The game's developer diagnostics, gated by its debug level.
+#pragma once
+
+#include <cstdarg>
+
+// Debug level 0-5 from the settings or the /D switch; nothing is printed at 0.
+extern int gnDebugLevel;
+
+// Prints a formatted line to the debug output when level is 1 or more and at most gnDebugLevel.
+void DebugPrint(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void DebugPrintV(int level, const char* format, va_list args);

@@ -1,0 +1,49 @@
+// The back end for play: a real window through SDL2 that shows the game's 16-bit frame
+// scaled to fit, with keyboard and mouse input and wall-clock time.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace plat {
+
+class SdlBackend final : public Backend {
+public:
+    struct Options {
+        std::string title = "Wardhall";
+        int windowWidth = 640;
+        int windowHeight = 480;
+    };
+
+    // Null, with a debug line, when SDL's video cannot start.
+    static std::unique_ptr<SdlBackend> Create(const Options& options);
+    ~SdlBackend() override;
+
+    BackendKind Kind() const override { return BackendKind::Sdl; }
+    Clock& GetClock() override { return clock_; }
+    bool Present(const FrameView& frame) override;
+    bool PollInput(InputEvent& out) override;
+
+    // The SDL key to the virtual-key code the game expects; 0 for keys it does not know.
+    static int VirtualKeyFromSdl(int sdlKey);
+
+private:
+    SdlBackend() = default;
+    bool EnsureTexture(int width, int height, PixelLayout layout);
+
+    RealClock clock_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    PixelLayout textureLayout_ = PixelLayout::Rgb565;
+};
+
+}  // namespace plat

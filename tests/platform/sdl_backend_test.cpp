@@ -1,0 +1,76 @@
+#ifdef WARDHALL_HAVE_SDL
+#include "platform/sdl_backend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/virtual_keys.h"
+
+namespace {
+
+class SdlBackendTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // No real display in tests: SDL's dummy driver still runs the whole path.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        backend_ = plat::SdlBackend::Create(plat::SdlBackend::Options{});
+        if (!backend_) GTEST_SKIP() << "SDL video could not start here";
+    }
+    std::unique_ptr<plat::SdlBackend> backend_;
+};
+
+TEST_F(SdlBackendTest, PresentsBothLayoutsAndResizes) {
+    std::vector<uint16_t> frame(640 * 480, 0xF800);
+    EXPECT_TRUE(backend_->Present({frame.data(), 640, 480, 640 * 2, plat::PixelLayout::Rgb565}));
+    std::vector<uint16_t> large(800 * 600, 0x7C00);
+    EXPECT_TRUE(backend_->Present({large.data(), 800, 600, 800 * 2, plat::PixelLayout::Rgb555}));
+    EXPECT_FALSE(backend_->Present({large.data(), 800, 600, 10, plat::PixelLayout::Rgb555}));
+}
+
+TEST_F(SdlBackendTest, TurnsSdlEventsIntoInput) {
+    plat::InputEvent drained;
+    while (backend_->PollInput(drained)) {
+    }
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_RIGHT;
+    click.button.x = 12;
+    click.button.y = 34;
+    SDL_PushEvent(&click);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+
+    plat::InputEvent event;
+    ASSERT_TRUE(backend_->PollInput(event));
+    EXPECT_EQ(event.kind, plat::InputKind::KeyDown);
+    EXPECT_EQ(event.key, plat::VK_ESCAPE);
+    ASSERT_TRUE(backend_->PollInput(event));
+    EXPECT_EQ(event.kind, plat::InputKind::MouseDown);
+    EXPECT_EQ(event.button, 1);
+    EXPECT_EQ(event.x, 12);
+    EXPECT_EQ(event.y, 34);
+    ASSERT_TRUE(backend_->PollInput(event));
+    EXPECT_EQ(event.kind, plat::InputKind::Close);
+    EXPECT_FALSE(backend_->PollInput(event));
+}
+
+TEST(SdlKeyMapTest, MapsLettersDigitsAndSpecials) {
+    struct Case {
+        int sdl, vk;
+    };
+    const Case cases[] = {{SDLK_a, 'A'}, {SDLK_z, 'Z'}, {SDLK_0, '0'},
+                          {SDLK_F4, plat::VK_F4}, {SDLK_LEFT, plat::VK_LEFT},
+                          {SDLK_RETURN, plat::VK_RETURN}, {SDLK_RSHIFT, plat::VK_SHIFT},
+                          {SDLK_KP_5, plat::VK_NUMPAD5}, {SDLK_UNDO, 0}};
+    for (const Case& c : cases) EXPECT_EQ(plat::SdlBackend::VirtualKeyFromSdl(c.sdl), c.vk) << c.sdl;
+}
+
+}  // namespace
+#endif

@@ -79,6 +79,8 @@ ScopedBackend::ScopedBackend(std::unique_ptr<Backend> backend) : current_(backen
     previous_ = SetBackend(std::move(backend));
 }
 
-ScopedBackend::~ScopedBackend() { SetBackend(std::move(previous_)); }
+ScopedBackend::~ScopedBackend() {
+    SetBackend(std::move(previous_));
+}
 
 }  // namespace plat

@@ -21,10 +21,16 @@ void RealClock::SleepMs(uint32_t ms) {
     }
 }
 
-uint32_t GetTickCount() { return GetBackend().GetClock().NowMs(); }
+uint32_t GetTickCount() {
+    return GetBackend().GetClock().NowMs();
+}
 
-uint32_t timeGetTime() { return GetBackend().GetClock().NowMs(); }
+uint32_t timeGetTime() {
+    return GetBackend().GetClock().NowMs();
+}
 
-void Sleep(uint32_t ms) { GetBackend().GetClock().SleepMs(ms); }
+void Sleep(uint32_t ms) {
+    GetBackend().GetClock().SleepMs(ms);
+}
 
 }  // namespace plat

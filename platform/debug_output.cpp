@@ -45,7 +45,9 @@ ScopedDebugCapture::ScopedDebugCapture() {
     });
 }
 
-ScopedDebugCapture::~ScopedDebugCapture() { SetDebugSink(std::move(previous_)); }
+ScopedDebugCapture::~ScopedDebugCapture() {
+    SetDebugSink(std::move(previous_));
+}
 
 std::string ScopedDebugCapture::Text() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -27,9 +27,13 @@ void SetCommandLine(int argc, const char* const* argv) {
     CommandLine() = JoinCommandLine(argc, argv);
 }
 
-void SetCommandLine(std::string line) { CommandLine() = std::move(line); }
+void SetCommandLine(std::string line) {
+    CommandLine() = std::move(line);
+}
 
-const char* GetCommandLine() { return CommandLine().c_str(); }
+const char* GetCommandLine() {
+    return CommandLine().c_str();
+}
 
 void ExitProcess(int code) {
     std::fflush(nullptr);

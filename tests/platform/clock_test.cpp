@@ -25,7 +25,8 @@ TEST(VirtualClockTest, BusyWaitOnTicksEndsWithStep) {
         std::make_unique<plat::HeadlessBackend>(plat::HeadlessBackend::Options{0, 1}));
     const uint32_t start = plat::GetTickCount();
     int reads = 0;
-    while (!plat::TicksElapsed(start, plat::GetTickCount(), 500)) ++reads;
+    while (!plat::TicksElapsed(start, plat::GetTickCount(), 500))
+        ++reads;
     EXPECT_GE(reads, 100);
     EXPECT_LE(reads, 500);
 }
@@ -47,8 +48,10 @@ TEST(TicksElapsedTest, SurvivesTheWrap) {
         bool elapsed;
     };
     const Case cases[] = {
-        {100, 150, 50, true},          {100, 149, 50, false},
-        {0xFFFFFFF0u, 0x10, 0x20, true}, {0xFFFFFFF0u, 0x0F, 0x20, false},
+        {100, 150, 50, true},
+        {100, 149, 50, false},
+        {0xFFFFFFF0u, 0x10, 0x20, true},
+        {0xFFFFFFF0u, 0x0F, 0x20, false},
         {5, 5, 0, true},
     };
     for (const Case& c : cases) {

@@ -63,7 +63,8 @@ TEST(HeadlessBackendTest, PresentRefusesBadFrames) {
         {&pixel, 1, -1, 2, plat::PixelLayout::Rgb565},
         {&pixel, 2, 1, 2, plat::PixelLayout::Rgb565},  // pitch shorter than a row
     };
-    for (const auto& view : bad) EXPECT_FALSE(backend.Present(view));
+    for (const auto& view : bad)
+        EXPECT_FALSE(backend.Present(view));
     EXPECT_EQ(backend.PresentCount(), 0);
 }
 

@@ -65,11 +65,17 @@ TEST(SdlKeyMapTest, MapsLettersDigitsAndSpecials) {
     struct Case {
         int sdl, vk;
     };
-    const Case cases[] = {{SDLK_a, 'A'}, {SDLK_z, 'Z'}, {SDLK_0, '0'},
-                          {SDLK_F4, plat::VK_F4}, {SDLK_LEFT, plat::VK_LEFT},
-                          {SDLK_RETURN, plat::VK_RETURN}, {SDLK_RSHIFT, plat::VK_SHIFT},
-                          {SDLK_KP_5, plat::VK_NUMPAD5}, {SDLK_UNDO, 0}};
-    for (const Case& c : cases) EXPECT_EQ(plat::SdlBackend::VirtualKeyFromSdl(c.sdl), c.vk) << c.sdl;
+    const Case cases[] = {{SDLK_a, 'A'},
+                          {SDLK_z, 'Z'},
+                          {SDLK_0, '0'},
+                          {SDLK_F4, plat::VK_F4},
+                          {SDLK_LEFT, plat::VK_LEFT},
+                          {SDLK_RETURN, plat::VK_RETURN},
+                          {SDLK_RSHIFT, plat::VK_SHIFT},
+                          {SDLK_KP_5, plat::VK_NUMPAD5},
+                          {SDLK_UNDO, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::SdlBackend::VirtualKeyFromSdl(c.sdl), c.vk) << c.sdl;
 }
 
 }  // namespace

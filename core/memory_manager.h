@@ -1,0 +1,163 @@
+// The game's heap manager: up to 32 heaps of 512 KB carved into blocks by first fit, with very
+// large requests going straight to the system. The executable's operator new and delete use the
+// process's instance (core/operator_new.cpp); tests make instances of their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "core/system_memory.h"
+
+// Lies directly in front of every heap block's data. Padded to 32 bytes so that every block's
+// data is 16-byte aligned, as the 64-bit compiler and library expect of operator new.
+struct BlockHead {
+    std::uint32_t guard;         // kGuard; anything else means the block was overwritten
+    std::uint32_t reserved;      // not used
+    std::uint32_t useMark;       // kInUse while allocated, 0 while free
+    std::uint32_t size;          // data bytes; the next head follows at head + kHeadSize + size
+    std::uint32_t backDistance;  // previous head's size + kHeadSize; 0 for a heap's first block
+    std::uint32_t padding[3];
+};
+
+// One heap of the table gHeaps.
+struct MemHeap {
+    std::byte* base = nullptr;         // the heap's first block head
+    std::byte* end = nullptr;          // base + size
+    BlockHead* searchStart = nullptr;  // where the next search begins; null means the base
+    std::uint32_t size = 0;
+    std::int32_t overwrite = 0;    // 1 once a broken guard was found
+    std::uint32_t bytesInUse = 0;  // over allocated blocks: size + kHeadSize
+    std::int32_t blocksInUse = 0;
+};
+
+// One row of the start-up reserve table, which ends with a null cell.
+struct ReserveRow {
+    void** cell;
+    std::size_t size;
+};
+
+class MemoryManager {
+public:
+    static constexpr std::uint32_t kHeapSize = 524288;
+    static constexpr int kMaxHeaps = 32;
+    static constexpr std::size_t kSmallRequest = 4096;    // requests below this are small
+    static constexpr std::size_t kDirectRequest = 73728;  // requests above this bypass the heaps
+    static constexpr std::uint8_t kHeapFill = 0xCD;
+    static constexpr std::uint32_t kGuard = 0xBEBAAD1B;
+    static constexpr std::uint32_t kInUse = 0xED0C11A0;
+    static constexpr std::uint32_t kSplitSlack = 80;
+    static constexpr std::size_t kBlockAlign = 16;
+    static constexpr std::uint32_t kHeadSize = sizeof(BlockHead);
+    // Larger requests are refused outright, so that no size computation can wrap.
+    static constexpr std::size_t kLargestRequest = SIZE_MAX / 2;
+
+    using ReportSink = void (*)(void* context, const char* line);
+
+    explicit MemoryManager(SystemMemory& system = DefaultSystemMemory());
+    // Returns every heap and direct block to the system (the process's instance is never
+    // destroyed: its heaps live until the process ends).
+    ~MemoryManager();
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    // Bytes a request of n occupies in a heap: n + 3 rounded up to a multiple of 16.
+    static constexpr std::size_t RoundRequest(std::size_t n) {
+        return (n + 3 + kBlockAlign - 1) & ~(kBlockAlign - 1);
+    }
+    static const BlockHead* HeadOf(const void* data) {
+        return reinterpret_cast<const BlockHead*>(static_cast<const std::byte*>(data) - kHeadSize);
+    }
+
+    // A 16-byte aligned block of at least n bytes, or null when the system refuses memory.
+    void* MemAlloc(std::size_t n);
+    // Releases a block of MemAlloc. Null, an object on the interface thread's stack, and a
+    // pointer this manager does not own (logged) are left alone.
+    void MemFree(void* p);
+    // The same for alignments above 16 (the aligned forms of operator new and delete).
+    void* MemAllocAligned(std::size_t n, std::size_t alignment);
+    void MemFreeAligned(void* p, std::size_t alignment);
+
+    // Diagnostics and reserve, which the game never calls.
+    void CheckHeapGuards(int heap);
+    void ReleaseEmptyHeaps();
+    // Hands the report's lines to 'sink', or to MemDebugPrint when it is null.
+    void MemReport(ReportSink sink = nullptr, void* context = nullptr);
+    // 0, 1 when a reserve allocation failed, 2 when less than 1 MB of memory would be left over.
+    int ReserveStartupMemory(const ReserveRow* table);
+    void ReleaseStartupMemory();
+
+    // Inspection.
+    bool Owns(const void* p);
+    int HeapCount();
+    int SmallHeap();
+    int LargeHeap();
+    MemHeap Heap(int index);  // a copy; an empty descriptor when index is not a made heap
+    int DirectBlockCount();
+    // The first free head after 'head' in heap 'index', or that heap's end.
+    const BlockHead* NextFreeBlock(int index, const BlockHead* head);
+
+private:
+    // Head of a direct block, in front of its data; direct blocks form a list so that free can
+    // tell them from pointers it does not own.
+    struct DirectHead {
+        std::uint32_t guard;
+        std::uint32_t size;  // as requested, saturated at 2^32 - 1; for diagnostics
+        DirectHead* prev;
+        DirectHead* next;
+        std::uint64_t padding;
+    };
+    static_assert(sizeof(DirectHead) % kBlockAlign == 0);
+
+    // What went wrong under the lock, logged once the lock is released (logging may allocate).
+    struct Fault {
+        const char* what = nullptr;
+        const void* where = nullptr;
+        int heap = -1;
+    };
+
+    enum class FreeCheck { kOk, kNotABlock, kFreedTwice };
+
+    void* AllocLocked(std::size_t n);
+    void* AllocSmallLocked(std::size_t n);
+    void* AllocOtherLocked(std::size_t n);
+    void* TryHeap(int index, std::size_t n);
+    void* AllocDirect(std::size_t n);
+    bool FreeDirect(void* p);
+    void FreeLocked(void* p);
+    int HeapContaining(const void* p) const;
+    bool NewHeap(MemHeap& heap);
+    void* AllocFromHeap(MemHeap& heap, int index, std::size_t n);
+    void FreeToHeap(MemHeap& heap, void* p);
+    FreeCheck CheckFree(const MemHeap& heap, const void* p) const;
+    BlockHead* NextFreeBlockLocked(MemHeap& heap, BlockHead* head);
+    Fault TakeFault();
+    static void Log(const Fault& fault);
+
+    SystemMemory& system_;
+    std::mutex mutex_;
+    MemHeap heaps_[kMaxHeaps];  // the game's gHeaps
+    int heapCount_ = 0;         // gnHeapCount
+    int smallHeap_ = 0;         // gnSmallHeap
+    int largeHeap_ = 0;         // gnLargeHeap
+    bool initialised_ = false;
+    DirectHead* directBlocks_ = nullptr;
+    int directCount_ = 0;
+    Fault fault_;
+    const ReserveRow* reserveTable_ = nullptr;
+    int reserveCount_ = 0;
+};
+
+// The process's manager, made on first use and never destroyed.
+MemoryManager& ProcessMemoryManager();
+
+// The game's entry points, over the process's manager.
+void* MemAlloc(std::size_t n);
+void MemFree(void* p);
+// The program's start-up reserve: the music player's 70,000-byte song buffer.
+int ReserveStartupMemory();
+void ReleaseStartupMemory();
+// Called last at exit; the heaps are left to the system.
+void MemShutdown();
+// The sink of MemReport's lines; this program discards them.
+void MemDebugPrint(const char* text);

@@ -1,0 +1,3 @@
+#include "media/song_buffer.h"
+
+void* gSongBuffer = nullptr;

@@ -1,0 +1,619 @@
+#include "core/memory_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/debug_log.h"
+#include "core/stack_top.h"
+#include "media/song_buffer.h"
+#include "platform/debug_output.h"
+
+namespace {
+
+using MM = MemoryManager;
+
+// System memory that a test can refuse and count.
+class FakeSystemMemory final : public SystemMemory {
+public:
+    void* Allocate(std::size_t bytes) override {
+        if (refuseAll) return nullptr;
+        if (bytes == MM::kHeapSize && heaps >= heapsAllowed) return nullptr;
+        if (bytes == MM::kHeapSize) ++heaps;
+        ++allocations;
+        return std::aligned_alloc(16, bytes);
+    }
+    void Free(void* block) override {
+        ++frees;
+        std::free(block);
+    }
+    std::uint64_t PhysicalMemory() override { return physical; }
+
+    bool refuseAll = false;
+    int heapsAllowed = INT_MAX;
+    int heaps = 0;
+    int allocations = 0;
+    int frees = 0;
+    std::uint64_t physical = 0;
+};
+
+BlockHead* Head(const void* p) {
+    return const_cast<BlockHead*>(MM::HeadOf(p));
+}
+
+BlockHead* NextHead(const BlockHead* head) {
+    return reinterpret_cast<BlockHead*>(reinterpret_cast<std::byte*>(const_cast<BlockHead*>(head)) +
+                                        MM::kHeadSize + head->size);
+}
+
+bool Inside(const MemHeap& heap, const void* p) {
+    return heap.base <= static_cast<const std::byte*>(p) &&
+           static_cast<const std::byte*>(p) < heap.end;
+}
+
+// Debug lines at level 1 collected for one test.
+class DebugLines {
+public:
+    DebugLines() : saved_(gnDebugLevel) { gnDebugLevel = 1; }
+    ~DebugLines() { gnDebugLevel = saved_; }
+    bool Contains(const char* text) const { return capture_.Contains(text); }
+    std::string Text() const { return capture_.Text(); }
+    void Clear() { capture_.Clear(); }
+
+private:
+    int saved_;
+    plat::ScopedDebugCapture capture_;
+};
+
+// Allocates heap 0's tail in chunks until the free tail block has exactly 'remainder' data bytes;
+// returns the chunks, the last one directly in front of the tail.
+std::vector<void*> LeaveFree(MemoryManager& mm, std::uint32_t remainder) {
+    std::vector<void*> chunks;
+    if (mm.HeapCount() == 0) mm.MemFree(mm.MemAlloc(0));
+    for (;;) {
+        const MemHeap heap = mm.Heap(0);
+        EXPECT_NE(heap.searchStart, nullptr);
+        if (!heap.searchStart) return chunks;
+        const std::uint32_t size = heap.searchStart->size;
+        if (size == remainder) return chunks;
+        std::uint32_t t = size - remainder - MM::kHeadSize;
+        if (t > 65536) t = 65536;
+        chunks.push_back(mm.MemAlloc(t - 3));
+        EXPECT_TRUE(Inside(mm.Heap(0), chunks.back()));
+    }
+}
+
+int TotalBlocksInUse(MemoryManager& mm) {
+    int total = 0;
+    for (int i = 0; i < mm.HeapCount(); ++i)
+        total += mm.Heap(i).blocksInUse;
+    return total;
+}
+
+class MemoryManagerTest : public ::testing::Test {
+protected:
+    FakeSystemMemory system;
+    MemoryManager mm{system};
+};
+
+TEST_F(MemoryManagerTest, RoundsRequestsAndPlacesBlocksOneAfterAnother) {
+    struct Case {
+        std::size_t n;
+        std::uint32_t t;
+    };
+    const Case cases[] = {{0, 16},  {1, 16},  {13, 16},     {14, 32},
+                          {29, 32}, {30, 48}, {4093, 4096}, {4094, 4112}};
+    std::byte* expected = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(MM::RoundRequest(c.n), c.t);
+        auto* p = static_cast<std::byte*>(mm.MemAlloc(c.n));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+        EXPECT_EQ(Head(p)->size, c.t);
+        // The search start moves on, so each block follows the last.
+        if (expected) {
+            EXPECT_EQ(p, expected);
+        }
+        expected = p + c.t + MM::kHeadSize;
+    }
+    void* zero1 = mm.MemAlloc(0);
+    void* zero2 = mm.MemAlloc(0);
+    EXPECT_NE(zero1, zero2);
+    EXPECT_EQ(Head(zero2)->size, 16u);
+}
+
+TEST_F(MemoryManagerTest, NewHeapIsOneFreeBlockFilledWithTheFillByte) {
+    void* p = mm.MemAlloc(100);
+    const MemHeap heap = mm.Heap(0);
+    ASSERT_EQ(mm.HeapCount(), 1);
+    EXPECT_EQ(Head(p), reinterpret_cast<BlockHead*>(heap.base));
+    EXPECT_EQ(heap.size, MM::kHeapSize);
+    EXPECT_EQ(heap.end, heap.base + MM::kHeapSize);
+    EXPECT_EQ(heap.blocksInUse, 1);
+    EXPECT_EQ(heap.bytesInUse, 112u + MM::kHeadSize);
+    const BlockHead* head = Head(p);
+    EXPECT_EQ(head->guard, MM::kGuard);
+    EXPECT_EQ(head->useMark, MM::kInUse);
+    EXPECT_EQ(head->backDistance, 0u);
+    const BlockHead* rest = NextHead(head);
+    EXPECT_EQ(heap.searchStart, rest);
+    EXPECT_EQ(rest->useMark, 0u);
+    EXPECT_EQ(rest->size, MM::kHeapSize - 2 * MM::kHeadSize - 112);
+    EXPECT_EQ(rest->backDistance, 112u + MM::kHeadSize);
+    EXPECT_EQ(static_cast<std::uint8_t>(heap.end[-1]), MM::kHeapFill);
+}
+
+TEST(MemoryManagerSplitTest, SplitsOnlyWhenMoreThanTheSlackIsLeft) {
+    struct Case {
+        std::uint32_t spare;  // free block size minus the rounded request
+        bool split;
+    };
+    constexpr std::uint32_t t = 208;
+    for (const Case& c : {Case{64, false}, Case{80, false}, Case{96, true}, Case{112, true}}) {
+        SCOPED_TRACE(c.spare);
+        FakeSystemMemory system;
+        MemoryManager mm(system);
+        LeaveFree(mm, t + c.spare);
+        const BlockHead* tail = mm.Heap(0).searchStart;
+        void* p = mm.MemAlloc(t - 3);
+        ASSERT_EQ(Head(p), tail);
+        const MemHeap heap = mm.Heap(0);
+        if (c.split) {
+            EXPECT_EQ(tail->size, t);
+            const BlockHead* rest = NextHead(tail);
+            EXPECT_EQ(heap.searchStart, rest);
+            EXPECT_EQ(rest->size, c.spare - MM::kHeadSize);
+            EXPECT_EQ(rest->backDistance, t + MM::kHeadSize);
+            EXPECT_EQ(rest->useMark, 0u);
+        } else {
+            // The whole block is used; no free block follows, so the search start is the end.
+            EXPECT_EQ(tail->size, t + c.spare);
+            EXPECT_EQ(reinterpret_cast<const std::byte*>(heap.searchStart), heap.end);
+        }
+    }
+}
+
+TEST_F(MemoryManagerTest, FailedSearchStartsAgainAtTheBase) {
+    void* hole = mm.MemAlloc(8000);
+    mm.MemAlloc(100);
+    mm.MemFree(hole);
+    LeaveFree(mm, 64);
+    // A small request does not fit behind the search start: heap 0's search fails and a new heap
+    // serves it, though heap 0 has a hole in front.
+    void* small = mm.MemAlloc(200);
+    EXPECT_EQ(mm.Heap(0).searchStart, nullptr);
+    EXPECT_EQ(mm.HeapCount(), 2);
+    EXPECT_EQ(mm.SmallHeap(), 1);
+    EXPECT_TRUE(Inside(mm.Heap(1), small));
+    // The next search in heap 0 begins at its base and finds the hole.
+    void* large = mm.MemAlloc(5000);
+    EXPECT_EQ(large, hole);
+    EXPECT_EQ(mm.LargeHeap(), 0);
+    EXPECT_EQ(mm.Heap(0).searchStart, NextHead(Head(large)));
+}
+
+TEST_F(MemoryManagerTest, FreeMergesWithBothNeighbours) {
+    void* a = mm.MemAlloc(100);
+    void* b = mm.MemAlloc(200);
+    void* c = mm.MemAlloc(300);
+    void* d = mm.MemAlloc(400);
+    mm.MemFree(a);
+    mm.MemFree(c);
+    EXPECT_EQ(mm.Heap(0).blocksInUse, 2);
+    EXPECT_EQ(mm.Heap(0).bytesInUse, 208u + 416 + 2 * MM::kHeadSize);
+    mm.MemFree(b);
+    const BlockHead* merged = Head(a);
+    EXPECT_EQ(merged->useMark, 0u);
+    EXPECT_EQ(merged->size, 112u + 208 + 304 + 2 * MM::kHeadSize);
+    EXPECT_EQ(NextHead(merged), Head(d));
+    EXPECT_EQ(Head(d)->backDistance, merged->size + MM::kHeadSize);
+    EXPECT_EQ(mm.NextFreeBlock(0, merged), NextHead(Head(d)));
+    EXPECT_EQ(mm.Heap(0).blocksInUse, 1);
+    EXPECT_EQ(mm.Heap(0).bytesInUse, 416u + MM::kHeadSize);
+    // Freeing the last allocated block joins everything into one block again, which becomes the
+    // search start because the free block behind it was.
+    mm.MemFree(d);
+    const MemHeap heap = mm.Heap(0);
+    EXPECT_EQ(merged->size, MM::kHeapSize - MM::kHeadSize);
+    EXPECT_EQ(heap.searchStart, merged);
+    EXPECT_EQ(heap.blocksInUse, 0);
+    EXPECT_EQ(heap.bytesInUse, 0u);
+}
+
+TEST_F(MemoryManagerTest, FreeingTheLastBlockOfAHeapMergesOnlyBackwards) {
+    std::vector<void*> chunks = LeaveFree(mm, 160);
+    void* last = mm.MemAlloc(160 - 80 - 3);  // leaves 80 spare: takes the whole tail
+    const MemHeap full = mm.Heap(0);
+    ASSERT_EQ(reinterpret_cast<std::byte*>(NextHead(Head(last))), full.end);
+    void* before = chunks.back();
+    mm.MemFree(before);
+    mm.MemFree(last);
+    const BlockHead* merged = Head(before);
+    EXPECT_EQ(merged->useMark, 0u);
+    EXPECT_EQ(reinterpret_cast<std::byte*>(NextHead(merged)), full.end);
+    EXPECT_EQ(mm.Heap(0).blocksInUse, full.blocksInUse - 2);
+    EXPECT_EQ(NextHead(Head(chunks[chunks.size() - 2])), merged);
+}
+
+TEST_F(MemoryManagerTest, SmallAndLargeRequestsSearchFromTheirOwnHeaps) {
+    std::vector<void*> large;
+    for (int i = 0; i < 7; ++i)
+        large.push_back(mm.MemAlloc(MM::kDirectRequest));
+    EXPECT_EQ(mm.HeapCount(), 1);
+    // Heap 0 is nearly full: the next large request makes heap 1 and searches there from now on.
+    void* eighth = mm.MemAlloc(MM::kDirectRequest);
+    EXPECT_EQ(mm.HeapCount(), 2);
+    EXPECT_EQ(mm.LargeHeap(), 1);
+    EXPECT_TRUE(Inside(mm.Heap(1), eighth));
+    EXPECT_EQ(system.heaps, 2);
+    // Small requests still fill heap 0's tail until it is full, then move to heap 1.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(Inside(mm.Heap(0), mm.MemAlloc(3000)));
+    EXPECT_EQ(mm.SmallHeap(), 0);
+    EXPECT_TRUE(Inside(mm.Heap(1), mm.MemAlloc(3000)));
+    EXPECT_EQ(mm.SmallHeap(), 1);
+    EXPECT_EQ(mm.HeapCount(), 2);
+}
+
+TEST_F(MemoryManagerTest, LargeRequestsAndFullHeapsGoToTheSystem) {
+    void* direct = mm.MemAlloc(MM::kDirectRequest + 1);
+    EXPECT_EQ(mm.DirectBlockCount(), 1);
+    EXPECT_TRUE(mm.Owns(direct));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(direct) % 16, 0u);
+    std::memset(direct, 1, MM::kDirectRequest + 1);
+    EXPECT_EQ(mm.Heap(0).blocksInUse, 0);
+    const int freesBefore = system.frees;
+    mm.MemFree(direct);
+    EXPECT_EQ(mm.DirectBlockCount(), 0);
+    EXPECT_EQ(system.frees, freesBefore + 1);
+    EXPECT_FALSE(mm.Owns(direct));
+
+    // Fill all 32 heaps to the last byte with ever smaller requests, each size until the
+    // first request of that size becomes a direct block.
+    for (std::size_t n : {MM::kDirectRequest, std::size_t{4000}, std::size_t{3000},
+                          std::size_t{600}, std::size_t{50}, std::size_t{0}}) {
+        for (;;) {
+            const int before = mm.DirectBlockCount();
+            void* p = mm.MemAlloc(n);
+            ASSERT_NE(p, nullptr);
+            if (mm.DirectBlockCount() == before) continue;
+            mm.MemFree(p);
+            break;
+        }
+    }
+    ASSERT_EQ(mm.HeapCount(), MM::kMaxHeaps);
+    EXPECT_EQ(system.heaps, MM::kMaxHeaps);
+    for (std::size_t n : {0, 1, 100, 4095, 5000, 73728}) {
+        SCOPED_TRACE(n);
+        void* p = mm.MemAlloc(n);
+        EXPECT_EQ(mm.DirectBlockCount(), 1);
+        EXPECT_TRUE(mm.Owns(p));
+        mm.MemFree(p);
+        EXPECT_EQ(mm.DirectBlockCount(), 0);
+    }
+    EXPECT_EQ(mm.HeapCount(), MM::kMaxHeaps);
+}
+
+TEST_F(MemoryManagerTest, RefusedHeapsFallBackToDirectBlocksThenToNull) {
+    system.heapsAllowed = 1;
+    for (int i = 0; i < 7; ++i)
+        mm.MemAlloc(MM::kDirectRequest);
+    void* p = mm.MemAlloc(MM::kDirectRequest);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(mm.HeapCount(), 1);
+    EXPECT_EQ(mm.DirectBlockCount(), 1);
+    system.refuseAll = true;
+    EXPECT_EQ(mm.MemAlloc(MM::kDirectRequest), nullptr);
+    EXPECT_EQ(mm.MemAlloc(MM::kDirectRequest * 2), nullptr);
+    // Small requests still find room in heap 0.
+    EXPECT_TRUE(Inside(mm.Heap(0), mm.MemAlloc(100)));
+}
+
+TEST_F(MemoryManagerTest, NoMemoryAtAllGivesNullAndStaysUsable) {
+    system.refuseAll = true;
+    EXPECT_EQ(mm.MemAlloc(10), nullptr);
+    EXPECT_EQ(mm.MemAlloc(10000), nullptr);
+    EXPECT_EQ(mm.MemAlloc(100000), nullptr);
+    EXPECT_EQ(mm.HeapCount(), 1);
+    system.refuseAll = false;
+    void* p = mm.MemAlloc(10);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(mm.Owns(p));
+    mm.MemFree(p);
+}
+
+TEST_F(MemoryManagerTest, RefusesSizesThatWouldWrap) {
+    DebugLines lines;
+    for (std::size_t n : {SIZE_MAX, SIZE_MAX - 2, SIZE_MAX - 15, MM::kLargestRequest + 1}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(mm.MemAlloc(n), nullptr);
+        EXPECT_EQ(mm.MemAllocAligned(n, 64), nullptr);
+    }
+    EXPECT_EQ(system.allocations, 0);
+    EXPECT_TRUE(lines.Contains("too large"));
+}
+
+// A local in a frame of its own, below the caller's, handed to MemFree.
+__attribute__((noinline)) void FreeLocal(MemoryManager& mm) {
+    char local[64];
+    std::memset(local, 0, sizeof(local));
+    mm.MemFree(local);
+}
+
+class ScopedStackTop {
+public:
+    explicit ScopedStackTop(void* top) : top_(gStackTop), thread_(gInterfaceThreadId) {
+        RecordStackTop(top);
+    }
+    ~ScopedStackTop() {
+        gStackTop = top_;
+        gInterfaceThreadId = thread_;
+    }
+
+private:
+    void* top_;
+    std::thread::id thread_;
+};
+
+TEST_F(MemoryManagerTest, IgnoresObjectsOnTheInterfaceThreadsStackOnly) {
+    DebugLines lines;
+    void* block = mm.MemAlloc(100);
+    {
+        ScopedStackTop top(__builtin_frame_address(0));
+        FreeLocal(mm);
+        EXPECT_EQ(lines.Text(), "");
+        // Heap blocks are still freed on that thread.
+        mm.MemFree(block);
+        EXPECT_EQ(mm.Heap(0).blocksInUse, 0);
+        // On another thread the stack test does not apply: its local is a foreign pointer.
+        std::thread other([this] { FreeLocal(mm); });
+        other.join();
+        EXPECT_TRUE(lines.Contains("does not own"));
+    }
+    lines.Clear();
+    FreeLocal(mm);  // no stack top recorded
+    EXPECT_TRUE(lines.Contains("does not own"));
+    EXPECT_EQ(system.frees, 0);
+}
+
+TEST_F(MemoryManagerTest, DetectsDoubleFreesAndForeignPointers) {
+    void* a = mm.MemAlloc(100);
+    void* b = mm.MemAlloc(100);
+    void* c = mm.MemAlloc(100);
+    void* direct = mm.MemAlloc(100000);
+    mm.MemFree(b);
+    mm.MemFree(direct);
+    std::vector<char> outside(64);
+    struct Case {
+        void* p;
+        const char* message;
+    };
+    const Case cases[] = {
+        {b, "freed twice"},
+        {static_cast<char*>(a) + 16, "not an allocated block"},
+        {static_cast<char*>(a) + 1, "not an allocated block"},
+        {mm.Heap(0).base, "not an allocated block"},
+        {mm.Heap(0).base + 16, "not an allocated block"},
+        {direct, "does not own"},
+        {outside.data(), "does not own"},
+    };
+    const MemHeap before = mm.Heap(0);
+    const int freesBefore = system.frees;
+    for (const Case& tc : cases) {
+        DebugLines lines;
+        mm.MemFree(tc.p);
+        EXPECT_TRUE(lines.Contains(tc.message)) << tc.message << ": " << lines.Text();
+        const MemHeap after = mm.Heap(0);
+        EXPECT_EQ(after.blocksInUse, before.blocksInUse);
+        EXPECT_EQ(after.bytesInUse, before.bytesInUse);
+        EXPECT_EQ(after.searchStart, before.searchStart);
+    }
+    EXPECT_EQ(system.frees, freesBefore);
+    mm.CheckHeapGuards(0);
+    EXPECT_EQ(mm.Heap(0).overwrite, 0);
+    mm.MemFree(a);
+    mm.MemFree(c);
+    EXPECT_EQ(mm.Heap(0).blocksInUse, 0);
+    EXPECT_EQ(mm.Heap(0).searchStart->size, MM::kHeapSize - MM::kHeadSize);
+}
+
+TEST_F(MemoryManagerTest, StaleMergedBlockIsNotFreedAgain) {
+    void* a = mm.MemAlloc(100);
+    void* b = mm.MemAlloc(100);
+    mm.MemAlloc(100);
+    mm.MemFree(a);
+    mm.MemFree(b);  // merged into a
+    DebugLines lines;
+    mm.MemFree(b);
+    EXPECT_TRUE(lines.Contains("not an allocated block"));
+    EXPECT_EQ(mm.Heap(0).blocksInUse, 1);
+    EXPECT_EQ(Head(a)->size, 112u * 2 + MM::kHeadSize);
+}
+
+TEST_F(MemoryManagerTest, BrokenGuardIsFoundAndStopsTheSearch) {
+    mm.MemAlloc(100);
+    void* b = mm.MemAlloc(100);
+    void* hole = mm.MemAlloc(10000);
+    mm.MemAlloc(100);
+    mm.MemFree(hole);
+    LeaveFree(mm, 64);
+    mm.CheckHeapGuards(0);
+    EXPECT_EQ(mm.Heap(0).overwrite, 0);
+    // An overrun of the block in front writes over b's head.
+    Head(b)->guard = 0;
+    Head(b)->size = 0xFFFFFFF0;
+    mm.CheckHeapGuards(0);
+    EXPECT_EQ(mm.Heap(0).overwrite, 1);
+    // The search from the base reaches the broken head and stops there instead of following its
+    // size out of the heap; the request goes to a new heap.
+    DebugLines lines;
+    void* p = mm.MemAlloc(5000);
+    EXPECT_TRUE(lines.Contains("broken block head"));
+    EXPECT_EQ(mm.HeapCount(), 2);
+    EXPECT_TRUE(Inside(mm.Heap(1), p));
+}
+
+void CollectLine(void* context, const char* line) {
+    static_cast<std::vector<std::string>*>(context)->push_back(line);
+}
+
+TEST_F(MemoryManagerTest, ReportListsEveryHeap) {
+    void* a = mm.MemAlloc(100);
+    mm.MemAlloc(200);
+    mm.MemFree(a);
+    std::vector<std::string> lines;
+    mm.MemReport(CollectLine, &lines);
+    char heapLine[160];
+    std::snprintf(heapLine, sizeof(heapLine),
+                  "| 00 | BA:001 | BF:002 | MA:000000F0 | LF: 0007FE60 | P:%08" PRIXPTR " |",
+                  reinterpret_cast<std::uintptr_t>(mm.Heap(0).base));
+    const std::vector<std::string> expected = {
+        "|  Number of Blocks: 1            ",
+        heapLine,
+        "| Total Blocks Alloced: 1    Total Blocks Free: 2           ",
+    };
+    EXPECT_EQ(lines, expected);
+
+    Head(a)->guard = 0;
+    lines.clear();
+    mm.MemReport(CollectLine, &lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "Memory Overwrite");
+    EXPECT_EQ(mm.Heap(0).overwrite, 1);
+
+    // The program's own sink discards the report.
+    DebugLines debug;
+    mm.MemReport();
+    EXPECT_EQ(debug.Text(), "");
+}
+
+TEST_F(MemoryManagerTest, ReleasesEmptyHeapsFromTheTopDown) {
+    std::vector<void*> blocks[3];
+    for (int i = 0; i < 15; ++i) {
+        void* p = mm.MemAlloc(MM::kDirectRequest);
+        for (int h = 0; h < 3; ++h) {
+            if (Inside(mm.Heap(h), p)) blocks[h].push_back(p);
+        }
+    }
+    ASSERT_EQ(mm.HeapCount(), 3);
+    ASSERT_EQ(blocks[2].size(), 1u);
+    for (void* p : blocks[2])
+        mm.MemFree(p);
+    mm.ReleaseEmptyHeaps();
+    EXPECT_EQ(mm.HeapCount(), 2);
+    EXPECT_EQ(mm.SmallHeap(), 1);
+    EXPECT_EQ(mm.LargeHeap(), 1);
+    EXPECT_EQ(system.frees, 1);
+    for (void* p : blocks[1])
+        mm.MemFree(p);
+    for (void* p : blocks[0])
+        mm.MemFree(p);
+    mm.ReleaseEmptyHeaps();
+    EXPECT_EQ(mm.HeapCount(), 1);  // heap 0 stays
+    EXPECT_EQ(mm.SmallHeap(), 0);
+    EXPECT_EQ(mm.LargeHeap(), 0);
+    EXPECT_EQ(system.frees, 2);
+    EXPECT_NE(mm.MemAlloc(100), nullptr);
+}
+
+TEST(MemoryManagerReserveTest, ReservesTheTableAndWeighsPhysicalMemory) {
+    struct Case {
+        std::uint64_t physical;
+        bool refuse;
+        int result;
+    };
+    // 5/8 of 8,500,608 bytes is 4 MB + 70,000 + exactly 1 MB.
+    const Case cases[] = {
+        {8500608, false, 0}, {8500600, false, 2}, {0, false, 2}, {UINT64_C(1) << 34, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.physical);
+        FakeSystemMemory system;
+        system.physical = c.physical;
+        system.refuseAll = c.refuse;
+        MemoryManager mm(system);
+        void* first = nullptr;
+        void* second = nullptr;
+        const ReserveRow table[] = {{&first, 70000}, {&second, 100}, {nullptr, 0}};
+        const ReserveRow one[] = {{&first, 70000}, {nullptr, 0}};
+        EXPECT_EQ(mm.ReserveStartupMemory(c.refuse ? table : one), c.result);
+        EXPECT_EQ(first != nullptr, !c.refuse);
+        if (first) {
+            EXPECT_EQ(Head(first)->size, MM::RoundRequest(70000));
+        }
+        mm.ReleaseStartupMemory();
+        EXPECT_EQ(first, nullptr);
+        EXPECT_EQ(TotalBlocksInUse(mm), 0);
+    }
+}
+
+TEST(MemoryManagerReserveTest, ProgramReservesTheSongBuffer) {
+    ASSERT_EQ(gSongBuffer, nullptr);
+    EXPECT_NE(ReserveStartupMemory(), 1);
+    ASSERT_NE(gSongBuffer, nullptr);
+    EXPECT_TRUE(ProcessMemoryManager().Owns(gSongBuffer));
+    EXPECT_EQ(MM::HeadOf(gSongBuffer)->size, MM::RoundRequest(70000));
+    ReleaseStartupMemory();
+    EXPECT_EQ(gSongBuffer, nullptr);
+}
+
+TEST_F(MemoryManagerTest, AlignsBeyondSixteenBytes) {
+    for (std::size_t alignment : {16, 32, 64, 256, 4096}) {
+        SCOPED_TRACE(alignment);
+        auto* p = static_cast<char*>(mm.MemAllocAligned(100, alignment));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignment, 0u);
+        EXPECT_TRUE(mm.Owns(p));
+        std::memset(p, 7, 100);
+        mm.MemFreeAligned(p, alignment);
+        EXPECT_EQ(TotalBlocksInUse(mm), 0);
+    }
+    void* direct = mm.MemAllocAligned(200000, 64);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(direct) % 64, 0u);
+    EXPECT_EQ(mm.DirectBlockCount(), 1);
+    mm.MemFreeAligned(direct, 64);
+    EXPECT_EQ(mm.DirectBlockCount(), 0);
+}
+
+TEST_F(MemoryManagerTest, ThreadsShareOneManager) {
+    auto work = [this](std::uint32_t seed) {
+        std::vector<void*> live;
+        for (int i = 0; i < 4000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            if (live.size() < 48 && (seed >> 28) < 10) {
+                const std::size_t n = (seed >> 8) % ((seed & 1) ? 200 : 90000);
+                void* p = mm.MemAlloc(n);
+                ASSERT_NE(p, nullptr);
+                std::memset(p, static_cast<int>(seed), n);
+                live.push_back(p);
+            } else if (!live.empty()) {
+                mm.MemFree(live[(seed >> 4) % live.size()]);
+                live.erase(live.begin() + static_cast<std::ptrdiff_t>((seed >> 4) % live.size()));
+            }
+        }
+        for (void* p : live)
+            mm.MemFree(p);
+    };
+    std::vector<std::thread> threads;
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u})
+        threads.emplace_back(work, seed);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(TotalBlocksInUse(mm), 0);
+    EXPECT_EQ(mm.DirectBlockCount(), 0);
+    for (int i = 0; i < mm.HeapCount(); ++i) {
+        mm.CheckHeapGuards(i);
+        EXPECT_EQ(mm.Heap(i).overwrite, 0);
+        EXPECT_EQ(mm.Heap(i).bytesInUse, 0u);
+    }
+}
+
+}  // namespace

@@ -121,13 +121,13 @@ void MemoryManager::MemFree(void* p) {
 
 void* MemoryManager::MemAllocAligned(std::size_t n, std::size_t alignment) {
     if (alignment <= kBlockAlign) return MemAlloc(n);
-    if (n > kLargestRequest - alignment) return nullptr;
+    if (alignment > kLargestRequest || n > kLargestRequest - alignment) return nullptr;
     // Blocks are 16-aligned and the alignment a larger power of two, so the aligned address
     // lies at least 16 bytes into the block: room for the block's own address in front of it.
     auto* block = static_cast<std::byte*>(MemAlloc(n + alignment));
     if (!block) return nullptr;
     const auto address = reinterpret_cast<std::uintptr_t>(block);
-    auto* aligned = block + ((address + alignment) & ~(alignment - 1)) - address;
+    auto* aligned = block + (((address + alignment) & ~(alignment - 1)) - address);
     std::memcpy(aligned - sizeof(void*), &block, sizeof(void*));
     return aligned;
 }
@@ -135,12 +135,17 @@ void* MemoryManager::MemAllocAligned(std::size_t n, std::size_t alignment) {
 void MemoryManager::MemFreeAligned(void* p, std::size_t alignment) {
     if (alignment <= kBlockAlign) return MemFree(p);
     if (!p || OnInterfaceStack(p)) return;
-    void* block;
-    std::memcpy(&block, static_cast<std::byte*>(p) - sizeof(void*), sizeof(void*));
+    void* block = nullptr;
+    {
+        // The block's address in front of p is read only when p lies in memory of ours.
+        std::lock_guard lock(mutex_);
+        auto* at = static_cast<std::byte*>(p) - sizeof(void*);
+        if (InsideLocked(at)) std::memcpy(&block, at, sizeof(void*));
+    }
     const auto offset =
         reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(block);
-    if (offset < kBlockAlign || offset > alignment) {
-        Log({"not an aligned block", p, -1});
+    if (!block || offset < kBlockAlign || offset > alignment) {
+        Log({"free of a pointer that is not an aligned block, ignored", p, -1});
         return;
     }
     MemFree(block);
@@ -209,7 +214,7 @@ void* MemoryManager::AllocDirect(std::size_t n) {
     if (!head) return nullptr;
     new (head) DirectHead{};
     head->guard = kDirectGuard;
-    head->size = static_cast<std::uint32_t>(std::min<std::size_t>(n, UINT32_MAX));
+    head->bytes = bytes - sizeof(DirectHead);
     head->next = directBlocks_;
     if (directBlocks_) directBlocks_->prev = head;
     directBlocks_ = head;
@@ -461,6 +466,18 @@ void MemoryManager::ReleaseStartupMemory() {
         *reserveTable_[i].cell = nullptr;
     }
     reserveCount_ = 0;
+}
+
+bool MemoryManager::InsideLocked(const void* p) const {
+    if (HeapContaining(p) >= 0) return true;
+    for (const DirectHead* head = directBlocks_; head; head = head->next) {
+        const auto* data = reinterpret_cast<const std::byte*>(head + 1);
+        if (std::less_equal<const void*>()(data, p) &&
+            std::less<const void*>()(p, data + head->bytes)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool MemoryManager::Owns(const void* p) {

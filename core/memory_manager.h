@@ -102,10 +102,10 @@ private:
     // tell them from pointers it does not own.
     struct DirectHead {
         std::uint32_t guard;
-        std::uint32_t size;  // as requested, saturated at 2^32 - 1; for diagnostics
+        std::uint32_t reserved;
         DirectHead* prev;
         DirectHead* next;
-        std::uint64_t padding;
+        std::size_t bytes;  // data bytes behind the head
     };
     static_assert(sizeof(DirectHead) % kBlockAlign == 0);
 
@@ -126,6 +126,7 @@ private:
     bool FreeDirect(void* p);
     void FreeLocked(void* p);
     int HeapContaining(const void* p) const;
+    bool InsideLocked(const void* p) const;
     bool NewHeap(MemHeap& heap);
     void* AllocFromHeap(MemHeap& heap, int index, std::size_t n);
     void FreeToHeap(MemHeap& heap, void* p);

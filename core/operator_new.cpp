@@ -1,5 +1,7 @@
 // The executable's global operator new and delete, every form, served by the game's memory
 // manager. Linked into the wardhall program alone: test programs test their own instances.
+// The sanitizer build leaves this file out: AddressSanitizer replaces operator new and delete
+// itself to watch every block, and ours would hide the blocks inside our heaps from it.
 #include <cstddef>
 #include <new>
 

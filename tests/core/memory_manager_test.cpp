@@ -576,6 +576,10 @@ TEST_F(MemoryManagerTest, AlignsBeyondSixteenBytes) {
         mm.MemFreeAligned(p, alignment);
         EXPECT_EQ(TotalBlocksInUse(mm), 0);
     }
+    DebugLines lines;
+    std::vector<char> outside(256);
+    mm.MemFreeAligned(outside.data() + 64, 64);
+    EXPECT_TRUE(lines.Contains("not an aligned block"));
     void* direct = mm.MemAllocAligned(200000, 64);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(direct) % 64, 0u);
     EXPECT_EQ(mm.DirectBlockCount(), 1);

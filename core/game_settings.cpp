@@ -1,0 +1,445 @@
+#include "core/game_settings.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/debug_log.h"
+#include "core/disc_locator.h"
+#include "core/process_globals.h"
+#include "platform/profile.h"
+
+GameSettings* pgDefaultSettings = nullptr;
+GameSettings* pgUserSettings = nullptr;
+
+const SettingWord gNoYesWords[] = {{"No", 0}, {"Yes", 1}, {nullptr, 0}};
+const SettingWord gOffOnWords[] = {{"Off", 0}, {"On", 1}, {nullptr, 0}};
+const SettingWord gSpeedWords[] = {{"Low", 0}, {"Med", 1}, {"Fast", 2}, {nullptr, 0}};
+const char* const gDebugModeWords[] = {"Orlimba", "Pertumock", "Quintam", "Brusol", "Ulf"};
+
+const char* const gKeyBindingNames[kKeyBindingCount] = {
+    "Forward", "Backward",   "Up",      "EyeLevel", "Dn",          "TurnLf",
+    "TurnRt",  "SlideLf",    "SlideRt", "LookUp",   "LookForward", "LookDn",
+    "Run",     "Captioning", "RunFast", "WalkSlow", "Pause"};
+const uint8_t gDefaultKeyBindings[kKeyBindingCount] = {38, 40, 33, 13, 34, 37, 39, 45, 46,
+                                                       36, 12, 35, 82, 88, 16, 17, 80};
+
+const ViewSize gViewSizes[kViewSizeRows] = {{730, 330}, {640, 350}, {240, 180}, {320, 240},
+                                            {400, 300}, {428, 324}, {480, 360}, {560, 420},
+                                            {640, 480}, {800, 600}};
+
+namespace {
+
+// Reads a signed decimal number at 'p' after any white space, saturating at the int range, and
+// leaves 'p' after it; 0 when no digit follows.
+int ParseDecimal(const char*& p) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min<long long>(value * 10 + (*p - '0'), static_cast<long long>(INT_MAX) + 1);
+    if (negative) value = -value;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Wrapping 32-bit sums and differences, as the stored rectangle has always been computed.
+int32_t WrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+long long WrapDistance(int32_t from, int32_t to) {
+    return std::llabs(
+        static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from)));
+}
+
+int ReadWord(const char* section, const char* key, const SettingWord* table, int defaultValue,
+             const char* path) {
+    char text[32];
+    ReadIniString(section, key, "", text, sizeof(text), path);
+    return GameSettings::LookupWord(text, table, defaultValue);
+}
+
+int WriteWord(const char* section, const char* key, const SettingWord* table, int value,
+              int defaultValue, const char* path) {
+    const SettingWord* fallback = nullptr;
+    for (const SettingWord* entry = table; entry->word; ++entry) {
+        if (entry->value == value) return WriteIniString(section, key, entry->word, path);
+        if (entry->value == defaultValue) fallback = entry;
+    }
+    // A value outside the table has no word; the default's word keeps the file readable.
+    DebugPrint(1, "Settings: %s %s=%d has no word, writing %s\n", section, key, value,
+               fallback->word);
+    return WriteIniString(section, key, fallback->word, path);
+}
+
+int ReadInt(const char* section, const char* key, int defaultValue, const char* path) {
+    int value = defaultValue;
+    ReadIniInt(section, key, defaultValue, value, path);
+    return value;
+}
+
+int DebugLevelOf(const char* text) {
+    for (int level = 1; level <= 5; ++level)
+        if (std::strcmp(text, gDebugModeWords[level - 1]) == 0) return level;
+    return 0;
+}
+
+}  // namespace
+
+GameSettings::GameSettings(const char* name) {
+    // Every field starts cleared, the key bindings included, so a record read without them
+    // holds no stray bytes.
+    std::memset(version, 0, sizeof(version));
+    std::memset(build, 0, sizeof(build));
+    soundVolume = soundMute = reverseStereo = streamVolume = movieVolume = 0;
+    std::memset(rsxDeviceType, 0, sizeof(rsxDeviceType));
+    musicVolume = musicMute = 0;
+    std::memset(midiDriverName, 0, sizeof(midiDriverName));
+    std::memset(lastPlayer, 0, sizeof(lastPlayer));
+    videoMode = pass = masterVolume = systemMute = videoApi = debugLevel = lockVideo = 0;
+    std::memset(videoDevice, 0, sizeof(videoDevice));
+    captioning = hints = 0;
+    viewSize = walkingSpeed = loRes = fpsDisplay = rasterMode = bilinear = trilinear = mipMap = 0;
+    sound3D = environSound = textureDetail = rastSwMode = animTextures = 0;
+    std::memset(cdDrives, 0, sizeof(cdDrives));
+    std::memset(discMap, 0, sizeof(discMap));
+    discCount = 0;
+    videoType = smackerPlay = mciDisplay = mciDefault = 0;
+    std::memset(mpeg2Device, 0, sizeof(mpeg2Device));
+    std::memset(mciArea, 0, sizeof(mciArea));
+    std::memset(keyBindings, 0, sizeof(keyBindings));
+    fileName = name ? name : "";
+}
+
+std::string GameSettings::Path() const {
+    return gszCurrentDir + "\\" + fileName;
+}
+
+void GameSettings::Read(int flag) {
+    const std::string pathText = Path();
+    const char* path = pathText.c_str();
+    if (flag == 1) {
+        ReadIniString("VERSIONINFO", "Version", "", version, sizeof(version), path);
+        ReadIniString("VERSIONINFO", "Build", "", build, sizeof(build), path);
+    }
+    ReadSound(path);
+    ReadSystem(path);
+    if (flag == 1) ReadKeyBindings(path);
+    ReadRoom3D(path);
+    if (cdDrives[0] == '\0') ListCdDrives(cdDrives);
+    SortDriveList();
+    ReadDiscMap(path);
+    if (flag == 0) SanitizeDriveMap();
+    ReadVideo(path);
+}
+
+void GameSettings::ReadSound(const char* path) {
+    soundVolume = ReadInt("DIGI", "Volume", 100, path);
+    soundMute = ReadWord("DIGI", "Mute", gNoYesWords, 0, path);
+    reverseStereo = ReadWord("DIGI", "ReverseStereo", gNoYesWords, 0, path);
+    streamVolume = ReadInt("DIGI", "StreamVolume", 80, path);
+    movieVolume = ReadInt("DIGI", "MovieVolume", 100, path);
+    ReadIniString("DIGI", "RSXDeviceType", "", rsxDeviceType, sizeof(rsxDeviceType), path);
+    musicVolume = ReadInt("MIDI", "Volume", 75, path);
+    musicMute = ReadWord("MIDI", "Mute", gNoYesWords, 0, path);
+    ReadIniString("MIDI", "DriverName", "", midiDriverName, sizeof(midiDriverName), path);
+}
+
+void GameSettings::ReadSystem(const char* path) {
+    ReadIniString("SYSTEM", "LastPlayer", "", lastPlayer, sizeof(lastPlayer), path);
+    pass = ReadInt("SYSTEM", "Pass", 0, path);
+    videoMode = std::min(ReadInt("SYSTEM", "VideoMode", 0, path), 8);
+    masterVolume = ReadInt("SYSTEM", "MasterVolume", 50, path);
+    systemMute = ReadWord("SYSTEM", "Mute", gNoYesWords, 0, path);
+    videoApi = ReadInt("SYSTEM", "VideoAPI", 0, path);
+    char debugWord[50];
+    ReadIniString("SYSTEM", "DebugMode", "", debugWord, sizeof(debugWord), path);
+    debugLevel = DebugLevelOf(debugWord);
+    lockVideo = ReadInt("SYSTEM", "LockVideo", 0, path);
+    ReadIniString("SYSTEM", "VideoDevice", "", videoDevice, sizeof(videoDevice), path);
+    captioning = ReadWord("PREF", "Captioning", gOffOnWords, 1, path);
+    hints = ReadWord("PREF", "Hints", gOffOnWords, 1, path);
+}
+
+void GameSettings::ReadKeyBindings(const char* path) {
+    std::memset(keyBindings, 0, sizeof(keyBindings));
+    for (int i = 0; i < kKeyBindingCount; ++i)
+        keyBindings[i] = static_cast<uint8_t>(
+            ReadInt("KEYBOARD", gKeyBindingNames[i], gDefaultKeyBindings[i], path) & 0xFF);
+}
+
+void GameSettings::ReadRoom3D(const char* path) {
+    viewSize = ReadInt("ROOM3D", "Size", 0, path);
+    walkingSpeed = ReadWord("ROOM3D", "WalkingSpeed", gSpeedWords, 1, path);
+    loRes = ReadWord("ROOM3D", "LoRes", gNoYesWords, 0, path);
+    fpsDisplay = ReadInt("ROOM3D", "FPSDisplay", 0, path);
+    rasterMode = ReadInt("ROOM3D", "RasterMode", -1, path);
+    if (rasterMode == 3 && videoMode > 6) videoMode = 6;
+    bilinear = ReadInt("ROOM3D", "Bilinear", 0, path);
+    trilinear = ReadInt("ROOM3D", "Trilinear", 0, path);
+    mipMap = ReadInt("ROOM3D", "MipMap", 0, path);
+    sound3D = ReadInt("ROOM3D", "3DSound", 3, path);
+    environSound = ReadInt("ROOM3D", "EnvironSound", 1, path);
+    textureDetail = ReadInt("ROOM3D", "Texture Detail", 100, path);
+    rastSwMode = ReadInt("ROOM3D", "RastSWMode", 0, path);
+    if (rasterMode != 3 && gnRasterMode != 3) rastSwMode = 0;
+    animTextures = ReadInt("ROOM3D", "AnimTextures", 1, path);
+}
+
+void GameSettings::ReadDiscMap(const char* path) {
+    int lastUsed = 1;
+    for (int disc = 1; disc <= kMaxDiscs; ++disc) {
+        char key[16];
+        char letter[16];
+        std::snprintf(key, sizeof(key), "Disk%d", disc);
+        ReadIniString("CD_MAP", key, "", letter, sizeof(letter), path);
+        discMap[disc - 1] = letter[0];
+        if (letter[0] != '\0') lastUsed = disc;
+    }
+    if (discCount == 0) discCount = lastUsed;
+}
+
+void GameSettings::ReadVideo(const char* path) {
+    videoType = ReadInt("VIDEO", "VIDTYPE", 0, path);
+    smackerPlay = ReadInt("VIDEO", "SMKPLAY", 0, path);
+    ReadIniNumber("VIDEO", "MCIDISPLAY", 0, mciDisplay, path);
+    ReadIniString("VIDEO", "MCIMPEG2", "dvdvideo", mpeg2Device, sizeof(mpeg2Device), path);
+    mciDefault = ReadInt("VIDEO", "MCIDEFAULT", -2, path);
+    char area[64];
+    ReadIniString("VIDEO", "MCIAREA", "0 0 0 0", area, sizeof(area), path);
+    // The file holds left, top, width, height; the record left, top, right, bottom.
+    const char* p = area;
+    int numbers[4];
+    for (int& number : numbers)
+        number = ParseDecimal(p);
+    mciArea[0] = numbers[0];
+    mciArea[1] = numbers[1];
+    mciArea[2] = WrapAdd(numbers[0], numbers[2]);
+    mciArea[3] = WrapAdd(numbers[1], numbers[3]);
+}
+
+int GameSettings::Write() {
+    const std::string pathText = Path();
+    const char* path = pathText.c_str();
+    WriteSound(path);
+    WriteSystem(path);
+    WriteRoom3D(path);
+    WriteDiscMap(path);
+    return WriteVideo(path);
+}
+
+void GameSettings::WriteSound(const char* path) {
+    WriteIniInt("DIGI", "Volume", soundVolume, path);
+    WriteWord("DIGI", "Mute", gNoYesWords, soundMute, 0, path);
+    WriteWord("DIGI", "ReverseStereo", gNoYesWords, reverseStereo, 0, path);
+    WriteIniInt("DIGI", "StreamVolume", streamVolume, path);
+    WriteIniInt("DIGI", "MovieVolume", movieVolume, path);
+    WriteIniString("DIGI", "RSXDeviceType", rsxDeviceType, path);
+    WriteIniInt("MIDI", "Volume", musicVolume, path);
+    WriteWord("MIDI", "Mute", gNoYesWords, musicMute, 0, path);
+    WriteIniString("MIDI", "DriverName", midiDriverName, path);
+}
+
+void GameSettings::WriteSystem(const char* path) {
+    WriteIniString("SYSTEM", "LastPlayer", lastPlayer, path);
+    WriteIniInt("SYSTEM", "Pass", pass, path);
+    WriteIniInt("SYSTEM", "VideoMode", videoMode, path);
+    WriteIniInt("SYSTEM", "MasterVolume", masterVolume, path);
+    WriteWord("SYSTEM", "Mute", gNoYesWords, systemMute, 0, path);
+    WriteIniInt("SYSTEM", "VideoAPI", videoApi, path);
+    // At level 0 the word in the file is left as it is.
+    if (debugLevel >= 1 && debugLevel <= 5)
+        WriteIniString("SYSTEM", "DebugMode", gDebugModeWords[debugLevel - 1], path);
+    WriteIniInt("SYSTEM", "LockVideo", lockVideo, path);
+    WriteIniString("SYSTEM", "VideoDevice", videoDevice, path);
+    WriteWord("PREF", "Captioning", gOffOnWords, captioning, 1, path);
+    WriteWord("PREF", "Hints", gOffOnWords, hints, 1, path);
+}
+
+void GameSettings::WriteRoom3D(const char* path) {
+    WriteIniInt("ROOM3D", "Size", viewSize, path);
+    WriteWord("ROOM3D", "WalkingSpeed", gSpeedWords, walkingSpeed, 1, path);
+    WriteWord("ROOM3D", "LoRes", gNoYesWords, loRes, 0, path);
+    WriteIniInt("ROOM3D", "FPSDisplay", fpsDisplay, path);
+    WriteIniInt("ROOM3D", "RasterMode", rasterMode, path);
+    WriteIniInt("ROOM3D", "Bilinear", bilinear, path);
+    WriteIniInt("ROOM3D", "Trilinear", trilinear, path);
+    WriteIniInt("ROOM3D", "MipMap", mipMap, path);
+    WriteIniInt("ROOM3D", "3DSound", sound3D, path);
+    WriteIniInt("ROOM3D", "EnvironSound", environSound, path);
+    WriteIniInt("ROOM3D", "Texture Detail", textureDetail, path);
+    WriteIniInt("ROOM3D", "RastSWMode", rastSwMode, path);
+    WriteIniInt("ROOM3D", "AnimTextures", animTextures, path);
+}
+
+void GameSettings::WriteDiscMap(const char* path) {
+    const int count = std::min(discCount, kMaxDiscs);
+    for (int disc = 1; disc <= count; ++disc) {
+        char key[16];
+        const char letter[2] = {discMap[disc - 1], '\0'};
+        std::snprintf(key, sizeof(key), "Disk%d", disc);
+        WriteIniString("CD_MAP", key, letter, path);
+    }
+}
+
+int GameSettings::WriteVideo(const char* path) {
+    WriteIniInt("VIDEO", "VIDTYPE", videoType, path);
+    WriteIniInt("VIDEO", "SMKPLAY", smackerPlay, path);
+    WriteIniHex("VIDEO", "MCIDISPLAY", mciDisplay, path);
+    WriteIniString("VIDEO", "MCIMPEG2", mpeg2Device, path);
+    WriteIniInt("VIDEO", "MCIDEFAULT", mciDefault, path);
+    char area[96];
+    std::snprintf(area, sizeof(area), "%d %d %lld %lld", mciArea[0], mciArea[1],
+                  WrapDistance(mciArea[0], mciArea[2]), WrapDistance(mciArea[1], mciArea[3]));
+    return WriteIniString("VIDEO", "MCIAREA", area, path);
+}
+
+void GameSettings::CopyFrom(const GameSettings& other) {
+    *this = other;
+}
+
+void GameSettings::SanitizeDriveMap() {
+    const int count = std::clamp(discCount, 0, kMaxDiscs);
+    for (int i = 0; i < count; ++i)
+        if (discMap[i] != '\0' && !std::strchr(cdDrives, discMap[i])) discMap[i] = cdDrives[0];
+}
+
+void GameSettings::SortDriveList() {
+    const size_t length = strnlen(cdDrives, sizeof(cdDrives) - 1);
+    bool exchanged = true;
+    while (exchanged) {
+        exchanged = false;
+        for (size_t i = 0; i + 1 < length; ++i) {
+            if (cdDrives[i] > cdDrives[i + 1]) {
+                std::swap(cdDrives[i], cdDrives[i + 1]);
+                exchanged = true;
+            }
+        }
+    }
+}
+
+int GameSettings::LookupWord(const char* text, const SettingWord* table, int defaultValue) {
+    if (!text) return defaultValue;
+    for (const SettingWord* entry = table; entry->word; ++entry)
+        if (::strcasecmp(text, entry->word) == 0) return entry->value;
+    return defaultValue;
+}
+
+void GameSettings::GetViewRect(int screenWidth, int screenHeight, int& x, int& y, int& width,
+                               int& height) const {
+    const long long row = (screenWidth == 800 && viewSize == 0) ? 0 : viewSize + 1LL;
+    const ViewSize& size = gViewSizes[std::clamp<long long>(row, 0, kViewSizeRows - 1)];
+    width = size.width;
+    height = size.height;
+    x = (screenWidth - width) / 2;
+    y = (screenHeight - height) / 2;
+}
+
+void GameSettings::FitViewSize(int screenWidth) {
+    // Sizes at or above the last row are all too wide, and a negative size would lower without
+    // end; both are brought into the table before the search.
+    viewSize = std::clamp(viewSize, 0, kViewSizeRows - 1) + 1;
+    for (;;) {
+        --viewSize;
+        const int row = (screenWidth == 800 && viewSize == 0) ? 0 : viewSize + 1;
+        const bool tooWide = row >= kViewSizeRows || gViewSizes[row].width > screenWidth;
+        if (!tooWide || viewSize == 0) break;
+    }
+}
+
+int GameSettings::ReadMpeg2Name(int n, char* buffer, int size) {
+    char key[24];
+    std::snprintf(key, sizeof(key), "MPEG2_%02d", n);
+    const std::string path = gszCurrentDir + "\\default.ini";
+    return ReadIniString("VIDEO", key, "", buffer, size, path.c_str());
+}
+
+// --- Single keys ---
+
+bool ReadIniInt(const char* section, const char* key, int defaultValue, int& out,
+                const char* path) {
+    out = plat::GetPrivateProfileInt(section, key, defaultValue, path);
+    return out != defaultValue;
+}
+
+int ReadIniString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                  int size, const char* path) {
+    if (size <= 0) return 0;
+    return static_cast<int>(plat::GetPrivateProfileString(section, key, defaultValue, buffer,
+                                                          static_cast<uint32_t>(size), path));
+}
+
+bool ReadIniNumber(const char* section, const char* key, int defaultValue, int& out,
+                   const char* path) {
+    // A key is told missing by reading it with a default no number has.
+    char text[64];
+    ReadIniString(section, key, "*", text, sizeof(text), path);
+    if (std::strcmp(text, "*") == 0) {
+        out = defaultValue;
+        return false;
+    }
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        uint32_t value = 0;
+        for (p += 2; HexDigit(*p) >= 0; ++p)
+            value = value * 16 + static_cast<uint32_t>(HexDigit(*p));
+        out = static_cast<int>(value);
+    } else {
+        out = ParseDecimal(p);
+    }
+    return true;
+}
+
+int WriteIniString(const char* section, const char* key, const char* text, const char* path) {
+    return plat::WritePrivateProfileString(section, key, text, path);
+}
+
+int WriteIniInt(const char* section, const char* key, int value, const char* path) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", value);
+    return WriteIniString(section, key, text, path);
+}
+
+int WriteIniHex(const char* section, const char* key, int value, const char* path) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%x", static_cast<unsigned>(value));
+    return WriteIniString(section, key, text, path);
+}
+
+int FlushIniFile(const char* path) {
+    return plat::WritePrivateProfileString(nullptr, nullptr, nullptr, path);
+}
+
+bool ReadIniDouble(const char* section, const char* key, double defaultValue, double& out,
+                   const char* path) {
+    char text[64];
+    ReadIniString(section, key, "", text, sizeof(text), path);
+    if (text[0] == '\0') {
+        out = defaultValue;
+        return false;
+    }
+    out = std::strtod(text, nullptr);
+    return true;
+}
+
+int WriteIniDouble(const char* section, const char* key, double value, const char* path) {
+    char text[512];
+    std::snprintf(text, sizeof(text), "%f", value);
+    return WriteIniString(section, key, text, path);
+}
+
+void CloseIniFiles() {}

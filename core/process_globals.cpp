@@ -1,0 +1,4 @@
+#include "core/process_globals.h"
+
+std::string gszCurrentDir;
+int gnRasterMode = -1;

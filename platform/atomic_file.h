@@ -1,0 +1,21 @@
+// Small whole-file helpers for the settings stores (profile files, the registry file): read all
+// of a file, and replace a file so that a reader sees either the old or the new content.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace plat {
+
+// The whole file as bytes; nothing when it cannot be opened.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Writes 'content' to a temporary file beside 'path', then renames it over 'path'. The old file
+// stays as it was when anything fails. Returns true on success.
+bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+
+// The user's data directory for the program: $XDG_DATA_HOME/wardhall, else
+// ~/.local/share/wardhall, else ./wardhall-data when no home is known.
+std::string UserDataDirectory();
+
+}  // namespace plat

@@ -1,0 +1,310 @@
+#include "platform/profile.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/atomic_file.h"
+#include "platform/debug_output.h"
+
+namespace plat {
+namespace {
+
+std::mutex& ProfileMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& WindowsDirectoryValue() {
+    static std::string directory = [] {
+        if (const char* dir = std::getenv("WARDHALL_WINDOWS_DIR"); dir && *dir)
+            return std::string(dir);
+        return UserDataDirectory() + "/windows";
+    }();
+    return directory;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// The entry of 'directory' whose name equals 'name' without regard to case; 'name' itself when
+// it exists as written or nothing matches (a file about to be created keeps its spelling).
+std::string MatchComponent(const std::string& directory, const std::string& name) {
+    const std::string base = directory.empty() ? "." : directory;
+    if (name == "." || name == ".." || PathExists(base + "/" + name)) return name;
+    DIR* dir = ::opendir(base.c_str());
+    if (!dir) return name;
+    std::string found = name;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (SameText(entry->d_name, name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::string MatchPathCase(const std::string& path) {
+    std::string result = path.starts_with('/') ? "/" : "";
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty()) {
+            const std::string matched = MatchComponent(result, part);
+            if (!result.empty() && result.back() != '/') result += '/';
+            result += matched;
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+bool IsBareName(const char* fileName) {
+    return !std::strpbrk(fileName, "\\/:");
+}
+
+// --- The text of a profile file, as lines without their ends. ---
+
+struct ProfileText {
+    std::vector<std::string> lines;
+    std::string lineEnd = "\r\n";
+};
+
+ProfileText ParseText(const std::string& bytes) {
+    ProfileText text;
+    // A file keeps the line ends it was written with; new files get CR LF.
+    if (bytes.find("\r\n") == std::string::npos && bytes.find('\n') != std::string::npos)
+        text.lineEnd = "\n";
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        text.lines.push_back(bytes.substr(start, end - start));
+        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() &&
+            bytes[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return text;
+}
+
+std::string JoinText(const ProfileText& text) {
+    std::string bytes;
+    for (const std::string& line : text.lines)
+        bytes += line + text.lineEnd;
+    return bytes;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The section name of a "[name]" line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    line = Trim(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    line.remove_prefix(1);
+    const size_t close = line.find(']');
+    if (close != std::string_view::npos) line = line.substr(0, close);
+    return Trim(line);
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+std::optional<KeyLine> SplitKeyLine(std::string_view line) {
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::nullopt;
+    const size_t equals = trimmed.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    return KeyLine{Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
+}
+
+// Lines [begin, end) of the first section with that name: begin is its header.
+struct SectionRange {
+    size_t begin;
+    size_t end;
+};
+
+std::optional<SectionRange> FindSection(const ProfileText& text, std::string_view section) {
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        const auto name = SectionName(text.lines[i]);
+        if (!name || !SameText(*name, section)) continue;
+        size_t end = i + 1;
+        while (end < text.lines.size() && !SectionName(text.lines[end]))
+            ++end;
+        return SectionRange{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> FindKey(const ProfileText& text, SectionRange range, std::string_view key) {
+    for (size_t i = range.begin + 1; i < range.end; ++i) {
+        const auto line = SplitKeyLine(text.lines[i]);
+        if (line && SameText(line->key, key)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LookUp(const char* section, const char* key, const char* fileName) {
+    const std::string path = ResolveProfilePath(fileName);
+    if (path.empty()) return std::nullopt;
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) return std::nullopt;
+    const ProfileText text = ParseText(*bytes);
+    const auto range = FindSection(text, section);
+    if (!range) return std::nullopt;
+    const auto index = FindKey(text, *range, key);
+    if (!index) return std::nullopt;
+    std::string_view value = SplitKeyLine(text.lines[*index])->value;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+int ParseDecimal(const std::string& value) {
+    const char* p = value.c_str();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    long long result = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        result = result * 10 + (*p - '0');
+        if (result > static_cast<long long>(INT_MAX) + 1) break;  // saturate below
+    }
+    if (negative) result = -result;
+    if (result > INT_MAX) return INT_MAX;
+    if (result < INT_MIN) return INT_MIN;
+    return static_cast<int>(result);
+}
+
+void SetKey(ProfileText& text, const char* section, const char* key, const char* value) {
+    auto range = FindSection(text, section);
+    if (!range) {
+        if (!value) return;
+        if (!text.lines.empty() && !Trim(text.lines.back()).empty()) text.lines.emplace_back();
+        text.lines.push_back("[" + std::string(section) + "]");
+        range = SectionRange{text.lines.size() - 1, text.lines.size()};
+    }
+    const auto index = FindKey(text, *range, key);
+    if (index && !value) {
+        text.lines.erase(text.lines.begin() + static_cast<ptrdiff_t>(*index));
+    } else if (index) {
+        text.lines[*index] = std::string(key) + "=" + value;
+    } else if (value) {
+        // After the section's last non-blank line, so a blank line before the next section stays.
+        size_t at = range->end;
+        while (at > range->begin + 1 && Trim(text.lines[at - 1]).empty())
+            --at;
+        text.lines.insert(text.lines.begin() + static_cast<ptrdiff_t>(at),
+                          std::string(key) + "=" + value);
+    }
+}
+
+void RemoveSection(ProfileText& text, const char* section) {
+    if (const auto range = FindSection(text, section))
+        text.lines.erase(text.lines.begin() + static_cast<ptrdiff_t>(range->begin),
+                         text.lines.begin() + static_cast<ptrdiff_t>(range->end));
+}
+
+}  // namespace
+
+void SetWindowsDirectory(std::string directory) {
+    std::lock_guard<std::mutex> lock(ProfileMutex());
+    WindowsDirectoryValue() = std::move(directory);
+}
+
+std::string GetWindowsDirectory() {
+    std::lock_guard<std::mutex> lock(ProfileMutex());
+    return WindowsDirectoryValue();
+}
+
+std::string ResolveProfilePath(const char* fileName) {
+    if (!fileName || !*fileName) return {};
+    std::string name = fileName;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (name.size() >= 2 && name[1] == ':') {
+        // Drive letters need the drive map of the file layer, which profile files do not use.
+        OutputDebugString("profile: drive-lettered path not supported: " + name + "\n");
+        return {};
+    }
+    if (IsBareName(fileName)) return MatchPathCase(WindowsDirectoryValue() + "/" + name);
+    return MatchPathCase(name);
+}
+
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                         const char* fileName) {
+    if (!section || !key) return defaultValue;
+    std::lock_guard<std::mutex> lock(ProfileMutex());
+    const auto value = LookUp(section, key, fileName);
+    return value ? ParseDecimal(*value) : defaultValue;
+}
+
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                 char* buffer, uint32_t size, const char* fileName) {
+    if (!buffer || size == 0) return 0;
+    std::optional<std::string> value;
+    if (section && key) {
+        std::lock_guard<std::mutex> lock(ProfileMutex());
+        value = LookUp(section, key, fileName);
+    }
+    const std::string text = value ? *value : std::string(defaultValue ? defaultValue : "");
+    const size_t length = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<uint32_t>(length);
+}
+
+int WritePrivateProfileString(const char* section, const char* key, const char* value,
+                              const char* fileName) {
+    // Every write goes straight to the file, so there is no cache to flush.
+    if (!section && !key && !value) return 0;
+    if (!section) return 0;
+    std::lock_guard<std::mutex> lock(ProfileMutex());
+    const std::string path = ResolveProfilePath(fileName);
+    if (path.empty()) return 0;
+    const auto bytes = ReadWholeFile(path);
+    ProfileText text = ParseText(bytes.value_or(std::string()));
+    if (key)
+        SetKey(text, section, key, value);
+    else
+        RemoveSection(text, section);
+    if (!bytes && IsBareName(fileName)) {
+        // The real system's Windows directory always exists; ours is made on first use.
+        std::error_code error;
+        std::filesystem::create_directories(WindowsDirectoryValue(), error);
+    }
+    if (!ReplaceFileAtomically(path, JoinText(text))) {
+        OutputDebugString("profile: cannot write " + path + "\n");
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace plat

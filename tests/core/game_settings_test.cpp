@@ -1,0 +1,324 @@
+#include "core/game_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "core/disc_locator.h"
+#include "core/process_globals.h"
+#include "testkit/scoped_temp_dir.h"
+
+namespace {
+
+using testkit::ReadTextFile;
+using testkit::WriteTextFile;
+
+bool CdDrivesDAndF(char letter) {
+    return letter == 'F' || letter == 'D';
+}
+
+class GameSettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previousDir_ = gszCurrentDir;
+        gszCurrentDir = dir_.Path();
+        gnRasterMode = -1;
+        previousTest_ = SetCdDriveTest(CdDrivesDAndF);
+    }
+    void TearDown() override {
+        gszCurrentDir = previousDir_;
+        gnRasterMode = -1;
+        SetCdDriveTest(previousTest_);
+    }
+
+    GameSettings ReadFrom(const std::string& text, int flag = 0) {
+        EXPECT_TRUE(WriteTextFile(dir_.File("Dak.ini"), text));
+        GameSettings settings("Dak.ini");
+        settings.Read(flag);
+        return settings;
+    }
+
+    testkit::ScopedTempDir dir_;
+    std::string previousDir_;
+    CdDriveTest previousTest_ = nullptr;
+};
+
+// The full file Write makes of a record that was read from nothing.
+constexpr const char* kDefaultsWritten =
+    "[DIGI]\r\nVolume=100\r\nMute=No\r\nReverseStereo=No\r\nStreamVolume=80\r\n"
+    "MovieVolume=100\r\nRSXDeviceType=\r\n\r\n"
+    "[MIDI]\r\nVolume=75\r\nMute=No\r\nDriverName=\r\n\r\n"
+    "[SYSTEM]\r\nLastPlayer=\r\nPass=0\r\nVideoMode=0\r\nMasterVolume=50\r\nMute=No\r\n"
+    "VideoAPI=0\r\nLockVideo=0\r\nVideoDevice=\r\n\r\n"
+    "[PREF]\r\nCaptioning=On\r\nHints=On\r\n\r\n"
+    "[ROOM3D]\r\nSize=0\r\nWalkingSpeed=Med\r\nLoRes=No\r\nFPSDisplay=0\r\nRasterMode=-1\r\n"
+    "Bilinear=0\r\nTrilinear=0\r\nMipMap=0\r\n3DSound=3\r\nEnvironSound=1\r\n"
+    "Texture Detail=100\r\nRastSWMode=0\r\nAnimTextures=1\r\n\r\n"
+    "[CD_MAP]\r\nDisk1=\r\n\r\n"
+    "[VIDEO]\r\nVIDTYPE=0\r\nSMKPLAY=0\r\nMCIDISPLAY=0x0\r\nMCIMPEG2=dvdvideo\r\n"
+    "MCIDEFAULT=-2\r\nMCIAREA=0 0 0 0\r\n";
+
+TEST_F(GameSettingsTest, MissingFileReadsDefaultsAndWriteCreatesItInOrder) {
+    GameSettings settings("Dak.ini");
+    settings.Read(0);
+    EXPECT_EQ(settings.soundVolume, 100);
+    EXPECT_EQ(settings.streamVolume, 80);
+    EXPECT_EQ(settings.musicVolume, 75);
+    EXPECT_EQ(settings.masterVolume, 50);
+    EXPECT_EQ(settings.captioning, 1);
+    EXPECT_EQ(settings.walkingSpeed, 1);
+    EXPECT_EQ(settings.rasterMode, -1);
+    EXPECT_EQ(settings.sound3D, 3);
+    EXPECT_EQ(settings.textureDetail, 100);
+    EXPECT_EQ(settings.mciDefault, -2);
+    EXPECT_STREQ(settings.mpeg2Device, "dvdvideo");
+    EXPECT_STREQ(settings.cdDrives, "DF");
+    EXPECT_EQ(settings.discCount, 1);
+    EXPECT_EQ(settings.Write(), 1);
+    EXPECT_EQ(ReadTextFile(dir_.File("Dak.ini")), kDefaultsWritten);
+}
+
+struct ReadCase {
+    const char* name;
+    const char* text;
+    int rasterModeSwitch;
+    std::function<int(const GameSettings&)> field;
+    int expected;
+};
+
+TEST_F(GameSettingsTest, ReadRulesTable) {
+    const ReadCase cases[] = {
+        {"mute word any case", "[DIGI]\nMute=yes\n", -1, [](auto& s) { return s.soundMute; }, 1},
+        {"mute number is no word", "[DIGI]\nMute=1\n", -1, [](auto& s) { return s.soundMute; }, 0},
+        {"unknown word gives default", "[PREF]\nHints=maybe\n", -1, [](auto& s) { return s.hints; },
+         1},
+        {"speed word", "[ROOM3D]\nWalkingSpeed=FAST\n", -1, [](auto& s) { return s.walkingSpeed; },
+         2},
+        {"debug word", "[SYSTEM]\nDebugMode=Quintam\n", -1, [](auto& s) { return s.debugLevel; },
+         3},
+        {"debug word wrong case", "[SYSTEM]\nDebugMode=quintam\n", -1,
+         [](auto& s) { return s.debugLevel; }, 0},
+        {"debug word last", "[SYSTEM]\nDebugMode=Ulf\n", -1, [](auto& s) { return s.debugLevel; },
+         5},
+        {"video mode capped", "[SYSTEM]\nVideoMode=12\n", -1, [](auto& s) { return s.videoMode; },
+         8},
+        {"video mode with software raster", "[SYSTEM]\nVideoMode=8\n[ROOM3D]\nRasterMode=3\n", -1,
+         [](auto& s) { return s.videoMode; }, 6},
+        {"video mode with hardware raster", "[SYSTEM]\nVideoMode=8\n[ROOM3D]\nRasterMode=1\n", -1,
+         [](auto& s) { return s.videoMode; }, 8},
+        {"pixel double cleared", "[ROOM3D]\nRastSWMode=2\nRasterMode=0\n", -1,
+         [](auto& s) { return s.rastSwMode; }, 0},
+        {"pixel double kept by /X", "[ROOM3D]\nRastSWMode=2\nRasterMode=0\n", 3,
+         [](auto& s) { return s.rastSwMode; }, 2},
+        {"pixel double kept by setting", "[ROOM3D]\nRastSWMode=2\nRasterMode=3\n", -1,
+         [](auto& s) { return s.rastSwMode; }, 2},
+        {"negative raster mode", "[ROOM3D]\nRasterMode=-1\n", -1,
+         [](auto& s) { return s.rasterMode; }, -1},
+        {"negative view size kept", "[ROOM3D]\nSize=-4\n", -1, [](auto& s) { return s.viewSize; },
+         -4},
+        {"MCI default negative", "[VIDEO]\nMCIDEFAULT=-2\n", -1,
+         [](auto& s) { return s.mciDefault; }, -2},
+        {"MCI display decimal", "[VIDEO]\nMCIDISPLAY=17\n", -1,
+         [](auto& s) { return s.mciDisplay; }, 17},
+        {"MCI display hex", "[VIDEO]\nMCIDISPLAY= 0X1aG\n", -1,
+         [](auto& s) { return s.mciDisplay; }, 26},
+        {"MCI display star is missing", "[VIDEO]\nMCIDISPLAY=*\n", -1,
+         [](auto& s) { return s.mciDisplay; }, 0},
+        {"MCI area right", "[VIDEO]\nMCIAREA=10 20 300 200\n", -1,
+         [](auto& s) { return s.mciArea[2]; }, 310},
+        {"MCI area bottom", "[VIDEO]\nMCIAREA=10 20 300 200\n", -1,
+         [](auto& s) { return s.mciArea[3]; }, 220},
+        {"MCI area short", "[VIDEO]\nMCIAREA=5\n", -1, [](auto& s) { return s.mciArea[2]; }, 5},
+        {"disc gap count", "[CD_MAP]\nDisk1=D\nDisk3=F\n", -1, [](auto& s) { return s.discCount; },
+         3},
+        {"disc gap letter", "[CD_MAP]\nDisk1=D\nDisk3=F\n", -1,
+         [](auto& s) { return s.discMap[1]; }, 0},
+        {"disc first character", "[CD_MAP]\nDisk1=Fxyz\n", -1, [](auto& s) { return s.discMap[0]; },
+         'F'},
+        {"unknown drive sanitised", "[CD_MAP]\nDisk1=E\nDisk2=F\n", -1,
+         [](auto& s) { return s.discMap[0]; }, 'D'},
+        {"known drive kept", "[CD_MAP]\nDisk1=E\nDisk2=F\n", -1,
+         [](auto& s) { return s.discMap[1]; }, 'F'},
+    };
+    for (const ReadCase& c : cases) {
+        gnRasterMode = c.rasterModeSwitch;
+        EXPECT_EQ(c.field(ReadFrom(c.text)), c.expected) << c.name;
+    }
+}
+
+TEST_F(GameSettingsTest, FlagOneReadsVersionAndKeysAndKeepsTheDiscMap) {
+    const char* text =
+        "[VERSIONINFO]\nVersion=1.02.345\nBuild=77\n[KEYBOARD]\nForward=294\nPause=81\n"
+        "[CD_MAP]\nDisk1=Q\n";
+    GameSettings defaults = ReadFrom(text, 1);
+    EXPECT_STREQ(defaults.version, "1.02.34");
+    EXPECT_STREQ(defaults.build, "77");
+    uint8_t expected[kKeyBindingBytes] = {38, 40, 33, 13, 34, 37, 39, 45, 46, 36,
+                                          12, 35, 82, 88, 16, 17, 81, 0,  0,  0};
+    expected[0] = 294 & 0xFF;
+    EXPECT_EQ(std::memcmp(defaults.keyBindings, expected, kKeyBindingBytes), 0);
+    EXPECT_EQ(defaults.discMap[0], 'Q');
+
+    GameSettings user = ReadFrom(text, 0);
+    EXPECT_STREQ(user.version, "");
+    const uint8_t zeros[kKeyBindingBytes] = {};
+    EXPECT_EQ(std::memcmp(user.keyBindings, zeros, kKeyBindingBytes), 0);
+    EXPECT_EQ(user.discMap[0], 'D');
+}
+
+TEST_F(GameSettingsTest, DriveListFromTheDrivesSortedAndKeptWhenGiven) {
+    GameSettings settings("Dak.ini");
+    std::strcpy(settings.cdDrives, "ZEA");
+    settings.Read(0);
+    EXPECT_STREQ(settings.cdDrives, "AEZ");
+    SetCdDriveTest(nullptr);
+    GameSettings none("Dak.ini");
+    none.Read(0);
+    EXPECT_STREQ(none.cdDrives, "");
+}
+
+TEST_F(GameSettingsTest, SanitizeUsesTheFirstDriveOrZero) {
+    GameSettings settings("Dak.ini");
+    settings.discCount = 3;
+    std::memcpy(settings.discMap, "DXYZ", 4);
+    std::strcpy(settings.cdDrives, "EF");
+    settings.SanitizeDriveMap();
+    EXPECT_EQ(std::string(settings.discMap, 4), "EEEZ");  // past the disc count stays
+    settings.cdDrives[0] = '\0';
+    std::memcpy(settings.discMap, "DX", 2);
+    settings.SanitizeDriveMap();
+    EXPECT_EQ(settings.discMap[0], 0);
+    EXPECT_EQ(settings.discMap[1], 0);
+}
+
+TEST_F(GameSettingsTest, WritesBackWhatItReads) {
+    const char* text =
+        "[DIGI]\nMute=YES\nRSXDeviceType=A3D\n[SYSTEM]\nLastPlayer=Ann\nDebugMode=Brusol\n"
+        "[ROOM3D]\nSize=3\nWalkingSpeed=low\nRasterMode=3\nRastSWMode=2\n"
+        "[CD_MAP]\nDisk1=D\nDisk3=F\n[VIDEO]\nMCIDISPLAY=17\nMCIAREA=10 20 300 200\n";
+    GameSettings first = ReadFrom(text);
+    first.fileName = "Copy.ini";
+    ASSERT_EQ(first.Write(), 1);
+    const std::string written = ReadTextFile(dir_.File("Copy.ini"));
+    for (const char* line : {"Mute=Yes\r\n", "DebugMode=Brusol\r\n", "WalkingSpeed=Low\r\n",
+                             "Disk1=D\r\nDisk2=\r\nDisk3=F\r\n", "MCIDISPLAY=0x11\r\n",
+                             "MCIAREA=10 20 300 200\r\n", "RastSWMode=2\r\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+
+    GameSettings second("Copy.ini");
+    second.Read(0);
+    second.fileName = "Again.ini";
+    ASSERT_EQ(second.Write(), 1);
+    EXPECT_EQ(ReadTextFile(dir_.File("Again.ini")), written);
+}
+
+TEST_F(GameSettingsTest, DebugLevelZeroLeavesTheFilesWord) {
+    GameSettings settings = ReadFrom("[SYSTEM]\nDebugMode=secret\n");
+    EXPECT_EQ(settings.debugLevel, 0);
+    settings.Write();
+    EXPECT_NE(ReadTextFile(dir_.File("Dak.ini")).find("DebugMode=secret"), std::string::npos);
+}
+
+TEST_F(GameSettingsTest, WordFieldOutsideItsTableWritesTheDefaultWord) {
+    GameSettings settings("Dak.ini");
+    settings.Read(0);
+    settings.walkingSpeed = 7;
+    settings.hints = -1;
+    settings.Write();
+    const std::string written = ReadTextFile(dir_.File("Dak.ini"));
+    EXPECT_NE(written.find("WalkingSpeed=Med"), std::string::npos);
+    EXPECT_NE(written.find("Hints=On"), std::string::npos);
+}
+
+TEST_F(GameSettingsTest, CopyFromTakesEveryFieldAndTheName) {
+    GameSettings source = ReadFrom("[SYSTEM]\nLastPlayer=Bo\n[VIDEO]\nMCIAREA=1 2 3 4\n", 1);
+    GameSettings copy("Other.ini");
+    copy.CopyFrom(source);
+    EXPECT_EQ(copy.fileName, "Dak.ini");
+    EXPECT_STREQ(copy.lastPlayer, "Bo");
+    EXPECT_EQ(copy.mciArea[3], 6);
+    EXPECT_EQ(std::memcmp(copy.keyBindings, source.keyBindings, kKeyBindingBytes), 0);
+}
+
+TEST_F(GameSettingsTest, LookupWordIgnoresCaseAndFallsBack) {
+    EXPECT_EQ(GameSettings::LookupWord("oFf", gOffOnWords, 1), 0);
+    EXPECT_EQ(GameSettings::LookupWord("med", gSpeedWords, 0), 1);
+    EXPECT_EQ(GameSettings::LookupWord("", gNoYesWords, 1), 1);
+    EXPECT_EQ(GameSettings::LookupWord(nullptr, gNoYesWords, 1), 1);
+}
+
+TEST_F(GameSettingsTest, ViewRectangles) {
+    struct Case {
+        int size, screenWidth, screenHeight, x, y, width, height;
+    } cases[] = {
+        {0, 800, 600, 35, 135, 730, 330},  {0, 640, 480, 0, 65, 640, 350},
+        {1, 800, 600, 280, 210, 240, 180}, {1, 640, 480, 200, 150, 240, 180},
+        {8, 800, 600, 0, 0, 800, 600},     {7, 640, 480, 0, 0, 640, 480},
+        {-5, 640, 480, -45, 75, 730, 330}, {40, 640, 480, -80, -60, 800, 600},
+    };
+    for (const Case& c : cases) {
+        GameSettings settings("Dak.ini");
+        settings.viewSize = c.size;
+        int x, y, w, h;
+        settings.GetViewRect(c.screenWidth, c.screenHeight, x, y, w, h);
+        EXPECT_EQ(x, c.x) << c.size << " on " << c.screenWidth;
+        EXPECT_EQ(y, c.y) << c.size << " on " << c.screenWidth;
+        EXPECT_EQ(w, c.width) << c.size << " on " << c.screenWidth;
+        EXPECT_EQ(h, c.height) << c.size << " on " << c.screenWidth;
+    }
+}
+
+TEST_F(GameSettingsTest, FitViewSizeLowersUntilItFits) {
+    struct Case {
+        int size, screenWidth, fitted;
+    } cases[] = {
+        {9, 640, 7}, {9, 800, 8},  {8, 800, 8},   {3, 640, 3}, {0, 800, 0},
+        {0, 640, 0}, {-3, 640, 0}, {100, 640, 7}, {2, 320, 2}, {9, 200, 0},
+    };
+    for (const Case& c : cases) {
+        GameSettings settings("Dak.ini");
+        settings.viewSize = c.size;
+        settings.FitViewSize(c.screenWidth);
+        EXPECT_EQ(settings.viewSize, c.fitted) << c.size << " on " << c.screenWidth;
+    }
+}
+
+TEST_F(GameSettingsTest, IniHelpers) {
+    const std::string path = dir_.Path() + "\\helpers.ini";
+    const char* p = path.c_str();
+    int value = 0;
+    EXPECT_FALSE(ReadIniInt("A", "N", 5, value, p));
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(WriteIniInt("A", "N", -12, p), 1);
+    EXPECT_TRUE(ReadIniInt("A", "N", 5, value, p));
+    EXPECT_EQ(value, -12);
+    EXPECT_FALSE(ReadIniNumber("A", "Missing", 9, value, p));
+    EXPECT_EQ(value, 9);
+    EXPECT_EQ(WriteIniHex("A", "H", -1, p), 1);
+    EXPECT_TRUE(ReadIniNumber("A", "H", 0, value, p));
+    EXPECT_EQ(value, -1);
+    char text[8];
+    EXPECT_EQ(ReadIniString("A", "H", "", text, sizeof(text), p), 7);
+    EXPECT_STREQ(text, "0xfffff");
+    double real = 0;
+    EXPECT_FALSE(ReadIniDouble("A", "D", 2.5, real, p));
+    EXPECT_EQ(real, 2.5);
+    EXPECT_EQ(WriteIniDouble("A", "D", 0.25, p), 1);
+    EXPECT_TRUE(ReadIniDouble("A", "D", 2.5, real, p));
+    EXPECT_EQ(real, 0.25);
+    EXPECT_NE(ReadTextFile(dir_.File("helpers.ini")).find("D=0.250000"), std::string::npos);
+    EXPECT_EQ(FlushIniFile(p), 0);
+    CloseIniFiles();
+}
+
+TEST_F(GameSettingsTest, Mpeg2NamesComeFromTheDefaults) {
+    ASSERT_TRUE(WriteTextFile(dir_.File("Default.ini"), "[VIDEO]\nMPEG2_03=realmagic\n"));
+    char name[6];
+    EXPECT_EQ(GameSettings::ReadMpeg2Name(3, name, sizeof(name)), 5);
+    EXPECT_STREQ(name, "realm");
+    EXPECT_EQ(GameSettings::ReadMpeg2Name(4, name, sizeof(name)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/debug_output.h"
+#include "testkit/scoped_temp_dir.h"
+
+namespace {
+
+using testkit::ReadTextFile;
+using testkit::WriteTextFile;
+
+class ProfileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previousWindows_ = plat::GetWindowsDirectory();
+        plat::SetWindowsDirectory(dir_.File("windows"));
+    }
+    void TearDown() override { plat::SetWindowsDirectory(previousWindows_); }
+
+    std::string Read(const char* section, const char* key, const char* def, uint32_t size = 64,
+                     uint32_t* length = nullptr) {
+        char buffer[64] = "untouched";
+        const uint32_t n =
+            plat::GetPrivateProfileString(section, key, def, buffer, size, file_.c_str());
+        if (length) *length = n;
+        return buffer;
+    }
+
+    testkit::ScopedTempDir dir_;
+    std::string file_ = dir_.File("Game.ini");
+    std::string previousWindows_;
+};
+
+TEST_F(ProfileTest, ReadsIntegersWithSignAndCaseFreeNames) {
+    ASSERT_TRUE(WriteTextFile(file_,
+                              "; comment\r\n[Room3D]\r\nRasterMode=-1\r\nSize = 12 \r\n"
+                              "Plus=+5\r\nWord=yes\r\nTail=42abc\r\nEmpty=\r\n"
+                              "[VIDEO]\r\nMCIDEFAULT=-2\r\n"));
+    struct Case {
+        const char* section;
+        const char* key;
+        int def;
+        int expected;
+    } cases[] = {
+        {"ROOM3D", "RasterMode", 7, -1}, {"room3d", "rastermode", 7, -1},
+        {"ROOM3D", "SIZE", 7, 12},       {"ROOM3D", "Plus", 7, 5},
+        {"ROOM3D", "Word", 7, 0},        {"ROOM3D", "Tail", 7, 42},
+        {"ROOM3D", "Empty", 7, 0},       {"ROOM3D", "Missing", 7, 7},
+        {"NOSECTION", "Size", -9, -9},   {"video", "mcidefault", 0, -2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::GetPrivateProfileInt(c.section, c.key, c.def, file_.c_str()), c.expected)
+            << c.section << " " << c.key;
+    EXPECT_EQ(plat::GetPrivateProfileInt("ROOM3D", "Size", 3, dir_.File("none.ini").c_str()), 3);
+}
+
+TEST_F(ProfileTest, StringsAreCutToTheBufferAndTerminated) {
+    ASSERT_TRUE(WriteTextFile(file_, "[S]\nName =  Hello World  \nQuoted=\"  padded \"\n"));
+    uint32_t length = 0;
+    EXPECT_EQ(Read("s", "name", "x", 64, &length), "Hello World");
+    EXPECT_EQ(length, 11u);
+    EXPECT_EQ(Read("S", "Name", "x", 6, &length), "Hello");
+    EXPECT_EQ(length, 5u);
+    EXPECT_EQ(Read("S", "Name", "x", 1, &length), "");
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(Read("S", "Quoted", "x"), "  padded ");
+    EXPECT_EQ(Read("S", "Missing", "fallback", 64, &length), "fallback");
+    EXPECT_EQ(length, 8u);
+    EXPECT_EQ(Read("S", "Missing", nullptr, 64, &length), "");
+    EXPECT_EQ(Read("S", "Missing", "fallback", 4, &length), "fal");
+    EXPECT_EQ(length, 3u);
+}
+
+TEST_F(ProfileTest, FirstWriteCreatesTheFileWithCrLf) {
+    EXPECT_EQ(plat::WritePrivateProfileString("SYSTEM", "VideoMode", "3", file_.c_str()), 1);
+    EXPECT_EQ(plat::WritePrivateProfileString("SYSTEM", "Pass", "0", file_.c_str()), 1);
+    EXPECT_EQ(plat::WritePrivateProfileString("DIGI", "Volume", "100", file_.c_str()), 1);
+    EXPECT_EQ(plat::WritePrivateProfileString("system", "videomode", "5", file_.c_str()), 1);
+    EXPECT_EQ(ReadTextFile(file_),
+              "[SYSTEM]\r\nvideomode=5\r\nPass=0\r\n\r\n[DIGI]\r\nVolume=100\r\n");
+    // Nothing but the file is left in the directory: the temporary file was renamed.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(ProfileTest, EditsKeepOtherLinesAndLineEnds) {
+    ASSERT_TRUE(WriteTextFile(file_, "; keep me\n[A]\nOne=1\n\n[B]\nTwo=2\n"));
+    EXPECT_EQ(plat::WritePrivateProfileString("a", "New", "x", file_.c_str()), 1);
+    EXPECT_EQ(plat::WritePrivateProfileString("B", "two", nullptr, file_.c_str()), 1);
+    EXPECT_EQ(ReadTextFile(file_), "; keep me\n[A]\nOne=1\nNew=x\n\n[B]\n");
+    EXPECT_EQ(plat::WritePrivateProfileString("A", nullptr, nullptr, file_.c_str()), 1);
+    EXPECT_EQ(ReadTextFile(file_), "; keep me\n[B]\n");
+}
+
+TEST_F(ProfileTest, FlushWithNullsWritesNothingAndReturnsZero) {
+    ASSERT_TRUE(WriteTextFile(file_, "[A]\nOne=1\n"));
+    EXPECT_EQ(plat::WritePrivateProfileString(nullptr, nullptr, nullptr, file_.c_str()), 0);
+    EXPECT_EQ(ReadTextFile(file_), "[A]\nOne=1\n");
+    EXPECT_EQ(plat::GetPrivateProfileInt("A", "One", 0, file_.c_str()), 1);
+}
+
+TEST_F(ProfileTest, BareNamesLiveInTheWindowsDirectory) {
+    EXPECT_EQ(plat::WritePrivateProfileString("COLORS", "Face", "12", "TILE.INI"), 1);
+    EXPECT_EQ(ReadTextFile(dir_.File("windows/TILE.INI")), "[COLORS]\r\nFace=12\r\n");
+    EXPECT_EQ(plat::GetPrivateProfileInt("colors", "face", 0, "tile.ini"), 12);
+}
+
+TEST_F(ProfileTest, BackslashesAndLetterCaseAreMapped) {
+    std::filesystem::create_directory(dir_.File("Sub"));
+    ASSERT_TRUE(WriteTextFile(dir_.File("Sub/Dak.ini"), "[SYSTEM]\r\nPass=4\r\n"));
+    const std::string dosPath = dir_.Path() + "\\SUB\\DAK.INI";
+    EXPECT_EQ(plat::ResolveProfilePath(dosPath.c_str()), dir_.File("Sub/Dak.ini"));
+    EXPECT_EQ(plat::GetPrivateProfileInt("SYSTEM", "Pass", 0, dosPath.c_str()), 4);
+
+    // A relative name with a directory is taken from the current directory.
+    const std::string previous = std::filesystem::current_path().string();
+    ASSERT_EQ(::chdir(dir_.Path().c_str()), 0);
+    EXPECT_EQ(plat::GetPrivateProfileInt("SYSTEM", "Pass", 0, "sub\\dak.ini"), 4);
+    EXPECT_EQ(plat::GetPrivateProfileInt("SYSTEM", "Pass", 0, ".\\Sub\\Dak.ini"), 4);
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
+}
+
+TEST_F(ProfileTest, DriveLettersAreRefusedWithADebugLine) {
+    plat::ScopedDebugCapture capture;
+    EXPECT_EQ(plat::GetPrivateProfileInt("A", "B", 9, "C:\\GAME\\DAK.INI"), 9);
+    EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", "C:\\GAME\\DAK.INI"), 0);
+    EXPECT_TRUE(capture.Contains("drive-lettered"));
+}
+
+TEST_F(ProfileTest, AWriteThatFailsLeavesNoFile) {
+    const std::string missingDir = dir_.Path() + "\\nodir\\x.ini";
+    plat::ScopedDebugCapture capture;
+    EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", missingDir.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("nodir")));
+    EXPECT_TRUE(capture.Contains("cannot write"));
+}
+
+}  // namespace

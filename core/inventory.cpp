@@ -1,0 +1,3 @@
+#include "core/inventory.h"
+
+Inventory* pgInventory = nullptr;

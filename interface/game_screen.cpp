@@ -1,0 +1,3 @@
+#include "interface/game_screen.h"
+
+GameScreen* pgGameScreen = nullptr;

@@ -1,0 +1,12 @@
+#include "interface/travel_strip.h"
+
+TravelStrip* pgTravelStrip = nullptr;
+
+int TravelStrip::IsDestinationOpen(int destination) const {
+    if (destination < 0 || destination >= kTravelDestinations) return 1;
+    return closed_[destination] ? 0 : 1;
+}
+
+void TravelStrip::SetDestinationClosed(int destination, bool closed) {
+    if (destination >= 0 && destination < kTravelDestinations) closed_[destination] = closed;
+}

@@ -2,8 +2,9 @@
 // found without regard to case, a file named without a directory kept in the "Windows directory".
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "platform/win_types.h"
 
 namespace plat {
 
@@ -21,15 +22,15 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
 // Copies the value of 'key' (or the default, "" when null) into 'buffer', cut to size - 1
 // characters and always terminated; returns the number of characters copied. Blanks around the
 // value and one pair of surrounding quotes are dropped. A null section or key lists nothing.
-uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
-                                 char* buffer, uint32_t size, const char* fileName);
+UINT GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                             char* buffer, UINT size, const char* fileName);
 
 // Sets 'key' of 'section' to 'value', creating the file and the section when missing; a null
 // value removes the key, a null key the whole section. Null section, key and value flush the
 // cache and return 0, as the system does. Returns 1 on success, 0 on failure. The file is
 // replaced atomically: written to a temporary file, then renamed over the old one.
-int WritePrivateProfileString(const char* section, const char* key, const char* value,
-                              const char* fileName);
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName);
 
 // The host path a profile file name stands for: '\' becomes '/', a bare name goes to the
 // Windows directory, a relative one to the current directory, and every component that does not

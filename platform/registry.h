@@ -3,9 +3,10 @@
 // last between runs.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/win_types.h"
 
 namespace plat {
 
@@ -25,24 +26,24 @@ inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 
 // Access rights: only reading and setting values are told apart.
-inline constexpr uint32_t KEY_QUERY_VALUE = 0x0001;
-inline constexpr uint32_t KEY_SET_VALUE = 0x0002;
-inline constexpr uint32_t KEY_READ = 0x20019;
-inline constexpr uint32_t KEY_WRITE = 0x20006;
-inline constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
+inline constexpr DWORD KEY_QUERY_VALUE = 0x0001;
+inline constexpr DWORD KEY_SET_VALUE = 0x0002;
+inline constexpr DWORD KEY_READ = 0x20019;
+inline constexpr DWORD KEY_WRITE = 0x20006;
+inline constexpr DWORD KEY_ALL_ACCESS = 0xF003F;
 
 // Value types: only strings are stored.
-inline constexpr uint32_t REG_SZ = 1;
+inline constexpr DWORD REG_SZ = 1;
 
 // Opens an existing key below a root key (names separated by '\', any letter case).
-LONG RegOpenKeyEx(HKEY root, const char* subKey, uint32_t options, uint32_t access, HKEY* result);
+LONG RegOpenKeyEx(HKEY root, const char* subKey, DWORD options, DWORD access, HKEY* result);
 // Reads a string value: with a null 'data' only its size (terminator included) is returned; a
 // buffer too small gives ERROR_MORE_DATA and the size needed.
-LONG RegQueryValueEx(HKEY key, const char* valueName, uint32_t* reserved, uint32_t* type,
-                     uint8_t* data, uint32_t* size);
+LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, uint8_t* data,
+                     DWORD* size);
 // Sets a string value from 'size' bytes of 'data' (up to the first zero byte) and saves the store.
-LONG RegSetValueEx(HKEY key, const char* valueName, uint32_t reserved, uint32_t type,
-                   const uint8_t* data, uint32_t size);
+LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, const uint8_t* data,
+                   DWORD size);
 LONG RegCloseKey(HKEY key);
 
 // The file the registry lives in: $WARDHALL_REGISTRY, else registry.txt in the user's data

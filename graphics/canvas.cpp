@@ -534,3 +534,52 @@ void Canvas::BecomeAliasOf(const Canvas& source) {
     polygonSpan = source.polygonSpan;
     if (surface != nullptr) RegisterSurfaceCells();
 }
+
+// ---- pixel access ----------------------------------------------------------------------------
+
+uint32_t Canvas::GetPixel(int32_t x, int32_t y) const {
+    x += originX;
+    y += originY;
+    if (pixels == nullptr || x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) {
+        return 0xFFFFFFFFu;
+    }
+    return ReadPixel(PixelAddress(x, y));
+}
+
+namespace {
+
+bool SameLowBytes(uint32_t a, uint32_t b, int32_t bits) {
+    const int bytes = (bits + 7) / 8;
+    const uint32_t mask = bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+    return (a & mask) == (b & mask);
+}
+
+}  // namespace
+
+int Canvas::IsPixelColor(int32_t x, int32_t y) {
+    if (x < 0 || x >= width || y < 0 || y >= height) return -1;
+    return SameLowBytes(GetPixel(x, y), color, bitsPerPixel) ? 1 : 0;
+}
+
+int Canvas::IsPixelKey(int32_t x, int32_t y) {
+    if (x < 0 || x >= width || y < 0 || y >= height) return -1;
+    return SameLowBytes(GetPixel(x, y), keyColor, bitsPerPixel) ? 1 : 0;
+}
+
+void Canvas::Clear() {
+    if (pixels == nullptr || rowOffsets == nullptr) return;
+    const uint32_t savedColor = color;
+    const uint16_t savedKey = inkKey;
+    Canvas* const savedSource = sourceCanvas;
+    color = 0;
+    inkKey = 0;
+    SetInk(InkCopy, -1);
+    for (int32_t y = 0; y < height; ++y) {
+        const PixelAddr row = PixelAddress(0, y);
+        RunSpan(row, row, width);
+    }
+    color = savedColor;
+    inkKey = savedKey;
+    sourceCanvas = savedSource;
+    SetInk(InkMode(), -1);
+}

@@ -95,6 +95,10 @@ public:
     virtual void SetColorIndex(int32_t) {}
     virtual uint32_t SetColorRGB(uint8_t red, uint8_t green, uint8_t blue) = 0;
     virtual uint32_t SetColor(uint32_t rgb) = 0;
+    // -1 outside the canvas; else 1 when the pixel (as GetPixel reads it) equals the current
+    // colour (or the key colour) over the pixel's bytes, 0 when not.
+    virtual int IsPixelColor(int32_t x, int32_t y);
+    virtual int IsPixelKey(int32_t x, int32_t y);
     // Red, green, blue of entry i on a 0-63 scale, in out[0..2].
     virtual void GetPaletteEntry(int32_t i, uint8_t out[3]) const = 0;
     virtual void SetPaletteEntries(const uint32_t*, int32_t, int32_t) {}
@@ -131,6 +135,11 @@ public:
     Canvas* CreateAlias();
 
     static int LiveCount();
+
+    // The pixel value at (x, y) plus the origin; -1 without pixels or outside the clip.
+    uint32_t GetPixel(int32_t x, int32_t y) const;
+    // Every pixel of the whole canvas becomes 0; colour, ink and source are kept.
+    void Clear();
 
     // Geometry and buffers.
     SurfaceLock* lockBlock = nullptr;

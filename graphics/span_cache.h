@@ -63,6 +63,9 @@ extern DepthSpanList gDepthSpanList;
 // How many routines the compiler has made in this process (cached keys make none).
 extern std::atomic<int> gSpanRoutinesMade;
 
+// The process-wide cache of a pixel format, with its fill and same-format copy preset.
+SpanCache* SpanCacheFor(int bitsPerPixel);
+
 // The routine of a key for a canvas of these bits: a look-up without the lock, then under the
 // span-code lock made by SpanCompiler and recorded. Null when the key has no routine.
 const SpanRoutine* SelectSpanRoutine(SpanCache* cache, uint16_t key, int bitsPerPixel);

@@ -129,10 +129,17 @@ TEST(CanvasTest, SetInkParameterRules) {
         int wantPrevious;
         int wantParameter;
     } steps[] = {
-        {5, 128, 0, 128}, {5, -1, 5, 128}, {1, 77, 5, 128}, {6, 200, 1, 128}, {7, 3, 6, 3},
-        {10, 9, 7, 9},    {13, 4, 10, 4},  {14, 0, 13, 0},  {15, 50, 14, 0},  // no mode 15:
-                                                                              // refused, nothing
-                                                                              // changes
+        {5, 128, 0, 128},
+        {5, -1, 5, 128},
+        {1, 77, 5, 128},
+        {6, 200, 1, 128},
+        {7, 3, 6, 3},
+        {10, 9, 7, 9},
+        {13, 4, 10, 4},
+        {14, 0, 13, 0},
+        {15, 50, 14, 0},  // no mode 15:
+                          // refused, nothing
+                          // changes
         {0, -1, 14, 0},
     };
     for (const Step& s : steps) {

@@ -1,0 +1,207 @@
+// The drawing surface of the program: an abstract base that owns the fields, buffers and drawing
+// state; six pixel-format classes derive from it and supply the addressing.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/fixed_point.h"
+#include "graphics/ink_key.h"
+#include "graphics/rect.h"
+#include "graphics/span_cache.h"
+
+namespace plat {
+class IDirectDrawSurface;
+struct DDSURFACEDESC;
+}  // namespace plat
+
+class Canvas;
+class Font;
+class AAFont;
+
+// Lock record of a surface canvas, shared with its aliases.
+struct SurfaceLock {
+    int32_t enable = 1;
+    int32_t nesting = 0;
+};
+
+// Ownership flags: what a canvas does not free.
+constexpr uint32_t kPixelsNotOwned = 0x1;
+constexpr uint32_t kRowsNotOwned = 0x2;
+constexpr uint32_t kPaletteNotOwned = 0x4;
+constexpr uint32_t kLockNotOwned = 0x8;
+constexpr uint32_t kNothingOwned = 0xF;
+
+constexpr int kPaletteEntries = 256;
+
+// The drawing state: what SaveState and RestoreState carry. Buffers, sizes and ownership are
+// not part of it, so a restore never brings back a freed or moved pointer.
+struct CanvasDrawingState {
+    int32_t originX = 0;
+    int32_t originY = 0;
+    Rect clip;
+    int32_t penX = 0;
+    int32_t penY = 0;
+    int32_t penDepth = 0;
+    int32_t fillFlag = 0;
+    int16_t lineStyle = -1;
+    uint16_t inkKey = 0;
+    int32_t polygonKey = 0;
+    Font* font = nullptr;      // not owned
+    AAFont* aaFont = nullptr;  // not owned
+    // Row table of one 16-bit entry per pixel of the clip rectangle; not owned.
+    uint16_t** maskBuffer = nullptr;
+    uint16_t* maskPosition = nullptr;
+    int32_t fogDensity = 0;
+    int32_t fogMode = 0;
+    uint32_t color = 0xFFFFFFFFu;
+    Canvas* sourceCanvas = nullptr;  // not owned
+    int32_t sourceX = 0;
+    int32_t sourceY = 0;
+    Fixed xScale = kFixOne;
+    Fixed xFraction = 0;
+    Fixed xStep = kFixOne;
+    Fixed yScale = kFixOne;
+    Fixed yFraction = 0;
+    Fixed yStep = kFixOne;
+    int32_t xWrapMask = -1;
+    int32_t yWrapMask = -1;
+    uint32_t keyColor = 0;
+    int32_t depthValue = 0;
+    int32_t xStepFraction = 0;  // fraction of x step in the upper 16 bits
+    int32_t xStepWhole = 1;
+    int32_t xAccumulator = 0;  // running source fraction, upper 16 bits
+    int32_t inkParameter = 0;
+    PixelAddr sourcePosition = 0;
+    const uint32_t* sourcePalette = nullptr;
+    uint32_t sourcePaletteSize = 0;
+    uint8_t* sourcePixels = nullptr;
+};
+
+class Canvas : public CanvasDrawingState {
+public:
+    Canvas& operator=(const Canvas& other);
+    virtual ~Canvas();
+
+    // Per-class operations. The five addressing operations never clip and never add the origin.
+    virtual void RegisterSpecialSpans() {}
+    virtual PixelAddr PixelAddress(int32_t x, int32_t y) const = 0;
+    virtual PixelAddr StepLeft(PixelAddr address, int32_t n) const = 0;
+    virtual PixelAddr StepRight(PixelAddr address, int32_t n) const = 0;
+    // From the end of an n-pixel span to the start of the same span one row down.
+    virtual PixelAddr NextRow(PixelAddr address, int32_t n) const = 0;
+    virtual uint32_t ReadPixel(PixelAddr address) const = 0;
+    virtual Canvas* CreateCompatible(int32_t, int32_t, int32_t*, uint8_t*) { return nullptr; }
+    virtual Canvas* CreateCompatible(int32_t, int32_t) { return nullptr; }
+    virtual void SetColorIndex(int32_t) {}
+    virtual uint32_t SetColorRGB(uint8_t red, uint8_t green, uint8_t blue) = 0;
+    virtual uint32_t SetColor(uint32_t rgb) = 0;
+    // -1 outside the canvas; else 1 when the pixel (as GetPixel reads it) equals the current
+    // colour (or the key colour) over the pixel's bytes, 0 when not.
+    virtual int IsPixelColor(int32_t x, int32_t y);
+    virtual int IsPixelKey(int32_t x, int32_t y);
+    // Red, green, blue of entry i on a 0-63 scale, in out[0..2].
+    virtual void GetPaletteEntry(int32_t i, uint8_t out[3]) const = 0;
+    virtual void SetPaletteEntries(const uint32_t*, int32_t, int32_t) {}
+    virtual void SetPaletteRGB(const uint8_t*, int32_t, int32_t) {}
+
+    // Ink: makes mode (0-14) the ink mode; parameter ≥ 0 is stored for modes 5, 7, 10, 13, 14.
+    // Returns the previous mode. Mode 15 is refused and changes nothing.
+    int SetInk(int mode, int parameter);
+    int InkMode() const { return InkModeOf(inkKey); }
+    // Makes source (or nothing) the ink's source canvas and re-selects the span routine.
+    void SetPattern(Canvas* source);
+    // Runs the span routine over count pixels; returns the destination past the run.
+    PixelAddr RunSpan(PixelAddr source, PixelAddr destination, int32_t count);
+
+    // Drawing with the source canvas as a pattern.
+    PixelAddr PatternStart(int32_t x, int32_t y);
+    PixelAddr PatternRowDown(PixelAddr address, int32_t n);
+    PixelAddr PatternRowUp(PixelAddr address, int32_t n);
+    PixelAddr PatternStepRight(PixelAddr address, int32_t n);
+    PixelAddr PatternStepLeft(PixelAddr address, int32_t n);
+    PixelAddr PatternSpan(PixelAddr source, PixelAddr destination, int32_t n);
+
+    // Drawing-state stack shared by all canvases (8 slots).
+    void SaveState();
+    void RestoreState();
+    static int SavedStateCount();
+
+    // Surface locking: 1 on success or when nothing had to be locked, 0 when the surface refused.
+    // Every Lock is paired with one Unlock, whatever it returned.
+    int Lock(plat::DDSURFACEDESC* description);
+    void Unlock(void* pointer);
+
+    // A second canvas of the same class over the same buffers, with its own drawing state.
+    Canvas* CreateAlias();
+
+    static int LiveCount();
+
+    // The pixel value at (x, y) plus the origin; -1 without pixels or outside the clip.
+    uint32_t GetPixel(int32_t x, int32_t y) const;
+    // Every pixel of the whole canvas becomes 0; colour, ink and source are kept.
+    void Clear();
+
+    // Geometry and buffers.
+    SurfaceLock* lockBlock = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bitsPerPixel = 0;
+    int32_t pitch = 0;  // bytes; for one-bit canvases the width in bits
+    Rect extent;
+    uint32_t ownership = 0;
+    uint8_t* pixels = nullptr;
+    int32_t* rowOffsets = nullptr;                // bit offsets for one-bit canvases
+    int32_t paletteFormat = 18;                   // 15, 16, 18, 24 or 32
+    plat::IDirectDrawSurface* surface = nullptr;  // not owned
+    SpanCache* spanCache = nullptr;
+    uint32_t* palette = nullptr;
+    uint32_t paletteSize = 0;  // entries in palette
+    int32_t swapFlag = 0;
+    int32_t highColorFlag = 0;
+    const SpanRoutine* spanRoutine = nullptr;
+    const void* polygonSpan = nullptr;
+
+protected:
+    Canvas(int32_t width, int32_t height, int32_t bits);
+    Canvas(int32_t width, int32_t height, int32_t bits, uint8_t* pixels);
+    Canvas(int32_t width, int32_t height, int32_t bits, int32_t* rowOffsets, uint8_t* pixels);
+    explicit Canvas(plat::IDirectDrawSurface* surface);
+    Canvas(const Canvas& other);
+
+    // Allocates an owned palette of count zeroed entries, freeing an owned one first.
+    void AllocatePalette(uint32_t count);
+    void FreeOwned();
+
+private:
+    void InitCommon();
+    void InitFromSurface();
+    void CopyFrom(const Canvas& other);
+    void BecomeAliasOf(const Canvas& source);
+    void RegisterSurfaceCells();
+};
+
+// Pointer registries: the cells are the pixels (or surface) fields of surface canvases and their
+// aliases, so that a moved surface re-points every canvas over it. Register returns the cell's
+// index, or -1 when all 799 cells are in use.
+int RegisterPixelPointer(uint8_t** cell);
+void UnregisterPixelPointer(uint8_t** cell);
+void ReplacePixelPointer(uint8_t* now, uint8_t* old);
+int RegisterSurfacePointer(plat::IDirectDrawSurface** cell);
+void UnregisterSurfacePointer(plat::IDirectDrawSurface** cell);
+void ReplaceSurfacePointer(plat::IDirectDrawSurface* now, plat::IDirectDrawSurface* old);
+constexpr int kPointerRegistryCells = 799;
+
+// The 1-bits of a one-bit source take this value (the bitmap text sets it); all bits at start.
+extern uint32_t gMonoForeground;
+
+// entry (i, j) = (i × j) >> 8, built once with the first canvas.
+extern uint8_t MulTable[256][256];
+
+// Scale of a pixel by level / 128 (levels 0-127). For 15/16-bit pixels p:
+// hi[L][p >> 8] + lo[L][p & 0xFF]; for 24/32-bit each colour byte b: lo[L][b].
+struct ScaleTables {
+    uint16_t hi[128][256];
+    uint8_t lo[128][256];
+};
+// The tables of a destination kind's own layout, built once.
+const ScaleTables& ScaleTablesFor(int destKind);

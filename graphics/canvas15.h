@@ -1,0 +1,17 @@
+// 15-bit canvases.
+#pragma once
+
+#include "graphics/true_color_canvas.h"
+
+class Canvas15 final : public TrueColorCanvas<15> {
+public:
+    Canvas15(int32_t width, int32_t height);
+    Canvas15(int32_t width, int32_t height, uint8_t* pixels);
+    Canvas15(int32_t width, int32_t height, int32_t* rowOffsets, uint8_t* pixels);
+    explicit Canvas15(plat::IDirectDrawSurface* surface);
+    Canvas15(const Canvas15& other);
+    Canvas15& operator=(const Canvas15& other);
+
+    Canvas* CreateCompatible(int32_t width, int32_t height, int32_t* rows, uint8_t* p) override;
+    Canvas* CreateCompatible(int32_t width, int32_t height) override;
+};

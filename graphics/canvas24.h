@@ -1,0 +1,17 @@
+// 24-bit canvases.
+#pragma once
+
+#include "graphics/true_color_canvas.h"
+
+class Canvas24 final : public TrueColorCanvas<24> {
+public:
+    Canvas24(int32_t width, int32_t height);
+    Canvas24(int32_t width, int32_t height, uint8_t* pixels);
+    Canvas24(int32_t width, int32_t height, int32_t* rowOffsets, uint8_t* pixels);
+    explicit Canvas24(plat::IDirectDrawSurface* surface);
+    Canvas24(const Canvas24& other);
+    Canvas24& operator=(const Canvas24& other);
+
+    Canvas* CreateCompatible(int32_t width, int32_t height, int32_t* rows, uint8_t* p) override;
+    Canvas* CreateCompatible(int32_t width, int32_t height) override;
+};

@@ -1,0 +1,30 @@
+#include "graphics/canvas32.h"
+
+Canvas32::Canvas32(int32_t w, int32_t h) : TrueColorCanvas(w, h, 32) {
+    FinishConstruction(true);
+}
+Canvas32::Canvas32(int32_t w, int32_t h, uint8_t* p) : TrueColorCanvas(w, h, 32, p) {
+    FinishConstruction(false);
+}
+Canvas32::Canvas32(int32_t w, int32_t h, int32_t* rows, uint8_t* p)
+    : TrueColorCanvas(w, h, 32, rows, p) {
+    FinishConstruction(false);
+}
+Canvas32::Canvas32(plat::IDirectDrawSurface* s) : TrueColorCanvas(s) {
+    FinishConstruction(false);
+}
+Canvas32::Canvas32(const Canvas32& other) : TrueColorCanvas(other) {
+    FinishConstruction(false);
+}
+
+Canvas32& Canvas32::operator=(const Canvas32& other) {
+    Canvas::operator=(other);
+    return *this;
+}
+
+Canvas* Canvas32::CreateCompatible(int32_t w, int32_t h, int32_t* rows, uint8_t* p) {
+    return new Canvas32(w, h, rows, p);
+}
+Canvas* Canvas32::CreateCompatible(int32_t w, int32_t h) {
+    return new Canvas32(w, h);
+}

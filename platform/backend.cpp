@@ -7,6 +7,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/headless_backend.h"
+#include "platform/input_script.h"
 #ifdef WARDHALL_HAVE_SDL
 #include "platform/sdl_backend.h"
 #endif
@@ -54,7 +55,11 @@ std::unique_ptr<Backend> CreateBackendFromEnvironment() {
     HeadlessBackend::Options options;
     // A whole-program headless run has no one to advance time: every read moves it a little.
     options.stepPerReadMs = 1;
-    return std::make_unique<HeadlessBackend>(options);
+    auto headless = std::make_unique<HeadlessBackend>(options);
+    // A whole-program run takes its input from a script file.
+    const char* script = std::getenv("WARDHALL_INPUT_SCRIPT");
+    if (script && *script) LoadInputScript(script, *headless);
+    return headless;
 }
 
 std::unique_ptr<Backend> SetBackend(std::unique_ptr<Backend> backend) {

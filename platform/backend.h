@@ -27,16 +27,18 @@ struct FrameView {
 
 // Raw input as a back end sees it; the message layer turns it into window messages.
 enum class InputKind {
-    KeyDown,     // key: virtual-key code; repeat: auto-repeat
-    KeyUp,       // key: virtual-key code
-    Text,        // text: one character the keyboard produced (8-bit)
-    MouseMove,   // x, y in frame pixels
-    MouseDown,   // button 0 left, 1 right, 2 middle; x, y
-    MouseUp,     // button, x, y
-    MouseWheel,  // wheel: positive away from the user; x, y
-    Activate,    // the application gained the focus
-    Deactivate,  // the application lost the focus
-    Close,       // the user asked to close the window
+    KeyDown,        // key: virtual-key code; repeat: auto-repeat
+    KeyUp,          // key: virtual-key code
+    Text,           // text: one character the keyboard produced (8-bit)
+    MouseMove,      // x, y in frame pixels
+    MouseDown,      // button 0 left, 1 right, 2 middle; x, y
+    MouseUp,        // button, x, y
+    MouseWheel,     // wheel: positive away from the user; x, y
+    Activate,       // the application gained the focus
+    Deactivate,     // the application lost the focus
+    Close,          // the user asked to close the window
+    Power,          // code: a power event (the WM_POWERBROADCAST number)
+    SystemCommand,  // code: a system command such as the task list or the screen saver
 };
 
 struct InputEvent {
@@ -49,6 +51,7 @@ struct InputEvent {
     int button = 0;
     int wheel = 0;
     char text = 0;
+    int code = 0;
 };
 
 class Backend {

@@ -1,0 +1,62 @@
+// Every window timer of the interface runs from one platform timer of 54 ms with ten slots.
+// A slot counts ticks down and calls its window's OnTimer when it reaches 0; periods are the
+// milliseconds divided by 55, at least one tick.
+#pragma once
+
+#include "platform/timers.h"
+#include "platform/win_types.h"
+
+class Window;
+
+class TimerTable {
+public:
+    static constexpr int kSlots = 10;
+    static constexpr unsigned kTickMs = 54;
+    static constexpr int kMsPerTick = 55;
+
+    struct Slot {
+        Window* window = nullptr;  // null: free
+        int period = 0;            // ticks
+        int countdown = 0;         // ticks to the next expiry
+        int id = 0;
+        int fired = 0;
+        int paused = 0;
+    };
+
+    TimerTable();
+    ~TimerTable();
+    TimerTable(const TimerTable&) = delete;
+    TimerTable& operator=(const TimerTable&) = delete;
+
+    // 1 when a slot was taken, 0 when all ten are in use (or there is no window).
+    int SetTimer(Window* window, int id, int milliseconds);
+    // id -1: every timer of the window; null window: every timer.
+    void KillTimer(Window* window, int id);
+    void Pause(Window* window, int id);
+    void Unpause(Window* window, int id);
+    // Null window: every used slot; else the window's slots with that id, or all for id -1.
+    void SetPaused(Window* window, int id, int paused);
+    // With the message mode on, turns fired slots into queued timer records; then turns it off.
+    void QueueFiredTimers();
+
+    // One tick of the platform timer: counts down and calls the windows that expire, in slot
+    // order, so a change made by one OnTimer is seen by the slots after it.
+    void Tick();
+
+    const Slot& GetSlot(int index) const { return slots_[index]; }
+    int Count() const { return count_; }
+    plat::UINT_PTR PlatformTimer() const { return platformTimer_; }
+
+protected:
+    int messageMode_ = 0;  // nothing in the program turns it on
+
+private:
+    void FreeSlot(Slot& slot);
+
+    Slot slots_[kSlots];
+    int count_ = 0;
+    plat::UINT_PTR platformTimer_ = 0;
+};
+
+// The platform timer's procedure: a tick of the window manager's table; nothing without one.
+void WinTimerProc(plat::HWND hwnd, plat::UINT message, plat::UINT_PTR id, plat::DWORD time);

@@ -434,7 +434,9 @@ public:
     bool Run(ResourceScriptError& error) {
         const bool ok = Advance() && Statements();
         if (!ok) {
-            error.line = tok_.line;
+            // A token that cannot be read is where it stands; anything else is reported at the
+            // last token read, where the statement went wrong.
+            error.line = lexFailed_ ? tok_.line : lastLine_;
             error.message = error_;
         }
         return ok;
@@ -445,7 +447,11 @@ private:
         if (error_.empty()) error_ = std::move(message);
         return false;
     }
-    bool Advance() { return lex_.Next(tok_, error_); }
+    bool Advance() {
+        lastLine_ = tok_.line;
+        lexFailed_ = !lex_.Next(tok_, error_);
+        return !lexFailed_;
+    }
     bool IsWord(std::string_view w) const { return tok_.kind == Tok::Word && Upper(tok_.text, w); }
     bool Expect(Tok kind, const char* what) {
         if (tok_.kind != kind) return Fail(std::string("expected ") + what);
@@ -684,6 +690,8 @@ private:
     ResourceModule& module_;
     Token tok_;
     std::string error_;
+    int lastLine_ = 1;
+    bool lexFailed_ = false;
 };
 
 }  // namespace

@@ -36,7 +36,7 @@ int MessageBoxEscapeAnswer(unsigned flags) {
     return buttons.back();
 }
 
-int MessageBox(const void* owner, const char* text, const char* caption, unsigned flags) {
+int MessageBox(HWND owner, const char* text, const char* caption, unsigned flags) {
     MessageBoxRequest request;
     request.hasOwner = owner != nullptr;
     request.text = text ? text : "";

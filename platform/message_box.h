@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win_types.h"
+
 namespace plat {
 
 // Button sets (the low four bits of the flags).
@@ -60,7 +62,7 @@ int MessageBoxEscapeAnswer(unsigned flags);
 
 // Shows a modal box through the current back end; the result is the button id, 0 when the box
 // could not be shown. A null caption is "Error"; owner is the owning window or null.
-int MessageBox(const void* owner, const char* text, const char* caption, unsigned flags);
+int MessageBox(HWND owner, const char* text, const char* caption, unsigned flags);
 
 // The headless back end's boxes: each takes the next scripted answer (the default button when
 // none is left) and is kept, and written to the debug output, as it was shown.

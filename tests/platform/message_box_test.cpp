@@ -41,8 +41,8 @@ TEST(MessageBoxTest, HeadlessAnswersFromItsScriptThenWithTheDefault) {
     ScopedBackend scoped(std::move(headless));
     backend.MessageBoxes().QueueAnswer(IDNO);
     ScopedDebugCapture capture;
-    int owner = 0;
-    EXPECT_EQ(MessageBox(&owner, "Continue?", "Game In Progress", MB_YESNO), IDNO);
+    struct HWND__* owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10));
+    EXPECT_EQ(MessageBox(owner, "Continue?", "Game In Progress", MB_YESNO), IDNO);
     EXPECT_EQ(MessageBox(nullptr, "Again?", "Game In Progress", MB_YESNO), IDYES);
     EXPECT_EQ(MessageBox(nullptr, nullptr, nullptr, MB_OK | MB_ICONERROR), IDOK);
 

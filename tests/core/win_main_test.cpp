@@ -14,6 +14,7 @@
 #include "platform/headless_backend.h"
 #include "platform/message_box.h"
 #include "platform/window_claim.h"
+#include "testkit/scoped_runtime_directory.h"
 
 namespace {
 
@@ -25,24 +26,11 @@ class WinMainTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(InstallProgramResources());
-        runtime_ = fs::temp_directory_path() / ("wardhall-entry-" + std::to_string(getpid()));
-        fs::create_directories(runtime_);
-        runtime_ = fs::canonical(runtime_);
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        oldRuntime_ = old ? old : "";
-        hadRuntime_ = old != nullptr;
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         oldCwd_ = fs::current_path();
         ResetGlobals();
     }
     void TearDown() override {
         fs::current_path(oldCwd_);
-        if (hadRuntime_) {
-            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-        fs::remove_all(runtime_);
         ResetGlobals();
     }
     static void ResetGlobals() {
@@ -56,10 +44,9 @@ protected:
     }
 
     plat::ScopedBackend backend_{std::make_unique<plat::HeadlessBackend>()};
-    fs::path runtime_;
+    testkit::ScopedRuntimeDirectory runtimeDir_{"entry"};
+    const fs::path& runtime_ = runtimeDir_.Path();
     fs::path oldCwd_;
-    std::string oldRuntime_;
-    bool hadRuntime_ = false;
 };
 
 TEST_F(WinMainTest, FirstCopyScansSwitchesAndKeepsTheDirectory) {

@@ -16,6 +16,7 @@
 
 #include "core/win_main.h"
 #include "platform/window_claim.h"
+#include "testkit/scoped_runtime_directory.h"
 
 extern char** environ;
 
@@ -33,20 +34,6 @@ protected:
     void SetUp() override {
         program_ = fs::path(WARDHALL_BINARY_DIR) / "wardhall";
         ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built";
-        dir_ = fs::temp_directory_path() / ("wardhall-e2e-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        hadOld_ = old != nullptr;
-        old_ = old ? old : "";
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadOld_) {
-            setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-        fs::remove_all(dir_);
     }
 
     // Runs the program headless in the test's runtime directory; stdout and stderr together.
@@ -81,9 +68,8 @@ protected:
     }
 
     fs::path program_;
-    fs::path dir_;
-    std::string old_;
-    bool hadOld_ = false;
+    testkit::ScopedRuntimeDirectory runtime_{"e2e"};
+    const fs::path& dir_ = runtime_.Path();
 };
 
 TEST_F(SingleInstanceTest, SecondCopyIsRefusedWithTheMessage) {

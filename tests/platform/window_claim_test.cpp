@@ -7,31 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "testkit/scoped_runtime_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class WindowClaimTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("wardhall-claim-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        hadOld_ = old != nullptr;
-        old_ = old ? old : "";
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadOld_) {
-            setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
-    std::string old_;
-    bool hadOld_ = false;
+    testkit::ScopedRuntimeDirectory runtime_{"claim"};
+    const fs::path& dir_ = runtime_.Path();
 };
 
 TEST_F(WindowClaimTest, HeldWhileTheClaimLivesAndFreeAfter) {

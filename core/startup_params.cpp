@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/debug_log.h"
-#include "core/globals.h"
+#include "core/process_globals.h"
 
 namespace {
 

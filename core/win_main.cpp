@@ -1,9 +1,10 @@
 #include "core/win_main.h"
 
-#include <cstring>
+#include <cstdint>
+#include <vector>
 
 #include "core/debug_log.h"
-#include "core/globals.h"
+#include "core/process_globals.h"
 #include "core/stack_top.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -21,18 +22,22 @@ bool AnotherCopyRuns() {
     return true;
 }
 
-// A directory that does not fit is refused rather than cut short: the settings files would
-// otherwise be looked for in some other directory.
+// The directory is kept whole, however long, so the settings files are found where they are.
 bool StoreCurrentDirectory() {
-    const uint32_t length = plat::GetCurrentDirectory(kCurrentDirSize, gszCurrentDir);
-    if (length > 0 && length < static_cast<uint32_t>(kCurrentDirSize)) return true;
-    gszCurrentDir[0] = '\0';
-    const char* why = length == 0 ? "The current directory cannot be read."
-                                  : "The path of the current directory is too long for the game "
-                                    "(at most 255 characters).";
-    DebugPrint(1, "WinMain: %s\n", why);
-    plat::MessageBox(nullptr, why, kMainWindowTitle, plat::MB_OK | plat::MB_ICONERROR);
-    return false;
+    std::vector<char> buffer(plat::GetCurrentDirectory(0, nullptr));
+    const uint32_t length =
+        buffer.empty()
+            ? 0
+            : plat::GetCurrentDirectory(static_cast<uint32_t>(buffer.size()), buffer.data());
+    if (length == 0 || length >= buffer.size()) {
+        gszCurrentDir.clear();
+        DebugPrint(1, "WinMain: the current directory cannot be read\n");
+        plat::MessageBox(nullptr, "The current directory cannot be read.", kMainWindowTitle,
+                         plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
+    gszCurrentDir.assign(buffer.data(), length);
+    return true;
 }
 
 }  // namespace
@@ -48,7 +53,7 @@ bool EnterProgram(const char* commandLine, StartupParams& params, int& exitCode)
         return false;
     }
     DebugPrint(1, "WinMain: command line \"%s\", directory %s\n", commandLine ? commandLine : "",
-               gszCurrentDir);
+               gszCurrentDir.c_str());
     return true;
 }
 

@@ -15,5 +15,5 @@ int WinMain(const char* commandLine);
 
 // The entry's checks and scans after the stack top is recorded. False when the program ends
 // here, with 'exitCode' set: 0 for a second copy, -1 when the current directory cannot be
-// kept whole.
+// read.
 bool EnterProgram(const char* commandLine, StartupParams& params, int& exitCode);

@@ -35,20 +35,20 @@ struct Out {
 
 }  // namespace
 
-std::vector<uint8_t> WriteDialogTemplate(const DialogSpec& spec) {
+std::vector<uint8_t> WriteDialogTemplate(const DialogLayout& layout) {
     Out out;
-    out.Dword(spec.style);
-    out.Dword(spec.exStyle);
-    out.Word(static_cast<uint16_t>(spec.items.size()));
-    out.Rect(spec.x, spec.y, spec.cx, spec.cy);
+    out.Dword(layout.style);
+    out.Dword(layout.exStyle);
+    out.Word(static_cast<uint16_t>(layout.items.size()));
+    out.Rect(layout.x, layout.y, layout.cx, layout.cy);
     out.Word(0);  // no menu
     out.Word(0);  // the standard dialog class
-    out.String(spec.title);
-    if (spec.style & 0x40) {
-        out.Word(spec.pointSize);
-        out.String(spec.face);
+    out.String(layout.title);
+    if (layout.style & 0x40) {
+        out.Word(layout.pointSize);
+        out.String(layout.face);
     }
-    for (const DialogItemSpec& item : spec.items) {
+    for (const DialogItemLayout& item : layout.items) {
         out.PadTo4();
         out.Dword(item.style);
         out.Dword(item.exStyle);

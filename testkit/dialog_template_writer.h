@@ -10,7 +10,7 @@
 
 namespace testkit {
 
-struct DialogItemSpec {
+struct DialogItemLayout {
     uint32_t style = 0;
     uint32_t exStyle = 0;
     int16_t x = 0, y = 0, cx = 0, cy = 0;
@@ -21,16 +21,16 @@ struct DialogItemSpec {
     std::u16string text;
 };
 
-struct DialogSpec {
+struct DialogLayout {
     uint32_t style = 0;  // DS_SETFONT (0x40) makes the font fields present
     uint32_t exStyle = 0;
     int16_t x = 0, y = 0, cx = 0, cy = 0;
     std::u16string title;
     uint16_t pointSize = 0;
     std::u16string face;
-    std::vector<DialogItemSpec> items;
+    std::vector<DialogItemLayout> items;
 };
 
-std::vector<uint8_t> WriteDialogTemplate(const DialogSpec& spec);
+std::vector<uint8_t> WriteDialogTemplate(const DialogLayout& layout);
 
 }  // namespace testkit

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/debug_log.h"
-#include "core/globals.h"
+#include "core/process_globals.h"
 
 namespace {
 

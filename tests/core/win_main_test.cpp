@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/debug_log.h"
-#include "core/globals.h"
+#include "core/process_globals.h"
 #include "core/program_resources.h"
 #include "core/stack_top.h"
 #include "platform/headless_backend.h"
@@ -36,7 +36,7 @@ protected:
     static void ResetGlobals() {
         gnDebugLevel = 0;
         gDebugMode = 0;
-        gszCurrentDir[0] = '\0';
+        gszCurrentDir.clear();
         gStackTop = nullptr;
     }
     plat::HeadlessBackend& Headless() {
@@ -54,7 +54,7 @@ TEST_F(WinMainTest, FirstCopyScansSwitchesAndKeepsTheDirectory) {
     EXPECT_EQ(WinMain("/D /c12/r5"), 0);
     EXPECT_EQ(gnDebugLevel, 3);
     EXPECT_EQ(gDebugMode, 1);
-    EXPECT_EQ(fs::path(gszCurrentDir), fs::current_path());
+    EXPECT_EQ(gszCurrentDir, fs::current_path().string());
     EXPECT_NE(gStackTop, nullptr);
     EXPECT_TRUE(Headless().MessageBoxes().History().empty());
 }
@@ -71,7 +71,7 @@ TEST_F(WinMainTest, SecondCopyShowsTheMessageAndEndsWithZero) {
     EXPECT_FALSE(shown[0].request.hasOwner);
     // Nothing else happened: no switch was read, no directory kept.
     EXPECT_EQ(gnDebugLevel, 0);
-    EXPECT_STREQ(gszCurrentDir, "");
+    EXPECT_TRUE(gszCurrentDir.empty());
 }
 
 TEST_F(WinMainTest, ClaimGoneLetsTheNextCopyStart) {
@@ -83,35 +83,34 @@ TEST_F(WinMainTest, ClaimGoneLetsTheNextCopyStart) {
     EXPECT_EQ(params.startMode, kStartRoom);
 }
 
-TEST_F(WinMainTest, DirectoryTooLongIsAClearFailure) {
+TEST_F(WinMainTest, LongDirectoryIsKeptWhole) {
+    // Longer than the game's 256-character buffer, and than the system's path limit of old.
     fs::path deep = runtime_;
-    while (deep.string().size() < kCurrentDirSize)
+    while (deep.string().size() < 300)
         deep /= std::string(40, 'd');
     fs::create_directories(deep);
     fs::current_path(deep);
     StartupParams params;
     int exitCode = 0;
-    EXPECT_FALSE(EnterProgram("/R4", params, exitCode));
-    EXPECT_EQ(exitCode, -1);
-    EXPECT_STREQ(gszCurrentDir, "");
-    const auto shown = Headless().MessageBoxes().History();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].request.text.find("too long"), std::string::npos);
+    EXPECT_TRUE(EnterProgram("", params, exitCode));
+    EXPECT_EQ(gszCurrentDir, fs::current_path().string());
+    EXPECT_GE(gszCurrentDir.size(), 300u);
 }
 
-TEST_F(WinMainTest, DirectoryOfExactlyTheLimitFits) {
-    fs::path dir = runtime_;
-    const size_t want = kCurrentDirSize - 1;
-    if (dir.string().size() + 2 > want) GTEST_SKIP() << "temporary directory path too long";
-    dir /= std::string(want - dir.string().size() - 1, 'e');
-    ASSERT_EQ(dir.string().size(), want);
-    fs::create_directories(dir);
-    fs::current_path(dir);
+TEST_F(WinMainTest, UnreadableDirectoryIsAClearFailure) {
+    // A directory removed under the process cannot be read back.
+    const fs::path gone = runtime_ / "gone";
+    fs::create_directories(gone);
+    fs::current_path(gone);
+    fs::remove(gone);
     StartupParams params;
     int exitCode = 0;
-    EXPECT_TRUE(EnterProgram("", params, exitCode));
-    EXPECT_EQ(std::string(gszCurrentDir), fs::current_path().string());
-    EXPECT_EQ(std::string(gszCurrentDir).size(), want);
+    EXPECT_FALSE(EnterProgram("", params, exitCode));
+    EXPECT_EQ(exitCode, -1);
+    EXPECT_TRUE(gszCurrentDir.empty());
+    const auto shown = Headless().MessageBoxes().History();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, "The current directory cannot be read.");
 }
 
 }  // namespace

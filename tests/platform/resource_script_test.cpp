@@ -77,41 +77,41 @@ TEST_F(ResourceScriptTest, CompilesStringsDialogsAndBlobs) {
     LoadString(&module, 47, text, sizeof(text));
     EXPECT_STREQ(text, "caf\xE9 \x93quoted\x94 A");  // the 8-bit code page's codes
 
-    testkit::DialogSpec spec;
-    spec.style = 0x80000000 | 0x00C00000 | 0x80 | 0x10000000 | 0x40;  // FONT adds DS_SETFONT
-    spec.exStyle = 0x8;
-    spec.x = 10;
-    spec.y = -20;
-    spec.cx = 185;
-    spec.cy = 50;
-    spec.title = U("Checker");
-    spec.pointSize = 8;
-    spec.face = U("MS Sans Serif");
-    testkit::DialogItemSpec ok;
+    testkit::DialogLayout layout;
+    layout.style = 0x80000000 | 0x00C00000 | 0x80 | 0x10000000 | 0x40;  // FONT adds DS_SETFONT
+    layout.exStyle = 0x8;
+    layout.x = 10;
+    layout.y = -20;
+    layout.cx = 185;
+    layout.cy = 50;
+    layout.title = U("Checker");
+    layout.pointSize = 8;
+    layout.face = U("MS Sans Serif");
+    testkit::DialogItemLayout ok;
     ok.style = 0x40000000 | 0x10000000 | 0x1 | 0x00010000;
     ok.x = 54, ok.y = 32, ok.cx = 28, ok.cy = 14, ok.id = 1, ok.classOrdinal = 0x80;
     ok.text = U("OK");
-    testkit::DialogItemSpec label;
+    testkit::DialogItemLayout label;
     label.style = 0x40000000;
     label.exStyle = 0x20000;
     label.x = 16, label.y = 6, label.cx = 155, label.cy = 20, label.id = 0xFFFF;
     label.classOrdinal = 0x82;
-    testkit::DialogItemSpec picture;
+    testkit::DialogItemLayout picture;
     picture.style = 0x40000000;
     picture.cx = 320, picture.cy = 102, picture.id = 2751;
     picture.className = U("MyPicture");  // kept as written
     picture.textOrdinal = 1045;
-    testkit::DialogItemSpec list;
+    testkit::DialogItemLayout list;
     list.style = 0x10;
     list.x = 1, list.y = 2, list.cx = 3, list.cy = 4, list.id = 2750, list.classOrdinal = 0x83;
     list.text = U("List");
-    spec.items = {ok, label, picture, list};
+    layout.items = {ok, label, picture, list};
 
     HRSRC dialog = FindResource(&module, 1040, RT_DIALOG);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->data, testkit::WriteDialogTemplate(spec));
+    EXPECT_EQ(dialog->data, testkit::WriteDialogTemplate(layout));
 
-    testkit::DialogSpec empty;
+    testkit::DialogLayout empty;
     empty.style = 0x80000000;
     empty.cx = empty.cy = 10;
     ASSERT_NE(FindResource(&module, 2, RT_DIALOG), nullptr);

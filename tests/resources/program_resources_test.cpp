@@ -70,9 +70,9 @@ constexpr uint32_t kChildVisible = 0x40000000 | 0x10000000;
 constexpr uint32_t kGroup = 0x00020000;
 constexpr uint32_t kTabStop = 0x00010000;
 
-testkit::DialogItemSpec Item(uint16_t id, uint16_t cls, const char* text, int16_t x, int16_t y,
-                             int16_t cx, int16_t cy, uint32_t style) {
-    testkit::DialogItemSpec item;
+testkit::DialogItemLayout Item(uint16_t id, uint16_t cls, const char* text, int16_t x, int16_t y,
+                               int16_t cx, int16_t cy, uint32_t style) {
+    testkit::DialogItemLayout item;
     item.style = kChildVisible | style;
     item.x = x, item.y = y, item.cx = cx, item.cy = cy, item.id = id;
     item.classOrdinal = cls;
@@ -88,7 +88,7 @@ TEST_F(ProgramResourcesTest, MessageBoxTemplates) {
     const struct {
         int id;
         int16_t cx, cy;
-        std::vector<testkit::DialogItemSpec> items;
+        std::vector<testkit::DialogItemLayout> items;
     } cases[] = {
         {1,
          185,
@@ -117,20 +117,20 @@ TEST_F(ProgramResourcesTest, MessageBoxTemplates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        testkit::DialogSpec spec;
-        spec.style = 0x80000000 | 0x10000000 | 0x00C00000 | 0x00080000 | 0x80 | 0x40;
-        spec.cx = c.cx;
-        spec.cy = c.cy;
-        spec.title = U("Message");
-        spec.pointSize = 8;
-        spec.face = U("MS Sans Serif");
-        spec.items = c.items;
+        testkit::DialogLayout layout;
+        layout.style = 0x80000000 | 0x10000000 | 0x00C00000 | 0x00080000 | 0x80 | 0x40;
+        layout.cx = c.cx;
+        layout.cy = c.cy;
+        layout.title = U("Message");
+        layout.pointSize = 8;
+        layout.face = U("MS Sans Serif");
+        layout.items = c.items;
         plat::HRSRC found = plat::FindResource(module_, c.id, plat::RT_DIALOG);
         ASSERT_NE(found, nullptr);
         const auto* bytes =
             static_cast<const uint8_t*>(plat::LockResource(plat::LoadResource(module_, found)));
         const std::vector<uint8_t> data(bytes, bytes + plat::SizeofResource(module_, found));
-        EXPECT_EQ(data, testkit::WriteDialogTemplate(spec));
+        EXPECT_EQ(data, testkit::WriteDialogTemplate(layout));
     }
 }
 

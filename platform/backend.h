@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/message_box.h"
 
 namespace plat {
 
@@ -66,6 +67,10 @@ public:
 
     // Takes the next input that is due; false when there is none.
     virtual bool PollInput(InputEvent& out) = 0;
+
+    // Shows a modal system message box; the id of the button that ended it, 0 on failure.
+    // Without an override the default button answers.
+    virtual int ShowMessageBox(const MessageBoxRequest& request);
 };
 
 const char* BackendName(BackendKind kind);

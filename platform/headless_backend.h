@@ -35,8 +35,11 @@ public:
     Clock& GetClock() override { return clock_; }
     bool Present(const FrameView& frame) override;
     bool PollInput(InputEvent& out) override;
+    int ShowMessageBox(const MessageBoxRequest& request) override { return boxes_.Show(request); }
 
     VirtualClock& Time() { return clock_; }
+    // Scripted answers and the record of every system message box.
+    MessageBoxLog& MessageBoxes() { return boxes_; }
 
     // Queues input to arrive at event.timeMs (at once when that time has passed). Events keep
     // the order of their times, and the order of injection among equal times.
@@ -52,6 +55,7 @@ private:
     std::deque<InputEvent> input_;
     Frame last_;
     int presents_ = 0;
+    MessageBoxLog boxes_;
 };
 
 }  // namespace plat

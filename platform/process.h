@@ -1,6 +1,7 @@
 // The process: its command line as the one string the game parses, and its end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace plat {
@@ -13,6 +14,11 @@ void SetCommandLine(int argc, const char* const* argv);
 void SetCommandLine(std::string line);
 // The arguments without the program name; never null.
 const char* GetCommandLine();
+
+// Copies the current directory and a terminator into the buffer and returns its length; when
+// the buffer is too small, writes nothing and returns the size it needs (terminator included);
+// 0 on failure.
+uint32_t GetCurrentDirectory(uint32_t bufferLength, char* buffer);
 
 // Ends the process at once with 'code' after flushing the C streams; no destructor runs, so
 // nothing returns into objects the caller has already torn down.

@@ -29,6 +29,7 @@ public:
     Clock& GetClock() override { return clock_; }
     bool Present(const FrameView& frame) override;
     bool PollInput(InputEvent& out) override;
+    int ShowMessageBox(const MessageBoxRequest& request) override;  // sdl_message_box.cpp
 
     // The SDL key to the virtual-key code the game expects; 0 for keys it does not know.
     static int VirtualKeyFromSdl(int sdlKey);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/debug_log.h"
+#include "core/lzw_decoder.h"
 #include "platform/paths.h"
 
 namespace {
@@ -65,8 +66,11 @@ std::string DosTimeText(uint16_t dosTime) {
 FileManager::FileManager(uint16_t parameter)
     : tag_(new char[4]{'X', 'R', 'T', 0}),
       parameter_(parameter),
-      lzwInput_(new (std::nothrow) uint8_t[kLzwInputSize]),
-      lzwTable_(new (std::nothrow) uint8_t[kLzwTableSize]) {}
+      lzwInput_(new (std::nothrow) uint8_t[kLzwInputBufferSize]),
+      lzwTable_(new (std::nothrow) uint8_t[kLzwTableBufferSize]) {}
+
+static_assert(FileManager::kLzwInputBufferSize >= kLzwWindowSize);
+static_assert(FileManager::kLzwTableBufferSize >= kLzwTableSize);
 
 FileManager::~FileManager() {
     // The shutdown closes everything first; what is left is freed rather than leaked.

@@ -42,8 +42,8 @@ std::string DosTimeText(uint16_t dosTime);
 
 class FileManager : private CursorList<FileEntry> {
 public:
-    static constexpr size_t kLzwInputSize = 8256;
-    static constexpr size_t kLzwTableSize = 35840;
+    static constexpr int32_t kLzwInputBufferSize = 8256;
+    static constexpr int32_t kLzwTableBufferSize = 35840;
 
     explicit FileManager(uint16_t parameter);
     // Entries still open are not closed here: the shutdown calls CloseAll first.
@@ -73,6 +73,30 @@ public:
     // Prints the full path of every entry on stdout; the count minus one.
     int ListOpenFiles();
 
+    // Library members, found by name without regard to case (the first match wins). A null
+    // entry, a file without directory or an unknown name gives -1.
+
+    // The offset of the member's header; its stored size (span to the next member minus 55)
+    // through 'storedSize' when given.
+    int32_t FindMember(FileEntry* entry, const char* name, int32_t* storedSize);
+    // Positions the file at the member's header; its offset.
+    int32_t SeekMember(FileEntry* entry, const char* name);
+    // The whole member, unpacked; its unpacked size. A null *buffer gets a new[] buffer of that
+    // size, which belongs to the caller from then on, also when the read fails. A caller's own
+    // buffer must hold the whole member: use ReadMemberInto where its size is fixed.
+    int32_t ReadMember(FileEntry* entry, const char* name, uint8_t** buffer);
+    // The same into a caller's buffer of 'capacity' bytes; -1 when the member does not fit.
+    int32_t ReadMemberInto(FileEntry* entry, const char* name, uint8_t* buffer, int32_t capacity);
+    // The unpacked size from the header; the file is left after the 55 header bytes.
+    int32_t MemberSize(FileEntry* entry, const char* name);
+    // The header and the stored bytes as they are (stored size + 55 bytes); 0 or -1.
+    int ReadRawMember(FileEntry* entry, const char* name, uint8_t** buffer);
+    // Unpacks a member held in memory: 'member' holds 'memberSize' bytes, its header first.
+    // A null *buffer gets a new[] buffer of the unpacked size; 0 or -1.
+    int DecodeMember(const uint8_t* member, int32_t memberSize, uint8_t** buffer);
+    // Prints the directory on stdout; -1 for a file without directory.
+    int ListMembers(FileEntry* entry);
+
     int32_t OpenCount();
     uint16_t Parameter() const { return parameter_; }
 
@@ -82,6 +106,8 @@ private:
     bool Locate(FileEntry* entry);
     FileEntry* OpenNew(const std::string& fullPath, uint32_t mode);
     void ReadLibraryDirectory(FileEntry& entry);
+    int32_t FindMemberIndex(FileEntry* entry, const char* name);
+    int32_t ReadMemberData(FileEntry* entry, const char* name, uint8_t** buffer, int32_t capacity);
 
     std::unique_ptr<char[]> tag_;
     uint16_t parameter_;

@@ -7,6 +7,7 @@
 #include "core/process_globals.h"
 #include "core/stack_top.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/resource_module.h"
 #include "platform/window_claim.h"
@@ -24,19 +25,15 @@ bool AnotherCopyRuns() {
 
 // The directory is kept whole, however long, so the settings files are found where they are.
 bool StoreCurrentDirectory() {
-    std::vector<char> buffer(plat::GetCurrentDirectory(0, nullptr));
-    const uint32_t length =
-        buffer.empty()
-            ? 0
-            : plat::GetCurrentDirectory(static_cast<uint32_t>(buffer.size()), buffer.data());
-    if (length == 0 || length >= buffer.size()) {
+    std::string directory = plat::CurrentDirectory();
+    if (directory.empty()) {
         gszCurrentDir.clear();
         DebugPrint(1, "WinMain: the current directory cannot be read\n");
         plat::MessageBox(nullptr, "The current directory cannot be read.", kMainWindowTitle,
                          plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
-    gszCurrentDir.assign(buffer.data(), length);
+    gszCurrentDir = std::move(directory);
     return true;
 }
 

@@ -38,16 +38,6 @@ const char* GetCommandLine() {
     return CommandLine().c_str();
 }
 
-uint32_t GetCurrentDirectory(uint32_t bufferLength, char* buffer) {
-    std::error_code error;
-    const std::string dir = std::filesystem::current_path(error).string();
-    if (error || dir.empty() || dir.size() >= UINT32_MAX) return 0;
-    const auto length = static_cast<uint32_t>(dir.size());
-    if (!buffer || bufferLength <= length) return length + 1;
-    std::memcpy(buffer, dir.c_str(), length + 1);
-    return length;
-}
-
 void ExitProcess(int code) {
     std::fflush(nullptr);
     std::_Exit(code);

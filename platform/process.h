@@ -15,11 +15,6 @@ void SetCommandLine(std::string line);
 // The arguments without the program name; never null.
 const char* GetCommandLine();
 
-// Copies the current directory and a terminator into the buffer and returns its length; when
-// the buffer is too small, writes nothing and returns the size it needs (terminator included);
-// 0 on failure.
-uint32_t GetCurrentDirectory(uint32_t bufferLength, char* buffer);
-
 // Ends the process at once with 'code' after flushing the C streams; no destructor runs, so
 // nothing returns into objects the caller has already torn down.
 [[noreturn]] void ExitProcess(int code);

@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include "platform/paths.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -247,15 +249,19 @@ std::string GetWindowsDirectory() {
 std::string ResolveProfilePath(const char* fileName) {
     if (!fileName || !*fileName) return {};
     std::string name = fileName;
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    if (name.size() >= 2 && name[1] == ':') {
-        // Drive letters need the drive map of the file layer, which profile files do not use.
-        OutputDebugString("profile: drive-lettered path not supported: " + name + "\n");
+    if (IsBareName(fileName)) {
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        return MatchPathCase(WindowsDirectoryValue() + "/" + name);
+    }
+    // Other names are the game's paths: drive letters and the current directory of the file layer.
+    std::string full;
+    HostPath host;
+    if (!GetFullPathName(name, full) || ResolveHostPath(full, host) != ERROR_SUCCESS) {
+        OutputDebugString("profile: no such directory for " + name + "\n");
         return {};
     }
-    if (IsBareName(fileName)) return MatchPathCase(WindowsDirectoryValue() + "/" + name);
-    return MatchPathCase(name);
+    return host.path;
 }
 
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,

@@ -9,11 +9,23 @@
 #include "core/disc_locator.h"
 #include "core/process_globals.h"
 #include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_drive.h"
 
 namespace {
 
 using testkit::ReadTextFile;
 using testkit::WriteTextFile;
+
+// The test's files live on a temporary drive C:: Path() names it the game's way, File() gives
+// the host file behind a name.
+class GameDir {
+public:
+    std::string Path() const { return "C:"; }
+    std::string File(const std::string& name) const { return drive_.Host(name); }
+
+private:
+    testkit::TempDrive drive_;
+};
 
 bool CdDrivesDAndF(char letter) {
     return letter == 'F' || letter == 'D';
@@ -40,7 +52,7 @@ protected:
         return settings;
     }
 
-    testkit::ScopedTempDir dir_;
+    GameDir dir_;
     std::string previousDir_;
     CdDriveTest previousTest_ = nullptr;
 };

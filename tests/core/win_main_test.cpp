@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,8 +14,10 @@
 #include "core/stack_top.h"
 #include "platform/headless_backend.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/window_claim.h"
 #include "testkit/scoped_runtime_directory.h"
+#include "testkit/temp_drive.h"
 
 namespace {
 
@@ -50,11 +53,11 @@ protected:
 };
 
 TEST_F(WinMainTest, FirstCopyScansSwitchesAndKeepsTheDirectory) {
-    fs::current_path(runtime_);
+    testkit::TempDrive drive;
     EXPECT_EQ(WinMain("/D /c12/r5"), 0);
     EXPECT_EQ(gnDebugLevel, 3);
     EXPECT_EQ(gDebugMode, 1);
-    EXPECT_EQ(gszCurrentDir, fs::current_path().string());
+    EXPECT_EQ(gszCurrentDir, "C:\\");
     EXPECT_NE(gStackTop, nullptr);
     EXPECT_TRUE(Headless().MessageBoxes().History().empty());
 }
@@ -85,24 +88,26 @@ TEST_F(WinMainTest, ClaimGoneLetsTheNextCopyStart) {
 
 TEST_F(WinMainTest, LongDirectoryIsKeptWhole) {
     // Longer than the game's 256-character buffer, and than the system's path limit of old.
-    fs::path deep = runtime_;
-    while (deep.string().size() < 300)
-        deep /= std::string(40, 'd');
-    fs::create_directories(deep);
-    fs::current_path(deep);
+    testkit::TempDrive drive;
+    std::string relative = std::string(40, 'd');
+    while (relative.size() < 300)
+        relative += "/" + std::string(40, 'd');
+    fs::create_directories(drive.Host(relative));
+    std::string deep = "C:\\" + relative;
+    std::replace(deep.begin(), deep.end(), '/', '\\');
+    ASSERT_TRUE(plat::SetCurrentDirectory(deep.c_str()));
     StartupParams params;
     int exitCode = 0;
     EXPECT_TRUE(EnterProgram("", params, exitCode));
-    EXPECT_EQ(gszCurrentDir, fs::current_path().string());
+    EXPECT_EQ(gszCurrentDir, deep);
     EXPECT_GE(gszCurrentDir.size(), 300u);
 }
 
 TEST_F(WinMainTest, UnreadableDirectoryIsAClearFailure) {
-    // A directory removed under the process cannot be read back.
-    const fs::path gone = runtime_ / "gone";
-    fs::create_directories(gone);
-    fs::current_path(gone);
-    fs::remove(gone);
+    // No drive and no current directory: nothing the settings could be found in.
+    testkit::TempDrive drive;
+    plat::ClearDrives();
+    plat::detail::StoreCurrentDirectory("");
     StartupParams params;
     int exitCode = 0;
     EXPECT_FALSE(EnterProgram("", params, exitCode));

@@ -7,18 +7,44 @@
 #include <string>
 
 #include "platform/debug_output.h"
+#include "platform/paths.h"
 #include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_drive.h"
 
 namespace {
 
-using testkit::ReadTextFile;
-using testkit::WriteTextFile;
+// The test's files live on a temporary drive C:, named the game's way ("C:\\Game.ini").
+class GameDir {
+public:
+    std::string Path() const { return "C:"; }
+    std::string File(const std::string& name) const { return "C:\\" + name; }
+    std::string HostPath() const { return drive_.HostDir(); }
+    std::string HostFile(const std::string& name) const { return drive_.Host(name); }
+
+private:
+    testkit::TempDrive drive_;
+};
+
+std::string HostOf(const std::string& gamePath) {
+    std::string full;
+    plat::HostPath host;
+    if (!plat::GetFullPathName(gamePath, full) || plat::ResolveHostPath(full, host) != 0) return {};
+    return host.path;
+}
+
+bool WriteTextFile(const std::string& gamePath, const std::string& bytes) {
+    return testkit::WriteTextFile(HostOf(gamePath), bytes);
+}
+
+std::string ReadTextFile(const std::string& gamePath) {
+    return testkit::ReadTextFile(HostOf(gamePath));
+}
 
 class ProfileTest : public testing::Test {
 protected:
     void SetUp() override {
         previousWindows_ = plat::GetWindowsDirectory();
-        plat::SetWindowsDirectory(dir_.File("windows"));
+        plat::SetWindowsDirectory(dir_.HostFile("windows"));
     }
     void TearDown() override { plat::SetWindowsDirectory(previousWindows_); }
 
@@ -31,7 +57,7 @@ protected:
         return buffer;
     }
 
-    testkit::ScopedTempDir dir_;
+    GameDir dir_;
     std::string file_ = dir_.File("Game.ini");
     std::string previousWindows_;
 };
@@ -85,7 +111,7 @@ TEST_F(ProfileTest, FirstWriteCreatesTheFileWithCrLf) {
               "[SYSTEM]\r\nvideomode=5\r\nPass=0\r\n\r\n[DIGI]\r\nVolume=100\r\n");
     // Nothing but the file is left in the directory: the temporary file was renamed.
     int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.HostPath())) {
         (void)entry;
         ++entries;
     }
@@ -115,33 +141,32 @@ TEST_F(ProfileTest, BareNamesLiveInTheWindowsDirectory) {
 }
 
 TEST_F(ProfileTest, BackslashesAndLetterCaseAreMapped) {
-    std::filesystem::create_directory(dir_.File("Sub"));
+    std::filesystem::create_directory(dir_.HostFile("Sub"));
     ASSERT_TRUE(WriteTextFile(dir_.File("Sub/Dak.ini"), "[SYSTEM]\r\nPass=4\r\n"));
     const std::string dosPath = dir_.Path() + "\\SUB\\DAK.INI";
-    EXPECT_EQ(plat::ResolveProfilePath(dosPath.c_str()), dir_.File("Sub/Dak.ini"));
+    EXPECT_EQ(plat::ResolveProfilePath(dosPath.c_str()), dir_.HostFile("Sub/Dak.ini"));
     EXPECT_EQ(plat::GetPrivateProfileInt("SYSTEM", "Pass", 0, dosPath.c_str()), 4);
 
-    // A relative name with a directory is taken from the current directory.
-    const std::string previous = std::filesystem::current_path().string();
-    ASSERT_EQ(::chdir(dir_.Path().c_str()), 0);
+    // A relative name with a directory is taken from the game's current directory.
+    ASSERT_TRUE(plat::SetCurrentDirectory("C:\\"));
     EXPECT_EQ(plat::GetPrivateProfileInt("SYSTEM", "Pass", 0, "sub\\dak.ini"), 4);
     EXPECT_EQ(plat::GetPrivateProfileInt("SYSTEM", "Pass", 0, ".\\Sub\\Dak.ini"), 4);
-    ASSERT_EQ(::chdir(previous.c_str()), 0);
 }
 
-TEST_F(ProfileTest, DriveLettersAreRefusedWithADebugLine) {
+TEST_F(ProfileTest, UnmappedDrivesAndMissingDirectoriesGiveTheDefault) {
     plat::ScopedDebugCapture capture;
-    EXPECT_EQ(plat::GetPrivateProfileInt("A", "B", 9, "C:\\GAME\\DAK.INI"), 9);
-    EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", "C:\\GAME\\DAK.INI"), 0);
-    EXPECT_TRUE(capture.Contains("drive-lettered"));
+    EXPECT_EQ(plat::GetPrivateProfileInt("A", "B", 9, "Q:\\GAME\\DAK.INI"), 9);
+    EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", "Q:\\GAME\\DAK.INI"), 0);
+    EXPECT_EQ(plat::GetPrivateProfileInt("A", "B", 9, "C:\\NODIR\\DAK.INI"), 9);
+    EXPECT_TRUE(capture.Contains("no such directory"));
 }
 
 TEST_F(ProfileTest, AWriteThatFailsLeavesNoFile) {
     const std::string missingDir = dir_.Path() + "\\nodir\\x.ini";
     plat::ScopedDebugCapture capture;
     EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", missingDir.c_str()), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir_.File("nodir")));
-    EXPECT_TRUE(capture.Contains("cannot write"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.HostFile("nodir")));
+    EXPECT_TRUE(capture.Contains("no such directory"));
 }
 
 }  // namespace

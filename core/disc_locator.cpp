@@ -1,18 +1,21 @@
 #include "core/disc_locator.h"
 
+#include "platform/drives.h"
+
 namespace {
 
-bool NoCdDrive(char) {
-    return false;
+bool IsCdDrive(char letter) {
+    const char root[] = {letter, ':', '\\', '\0'};
+    return plat::GetDriveType(root) == plat::DRIVE_CDROM;
 }
 
-CdDriveTest gCdDriveTest = NoCdDrive;
+CdDriveTest gCdDriveTest = IsCdDrive;
 
 }  // namespace
 
 CdDriveTest SetCdDriveTest(CdDriveTest test) {
     const CdDriveTest previous = gCdDriveTest;
-    gCdDriveTest = test ? test : NoCdDrive;
+    gCdDriveTest = test ? test : IsCdDrive;
     return previous;
 }
 

@@ -6,8 +6,8 @@
 // Asks whether the drive with that letter is a CD-ROM drive.
 using CdDriveTest = bool (*)(char letter);
 
-// Replaces the drive-type query ListCdDrives uses; null restores the default, which knows of
-// no CD-ROM drive until the drive layer supplies one. Returns the previous query.
+// Replaces the drive-type query ListCdDrives uses; null restores the default, the drive table's
+// type of the drive. Returns the previous query.
 CdDriveTest SetCdDriveTest(CdDriveTest test);
 
 // Writes the letters of all CD-ROM drives from C to Z, in order, into 'out' as a string and

@@ -108,71 +108,84 @@ void Spans2(Canvas& c, const EllipseWalk& e, int64_t x, int64_t y) {
     ClippedSpan(c, e.cx - x, e.cy + y, 2 * x + 1);
 }
 
+// One midpoint walk: the caps step y when the error allows and x always; the sides the reverse.
+struct Walk {
+    int64_t x, y, dx, dy, d;
+};
+
+Walk CapStart(const EllipseWalk& e) {
+    return {0, e.b, 0, 2 * e.A * e.b, e.A / 4 - e.A * e.b};
+}
+Walk SideStart(const EllipseWalk& e) {
+    return {e.a, 0, 2 * e.B * e.a, 0, e.B / 4 - e.B * e.a};
+}
+
+// Adds the error; true when the minor coordinate is due to step.
+bool CapDue(Walk& w, const EllipseWalk& e) {
+    w.d += w.dx + e.B;
+    return w.d >= 0;
+}
+void CapStepY(Walk& w, const EllipseWalk& e) {
+    w.dy -= 2 * e.A;
+    w.d -= w.dy;
+    --w.y;
+}
+void CapStepX(Walk& w, const EllipseWalk& e) {
+    w.dx += 2 * e.B;
+    ++w.x;
+}
+void SideStep(Walk& w, const EllipseWalk& e) {
+    w.d += w.dy + e.A;
+    if (w.d >= 0) {
+        w.dx -= 2 * e.B;
+        w.d -= w.dx;
+        --w.x;
+    }
+    w.dy += 2 * e.A;
+    ++w.y;
+}
+
 void FilledEllipse(Canvas& c, const EllipseWalk& e) {
-    int64_t x = 0, y = e.b, dx = 0, dy = 2 * e.A * e.b, d = e.A / 4 - e.A * e.b;
+    Walk w = CapStart(e);
     int64_t lastY = -1;
     do {
-        d += dx + e.B;
-        if (d >= 0) {
-            Spans2(c, e, x, y);
-            lastY = y;
-            dy -= 2 * e.A;
-            d -= dy;
-            --y;
+        if (CapDue(w, e)) {
+            Spans2(c, e, w.x, w.y);
+            lastY = w.y;
+            CapStepY(w, e);
         }
-        dx += 2 * e.B;
-        ++x;
-    } while (dx < dy);
+        CapStepX(w, e);
+    } while (w.dx < w.dy);
     ClippedSpan(c, e.cx - e.a, e.cy, 2 * e.a + 1);
     // A one-pixel ellipse has no sides, and their walk would never end.
     if (e.A == 0 && e.B == 0) return;
-    x = e.a, y = 0, dx = 2 * e.B * e.a, dy = 0, d = e.B / 4 - e.B * e.a;
+    w = SideStart(e);
     do {
-        d += dy + e.A;
-        if (d >= 0) {
-            dx -= 2 * e.B;
-            d -= dx;
-            --x;
-        }
-        dy += 2 * e.A;
-        ++y;
-        if (y != lastY) Spans2(c, e, x, y);
-    } while (dy <= dx);
+        SideStep(w, e);
+        if (w.y != lastY) Spans2(c, e, w.x, w.y);
+    } while (w.dy <= w.dx);
 }
 
 void OutlinedEllipse(Canvas& c, const EllipseWalk& e) {
     ClippedSpan(c, e.cx, e.cy + e.b, 1);
     ClippedSpan(c, e.cx, e.cy - e.b, 1);
-    int64_t x = 0, y = e.b, dx = 0, dy = 2 * e.A * e.b, d = e.A / 4 - e.A * e.b;
+    Walk w = CapStart(e);
     int64_t lastY = -1;
     for (;;) {
-        d += dx + e.B;
-        if (d >= 0) {
-            dy -= 2 * e.A;
-            d -= dy;
-            --y;
-        }
-        dx += 2 * e.B;
-        ++x;
-        if (dy <= dx) break;
-        lastY = y;
-        Plot4(c, e, x, y);
+        if (CapDue(w, e)) CapStepY(w, e);
+        CapStepX(w, e);
+        if (w.dy <= w.dx) break;
+        lastY = w.y;
+        Plot4(c, e, w.x, w.y);
     }
     ClippedSpan(c, e.cx + e.a, e.cy, 1);
     ClippedSpan(c, e.cx - e.a, e.cy, 1);
     if (e.A == 0 && e.B == 0) return;
-    x = e.a, y = 0, dx = 2 * e.B * e.a, dy = 0, d = e.B / 4 - e.B * e.a;
+    w = SideStart(e);
     for (;;) {
-        d += dy + e.A;
-        if (d >= 0) {
-            dx -= 2 * e.B;
-            d -= dx;
-            --x;
-        }
-        dy += 2 * e.A;
-        ++y;
-        if (dx < dy) break;
-        if (y != lastY) Plot4(c, e, x, y);
+        SideStep(w, e);
+        if (w.dx < w.dy) break;
+        if (w.y != lastY) Plot4(c, e, w.x, w.y);
     }
 }
 

@@ -13,14 +13,17 @@ uint32_t At(const Canvas& c, int32_t x, int32_t y) {
     return c.ReadPixel(c.PixelAddress(x, y));
 }
 
+void Put(Canvas& c, int32_t x, int32_t y, uint32_t v) {
+    const PixelAddr p = c.PixelAddress(x, y);
+    c.color = v;
+    c.RunSpan(p, p, 1);
+}
+
 // Every pixel a value of its own: 1 + x + 128 × y.
 void Number(Canvas& c) {
     for (int32_t y = 0; y < c.height; ++y)
-        for (int32_t x = 0; x < c.width; ++x) {
-            c.color = static_cast<uint32_t>(1 + x + 128 * y);
-            const PixelAddr p = c.PixelAddress(x, y);
-            c.RunSpan(p, p, 1);
-        }
+        for (int32_t x = 0; x < c.width; ++x)
+            Put(c, x, y, static_cast<uint32_t>(1 + x + 128 * y));
 }
 
 uint32_t Id(int32_t x, int32_t y) {
@@ -101,9 +104,7 @@ TEST(CanvasBlitTest, InactiveApplicationBlitsOnlyWholeCanvases) {
 TEST(CanvasBlitTest, KeyedBlitSkipsTheKeyColour) {
     Canvas16 dest(4, 1), source(4, 1);
     Number(source);
-    const PixelAddr p = source.PixelAddress(1, 0);
-    source.color = 0xF81F;
-    source.RunSpan(p, p, 1);
+    Put(source, 1, 0, 0xF81F);
     dest.color = 0x1234;
     dest.RunSpan(dest.PixelAddress(0, 0), dest.PixelAddress(0, 0), 4);
     dest.keyColor = 0xF81F;
@@ -252,9 +253,7 @@ TEST(CanvasBlitTest, DepthBlitTestsAgainstTheMaskAndPutsTheKeyBack) {
 TEST(CanvasBlitTest, MarkedStretchSetsBit15WhereTheSourceIsNotKey) {
     Canvas16 dest(4, 1), source(4, 1);
     Number(source);
-    const PixelAddr p = source.PixelAddress(2, 0);
-    source.color = 0xF81F;
-    source.RunSpan(p, p, 1);
+    Put(source, 2, 0, 0xF81F);
     Mask mask(dest, 5);
     dest.keyColor = 0xF81F;
     dest.StretchBlitMarked(0, 0, 3, 0, &source, 0, 0, 3, 0);

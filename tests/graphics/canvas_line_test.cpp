@@ -44,6 +44,16 @@ Points Reference(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return p;
 }
 
+// The pixels of one line drawn on a fresh 40 × 40 canvas from (x0, y0).
+Points Line(int16_t style, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    Canvas16 c(40, 40);
+    c.color = 1;
+    c.lineStyle = style;
+    c.penX = x0, c.penY = y0;
+    c.LineTo(x1, y1);
+    return Drawn(c);
+}
+
 TEST(CanvasLineTest, EveryOctantMatchesTheReferenceOnEveryFormat) {
     const std::pair<int32_t, int32_t> ends[] = {{15, 3},  {15, 12},  {3, 15},   {-4, 15},
                                                 {-15, 7}, {-15, -2}, {-6, -15}, {5, -15},
@@ -76,29 +86,16 @@ TEST(CanvasLineTest, DashedWalkMatchesTheReferenceToo) {
 }
 
 TEST(CanvasLineTest, PenToPenDrawsOnePixel) {
-    Canvas16 c(8, 8);
-    c.color = 1;
-    c.penX = 3, c.penY = 4;
-    c.LineTo(3, 4);
-    EXPECT_EQ(Drawn(c), (Points{{3, 4}}));
+    EXPECT_EQ(Line(-1, 3, 4, 3, 4), (Points{{3, 4}}));
 }
 
 TEST(CanvasLineTest, HorizontalLinesSolidAndDashed) {
-    Canvas16 c(16, 8);
-    c.color = 1;
-    c.penX = 10, c.penY = 5;
-    c.LineTo(3, 5);
     Points expected;
     for (int32_t x = 3; x <= 10; ++x)
         expected.insert({x, 5});
-    EXPECT_EQ(Drawn(c), expected);
+    EXPECT_EQ(Line(-1, 10, 5, 3, 5), expected);
     // With a style, the walk starts at (10, 5): bit 0 falls there.
-    Canvas16 d(16, 8);
-    d.color = 1;
-    d.lineStyle = 0x0001;
-    d.penX = 10, d.penY = 5;
-    d.LineTo(3, 5);
-    EXPECT_EQ(Drawn(d), (Points{{10, 5}}));
+    EXPECT_EQ(Line(0x0001, 10, 5, 3, 5), (Points{{10, 5}}));
 }
 
 TEST(CanvasLineTest, StyleRestartsAtBitZeroOnEveryCall) {

@@ -141,6 +141,7 @@ Canvas::Canvas(int32_t w, int32_t h, int32_t bits) {
     const size_t bytes = BufferBytes(width, height, bits);
     pixels = new uint8_t[std::max<size_t>(bytes, 1)]();
     rowOffsets = MakeRowTable(width, height, pitch);
+    rowCapacity = std::max({width, height, 1});
     InitCommon();
 }
 
@@ -152,6 +153,7 @@ Canvas::Canvas(int32_t w, int32_t h, int32_t bits, uint8_t* callerPixels) {
     pixels = callerPixels;
     ownership = kPixelsNotOwned;
     rowOffsets = MakeRowTable(width, height, pitch);
+    rowCapacity = std::max({width, height, 1});
     InitCommon();
 }
 
@@ -162,6 +164,7 @@ Canvas::Canvas(int32_t w, int32_t h, int32_t bits, int32_t* callerRows, uint8_t*
     pitch = width * ((bits + 7) / 8);
     pixels = callerPixels;
     rowOffsets = callerRows;
+    rowCapacity = height;  // all the caller's table is known to hold
     ownership = kPixelsNotOwned | kRowsNotOwned;
     InitCommon();
 }
@@ -194,6 +197,7 @@ void Canvas::InitFromSurface() {
     lockBlock->enable = 0;
     Unlock(pixels);
     rowOffsets = new int32_t[std::max(height, 1)]();
+    rowCapacity = std::max(height, 1);
     for (int32_t y = 0; y < height; ++y)
         rowOffsets[y] = y * pitch;
     InitCommon();
@@ -241,6 +245,7 @@ void Canvas::CopyFrom(const Canvas& other) {
     pitch = bitsPerPixel == 1 ? width : width * BytesPerPixel(bitsPerPixel);
     pixels = new uint8_t[std::max<size_t>(BufferBytes(width, height, bitsPerPixel), 1)]();
     rowOffsets = MakeRowTable(width, height, pitch);
+    rowCapacity = std::max({width, height, 1});
     for (int32_t y = 0; y < height; ++y) {
         if (bitsPerPixel == 1) {
             for (int32_t x = 0; x < width; ++x) {
@@ -523,6 +528,7 @@ void Canvas::BecomeAliasOf(const Canvas& source) {
     ownership = kNothingOwned;
     pixels = source.pixels;
     rowOffsets = source.rowOffsets;
+    rowCapacity = source.rowCapacity;
     paletteFormat = source.paletteFormat;
     surface = source.surface;
     spanCache = source.spanCache;

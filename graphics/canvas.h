@@ -138,8 +138,63 @@ public:
 
     // The pixel value at (x, y) plus the origin; -1 without pixels or outside the clip.
     uint32_t GetPixel(int32_t x, int32_t y) const;
+    uint32_t GetPixel() const { return GetPixel(penX, penY); }
     // Every pixel of the whole canvas becomes 0; colour, ink and source are kept.
     void Clear();
+
+    // ---- drawing operations (canvas_draw.cpp) ----
+    // One pixel with the current ink and colour at (x, y) plus the origin, inside the clip.
+    void Plot(int32_t x, int32_t y);
+    // The same at the pen: the pixel's value before drawing, or -1 when nothing was drawn.
+    uint32_t Plot();
+    // Filled or outlined by the fill flag; corners in either order.
+    void Rectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void FillAlternateRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // form: 1 top to bottom, 2 left to right, 4 diagonal, 8 diagonal band; colours 0xRRGGBB.
+    void GradientFill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour1,
+                      uint32_t colour2, int form);
+    // form bits: 1 strongest at the top, 0x10 bottom, 2 left, 0x20 right.
+    void TintGradient(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int form);
+    // Copies a block inside the canvas, overlap-safe; no origin; cut to the canvas.
+    virtual void CopyArea(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h);
+    // A quarter turn (clockwise for direction >= 0) through scratch pixels; 0 when refused.
+    int Rotate(Canvas* scratch, int direction);
+    // scratch holds at least width × height × bytes per pixel.
+    int Rotate(void* scratch, int direction);
+    // A new size over the existing pixel memory; 0 when the row table has no room.
+    int SetSize(int32_t newWidth, int32_t newHeight);
+    // Uses the caller's palette of 256 four-byte entries (1,024 bytes), converted in place.
+    void AdoptPalette(uint32_t* entries, int format, int blueFirst, int shift);
+
+    // ---- lines (canvas_line.cpp) ----
+    // Line from the pen to (x, y); the pen moves first, also when nothing is drawn.
+    void LineTo(int32_t x, int32_t y);
+    // Cuts the segment to the clip rectangle in place; 0 when nothing remains.
+    int ClipLine(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+    int ClipLineAttr(int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1, Fixed& a0,
+                     Fixed& a1) const;
+    static int32_t InterpolateEdge(int32_t s, int32_t s0, int32_t s1, int32_t w0, int32_t w1);
+    static Fixed InterpolateFixed(Fixed s, Fixed s0, Fixed s1, Fixed w0, Fixed w1);
+    // Depth-tested line to (x, y) (16.16) with depth z at the end, over the mask buffer.
+    void DepthLineTo(Fixed x, Fixed y, Fixed z, int erase);
+
+    // ---- blits (canvas_blit.cpp) ----
+    // Stores the scales and sets the source steps from them.
+    void SetScales(Fixed newXScale, Fixed newYScale);
+    void Blit(int32_t x, int32_t y, Canvas* source);
+    int BlitPart(int32_t x, int32_t y, Canvas* source, int32_t sx0, int32_t sy0, int32_t sx1,
+                 int32_t sy1);
+    // A new canvas of this class holding the clipped rectangle; the caller owns it.
+    Canvas* Grab(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void StretchBlit(int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Canvas* source,
+                     int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1);
+    void BlitDoubled(int32_t x, int32_t y, Canvas* source, int32_t sx0, int32_t sy0, int32_t sx1,
+                     int32_t sy1);
+    void StretchBlitMarked(int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Canvas* source,
+                           int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1);
+    void DepthBlit(int32_t x, int32_t y, int depth, Canvas* source, int32_t sx0, int32_t sy0,
+                   int32_t sx1, int32_t sy1);
 
     // Geometry and buffers.
     SurfaceLock* lockBlock = nullptr;
@@ -151,6 +206,7 @@ public:
     uint32_t ownership = 0;
     uint8_t* pixels = nullptr;
     int32_t* rowOffsets = nullptr;                // bit offsets for one-bit canvases
+    int32_t rowCapacity = 0;                      // entries rowOffsets has room for
     int32_t paletteFormat = 18;                   // 15, 16, 18, 24 or 32
     plat::IDirectDrawSurface* surface = nullptr;  // not owned
     SpanCache* spanCache = nullptr;
@@ -205,3 +261,6 @@ struct ScaleTables {
 };
 // The tables of a destination kind's own layout, built once.
 const ScaleTables& ScaleTablesFor(int destKind);
+
+// Scatters pixels across the steps between the colour bands of row y of a gradient.
+void DitherBandEdges(Canvas* canvas, int32_t y, int32_t width, int32_t spread);

@@ -1,0 +1,3 @@
+#include "windows/app_active.h"
+
+std::atomic<int> gAppActive{1};

@@ -1,0 +1,8 @@
+// The application-active flag of the window manager: 0 while the program is in the background,
+// when screen grabs and most blits draw nothing. Written on the interface thread; the pointer
+// timer reads it too.
+#pragma once
+
+#include <atomic>
+
+extern std::atomic<int> gAppActive;

@@ -216,6 +216,19 @@ TEST(JpegWriterTest, OptionsShapeTheSegments) {
     }
 }
 
+TEST(JpegWriterTest, FourComponentsCarryTheAlphaWithTheLuminanceTables) {
+    JpegOptions o;
+    o.components = 4;
+    o.sampling = {{2, 1}, {1, 1}, {1, 1}, {2, 1}};
+    const Walk w = WalkJpeg(WriteJpeg(Smooth(20, 10), o));
+    ASSERT_TRUE(w.ok);
+    const std::vector<uint8_t> sof = {8, 0,    10, 0, 20,   4, 1, 0x21, 0,
+                                      2, 0x11, 1,  3, 0x11, 1, 4, 0x21, 0};
+    EXPECT_EQ(w.segments[2].payload, sof);
+    EXPECT_EQ(w.segments[4].payload,
+              (std::vector<uint8_t>{4, 1, 0x00, 2, 0x11, 3, 0x11, 4, 0x00, 0, 63, 0}));
+}
+
 TEST(JpegWriterTest, SixteenBitTablesAndThumbnails) {
     JpegOptions o;
     o.components = 1;

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
+
+#include "testkit/scoped_temp_dir.h"
 
 namespace testkit {
 namespace {
@@ -314,9 +315,7 @@ TEST(GifWriterTest, GiflibReadsTheSamePixels) {
     if (std::system("command -v gif2rgb >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "gif2rgb is not installed";
     }
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("gif_writer_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const ScopedTempDir dir;
     struct Case {
         int colours;
         bool interlaced;
@@ -330,26 +329,20 @@ TEST(GifWriterTest, GiflibReadsTheSamePixels) {
         GifOptions o;
         o.interlaced = c.interlaced;
         o.table = c.table;
-        const auto gif = dir / "in.gif";
-        const auto rgb = dir / "out.rgb";
         const auto bytes = WriteGif(image, o);
-        std::ofstream(gif, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(WriteTextFile(dir.File("in.gif"), std::string(bytes.begin(), bytes.end())));
         const std::string command =
-            "gif2rgb -1 -o " + rgb.string() + " " + gif.string() + " >/dev/null 2>&1";
+            "gif2rgb -1 -o " + dir.File("out.rgb") + " " + dir.File("in.gif") + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        std::ifstream in(rgb, std::ios::binary);
-        std::vector<uint8_t> out((std::istreambuf_iterator<char>(in)), {});
+        const std::string out = ReadTextFile(dir.File("out.rgb"));
         ASSERT_EQ(out.size(), image.indices.size() * 3);
         for (size_t i = 0; i < image.indices.size(); ++i) {
             const uint32_t rgbValue = image.palette[image.indices[i]];
-            ASSERT_EQ(out[3 * i], RedOf(rgbValue)) << i;
-            ASSERT_EQ(out[3 * i + 1], GreenOf(rgbValue)) << i;
-            ASSERT_EQ(out[3 * i + 2], BlueOf(rgbValue)) << i;
+            ASSERT_EQ(static_cast<uint8_t>(out[3 * i]), RedOf(rgbValue)) << i;
+            ASSERT_EQ(static_cast<uint8_t>(out[3 * i + 1]), GreenOf(rgbValue)) << i;
+            ASSERT_EQ(static_cast<uint8_t>(out[3 * i + 2]), BlueOf(rgbValue)) << i;
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "testkit/jpeg_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <set>
+
+#include "testkit/scoped_temp_dir.h"
 
 namespace testkit {
 namespace {
@@ -286,25 +286,15 @@ protected:
         if (std::system("command -v djpeg >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "djpeg is not installed";
         }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("jpeg_writer_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
 
     // The decoded samples (1 or 3 per pixel), or empty when djpeg fails.
     std::vector<uint8_t> Decode(const std::vector<uint8_t>& jpeg, int* width, int* height) {
-        const auto in = dir_ / "in.jpg";
-        const auto out = dir_ / "out.pnm";
-        std::ofstream(in, std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpeg.data()),
-                   static_cast<std::streamsize>(jpeg.size()));
-        const std::string command =
-            "djpeg -pnm -outfile " + out.string() + " " + in.string() + " 2>/dev/null";
+        if (!WriteTextFile(dir_.File("in.jpg"), std::string(jpeg.begin(), jpeg.end()))) return {};
+        const std::string command = "djpeg -pnm -outfile " + dir_.File("out.pnm") + " " +
+                                    dir_.File("in.jpg") + " 2>/dev/null";
         if (std::system(command.c_str()) != 0) return {};
-        std::ifstream file(out, std::ios::binary);
+        std::ifstream file(dir_.File("out.pnm"), std::ios::binary);
         std::string magic;
         int maxValue = 0;
         file >> magic >> *width >> *height >> maxValue;
@@ -315,7 +305,7 @@ protected:
         return samples;
     }
 
-    std::filesystem::path dir_;
+    ScopedTempDir dir_;
 };
 
 double Psnr(const RgbImage& image, const std::vector<uint8_t>& samples, bool grey) {

@@ -579,6 +579,30 @@ int DDVideo::FillSurfaceGrey(IDirectDrawSurface* surface) {
     return 0;
 }
 
+int DriverCriteriaForRasterMode(int rasterMode, const char* videoDevice,
+                                DriverCriterion criteria[4], DWORD* driverCapsFlags) {
+    const bool named = videoDevice != nullptr && videoDevice[0] != '\0';
+    int n = 0;
+    auto add = [&](int type, int weight, const char* text = nullptr) {
+        criteria[n++] = {type, text, weight};
+    };
+    if (rasterMode == -1 || rasterMode == 2) {
+        add(kCriterion3D, rasterMode == -1 ? 75 : -1);
+        if (named) add(kCriterionName, rasterMode == -1 ? 500 : 100, videoDevice);
+        add(kCriterionSecondary, 50);
+        add(kCriterionPrimary, 25);
+        *driverCapsFlags = 3;
+    } else if (rasterMode == 1) {
+        add(kCriterionPrimary, -1);
+        add(kCriterion3D, 50);
+        *driverCapsFlags = 1;
+    } else {
+        add(kCriterionPrimary, -1);
+        *driverCapsFlags = 1;
+    }
+    return n;
+}
+
 // ---- bitmaps -------------------------------------------------------------------------------
 
 bool ReadBitmapFilePalette(const uint8_t* data, size_t size, PALETTEENTRY* entries) {

@@ -134,6 +134,12 @@ private:
     void ReleaseSurface(plat::IDirectDrawSurface*& surface);
 };
 
+// The criteria the start-up hands to DDVideo::Init for a raster mode (-1 automatic, 1, 2, and
+// every other); `videoDevice` is the named display device, empty or null for none. Fills at
+// most 4 entries and the driver caps flags; returns the count.
+int DriverCriteriaForRasterMode(int rasterMode, const char* videoDevice,
+                                DriverCriterion criteria[4], plat::DWORD* driverCapsFlags);
+
 // Copy a Windows bitmap onto a surface, and build a palette from a bitmap's colour table.
 plat::HRESULT LoadBitmapToSurface(plat::IDirectDrawSurface* surface, const char* name);
 plat::IDirectDrawPalette* LoadBitmapPalette(plat::IDirectDraw* directDraw, const char* name);

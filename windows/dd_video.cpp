@@ -605,6 +605,18 @@ int DriverCriteriaForRasterMode(int rasterMode, const char* videoDevice,
 
 // ---- bitmaps -------------------------------------------------------------------------------
 
+HRESULT LoadBitmapToSurface(IDirectDrawSurface*, const char*) {
+    // Neither a resource nor a file can become a GDI bitmap here, so there is never a handle.
+    OutputDebugString("handle is null\n");
+    return E_FAIL;
+}
+
+HRESULT DDCopyBitmap(IDirectDrawSurface* surface, HBITMAP bitmap, int, int, int, int) {
+    if (bitmap == nullptr || surface == nullptr) return E_FAIL;
+    // Without GDI there is no device context to stretch the bitmap through.
+    return E_FAIL;
+}
+
 bool ReadBitmapFilePalette(const uint8_t* data, size_t size, PALETTEENTRY* entries) {
     constexpr size_t kHeaders = 14 + 40;
     if (data == nullptr || size < kHeaders || data[0] != 'B' || data[1] != 'M') return false;

@@ -140,8 +140,16 @@ private:
 int DriverCriteriaForRasterMode(int rasterMode, const char* videoDevice,
                                 DriverCriterion criteria[4], plat::DWORD* driverCapsFlags);
 
+// A GDI bitmap. GDI does not exist here and the program carries no bitmap resources, so no
+// such handle is ever made: the two copying functions report E_FAIL, and no caller of the
+// game needs them.
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+
 // Copy a Windows bitmap onto a surface, and build a palette from a bitmap's colour table.
 plat::HRESULT LoadBitmapToSurface(plat::IDirectDrawSurface* surface, const char* name);
+plat::HRESULT DDCopyBitmap(plat::IDirectDrawSurface* surface, HBITMAP bitmap, int x, int y,
+                           int width, int height);
 plat::IDirectDrawPalette* LoadBitmapPalette(plat::IDirectDraw* directDraw, const char* name);
 
 // Fills 256 entries from the colour table of a bitmap file's bytes (file header, info header,

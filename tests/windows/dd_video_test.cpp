@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/debug_output.h"
 #include "platform/display_surfaces.h"
 #include "platform/headless_backend.h"
 #ifdef WARDHALL_HAVE_SDL
@@ -619,5 +620,16 @@ TEST(DDVideoSdlTest, TheSameFrameRunsThroughTheSdlWindow) {
     EXPECT_TRUE(PresentDisplay());
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+TEST(BitmapCopyTest, WithoutGdiBitmapsTheCopiesFailWithADebugLine) {
+    plat::ScopedDebugCapture capture;
+    EXPECT_EQ(LoadBitmapToSurface(nullptr, "picture.bmp"), plat::E_FAIL);
+    EXPECT_TRUE(capture.Contains("handle is null\n"));
+    EXPECT_EQ(DDCopyBitmap(nullptr, nullptr, 0, 0, 0, 0), plat::E_FAIL);
+}
 
 }  // namespace

@@ -250,15 +250,21 @@ HRESULT DisplayDevice::RestoreDisplayMode() {
 
 // The pixel format of a surface in the current mode.
 void DisplayDevice::ModeFormat(DDSURFACEDESC& shape) const {
+    FormatOfMode(mode_, shape);
+}
+
+// The bit count and masks of a mode as a surface description reports them: a 15-bit mode makes
+// 16-bit 5-5-5 pixels, a 16-bit one the driver's masks.
+void DisplayDevice::FormatOfMode(const DisplayModeSpec& mode, DDSURFACEDESC& shape) const {
     shape.redMask = shape.greenMask = shape.blueMask = 0;
-    shape.bitCount = mode_.bits == 15 ? 16 : static_cast<uint32_t>(mode_.bits);
-    if (mode_.bits == 15) {
+    shape.bitCount = mode.bits == 15 ? 16 : static_cast<uint32_t>(mode.bits);
+    if (mode.bits == 15) {
         shape.redMask = 0x7C00, shape.greenMask = 0x03E0, shape.blueMask = 0x001F;
-    } else if (mode_.bits == 16) {
+    } else if (mode.bits == 16) {
         shape.redMask = config_.redMask16;
         shape.greenMask = config_.greenMask16;
         shape.blueMask = config_.blueMask16;
-    } else if (mode_.bits >= 24) {
+    } else if (mode.bits >= 24) {
         shape.redMask = 0xFF0000, shape.greenMask = 0x00FF00, shape.blueMask = 0x0000FF;
     }
 }
@@ -275,16 +281,8 @@ HRESULT DisplayDevice::EnumDisplayModes(DWORD, DDSURFACEDESC* filter, void* cont
         desc.flags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
         desc.width = mode.width;
         desc.height = mode.height;
-        desc.bitCount = mode.bits;
-        if (mode.bits == 15) {
-            desc.redMask = 0x7C00, desc.greenMask = 0x03E0, desc.blueMask = 0x001F;
-        } else if (mode.bits == 16) {
-            desc.redMask = config_.redMask16;
-            desc.greenMask = config_.greenMask16;
-            desc.blueMask = config_.blueMask16;
-        } else if (mode.bits >= 24) {
-            desc.redMask = 0xFF0000, desc.greenMask = 0x00FF00, desc.blueMask = 0x0000FF;
-        }
+        FormatOfMode(mode, desc);
+        desc.bitCount = mode.bits;  // enumerated as listed, so that 15-bit modes show as 15
         desc.pitch = mode.width * ((mode.bits + 7) / 8);
         if (callback(&desc, context) == DDENUMRET_CANCEL) break;
     }

@@ -121,6 +121,7 @@ private:
     HRESULT CreateZBufferSurface(const DDSURFACEDESC& desc, DisplaySurface** out);
     HRESULT CreatePlainSurface(const DDSURFACEDESC& desc, DisplaySurface** out);
     void ModeFormat(DDSURFACEDESC& shape) const;
+    void FormatOfMode(const DisplayModeSpec& mode, DDSURFACEDESC& shape) const;
     void Forget(DisplaySurface* surface);
 
     DisplayDriverConfig config_;

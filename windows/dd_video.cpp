@@ -321,13 +321,19 @@ HRESULT DDVideo::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out, vo
     return directDraw2->CreateSurface(desc, out, outer);
 }
 
-HRESULT DDVideo::CreateMipmapSurface(IDirectDrawSurface** out, DDSURFACEDESC* desc, int levels) {
+HRESULT DDVideo::PrepareMipmapDesc(IDirectDrawSurface** out, DDSURFACEDESC* desc, int levels) {
     if (out == nullptr || desc == nullptr) return E_INVALIDARG;
     if (!HasSurfaceCaps(DDSCAPS_MIPMAP)) return E_NOTIMPL;
     desc->flags |= DDSD_CAPS | DDSD_MIPMAPCOUNT;
     desc->caps |= DDSCAPS_MIPMAP | DDSCAPS_COMPLEX | DDSCAPS_TEXTURE;
     desc->mipMapCount = static_cast<uint32_t>(levels);
-    const HRESULT result = CreateSurface(desc, out, nullptr);
+    return DD_OK;
+}
+
+HRESULT DDVideo::CreateMipmapSurface(IDirectDrawSurface** out, DDSURFACEDESC* desc, int levels) {
+    HRESULT result = PrepareMipmapDesc(out, desc, levels);
+    if (result != DD_OK) return result;
+    result = CreateSurface(desc, out, nullptr);
     return result != DD_OK ? result : DD_OK;
 }
 
@@ -367,11 +373,8 @@ HRESULT DDVideo::CreateClientSurface(DDSURFACEDESC* desc, IDirectDrawSurface** o
 
 HRESULT DDVideo::CreateClientMipmapSurface(IDirectDrawSurface** out, DDSURFACEDESC* desc,
                                            int levels) {
-    if (out == nullptr || desc == nullptr) return E_INVALIDARG;
-    if (!HasSurfaceCaps(DDSCAPS_MIPMAP)) return E_NOTIMPL;
-    desc->flags |= DDSD_CAPS | DDSD_MIPMAPCOUNT;
-    desc->caps |= DDSCAPS_MIPMAP | DDSCAPS_COMPLEX | DDSCAPS_TEXTURE;
-    desc->mipMapCount = static_cast<uint32_t>(levels);
+    const HRESULT result = PrepareMipmapDesc(out, desc, levels);
+    if (result != DD_OK) return result;
     return CreateClientSurface(desc, out, nullptr);
 }
 

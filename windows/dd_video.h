@@ -131,6 +131,9 @@ private:
     static plat::HRESULT EnumModeCallback(plat::DDSURFACEDESC* mode, void* context);
     void AddDriver(const plat::GUID* guid, const char* description, const char* name);
     plat::HRESULT FlipPrimary(plat::DWORD flags);
+    // The checks and changes a mip-mapped surface's description gets before creation.
+    plat::HRESULT PrepareMipmapDesc(plat::IDirectDrawSurface** out, plat::DDSURFACEDESC* desc,
+                                    int levels);
     void ReleaseSurface(plat::IDirectDrawSurface*& surface);
 };
 

@@ -34,7 +34,7 @@ bool ValidBitCount(uint32_t bits) {
     return bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-bool SameMode(const DisplayModeSpec& a, const DisplayModeSpec& b) {
+bool SameMode(const DisplayMode& a, const DisplayMode& b) {
     return a.width == b.width && a.height == b.height && a.bits == b.bits;
 }
 
@@ -76,7 +76,7 @@ private:
 
 // ---- drivers -------------------------------------------------------------------------------
 
-std::vector<DisplayModeSpec> DisplayDriverConfig::DefaultModes() {
+std::vector<DisplayMode> DisplayDriverConfig::DefaultModes() {
     return {{640, 480, 8},  {640, 480, 16}, {640, 480, 32},  {800, 600, 8},
             {800, 600, 16}, {800, 600, 32}, {1024, 768, 16}, {1024, 768, 32}};
 }
@@ -224,8 +224,8 @@ HRESULT DisplayDevice::SetDisplayMode(DWORD width, DWORD height, DWORD bits) {
 }
 
 HRESULT DisplayDevice::SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD refresh, DWORD) {
-    const DisplayModeSpec wanted{static_cast<int>(width), static_cast<int>(height),
-                                 static_cast<int>(bits)};
+    const DisplayMode wanted{static_cast<int>(width), static_cast<int>(height),
+                             static_cast<int>(bits)};
     const bool listed = std::any_of(config_.modes.begin(), config_.modes.end(),
                                     [&](const auto& mode) { return SameMode(mode, wanted); });
     if (!listed) return DDERR_INVALIDMODE;
@@ -255,7 +255,7 @@ void DisplayDevice::ModeFormat(DDSURFACEDESC& shape) const {
 
 // The bit count and masks of a mode as a surface description reports them: a 15-bit mode makes
 // 16-bit 5-5-5 pixels, a 16-bit one the driver's masks.
-void DisplayDevice::FormatOfMode(const DisplayModeSpec& mode, DDSURFACEDESC& shape) const {
+void DisplayDevice::FormatOfMode(const DisplayMode& mode, DDSURFACEDESC& shape) const {
     shape.redMask = shape.greenMask = shape.blueMask = 0;
     shape.bitCount = mode.bits == 15 ? 16 : static_cast<uint32_t>(mode.bits);
     if (mode.bits == 15) {
@@ -272,7 +272,7 @@ void DisplayDevice::FormatOfMode(const DisplayModeSpec& mode, DDSURFACEDESC& sha
 HRESULT DisplayDevice::EnumDisplayModes(DWORD, DDSURFACEDESC* filter, void* context,
                                         LPDDENUMMODESCALLBACK callback) {
     if (callback == nullptr) return DDERR_INVALIDPARAMS;
-    for (const DisplayModeSpec& mode : config_.modes) {
+    for (const DisplayMode& mode : config_.modes) {
         if (filter && (filter->flags & DDSD_WIDTH) && filter->width != DWORD(mode.width)) continue;
         if (filter && (filter->flags & DDSD_HEIGHT) && filter->height != DWORD(mode.height)) {
             continue;
@@ -451,7 +451,7 @@ HRESULT DisplayDevice::GetAvailableVidMem(DDSCAPS* caps, DWORD* total, DWORD* fr
     if ((caps->caps & DDSCAPS_TEXTURE) && !(hw.caps & DDCAPS_3D)) return DDERR_INVALIDCAPS;
     const bool nonLocal = (caps->caps & DDSCAPS_NONLOCALVIDMEM) != 0;
     if (nonLocal && !(hw.caps2 & DDCAPS2_NONLOCALVIDMEM)) return DDERR_INVALIDCAPS;
-    const VideoMemorySpec& memory = config_.videoMemory;
+    const VideoMemoryFigures& memory = config_.videoMemory;
     if (total) *total = nonLocal ? memory.nonLocalTotal : memory.localTotal;
     if (free) *free = nonLocal ? memory.nonLocalFree : memory.localFree;
     return DD_OK;

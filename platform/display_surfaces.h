@@ -13,13 +13,13 @@
 
 namespace plat {
 
-struct DisplayModeSpec {
+struct DisplayMode {
     int width = 0;
     int height = 0;
     int bits = 0;  // as enumerated; a 15-bit mode makes 5-5-5 surfaces
 };
 
-struct VideoMemorySpec {
+struct VideoMemoryFigures {
     DWORD localTotal = 0;
     DWORD localFree = 0;
     DWORD nonLocalTotal = 0;
@@ -36,8 +36,8 @@ struct DisplayDriverConfig {
     DDCAPS emulationCaps;
     bool failCreate = false;   // DirectDrawCreate on it fails
     bool failGetCaps = false;  // GetCaps fails
-    std::vector<DisplayModeSpec> modes = DefaultModes();
-    DisplayModeSpec desktopMode{640, 480, 16};
+    std::vector<DisplayMode> modes = DefaultModes();
+    DisplayMode desktopMode{640, 480, 16};
     // The masks of a 16-bit mode (a 15-bit mode is always 5-5-5).
     uint32_t redMask16 = 0xF800;
     uint32_t greenMask16 = 0x07E0;
@@ -50,10 +50,10 @@ struct DisplayDriverConfig {
     bool hasGdiSurface = true;
     bool restoreMovesMemory = false;  // a restored surface gets new memory
     int extraPitchBytes = 0;          // added to every row, to catch code that ignores the pitch
-    VideoMemorySpec videoMemory{4u << 20, 4u << 20, 0, 0};
+    VideoMemoryFigures videoMemory{4u << 20, 4u << 20, 0, 0};
     int refreshHz = 60;
 
-    static std::vector<DisplayModeSpec> DefaultModes();
+    static std::vector<DisplayMode> DefaultModes();
 };
 
 // Installs the drivers the display functions see (an empty list restores the default: one
@@ -104,7 +104,7 @@ public:
 
     // What tests and the back ends look at.
     const DisplayDriverConfig& Config() const { return config_; }
-    DisplayModeSpec CurrentMode() const { return mode_; }
+    DisplayMode CurrentMode() const { return mode_; }
     DWORD CooperativeFlags() const { return cooperativeFlags_; }
     HWND CooperativeWindow() const { return window_; }
     int ModeChanges() const { return modeChanges_; }
@@ -121,12 +121,12 @@ private:
     HRESULT CreateZBufferSurface(const DDSURFACEDESC& desc, DisplaySurface** out);
     HRESULT CreatePlainSurface(const DDSURFACEDESC& desc, DisplaySurface** out);
     void ModeFormat(DDSURFACEDESC& shape) const;
-    void FormatOfMode(const DisplayModeSpec& mode, DDSURFACEDESC& shape) const;
+    void FormatOfMode(const DisplayMode& mode, DDSURFACEDESC& shape) const;
     void Forget(DisplaySurface* surface);
 
     DisplayDriverConfig config_;
     uint32_t refs_ = 1;
-    DisplayModeSpec mode_;
+    DisplayMode mode_;
     DWORD cooperativeFlags_ = 0;
     HWND window_ = nullptr;
     int modeChanges_ = 0;
@@ -198,7 +198,7 @@ private:
     std::unique_ptr<DisplaySurface> next_;       // back buffer, or the next mip level
     std::vector<IDirectDrawSurface*> attached_;  // explicit attachments, each holding a reference
     IDirectDrawPalette* palette_ = nullptr;
-    DisplayModeSpec madeInMode_;
+    DisplayMode madeInMode_;
     bool lost_ = false;
     bool failLocks_ = false;
     bool moveOnNextLock_ = false;

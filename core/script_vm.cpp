@@ -31,12 +31,12 @@ ScriptVM::~ScriptVM() = default;
 int ScriptVM::LoadProgramBytes(const uint8_t* data, size_t size) {
     pc_ = returnPoint_ = resumePoint_ = opcodeOffset_ = -1;
     programSize_ = 0;
-    if (!data || size > static_cast<size_t>(kScriptProgramCapacity)) {
+    if ((!data && size != 0) || size > static_cast<size_t>(kScriptProgramCapacity)) {
         DebugPrint(1, "ScriptVM: program of %zu bytes refused (buffer holds %d)\n", size,
                    kScriptProgramCapacity);
         return 0;
     }
-    std::memcpy(program_.get(), data, size);
+    if (size != 0) std::memcpy(program_.get(), data, size);
     programSize_ = size;
     return 1;
 }

@@ -153,10 +153,9 @@ void OpPendingPosition(ScriptVM& vm) {
     vm.pendingZ = vm.ReadInt16();
 }
 
-constexpr int kNoEffectOpcodes[] = {1,  10, 27,  28,  42,  44,  51,  59,  60,  70,  79,
-                                    80, 81, 82,  91,  99,  105, 107, 108, 109, 110, 111,
-                                    115, 116, 127, 136, 137, 138, 142, 145, 148, 169, 170,
-                                    171, 172, 173};
+constexpr int kNoEffectOpcodes[] = {1,   10,  27,  28,  42,  44,  51,  59,  60,  70,  79,  80,
+                                    81,  82,  91,  99,  105, 107, 108, 109, 110, 111, 115, 116,
+                                    127, 136, 137, 138, 142, 145, 148, 169, 170, 171, 172, 173};
 
 std::array<ScriptHandler, kScriptOpcodeCount> BuildHandlers() {
     std::array<ScriptHandler, kScriptOpcodeCount> h;

@@ -166,8 +166,7 @@ uint16_t ScriptVM::ReadWord() {
 const char* ScriptVM::ReadString() {
     const uint16_t offset = ReadWord();
     if (pc_ < 0) return "";
-    if (offset >= programSize_ ||
-        !std::memchr(program_.get() + offset, 0, programSize_ - offset)) {
+    if (offset >= programSize_ || !std::memchr(program_.get() + offset, 0, programSize_ - offset)) {
         Fault("text operand not terminated inside the program");
         return "";
     }
@@ -273,8 +272,7 @@ int ScriptVM::LoadSoundTable(const uint8_t* p, size_t size) {
 }
 
 int ScriptVM::LoadCollisionGroupTable(const uint8_t* p, size_t size) {
-    return LoadByteTable("collision group", p, size, groupTable, kScriptGroupCapacity,
-                         &groupCount);
+    return LoadByteTable("collision group", p, size, groupTable, kScriptGroupCapacity, &groupCount);
 }
 
 int ScriptVM::LoadAnimTextureTable(const uint8_t* p, size_t size) {

@@ -33,7 +33,8 @@ struct Program {
 
 class Failure {
 public:
-    Failure(int line, std::string message) : text("line " + std::to_string(line) + ": " + message) {}
+    Failure(int line, std::string message)
+        : text("line " + std::to_string(line) + ": " + message) {}
     std::string text;
 };
 
@@ -100,7 +101,8 @@ std::vector<Value> SplitValues(std::string_view s, int line) {
                 values.push_back({Value::Number, *n, {}});
             } else {
                 for (char t : token)
-                    if (!IsNameChar(t)) throw Failure(line, "bad operand '" + std::string(token) + "'");
+                    if (!IsNameChar(t))
+                        throw Failure(line, "bad operand '" + std::string(token) + "'");
                 values.push_back({Value::Name, 0, std::string(token)});
             }
             i = end;
@@ -171,8 +173,8 @@ void ParseLine(std::string_view raw, int line, Program& program) {
         item.opcode = FindScriptOpcode(word);
         if (item.opcode < 0) throw Failure(line, "unknown mnemonic '" + word + "'");
         if (static_cast<int>(item.values.size()) != WrittenOperandCount(item.opcode))
-            throw Failure(line, word + " takes " + std::to_string(WrittenOperandCount(item.opcode)) +
-                                    " operands");
+            throw Failure(line, word + " takes " +
+                                    std::to_string(WrittenOperandCount(item.opcode)) + " operands");
     }
     program.codeSize += ItemSize(item);
     program.items.push_back(std::move(item));
@@ -188,7 +190,8 @@ public:
         out_.resize(codeBase_, 0);
         for (int i = 0; i < entryCount; ++i) {
             const auto found = program_.entries.find(i);
-            PutAt(16 + 2 * i, found == program_.entries.end() ? 0xFFFF : CodeOffset(found->second, 0));
+            PutAt(16 + 2 * i,
+                  found == program_.entries.end() ? 0xFFFF : CodeOffset(found->second, 0));
         }
         for (const Item& item : program_.items)
             EmitItem(item);

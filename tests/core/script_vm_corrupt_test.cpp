@@ -59,10 +59,10 @@ TEST_F(ScriptVMCorruptTest, ProgramsPointingOutsideThemselvesStop) {
 
 TEST_F(ScriptVMCorruptTest, DamagedHeadersGiveNoEntry) {
     const std::vector<std::vector<uint8_t>> programs = {
-        {},                                   // empty
-        {5},                                  // half a count
-        {100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0},  // table past the end
-        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0},   // entry past the end
+        {},                                                                // empty
+        {5},                                                               // half a count
+        {100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0},         // table past the end
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0},          // entry past the end
         {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0},  // negative count
     };
     for (const auto& program : programs) {

@@ -203,9 +203,9 @@ TEST_F(ScriptVMTest, SpecialScreensRunTheirRowAndFlushTheKeyboard) {
         int flushes;
         int repaints;
     } cases[] = {
-        {3, "KeygPuzzle", 1, 1},     {14, "VideoPhoneDlg", 1, 0}, {23, nullptr, 1, 0},
-        {29, nullptr, 1, 0},         {31, nullptr, 1, 0},         {32, nullptr, 0, 0},
-        {40, nullptr, 0, 0},         {-1, nullptr, 0, 0},
+        {3, "KeygPuzzle", 1, 1}, {14, "VideoPhoneDlg", 1, 0}, {23, nullptr, 1, 0},
+        {29, nullptr, 1, 0},     {31, nullptr, 1, 0},         {32, nullptr, 0, 0},
+        {40, nullptr, 0, 0},     {-1, nullptr, 0, 0},
     };
     for (const auto& c : cases) {
         gSpecialScreenLaunches.clear();

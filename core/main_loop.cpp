@@ -1,10 +1,16 @@
 #include "core/main_loop.h"
 
-#include "core/debug_log.h"
+#include <cstdint>
 
-int gKeyboardFlushCount = 0;
+#include "platform/keyboard.h"
 
 void FlushKeyboard(int flags) {
-    ++gKeyboardFlushCount;
-    DebugPrint(5, "FlushKeyboard(%d): key state calls not built yet\n", flags);
+    if (!(flags & 1)) {
+        const uint8_t cleared[256] = {};
+        plat::SetKeyboardState(cleared);
+    }
+    if (!(flags & 2)) {
+        for (int vk = 0; vk < 256; ++vk)
+            plat::GetAsyncKeyState(vk);
+    }
 }

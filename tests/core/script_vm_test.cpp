@@ -13,6 +13,7 @@
 #include "media/music.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
+#include "platform/keyboard.h"
 #include "puzzles/special_screen_launchers.h"
 #include "testkit/script_assembler.h"
 #include "windows/msg_box.h"
@@ -36,7 +37,6 @@ protected:
         gMsgBoxLog.clear();
         gSpecialScreenLaunches.clear();
         gStandInPuzzleOutcome = 0;
-        gKeyboardFlushCount = 0;
     }
     ~ScriptVMTest() override {
         pgRes = nullptr;
@@ -56,6 +56,17 @@ protected:
         vm_.Run();
     }
     uint8_t Var(int n) const { return gGameState.GetByteVar(n); }
+    // A key held in the keyboard state shows whether a flush came since.
+    static void HoldKey() {
+        uint8_t state[256] = {};
+        state['A'] = 0x80;
+        plat::SetKeyboardState(state);
+    }
+    static bool KeyboardFlushed() {
+        uint8_t state[256];
+        plat::GetKeyboardState(state);
+        return state['A'] == 0;
+    }
 
     plat::ScopedBackend backend_;
     plat::HeadlessBackend* headless_;
@@ -200,7 +211,7 @@ TEST_F(ScriptVMTest, SpecialScreensRunTheirRowAndFlushTheKeyboard) {
     const struct {
         int row;
         const char* screen;  // null: nothing started
-        int flushes;
+        bool flushed;
         int repaints;
     } cases[] = {
         {3, "KeygPuzzle", 1, 1}, {14, "VideoPhoneDlg", 1, 0}, {23, nullptr, 1, 0},
@@ -209,7 +220,7 @@ TEST_F(ScriptVMTest, SpecialScreensRunTheirRowAndFlushTheKeyboard) {
     };
     for (const auto& c : cases) {
         gSpecialScreenLaunches.clear();
-        gKeyboardFlushCount = 0;
+        HoldKey();
         const int repaintsBefore = screen_.RefreshCount();
         vm_.RunSpecialScreen(c.row, 1, 2);
         if (c.screen) {
@@ -220,7 +231,7 @@ TEST_F(ScriptVMTest, SpecialScreensRunTheirRowAndFlushTheKeyboard) {
         } else {
             EXPECT_TRUE(gSpecialScreenLaunches.empty()) << c.row;
         }
-        EXPECT_EQ(gKeyboardFlushCount, c.flushes) << c.row;
+        EXPECT_EQ(KeyboardFlushed(), c.flushed) << c.row;
         EXPECT_EQ(screen_.RefreshCount() - repaintsBefore, c.repaints) << c.row;
     }
 }
@@ -237,13 +248,14 @@ TEST_F(ScriptVMTest, ScriptsStartSpecialScreensAndReadTheOutcome) {
             STOP
     )");
     gStandInPuzzleOutcome = 1;
+    HoldKey();
     RunAt(0);
     ASSERT_EQ(gSpecialScreenLaunches.size(), 2u);
     EXPECT_EQ(gSpecialScreenLaunches[0].screen, "GearPuzzle");
     EXPECT_EQ(gSpecialScreenLaunches[0].a, 5);
     EXPECT_EQ(gSpecialScreenLaunches[1].screen, "VideoPhoneDlg");
     EXPECT_EQ(Var(40), 1);
-    EXPECT_EQ(gKeyboardFlushCount, 3);
+    EXPECT_TRUE(KeyboardFlushed());
 }
 
 TEST_F(ScriptVMTest, NextVolumeTakesTheOneShotThenTheDefault) {

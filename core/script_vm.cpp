@@ -28,9 +28,13 @@ ScriptVM::ScriptVM() : program_(new uint8_t[kScriptProgramCapacity]()) {}
 
 ScriptVM::~ScriptVM() = default;
 
-int ScriptVM::LoadProgramBytes(const uint8_t* data, size_t size) {
+void ScriptVM::ForgetProgram() {
     pc_ = returnPoint_ = resumePoint_ = opcodeOffset_ = -1;
     programSize_ = 0;
+}
+
+int ScriptVM::LoadProgramBytes(const uint8_t* data, size_t size) {
+    ForgetProgram();
     if ((!data && size != 0) || size > static_cast<size_t>(kScriptProgramCapacity)) {
         DebugPrint(1, "ScriptVM: program of %zu bytes refused (buffer holds %d)\n", size,
                    kScriptProgramCapacity);

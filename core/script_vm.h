@@ -152,6 +152,8 @@ public:
     uint8_t oneShotVolume = 0;
 
 private:
+    // No program, no program counter, no return or resume point.
+    void ForgetProgram();
     bool Fits(int bytes) const;
     void ReportMissingEntry(int n) const;
 

@@ -7,8 +7,7 @@
 // The member is unpacked straight into the program buffer; one that does not fit is refused
 // instead of overrunning it.
 int ScriptVM::LoadProgram(const char* library, const char* member) {
-    pc_ = returnPoint_ = resumePoint_ = opcodeOffset_ = -1;
-    programSize_ = 0;
+    ForgetProgram();
     FileEntry* file = pgFileManager ? pgFileManager->Open(library, plat::OF_READ) : nullptr;
     if (!file) {
         DebugPrint(1, "ScriptVM: library %s cannot be opened\n", library ? library : "(null)");

@@ -63,6 +63,8 @@ std::string DosTimeText(uint16_t dosTime) {
     return text;
 }
 
+FileManager* pgFileManager = nullptr;
+
 FileManager::FileManager(uint16_t parameter)
     : tag_(new char[4]{'X', 'R', 'T', 0}),
       parameter_(parameter),

@@ -118,3 +118,6 @@ private:
 
 // Appends the text to "VIDEO.LOG" in the current directory.
 void AppendVideoLog(const char* text);
+
+// The one file manager of the game, made at start-up.
+extern FileManager* pgFileManager;

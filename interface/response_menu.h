@@ -1,6 +1,12 @@
 // The reply menu of conversations, as the game core uses it so far: its replies and whether it
-// shows. Drawing and choosing join this class later.
+// shows. Drawing joins this class later.
 #pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int kMaxResponses = 5;
+inline constexpr int kResponseLength = 82;
 
 class ResponseMenu {
 public:
@@ -9,10 +15,21 @@ public:
         replyCount_ = 0;
         visible_ = false;
     }
+    // Adds a reply line (at most 5, each cut to 82 characters) with its kind.
+    void AddResponse(const char* text, int kind);
+    void PlaceAndShow() { visible_ = true; }
+    // The player picked reply i (from 0): kind 1 answers from the notebook, kind 2 with an
+    // inventory item, any other kind is the answer itself.
+    void ChooseResponse(int i);
+
     int ReplyCount() const { return replyCount_; }
     bool Visible() const { return visible_; }
+    const std::string& Reply(int i) const { return replies_[i]; }
+    int Kind(int i) const { return kinds_[i]; }
 
 protected:
     int replyCount_ = 0;
     bool visible_ = false;
+    std::string replies_[kMaxResponses];
+    uint8_t kinds_[kMaxResponses] = {};
 };

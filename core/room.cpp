@@ -1,0 +1,3 @@
+#include "core/room.h"
+
+Room* pgRoom = nullptr;

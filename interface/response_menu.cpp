@@ -1,0 +1,21 @@
+#include "interface/response_menu.h"
+
+#include "core/script_vm.h"
+
+void ResponseMenu::AddResponse(const char* text, int kind) {
+    if (replyCount_ >= kMaxResponses) return;
+    replies_[replyCount_] = std::string(text ? text : "").substr(0, kResponseLength);
+    kinds_[replyCount_] = static_cast<uint8_t>(kind);
+    ++replyCount_;
+}
+
+void ResponseMenu::ChooseResponse(int i) {
+    if (!pgScriptVM || i < 0 || i >= replyCount_) return;
+    pgScriptVM->chosenResponse = i + 1;
+    if (kinds_[i] == 1)
+        pgScriptVM->choicesInNotebook = 1;
+    else if (kinds_[i] == 2)
+        pgScriptVM->waitingForItem = 1;
+    else
+        pgScriptVM->choiceMade = 1;
+}

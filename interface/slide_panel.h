@@ -1,0 +1,19 @@
+// A sliding panel of the game screen, as the game core uses it so far: its state.
+#pragma once
+
+class SlidePanel {
+public:
+    static constexpr int kOpen = 5;
+    static constexpr int kLockedOpen = 6;
+
+    int State() const { return state_; }
+    void SetState(int state) { state_ = state; }
+    // Opens the panel unless its state is 0, open or locked open; afterwards it is open.
+    void Open(int /*animate*/, int /*enableItems*/) {
+        if (state_ != 0 && state_ != kOpen && state_ != kLockedOpen) state_ = kOpen;
+    }
+    bool Shown() const { return state_ == kOpen || state_ == kLockedOpen; }
+
+protected:
+    int state_ = 1;
+};

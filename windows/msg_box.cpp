@@ -1,0 +1,13 @@
+#include "windows/msg_box.h"
+
+std::vector<MsgBoxRecord> gMsgBoxLog;
+int gMsgBoxAnswer = 0;
+
+MsgBox::MsgBox(const char* text, const char* caption, unsigned long type)
+    : record_{text ? text : "", caption ? caption : "", type} {}
+
+int MsgBox::DoModal() {
+    gMsgBoxLog.push_back(record_);
+    if (gMsgBoxAnswer != 0) return gMsgBoxAnswer;
+    return record_.type >= 3 ? 6 : 1;
+}

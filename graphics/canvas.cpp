@@ -24,16 +24,6 @@ std::mutex gStateLock;
 CanvasDrawingState gStateStack[kStateSlots];
 int gStatesInUse = 0;
 
-void BuildMultiplyTable() {
-    static std::once_flag built;
-    std::call_once(built, [] {
-        for (int i = 0; i < 256; ++i) {
-            for (int j = 0; j < 256; ++j)
-                MulTable[i][j] = static_cast<uint8_t>((i * j) >> 8);
-        }
-    });
-}
-
 // Fractions wrap like the 32-bit registers they model, without signed overflow.
 int32_t AddWrapped(int32_t a, int64_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -86,6 +76,16 @@ void BuildScaleTable(ScaleTables& t, int bits) {
 }
 
 }  // namespace
+
+void BuildMultiplyTable() {
+    static std::once_flag built;
+    std::call_once(built, [] {
+        for (int i = 0; i < 256; ++i) {
+            for (int j = 0; j < 256; ++j)
+                MulTable[i][j] = static_cast<uint8_t>((i * j) >> 8);
+        }
+    });
+}
 
 const ScaleTables& ScaleTablesFor(int destKind) {
     static ScaleTables tables555, tables565, tablesBytes;

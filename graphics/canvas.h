@@ -250,8 +250,9 @@ constexpr int kPointerRegistryCells = 799;
 // The 1-bits of a one-bit source take this value (the bitmap text sets it); all bits at start.
 extern uint32_t gMonoForeground;
 
-// entry (i, j) = (i × j) >> 8, built once with the first canvas.
+// entry (i, j) = (i × j) >> 8, built once with the first canvas (or the first routine made).
 extern uint8_t MulTable[256][256];
+void BuildMultiplyTable();
 
 // Scale of a pixel by level / 128 (levels 0-127). For 15/16-bit pixels p:
 // hi[L][p >> 8] + lo[L][p & 0xFF]; for 24/32-bit each colour byte b: lo[L][b].

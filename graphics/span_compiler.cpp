@@ -15,19 +15,12 @@ uint8_t Inverse555[32768];
 
 namespace {
 
-// Ink modes 0-4 have routines; the others are built elsewhere.
-constexpr int kModesBuilt = 5;
-
 template <int Kind, size_t Key>
 constexpr SpanFunction PickSpan() {
     constexpr int src = Key & 7;
     constexpr bool keyed = (Key & 8) != 0;
     constexpr int mode = static_cast<int>(Key >> 4);
-    if constexpr (mode >= kModesBuilt) {
-        return nullptr;
-    } else {
-        return &Span<Kind, src, keyed, mode>;
-    }
+    return &Span<Kind, src, keyed, mode>;
 }
 
 template <int Kind, size_t... Keys>
@@ -82,26 +75,14 @@ uint32_t ReadConverted(int src, PixelAddr s, const SpanArgs& a) {
     }
 }
 
-template <int Kind>
-void InkAny(int mode, PixelAddr d, uint32_t v) {
-    switch (mode) {
-        case InkCopy:
-            Ink<Kind, InkCopy>(d, v);
-            break;
-        case InkXor:
-            Ink<Kind, InkXor>(d, v);
-            break;
-        case InkOr:
-            Ink<Kind, InkOr>(d, v);
-            break;
-        case InkAnd:
-            Ink<Kind, InkAnd>(d, v);
-            break;
-        case InkInvert:
-            Ink<Kind, InkInvert>(d, v);
-            break;
-        default:
-            break;
+template <int Kind, int Mode = 0>
+void InkAny(int mode, PixelAddr d, uint32_t v, InkState<Kind>& st) {
+    if constexpr (Mode <= InkFogFixed) {
+        if (mode == Mode) {
+            Ink<Kind, Mode>(d, v, st);
+        } else {
+            InkAny<Kind, Mode + 1>(mode, d, v, st);
+        }
     }
 }
 
@@ -124,16 +105,16 @@ void DepthSpan(const SpanRoutine& routine, SpanArgs& a) {
     const PixelAddr whole = static_cast<PixelAddr>(static_cast<intptr_t>(a.stepWhole)) * unit;
     PixelAddr d = a.dst, s = a.src;
     uint32_t acc = a.accumulator;
-    uint16_t* mask = a.mask;
+    InkState<Kind> st(a, mode);  // its mask position is the run's: mode 8 moves it too
     for (int32_t n = a.count; n > 0; --n) {
         const uint32_t v = src != SrcNone ? ReadConverted<Kind>(src, s, a) : a.color;
         // Without a mask buffer there is nothing to test against: nothing is drawn.
-        if (mask != nullptr && !(keyed && KeyMatch<Kind>(v, a.keyColor)) &&
-            DepthPasses(key, a.depth, *mask)) {
-            InkAny<Kind>(mode, d, v);
-            if (write) *mask = a.depth;
+        if (st.mask != nullptr && !(keyed && KeyMatch<Kind>(v, a.keyColor)) &&
+            DepthPasses(key, a.depth, *st.mask)) {
+            InkAny<Kind>(mode, d, v, st);
+            if (write) *st.mask = a.depth;
         }
-        if (mask != nullptr) ++mask;
+        if (st.mask != nullptr) ++st.mask;
         d += DestUnit(Kind);
         if (src != SrcNone) {
             const uint32_t before = acc;
@@ -267,10 +248,11 @@ const SpanRoutine* SpanCompiler(uint16_t key, int bitsPerPixel) {
     using namespace spans;
     const int kind = DestKindOf(bitsPerPixel);
     const int mode = InkModeOf(key);
-    if (kind < 0 || kind > Dest32 || kind == 4 || mode >= kModesBuilt) {
+    if (kind < 0 || kind > Dest32 || kind == 4 || mode > InkFogFixed) {
         DebugPrint(2, "SpanCompiler: no routine for key %04X at %d bits\n", key, bitsPerPixel);
         return nullptr;
     }
+    BuildMultiplyTable();  // the exact blend and the unblend read it
     if (key & kInkDepthTest) {
         // Bounded by the depth list, which refuses keys once full.
         return new SpanRoutine{DepthSpanOf(kind), static_cast<uint16_t>(key & kInkStoredMask),

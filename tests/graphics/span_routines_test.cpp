@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -28,16 +29,25 @@ int SameFormat(int kind) {
 struct Scene {
     std::vector<uint8_t> dst = std::vector<uint8_t>(128 * 4 + 16);
     std::vector<uint8_t> src = std::vector<uint8_t>(400 * 4 + 16);
-    std::vector<uint16_t> mask = std::vector<uint16_t>(128);
+    std::vector<uint16_t> mask = std::vector<uint16_t>(160);  // mode 8 with a depth test: 2/pixel
     std::vector<uint32_t> palette = std::vector<uint32_t>(300);
 };
 
-Scene MakeScene(std::mt19937& rng, int fmt) {
+Scene MakeScene(std::mt19937& rng, int fmt, int kind) {
     Scene s;
-    const uint32_t pool[4] = {uint32_t(rng()), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())};
+    // Few distinct source values, one of them small (the lit range of mode 12).
+    const uint32_t pool[4] = {uint32_t(rng()), uint32_t(rng()), uint32_t(rng()),
+                              uint32_t(rng() % 300)};
     for (auto& b : s.dst)
         b = static_cast<uint8_t>(rng());
-    // Few distinct source values, so key matches happen often.
+    // Some destination pixels valued 0-39 (the marks of mode 9).
+    const int dstUnit = reference::DestUnits(kind);
+    for (size_t i = 0; kind != 0 && i + dstUnit <= s.dst.size(); i += dstUnit) {
+        if (rng() % 4 != 0) continue;
+        const uint32_t small = rng() % 40;
+        for (int k = 0; k < dstUnit; ++k)
+            s.dst[i + k] = static_cast<uint8_t>(k == 0 ? small : 0);
+    }
     const int unit = reference::Units(fmt) == 0 ? 1 : reference::Units(fmt);
     for (size_t i = 0; i + unit <= s.src.size(); i += unit) {
         const uint32_t v = pool[rng() % 4];
@@ -48,60 +58,74 @@ Scene MakeScene(std::mt19937& rng, int fmt) {
         for (auto& b : s.src)
             b = static_cast<uint8_t>(rng() % 2 ? pool[0] : rng());
     }
+    // Half the entries are fog depths, half have some of bits 12-15 set.
     for (auto& m : s.mask)
-        m = static_cast<uint16_t>(rng());
-    for (auto& p : s.palette)
-        p = rng();
+        m = static_cast<uint16_t>(rng() % 2 ? rng() % 4096 : rng());
+    for (size_t i = 0; i < s.palette.size(); ++i)
+        s.palette[i] = i % 4 == 0 ? rng() % 300 : rng();
     return s;
 }
 
-SpanArgs MakeArgs(Scene& s, int kind, int fmt, const Step& step, int count, std::mt19937& rng) {
+SpanArgs MakeArgs(Scene& s, int kind, int fmt, const Step& step, int count, std::minstd_rand& rng) {
     SpanArgs a;
     const int srcUnit = reference::Units(fmt) == 0 ? 1 : reference::Units(fmt);
-    const PixelAddr srcBase = reinterpret_cast<PixelAddr>(s.src.data()) + 150 * srcUnit;
+    const PixelAddr srcBase =
+        reinterpret_cast<PixelAddr>(s.src.data()) + (150 + rng() % 50) * srcUnit;
     a.src = fmt == 1 ? srcBase * 8 + 3 : srcBase;
     const PixelAddr dstBase = reinterpret_cast<PixelAddr>(s.dst.data()) + 4;
     a.dst = kind == 0 ? dstBase * 8 + 5 : dstBase;
     a.count = count;
-    a.color = rng();
-    a.mask = s.mask.data();
-    a.accumulator = rng();
+    a.color = rng() % 8 == 0 ? rng() % 300 : rng() ^ (rng() << 16);
+    a.mask = s.mask.data() + rng() % 8;
+    a.accumulator = rng() ^ (rng() << 16);
     a.depth = static_cast<uint16_t>(rng());
+    // Mostly levels 0-255; now and then a depth 0-4095 (mode 14) or past every table.
+    a.inkParameter = static_cast<int32_t>(rng() % 4 ? rng() % 256 : rng() % 5000);
     a.stepWhole = step.whole;
     a.stepFraction = step.fraction;
     a.palette = s.palette.data();
     a.paletteSize = static_cast<uint32_t>(s.palette.size());
-    a.monoForeground = rng();
+    a.monoForeground = rng() ^ (rng() << 16);
     // A key colour that some source pixels convert to.
-    a.keyColor = rng();
-    if (fmt != 0) {
+    a.keyColor = rng() ^ (rng() << 16);
+    if (fmt != 0 && fmt != 1) {
         const uint32_t first = reference::ReadAt(fmt, a.src);
         a.keyColor = reference::Conv(kind, fmt, first, a, spans::Inverse555);
-        if (fmt == 1) {
-            a.keyColor = rng();
-        }
     }
     return a;
+}
+
+// Random fog levels for the fog inks, the same for routine and reference.
+void FillFogLevels() {
+    std::mt19937 rng(4242);
+    for (auto& level : FogLevel)
+        level = static_cast<uint8_t>(rng());
 }
 
 void CompareOne(uint16_t key, int bits, std::mt19937& rng) {
     const int kind = DestKindOf(bits);
     const int fmt = key & 7;
-    const SpanRoutine* routine = SelectSpanRoutine(SpanCacheFor(bits), key, bits);
+    // Depth keys are made outside the list, which holds only 256 and is never emptied.
+    std::unique_ptr<const SpanRoutine> unrecorded;
+    if (key & kInkDepthTest) unrecorded.reset(SpanCompiler(key, bits));
+    const SpanRoutine* routine =
+        unrecorded ? unrecorded.get() : SelectSpanRoutine(SpanCacheFor(bits), key, bits);
     ASSERT_NE(routine, nullptr) << "key " << key << " bits " << bits;
     const bool onlySets = kind == 0 && key == 1;
+    const Scene start = MakeScene(rng, fmt, kind);
     for (const Step& step : kSteps) {
         for (int count = 1; count <= 70; ++count) {
-            Scene want = MakeScene(rng, fmt);
-            Scene got = want;
-            std::mt19937 argsRng(count * 977 + key);
+            Scene want = start;
+            Scene got = start;
+            std::minstd_rand argsRng(count * 977 + key * 13 + step.whole + 7);
             SpanArgs a = MakeArgs(want, kind, fmt, step, count, argsRng);
-            std::mt19937 argsRng2(count * 977 + key);
+            std::minstd_rand argsRng2(count * 977 + key * 13 + step.whole + 7);
             SpanArgs b = MakeArgs(got, kind, fmt, step, count, argsRng2);
             reference::Run(key, kind, a, spans::Inverse555, onlySets);
             routine->run(*routine, b);
-            ASSERT_EQ(got.dst, want.dst) << "key " << key << " bits " << bits << " count " << count
-                                         << " step " << step.whole << "+" << step.fraction;
+            ASSERT_EQ(got.dst, want.dst)
+                << "key " << key << " bits " << bits << " count " << count << " step " << step.whole
+                << "+" << step.fraction << " p " << a.inkParameter;
             ASSERT_EQ(got.mask, want.mask) << "key " << key << " bits " << bits;
             ASSERT_EQ(b.dst - reinterpret_cast<PixelAddr>(got.dst.data()) * (kind == 0 ? 8 : 1),
                       a.dst - reinterpret_cast<PixelAddr>(want.dst.data()) * (kind == 0 ? 8 : 1));
@@ -115,22 +139,27 @@ void CompareOne(uint16_t key, int bits, std::mt19937& rng) {
     }
 }
 
-TEST(SpanRoutinesTest, EveryKeyOfModesZeroToFourMatchesTheReference) {
+TEST(SpanRoutinesTest, EveryKeyOfEveryModeMatchesTheReference) {
+    FillFogLevels();
     std::mt19937 rng(12345);
     for (int bits : kBits) {
-        for (int key = 0; key < 5 * 16; ++key)
+        for (int key = 0; key < kSpanCacheSize; ++key)
             CompareOne(static_cast<uint16_t>(key), bits, rng);
     }
 }
 
 TEST(SpanRoutinesTest, DepthTestedKeysMatchTheReference) {
+    FillFogLevels();
     std::mt19937 rng(777);
     for (int bits : kBits) {
         const int kind = DestKindOf(bits);
-        for (uint16_t options : {0x000, 0x600, 0x800, 0x1000, 0x0E00}) {
+        for (uint16_t options : {0x000, 0x600, 0x800, 0x1000, 0x0E00, 0x1600}) {
             const int same = SameFormat(kind);
-            for (int base : {0x00, same, 0x08 | same, 0x1A, 0x49}) {
-                CompareOne(static_cast<uint16_t>(0x100 | options | base), bits, rng);
+            for (int mode = 0; mode <= InkFogFixed; ++mode) {
+                for (int base : {0x00, same, 0x08 | same, 0x0A, 0x09}) {
+                    CompareOne(static_cast<uint16_t>(0x100 | options | (mode << 4) | base), bits,
+                               rng);
+                }
             }
         }
     }

@@ -44,7 +44,7 @@ void BM_Copy16(benchmark::State& state, int keySkip, int mode) {
     Canvas16 dest(kW, kH), source(kW, kH);
     dest.SetPattern(&source);
     if (keySkip) dest.inkKey |= kInkKeySkip;
-    dest.SetInk(mode, -1);
+    dest.SetInk(mode, 100);  // the parameter serves the blend and the fog inks
     Rows(state, dest, &source);
 }
 
@@ -79,6 +79,8 @@ BENCHMARK(BM_Fill16);
 BENCHMARK_CAPTURE(BM_Copy16, same_format_copy, 0, 0);
 BENCHMARK_CAPTURE(BM_Copy16, keyed_copy, 1, 0);
 BENCHMARK_CAPTURE(BM_Copy16, xor, 0, 1);
+BENCHMARK_CAPTURE(BM_Copy16, blend, 0, InkBlend);
+BENCHMARK_CAPTURE(BM_Copy16, fog_fixed_depth, 0, InkFogFixed);
 BENCHMARK_CAPTURE(BM_Indexed8To16, palette, 0);
 BENCHMARK_CAPTURE(BM_Indexed8To16, keyed_palette, 1);
 BENCHMARK(BM_24To16);

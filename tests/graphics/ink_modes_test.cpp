@@ -26,55 +26,43 @@ void Put(Canvas& c, int x, uint32_t v) {
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The pixel at (0, 0) after one pixel of value is inked over under.
+uint32_t Inked(Canvas& c, uint32_t under, uint32_t value, int mode, int parameter) {
+    Put(c, 0, under);
+    c.color = value;
+    c.SetInk(mode, parameter);
+    Paint(c);
+    return At(c, 0);
+}
+
 TEST(InkModesTest, BlendAtZeroStillDarkensAndAtFullGivesTheScaledValue) {
     Canvas16 c16(4, 1);
-    Put(c16, 0, 0xFFFF);
-    c16.color = 0x1234;
-    c16.SetInk(InkBlend, 0);
-    Paint(c16);
     // Each component × 127/128, truncated; green in its two parts: 55 + 6.
-    EXPECT_EQ(At(c16, 0), (30u << 11) | (61u << 5) | 30u);
-
+    EXPECT_EQ(Inked(c16, 0xFFFF, 0x1234, InkBlend, 0), (30u << 11) | (61u << 5) | 30u);
     Canvas24 c24(4, 1);
-    Put(c24, 0, 0xFFFFFF);
-    c24.color = 0x804020;
-    c24.SetInk(InkBlend, 0);
-    Paint(c24);
-    EXPECT_EQ(At(c24, 0), 0xFDFDFDu);
-    c24.SetInk(InkBlend, 255);
-    Paint(c24);
-    EXPECT_EQ(At(c24, 0), 0x7F3F1Fu);  // Scale(v, 127); the old pixel is gone
+    EXPECT_EQ(Inked(c24, 0xFFFFFF, 0x804020, InkBlend, 0), 0xFDFDFDu);
+    // Scale(v, 127): the old pixel is gone.
+    EXPECT_EQ(Inked(c24, 0xFFFFFF, 0x804020, InkBlend, 255), 0x7F3F1Fu);
 }
 
 TEST(InkModesTest, EightBitCanvasesIgnoreTheBlendAndSaturateTheShade) {
     Canvas8 c(4, 1);
-    Put(c, 0, 0x3C);
-    c.color = 0x15;
-    c.SetInk(InkBlend, 128);
-    Paint(c);
-    EXPECT_EQ(At(c, 0), 0x3Cu);
-    c.SetInk(InkShade, -1);
-    Paint(c);
-    EXPECT_EQ(At(c, 0), 31u);  // 28 + 21 saturates; the top three bits are cleared
+    EXPECT_EQ(Inked(c, 0x3C, 0x15, InkBlend, 128), 0x3Cu);
+    // 28 + 21 saturates; the top three bits are cleared.
+    EXPECT_EQ(Inked(c, 0x3C, 0x15, InkShade, -1), 31u);
 }
 
 TEST(InkModesTest, ShadeScalesThePixelByTheValuesLowByte) {
     Canvas32 c(4, 1);
-    Put(c, 0, 0xAA808080);
-    c.color = 0x00000080;  // level 64: half
-    c.SetInk(InkShade, -1);
-    Paint(c);
-    EXPECT_EQ(At(c, 0), 0x00404040u);  // the fourth byte of a computed colour is 0
+    // Level 64 halves; the fourth byte of a computed colour is 0.
+    EXPECT_EQ(Inked(c, 0xAA808080, 0x80, InkShade, -1), 0x00404040u);
 }
 
 TEST(InkModesTest, UnblendUndoesAnExactBlendAndClampsItsQuotient) {
     Canvas24 c(4, 1);
     const uint32_t under = 0x30A0F0, value = 0x708090;
     for (int p : {0, 40, 128, 200}) {
-        Put(c, 0, under);
-        c.color = value;
-        c.SetInk(InkBlendExact, p);
-        Paint(c);
+        Inked(c, under, value, InkBlendExact, p);
         c.SetInk(InkUnblend, p);
         Paint(c);
         for (int shift : {0, 8, 16}) {
@@ -83,10 +71,7 @@ TEST(InkModesTest, UnblendUndoesAnExactBlendAndClampsItsQuotient) {
         }
     }
     // p = 255 leaves nothing to divide by: every component is taken as full.
-    Put(c, 0, 0x102030);
-    c.SetInk(InkUnblend, 255);
-    Paint(c);
-    EXPECT_EQ(At(c, 0), 0xFFFFFFu);
+    EXPECT_EQ(Inked(c, 0x102030, value, InkUnblend, 255), 0xFFFFFFu);
 }
 
 TEST(InkModesTest, DepthCopyWritesNearerPixelsAndMovesAlongTheMask) {
@@ -134,20 +119,11 @@ TEST(InkModesTest, FullFogGivesTheFogColourInTheCanvasesOwnLayout) {
     Canvas15 c15(2, 1);
     Canvas16 c16(2, 1);
     Canvas32 c32(2, 1);
-    for (Canvas* c :
-         {static_cast<Canvas*>(&c15), static_cast<Canvas*>(&c16), static_cast<Canvas*>(&c32)}) {
-        Put(*c, 0, 0xFFFFFF);
-        c->SetInk(InkFogDest, 255);
-        Paint(*c);
-    }
-    EXPECT_EQ(At(c15, 0), (27u << 10) | (27u << 5) | 30u);
-    EXPECT_EQ(At(c16, 0), (27u << 11) | (55u << 5) | 30u);
-    EXPECT_EQ(At(c32, 0), 0xDCDCF0u);
+    EXPECT_EQ(Inked(c15, 0x7FFF, 0, InkFogDest, 255), (27u << 10) | (27u << 5) | 30u);
+    EXPECT_EQ(Inked(c16, 0xFFFF, 0, InkFogDest, 255), (27u << 11) | (55u << 5) | 30u);
+    EXPECT_EQ(Inked(c32, 0xFFFFFF, 0, InkFogDest, 255), 0xDCDCF0u);
     // Level 0 keeps 127/128 of the pixel and adds nothing.
-    Put(c32, 0, 0x808080);
-    c32.SetInk(InkFogDest, 0);
-    Paint(c32);
-    EXPECT_EQ(At(c32, 0), 0x7F7F7Fu);
+    EXPECT_EQ(Inked(c32, 0x808080, 0, InkFogDest, 0), 0x7F7F7Fu);
 }
 
 TEST(InkModesTest, BufferFogReadsTheLevelOfTheEntryAndKeepsTheLitRange) {
@@ -172,21 +148,12 @@ TEST(InkModesTest, BufferFogReadsTheLevelOfTheEntryAndKeepsTheLitRange) {
 }
 
 TEST(InkModesTest, ParametersBeyondTheTablesTakeTheLastEntry) {
-    Canvas24 a(2, 1), b(2, 1);
-    Put(a, 0, 0x123456);
-    Put(b, 0, 0x123456);
-    a.color = b.color = 0xABCDEF;
-    a.SetInk(InkBlend, 1000);
-    b.SetInk(InkBlend, 255);
-    Paint(a);
-    Paint(b);
-    EXPECT_EQ(At(a, 0), At(b, 0));
+    Canvas24 c(2, 1);
+    EXPECT_EQ(Inked(c, 0x123456, 0xABCDEF, InkBlend, 1000),
+              Inked(c, 0x123456, 0xABCDEF, InkBlend, 255));
     FogLevel[kFogDepths - 1] = 200;
-    a.SetInk(InkFogFixed, 100000);
-    b.SetInk(InkFogFixed, kFogDepths - 1);
-    Paint(a);
-    Paint(b);
-    EXPECT_EQ(At(a, 0), At(b, 0));
+    EXPECT_EQ(Inked(c, 0x123456, 0xABCDEF, InkFogFixed, 100000),
+              Inked(c, 0x123456, 0xABCDEF, InkFogFixed, kFogDepths - 1));
 }
 
 TEST(InkModesTest, EveryModeHasARoutineOnEveryFormat) {

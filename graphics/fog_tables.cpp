@@ -5,7 +5,7 @@
 #include "graphics/ink_key.h"
 #include "graphics/true_color_canvas.h"
 
-uint8_t FogLevel[kFogDepths];
+uint8_t FogLevel[kFogLevelDepths];
 
 namespace {
 

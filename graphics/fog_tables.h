@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 
-constexpr int kFogDepths = 4096;
+#include "graphics/fog_levels.h"
+
 constexpr int kFogLevels = 256;
 
-// Depth 0-4095 → fog level 0-255. Zero (no fog) until the fog set-up fills it for a density.
-extern uint8_t FogLevel[kFogDepths];
+// Depth 0-4095 → fog level 0-255. Zero (no fog) until the fog set-up fills it for a density
+// (ComputeFogLevels).
+extern uint8_t FogLevel[kFogLevelDepths];
 
 // Fog level → the scale level (255 − level) >> 1 that keeps what the fog leaves of a pixel.
 constexpr std::array<uint8_t, kFogLevels> MakeFogRow() {

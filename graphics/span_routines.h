@@ -202,7 +202,8 @@ struct InkState {
         divisor = 255 - p;
         int level = p;
         if (mode == InkFogFixed)
-            level = FogLevel[a.inkParameter < 0 ? 0 : std::min(a.inkParameter, kFogDepths - 1)];
+            level =
+                FogLevel[a.inkParameter < 0 ? 0 : std::min(a.inkParameter, kFogLevelDepths - 1)];
         fixedRow = RowOf(FogRow[level]);
         fixedColour = fogColour[level];
     }
@@ -264,7 +265,7 @@ inline bool IsLit(uint32_t v) {
 
 // A mask-buffer entry as a fog depth: entries with any of bits 12-15 set are the farthest.
 inline int FogDepthOf(uint16_t entry) {
-    return (entry & 0xF000) ? kFogDepths - 1 : entry;
+    return (entry & 0xF000) ? kFogLevelDepths - 1 : entry;
 }
 
 // The new destination pixel of modes 5-14 on 15-, 16-, 24- and 32-bit canvases.

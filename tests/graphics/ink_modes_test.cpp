@@ -128,7 +128,7 @@ TEST(InkModesTest, FullFogGivesTheFogColourInTheCanvasesOwnLayout) {
 
 TEST(InkModesTest, BufferFogReadsTheLevelOfTheEntryAndKeepsTheLitRange) {
     FogLevel[100] = 255;
-    FogLevel[kFogDepths - 1] = 0;
+    FogLevel[kFogLevelDepths - 1] = 0;
     Canvas16 c(2, 1);
     uint16_t mask[2] = {100, 100};
     c.maskPosition = mask;
@@ -151,9 +151,9 @@ TEST(InkModesTest, ParametersBeyondTheTablesTakeTheLastEntry) {
     Canvas24 c(2, 1);
     EXPECT_EQ(Inked(c, 0x123456, 0xABCDEF, InkBlend, 1000),
               Inked(c, 0x123456, 0xABCDEF, InkBlend, 255));
-    FogLevel[kFogDepths - 1] = 200;
+    FogLevel[kFogLevelDepths - 1] = 200;
     EXPECT_EQ(Inked(c, 0x123456, 0xABCDEF, InkFogFixed, 100000),
-              Inked(c, 0x123456, 0xABCDEF, InkFogFixed, kFogDepths - 1));
+              Inked(c, 0x123456, 0xABCDEF, InkFogFixed, kFogLevelDepths - 1));
 }
 
 TEST(InkModesTest, EveryModeHasARoutineOnEveryFormat) {

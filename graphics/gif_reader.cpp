@@ -1,0 +1,372 @@
+#include "graphics/gif_reader.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/debug_log.h"
+
+namespace {
+
+constexpr int kMaxWidth = 12;
+constexpr uint8_t kMissingPixel = 255;
+
+// Where the headers are read: every take is checked against the end of the file's bytes.
+struct ByteSource {
+    const uint8_t* pos = nullptr;
+    const uint8_t* end = nullptr;
+
+    const uint8_t* Take(size_t n) {
+        if (static_cast<size_t>(end - pos) < n) return nullptr;
+        const uint8_t* at = pos;
+        pos += n;
+        return at;
+    }
+    int Byte() { return pos < end ? *pos++ : -1; }
+    // Skips data sub-blocks up to and including the terminator; false when the bytes end first.
+    bool SkipSubBlocks() {
+        for (;;) {
+            int length = Byte();
+            if (length <= 0) return length == 0;
+            if (!Take(static_cast<size_t>(length))) return false;
+        }
+    }
+};
+
+// The GIF variant of LZW over data sub-blocks: codes least significant bit first, clear and end
+// codes, widths from root size + 1 up to 12, at most 4,096 codes.
+struct LzwState {
+    ByteSource in;
+    int codeSize = 0;
+    int clearCode = 0;
+    int endCode = 0;
+    int nextFree = 0;
+    int width = 0;
+    int limit = 0;
+    int previous = -1;
+    uint8_t first = 0;
+    bool fresh = true;        // at the start and after a clear code
+    bool terminator = false;  // the block terminator was read (or the bytes ran out)
+    bool ended = false;       // the end code was read: only -1 from now on
+    int blockLeft = 0;
+    uint32_t bits = 0;
+    int bitCount = 0;
+    uint16_t* prefix = nullptr;
+    uint8_t* suffix = nullptr;
+    uint8_t* stack = nullptr;
+    int sp = 0;
+};
+
+struct ReaderState {
+    GifInfo info;
+    LzwState lzw;
+    void (*rowReader)(uint8_t*) = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rowsRead = 0;
+    uint8_t* interlaceBuffer = nullptr;
+    int32_t passStart[3] = {};  // stored rows where passes 2, 3 and 4 begin
+    bool reportedShort = false;
+};
+
+ReaderState gGif;
+
+// The reader's complaints; none stops it except where it has no picture to give.
+bool GifError(const char* text) {
+    DebugPrint(1, "GifReader: %s", text);
+    return false;
+}
+
+void ResetTable(LzwState& z) {
+    z.width = z.codeSize + 1;
+    z.limit = 2 * z.clearCode;
+    z.nextFree = z.clearCode + 2;
+    z.fresh = true;
+}
+
+// The next byte of the data sub-blocks; -1 once the terminator is read or the bytes run out.
+int NextDataByte(LzwState& z) {
+    if (z.terminator) return -1;
+    if (z.blockLeft == 0) {
+        int length = z.in.Byte();
+        if (length <= 0) {
+            if (length < 0) GifError("Premature EOF in GIF file\n");
+            z.terminator = true;
+            return -1;
+        }
+        z.blockLeft = length;
+    }
+    int byte = z.in.Byte();
+    if (byte < 0) {
+        GifError("Premature EOF in GIF file\n");
+        z.terminator = true;
+        return -1;
+    }
+    --z.blockLeft;
+    return byte;
+}
+
+// The next code at the current width; the end code once the data is over.
+int ReadCode(LzwState& z) {
+    while (z.bitCount < z.width) {
+        int byte = NextDataByte(z);
+        if (byte < 0) return z.endCode;
+        z.bits |= static_cast<uint32_t>(byte) << z.bitCount;
+        z.bitCount += 8;
+    }
+    int code = static_cast<int>(z.bits & ((1u << z.width) - 1));
+    z.bits >>= z.width;
+    z.bitCount -= z.width;
+    return code;
+}
+
+void EndImage(LzwState& z) {
+    if (!z.terminator) z.in.SkipSubBlocks();
+    z.terminator = true;
+    z.ended = true;
+}
+
+// A damaged stream ends the image: following stale or undefined entries could loop or overflow.
+bool Damaged(LzwState& z, const char* why, int code) {
+    DebugPrint(1, "GifReader: %s %d (next free %d)\n", why, code, z.nextFree);
+    EndImage(z);
+    return false;
+}
+
+// After a clear code or at the start: skip further clears; the next code is a byte by itself.
+bool StartString(LzwState& z) {
+    int code;
+    do {
+        code = ReadCode(z);
+    } while (code == z.clearCode);
+    if (code == z.endCode) {
+        EndImage(z);
+        return false;
+    }
+    if (code > z.clearCode) return Damaged(z, "first code after a clear is not a byte:", code);
+    z.fresh = false;
+    z.previous = code;
+    z.first = static_cast<uint8_t>(code);
+    z.stack[z.sp++] = z.first;
+    return true;
+}
+
+// Decodes one code onto the stack (its string reversed); false at the end of the image.
+bool NextString(LzwState& z) {
+    if (z.fresh) return StartString(z);
+    int code = ReadCode(z);
+    if (code == z.clearCode) {
+        ResetTable(z);
+        return StartString(z);
+    }
+    if (code == z.endCode) {
+        EndImage(z);
+        return false;
+    }
+    if (code > z.nextFree) return Damaged(z, "code beyond the table:", code);
+    const int incoming = code;
+    if (code == z.nextFree) {  // the previous string plus its own first byte
+        z.stack[z.sp++] = z.first;
+        code = z.previous;
+    }
+    // Every defined entry's prefix is a smaller code, so the walk ends; the bound is a backstop.
+    while (code >= z.clearCode) {
+        if (z.sp >= GifReader::kTableSize - 1) return Damaged(z, "string too long at code", code);
+        z.stack[z.sp++] = z.suffix[code];
+        code = z.prefix[code];
+    }
+    z.first = static_cast<uint8_t>(code);
+    z.stack[z.sp++] = z.first;
+    if (z.nextFree < GifReader::kTableSize) {
+        z.prefix[z.nextFree] = static_cast<uint16_t>(z.previous);
+        z.suffix[z.nextFree] = z.first;
+        ++z.nextFree;
+        if (z.nextFree >= z.limit && z.width < kMaxWidth) {
+            ++z.width;
+            z.limit *= 2;
+        }
+    }
+    z.previous = incoming;
+    return true;
+}
+
+// Up to 'count' pixels into 'out'; fewer only when the image data has ended.
+int32_t Decode(LzwState& z, uint8_t* out, int32_t count) {
+    int32_t n = 0;
+    while (n < count) {
+        if (z.sp == 0 && (z.ended || !NextString(z))) break;
+        while (z.sp > 0 && n < count)
+            out[n++] = z.stack[--z.sp];
+    }
+    return n;
+}
+
+// Fills a row from the decoder; pixels past the end of the data are 255.
+void DecodeRow(uint8_t* row, int32_t width) {
+    int32_t got = Decode(gGif.lzw, row, width);
+    if (got < width) {
+        if (!gGif.reportedShort) GifError("Premature end of GIF image\n");
+        gGif.reportedShort = true;
+        std::memset(row + got, kMissingPixel, static_cast<size_t>(width - got));
+    }
+}
+
+void ReadStraightRow(uint8_t* row) {
+    DecodeRow(row, gGif.width);
+}
+
+// Display row y of an interlaced image, as a stored row of the whole decoded image.
+int32_t StoredRow(int32_t y) {
+    if (y % 8 == 0) return y / 8;
+    if (y % 8 == 4) return y / 8 + gGif.passStart[0];
+    if (y % 4 == 2) return y / 4 + gGif.passStart[1];
+    return y / 2 + gGif.passStart[2];
+}
+
+void ReadInterlacedRow(uint8_t* row) {
+    const size_t width = static_cast<size_t>(gGif.width);
+    if (gGif.rowsRead == 0) {
+        for (int32_t stored = 0; stored < gGif.height; ++stored)
+            DecodeRow(gGif.interlaceBuffer + stored * width, gGif.width);
+        gGif.passStart[0] = (gGif.height + 7) / 8;
+        gGif.passStart[1] = gGif.passStart[0] + (gGif.height + 3) / 8;
+        gGif.passStart[2] = gGif.passStart[1] + (gGif.height + 1) / 4;
+    }
+    const int32_t y = gGif.rowsRead++;
+    if (y >= gGif.height) {
+        std::memset(row, kMissingPixel, width);
+        return;
+    }
+    std::memcpy(row, gGif.interlaceBuffer + StoredRow(y) * width, width);
+}
+
+bool ReadColorMap(ByteSource& in, int flags) {
+    const size_t entries = 2u << (flags & 7);
+    const uint8_t* map = in.Take(entries * 3);
+    if (!map) return false;
+    std::memcpy(gGif.info.colorMap, map, entries * 3);
+    return true;
+}
+
+// Skips extensions and stray bytes up to the image separator.
+bool FindImage(ByteSource& in) {
+    for (;;) {
+        int byte = in.Byte();
+        if (byte < 0) return GifError("Premature EOF in GIF file\n");
+        if (byte == ',') return true;
+        if (byte == ';') return GifError("Too few images in GIF file\n");
+        if (byte == '!' && (in.Byte() < 0 || !in.SkipSubBlocks()))
+            return GifError("Premature EOF in GIF file\n");
+    }
+}
+
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// The headers up to the code-size byte; false when there is no picture.
+bool ReadHeaders(ByteSource& in, int& codeSize, bool& interlaced) {
+    const uint8_t* signature = in.Take(6);
+    if (!signature || std::memcmp(signature, "GIF", 3) != 0) return GifError("Not a GIF file\n");
+    const uint8_t* screen = in.Take(7);
+    if (!screen) return GifError("Premature EOF in GIF file\n");
+    gGif.info.width = Le16(screen);
+    gGif.info.height = Le16(screen + 2);
+    gGif.info.colorCount = 2 << (screen[4] & 7);
+    gGif.info.aspect = screen[6];
+    if ((screen[4] & 0x80) && !ReadColorMap(in, screen[4]))
+        return GifError("Premature EOF in GIF file\n");
+    if (!FindImage(in)) return false;
+    const uint8_t* image = in.Take(9);
+    if (!image) return GifError("Premature EOF in GIF file\n");
+    gGif.info.width = Le16(image + 4);
+    gGif.info.height = Le16(image + 6);
+    interlaced = (image[8] & 0x40) != 0;
+    if ((image[8] & 0x80) && !ReadColorMap(in, image[8]))
+        return GifError("Premature EOF in GIF file\n");
+    codeSize = in.Byte();
+    if (codeSize < 0) return GifError("Premature EOF in GIF file\n");
+    if (codeSize < 2 || codeSize > 11) {
+        DebugPrint(1, "GifReader: Bogus codesize %d\n", codeSize);
+        return false;
+    }
+    return true;
+}
+
+bool Allocate(size_t interlacePixels) {
+    LzwState& z = gGif.lzw;
+    z.prefix = new (std::nothrow) uint16_t[GifReader::kTableSize];
+    z.suffix = new (std::nothrow) uint8_t[GifReader::kTableSize];
+    z.stack = new (std::nothrow) uint8_t[GifReader::kTableSize];
+    if (interlacePixels) gGif.interlaceBuffer = new (std::nothrow) uint8_t[interlacePixels];
+    return z.prefix && z.suffix && z.stack && (!interlacePixels || gGif.interlaceBuffer);
+}
+
+}  // namespace
+
+GifInfo* GifReader::Open(const uint8_t* bytes, size_t size) {
+    Close();
+    ByteSource in{bytes, bytes ? bytes + size : nullptr};
+    int codeSize = 0;
+    bool interlaced = false;
+    if (!ReadHeaders(in, codeSize, interlaced)) return nullptr;
+    const int64_t pixels = int64_t{gGif.info.width} * gGif.info.height;
+    if (pixels == 0 || pixels > kMaxPixels) {
+        DebugPrint(1, "GifReader: image of %d x %d pixels refused\n", gGif.info.width,
+                   gGif.info.height);
+        return nullptr;
+    }
+    if (!Allocate(interlaced ? static_cast<size_t>(pixels) : 0)) {
+        DebugPrint(1, "GifReader: no memory for a %d x %d image\n", gGif.info.width,
+                   gGif.info.height);
+        Close();
+        return nullptr;
+    }
+    LzwState& z = gGif.lzw;
+    z.in = in;
+    z.codeSize = codeSize;
+    z.clearCode = 1 << codeSize;
+    z.endCode = z.clearCode + 1;
+    ResetTable(z);
+    gGif.width = gGif.info.width;
+    gGif.height = gGif.info.height;
+    gGif.rowReader = interlaced ? ReadInterlacedRow : ReadStraightRow;
+    gGif.info.colorCount = 256;
+    return &gGif.info;
+}
+
+void GifReader::ReadRow(uint8_t* row) {
+    if (gGif.rowReader) gGif.rowReader(row);
+}
+
+void GifReader::Close() {
+    LzwState& z = gGif.lzw;
+    delete[] z.prefix;
+    delete[] z.suffix;
+    delete[] z.stack;
+    delete[] gGif.interlaceBuffer;
+    GifInfo info = gGif.info;  // the record outlives Close
+    gGif = ReaderState{};
+    gGif.info = info;
+}
+
+bool DecodeGifPicture(const uint8_t* bytes, size_t size, GifPicture& picture) {
+    picture = GifPicture{};
+    GifInfo* info = GifReader::Open(bytes, size);
+    if (!info) return false;
+    const size_t width = static_cast<size_t>(info->width);
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[width * info->height]);
+    if (!pixels) {
+        DebugPrint(1, "GifReader: no memory for the pixels of a %d x %d image\n", info->width,
+                   info->height);
+        GifReader::Close();
+        return false;
+    }
+    for (int32_t y = 0; y < info->height; ++y)
+        GifReader::ReadRow(pixels.get() + y * width);
+    GifReader::Close();
+    picture.width = info->width;
+    picture.height = info->height;
+    picture.pixels = std::move(pixels);
+    picture.colorMap = &info->colorMap[0][0];
+    return true;
+}

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
+
+#include "testkit/gif_writer.h"
 
 namespace {
 
@@ -142,6 +146,191 @@ TEST(GifReaderTest, EveryFlippedByteStaysInBounds) {
             }
         }
     }
+}
+
+// Pictures written by the test kit.
+
+testkit::IndexedImage Noise(int width, int height, int colors, uint32_t seed) {
+    testkit::IndexedImage image(width, height);
+    for (int i = 0; i < colors; ++i)
+        image.palette.push_back((static_cast<uint32_t>(i) * 0x010305u + seed) & 0xFFFFFF);
+    std::mt19937 random(seed);
+    for (uint8_t& index : image.indices)
+        index = static_cast<uint8_t>(random() % static_cast<uint32_t>(colors));
+    return image;
+}
+
+Bytes Write(const testkit::IndexedImage& image, const testkit::GifOptions& options = {}) {
+    return testkit::WriteGif(image, options);
+}
+
+TEST(GifReaderKitTest, ExtensionsBeforeTheImageAreIgnored) {
+    const testkit::IndexedImage image = Noise(19, 7, 16, 3);
+    testkit::GifOptions options;
+    options.extensions = {testkit::GifGraphicControl(5, 3), testkit::GifComment("drawn here")};
+    EXPECT_EQ(Decode(Write(image, options)), image.indices);
+    EXPECT_EQ(Decode(Write(image)), image.indices);
+}
+
+// Display row y of a 10-row interlaced image comes from this stored row.
+TEST(GifReaderKitTest, InterlacedTenRowsMapStoredRowsToDisplayRows) {
+    testkit::IndexedImage stored(3, 10);
+    stored.palette.assign(16, 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 3; ++x)
+            stored.Set(x, y, static_cast<uint8_t>(y));
+    Bytes file = Write(stored);
+    // The image flags byte is the last of the descriptor, right before the code-size byte.
+    const size_t flags = 13 + 16 * 3 + 9;
+    ASSERT_EQ(file[flags - 9], ',');
+    file[flags] |= 0x40;
+    const Bytes pixels = Decode(file);
+    const int expected[10] = {0, 5, 3, 6, 2, 7, 4, 8, 1, 9};
+    ASSERT_EQ(pixels.size(), 30u);
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(pixels[static_cast<size_t>(y) * 3], expected[y]) << "display row " << y;
+}
+
+TEST(GifReaderKitTest, InterlacedPicturesOfEveryHeightDecode) {
+    for (int height = 1; height <= 17; ++height) {
+        const testkit::IndexedImage image = Noise(5, height, 4, static_cast<uint32_t>(height));
+        testkit::GifOptions options;
+        options.interlaced = true;
+        EXPECT_EQ(Decode(Write(image, options)), image.indices) << height;
+    }
+}
+
+struct KitCase {
+    const char* name;
+    int colors;
+    int codeSize;  // -1: the writer's choice
+    bool clearWhenFull;
+    int leadingClears;
+    int subBlockSize;
+    bool endCode;
+    bool interlaced;
+};
+
+class GifKitStreamTest : public testing::TestWithParam<KitCase> {};
+
+TEST_P(GifKitStreamTest, DecodesTheWrittenPixels) {
+    const KitCase& c = GetParam();
+    const testkit::IndexedImage image = Noise(150, 100, c.colors, 11);
+    testkit::GifOptions options;
+    options.codeSize = c.codeSize;
+    options.lzw.clearWhenFull = c.clearWhenFull;
+    options.lzw.leadingClears = c.leadingClears;
+    options.lzw.endCode = c.endCode;
+    options.subBlockSize = c.subBlockSize;
+    options.interlaced = c.interlaced;
+    EXPECT_EQ(Decode(Write(image, options)), image.indices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, GifKitStreamTest,
+    testing::Values(KitCase{"TwoColours", 2, -1, true, 1, 255, true, false},
+                    KitCase{"SixteenInterlaced", 16, -1, true, 1, 255, true, true},
+                    KitCase{"FullTableCleared", 256, -1, true, 1, 255, true, true},
+                    KitCase{"NoLeadingClear", 16, -1, true, 0, 255, true, false},
+                    KitCase{"DoubledLeadingClear", 16, -1, true, 2, 255, true, false},
+                    // 12-bit codes straddle several one-byte sub-blocks.
+                    KitCase{"OneByteSubBlocks", 256, -1, true, 1, 1, true, false},
+                    // The block terminator ends the image when the end code is left out.
+                    KitCase{"NoEndCode", 16, -1, true, 1, 255, false, false},
+                    // Root sizes above 8: literal codes up to the clear code.
+                    KitCase{"CodeSizeEleven", 256, 11, false, 1, 255, true, false},
+                    KitCase{"CodeSizeTwoTwoColours", 2, 2, true, 1, 7, true, true}),
+    [](const testing::TestParamInfo<KitCase>& info) { return info.param.name; });
+
+TEST(GifReaderKitTest, FullTableKeepsTwelveBitCodesUntilAClear) {
+    const testkit::IndexedImage image = Noise(150, 100, 256, 11);
+    testkit::GifLzwOptions lzw;
+    lzw.clearWhenFull = false;
+    const std::vector<int> codes = testkit::GifLzwCodes(image.indices, 8, lzw);
+    // Two codes (clear and end) and the first literal define nothing: this many reach past 4,095.
+    ASSERT_GT(codes.size(), 4096u - 258u + 3u + 100u);
+    testkit::GifOptions options;
+    options.lzw = lzw;
+    EXPECT_EQ(Decode(Write(image, options)), image.indices);
+}
+
+TEST(GifReaderKitTest, ColourCountIs256AndEntriesBeyondTheMapKeepTheirs) {
+    const testkit::IndexedImage big = Noise(8, 8, 256, 21);
+    const testkit::IndexedImage small = Noise(8, 8, 16, 22);
+    GifPicture picture;
+    Bytes first = Write(big);
+    ASSERT_TRUE(DecodeGifPicture(first.data(), first.size(), picture));
+    Bytes second = Write(small);
+    GifInfo* info = GifReader::Open(second.data(), second.size());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->colorCount, 256);
+    GifReader::Close();
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t rgb = i < 16 ? small.palette[i] : big.palette[i];
+        EXPECT_EQ(info->colorMap[i][0], testkit::RedOf(rgb)) << i;
+        EXPECT_EQ(info->colorMap[i][1], testkit::GreenOf(rgb)) << i;
+        EXPECT_EQ(info->colorMap[i][2], testkit::BlueOf(rgb)) << i;
+    }
+}
+
+TEST(GifReaderKitTest, LocalMapReplacesTheGlobalOneAndTheImageSizeTheScreens) {
+    testkit::IndexedImage image = Noise(6, 4, 4, 31);
+    testkit::GifOptions options;
+    options.table = testkit::GifColorTable::kBoth;
+    options.globalPalette = {0x111111, 0x222222, 0x333333, 0x444444};
+    options.screenWidth = 40;
+    options.screenHeight = 30;
+    Bytes file = Write(image, options);
+    GifPicture picture;
+    ASSERT_TRUE(DecodeGifPicture(file.data(), file.size(), picture));
+    EXPECT_EQ(picture.width, 6);
+    EXPECT_EQ(picture.height, 4);
+    EXPECT_EQ(picture.colorMap[3 * 2 + 1], testkit::GreenOf(image.palette[2]));
+}
+
+TEST(GifReaderKitTest, FilesWithoutAnImageOrWithABogusCodeSizeGiveNoPicture) {
+    const testkit::IndexedImage image = Noise(4, 4, 4, 5);
+    testkit::GifOptions noImage;
+    noImage.image = false;
+    EXPECT_TRUE(Decode(Write(image, noImage)).empty());
+    noImage.trailer = false;
+    EXPECT_TRUE(Decode(Write(image, noImage)).empty());
+    for (int bogus : {0, 1, 12, 200}) {
+        testkit::GifOptions options;
+        options.codeSizeByte = bogus;
+        EXPECT_TRUE(Decode(Write(image, options)).empty()) << bogus;
+    }
+}
+
+// Damaged copies of written files: every cut and a sweep of flipped bytes decode within bounds
+// (the sanitizer build watches), and a cut inside the pixel data keeps the rows before it.
+TEST(GifReaderKitTest, TruncatedAndFlippedFilesStayInBounds) {
+    for (bool interlaced : {false, true}) {
+        const testkit::IndexedImage image = Noise(23, 17, 256, 41);
+        testkit::GifOptions options;
+        options.interlaced = interlaced;
+        const Bytes whole = Write(image, options);
+        for (size_t length = 0; length < whole.size(); ++length) {
+            Bytes pixels =
+                Decode(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+            if (!pixels.empty()) {
+                ASSERT_EQ(pixels.size(), image.indices.size());
+            }
+        }
+        std::mt19937 random(interlaced ? 7 : 8);
+        for (int round = 0; round < 400; ++round) {
+            Bytes file = whole;
+            for (int flips = 0; flips < 1 + round % 4; ++flips)
+                file[random() % file.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+            Decode(file);
+        }
+    }
+    const testkit::IndexedImage image = Noise(40, 20, 256, 9);
+    const Bytes whole = Write(image);
+    const Bytes pixels = Decode(Bytes(whole.begin(), whole.end() - 40));
+    ASSERT_EQ(pixels.size(), image.indices.size());
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + 40, image.indices.begin()));
+    EXPECT_EQ(pixels.back(), 255);
 }
 
 }  // namespace

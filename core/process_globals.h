@@ -4,6 +4,9 @@
 
 #include <string>
 
+class FileManager;
+struct FileEntry;
+
 // The directory that was current at start-up; the settings files live there. Kept whole,
 // whatever its length.
 extern std::string gszCurrentDir;
@@ -31,3 +34,6 @@ extern int gQuitGame;
 extern int gKeepResumeSave;
 // Colour-keyed Direct3D textures use the key value 255 instead of 0.
 extern int gColorKeyHigh;
+// The run's file manager and the open main picture library; null until the start-up sets them.
+extern FileManager* pgFileManager;
+extern FileEntry* gGraphicsLibrary;

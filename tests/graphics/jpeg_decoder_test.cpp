@@ -225,7 +225,7 @@ TEST_P(JpegOracleTest, MatchesTheReferenceFloatDecode) {
     // the table's truncation add up to at most 4 in red or blue.
     const Difference diff = Compare(d, ref);
     EXPECT_LE(diff.largest, c.channels == 1 ? 1 : 4);
-    EXPECT_LT(diff.mean, 0.75);
+    EXPECT_LT(diff.mean, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

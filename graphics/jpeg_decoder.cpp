@@ -294,6 +294,11 @@ bool JpegDecoder::CheckFrameLayout() {
         maxV_ = std::max(maxV_, v);
         blocksPerMcu_ += h * v;
     }
+    // A lone component is coded one block per MCU in raster order whatever its factors say.
+    if (componentCount_ == 1) {
+        components_[0].sampling = 0x11;
+        maxH_ = maxV_ = blocksPerMcu_ = 1;
+    }
     bool whole = true;
     for (int32_t i = 0; i < componentCount_; ++i) {
         whole = whole && maxH_ % (components_[i].sampling >> 4) == 0 &&

@@ -236,6 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OracleCase{"grey", 100, 75, 1, "-grayscale -quality 85", 104, 80},
                     OracleCase{"s420restart", 100, 75, 3, "-sample 2x2 -restart 1b", 112, 80},
                     OracleCase{"greyrestart", 61, 33, 1, "-restart 3b", 64, 40},
+                    OracleCase{"greySampled2x2", 61, 33, 1, "-grayscale -sample 2x2", 64, 40},
                     OracleCase{"s440", 40, 40, 3, "-sample 1x2 -quality 60", 40, 48},
                     OracleCase{"s411", 70, 20, 3, "-sample 4x1 -quality 95", 96, 24}),
     [](const testing::TestParamInfo<OracleCase>& info) { return std::string(info.param.name); });

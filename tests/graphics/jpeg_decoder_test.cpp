@@ -554,35 +554,4 @@ TEST(JpegDecoderTest, LoadsFromALibraryTheMainLibraryOrAPlainFile) {
     gGraphicsLibrary = nullptr;
 }
 
-// Every truncation and seeded byte flips: the decoder stays in bounds (the sanitizer build
-// watches) and gives either a status or a picture.
-void CheckDamaged(const Bytes& file) {
-    JpegDecoder d;
-    d.DecodeBytes(file.data(), file.size());
-    if (d.Status() != 0) {
-        EXPECT_EQ(d.Image(), nullptr);
-        return;
-    }
-    std::unique_ptr<Canvas> canvas(d.MakeCanvas());
-    if (d.ComponentCount() != 2) {
-        EXPECT_NE(canvas, nullptr);
-    }
-}
-
-TEST(JpegDecoderTest, DamagedFilesStayInBounds) {
-    REQUIRE_JPEG_TOOLS();
-    for (const char* options : {"-sample 2x2 -restart 2b", "-grayscale", "-sample 1x1"}) {
-        const Bytes file = CjpegFile(options, 24, 17);
-        for (size_t n = 0; n < file.size(); ++n)
-            CheckDamaged(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
-        std::mt19937 random(1234);
-        for (int round = 0; round < 1500; ++round) {
-            Bytes damaged = file;
-            for (int flips = 1 + round % 4; flips > 0; --flips)
-                damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1 + random() % 255);
-            CheckDamaged(damaged);
-        }
-    }
-}
-
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <string>
 
-class FileManager;
 struct FileEntry;
 
 // The directory that was current at start-up; the settings files live there. Kept whole,
@@ -34,6 +33,5 @@ extern int gQuitGame;
 extern int gKeepResumeSave;
 // Colour-keyed Direct3D textures use the key value 255 instead of 0.
 extern int gColorKeyHigh;
-// The run's file manager and the open main picture library; null until the start-up sets them.
-extern FileManager* pgFileManager;
+// The open main picture library; null until the start-up opens it.
 extern FileEntry* gGraphicsLibrary;

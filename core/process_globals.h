@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct FileEntry;
+
 // The directory that was current at start-up; the settings files live there. Kept whole,
 // whatever its length.
 extern std::string gszCurrentDir;
@@ -31,3 +33,5 @@ extern int gQuitGame;
 extern int gKeepResumeSave;
 // Colour-keyed Direct3D textures use the key value 255 instead of 0.
 extern int gColorKeyHigh;
+// The open main picture library; null until the start-up opens it.
+extern FileEntry* gGraphicsLibrary;

@@ -42,17 +42,10 @@ void Font::SetGlyphs(const FontHeader& glyphHeader, uint8_t* bits) {
     const int32_t w = header.stripWidth * 8;
     const int32_t h = header.height;
     strip = new Canvas1(w, h, stripBits);
-    // The copy holds what a blit of the one-bit strip writes: its 1 bits in the mono
-    // foreground, its 0 bits as 0.
+    // The blit writes the strip's 1 bits in the mono foreground, never 0, and its 0 bits in
+    // the key colour 0.
     stripCopy = new Canvas8(w, h);
-    const auto ink = static_cast<uint8_t>(gMonoForeground);
-    for (int32_t y = 0; y < h; ++y) {
-        uint8_t* row = stripCopy->pixels + static_cast<ptrdiff_t>(y) * stripCopy->pitch;
-        for (int32_t x = 0; x < w; ++x) {
-            const bool set = (stripBits[y * header.stripWidth + x / 8] >> (7 - x % 8)) & 1;
-            row[x] = set ? ink : 0;
-        }
-    }
+    stripCopy->BlitPart(0, 0, strip, 0, 0, w - 1, h - 1);
     averageWidth = static_cast<int16_t>(TextWidth(kAverageSample) / 52);
 }
 

@@ -173,13 +173,20 @@ const uint8_t* Resource32::GetDialog(int id, int* size) {
     return dialog;
 }
 
+// The cached font of that id, or one loaded into a slot taken for it.
+template <typename FontType, typename Load>
+FontType* CachedOrLoaded(FontSlots<FontType>& slots, int id, Load load) {
+    if (FontType* cached = slots.FindById(id)) return cached;
+    const int slot = slots.TakeSlot();
+    return slot < 0 ? nullptr : load(slot);
+}
+
 Font* Resource32::GetFont(int id) {
     if (!status_) return nullptr;
-    if (Font* cached = fonts_.FindById(id)) return cached;
-    const int slot = fonts_.TakeSlot();
-    if (slot < 0) return nullptr;
-    Font* font = LoadFont(id);
-    return font ? fonts_.Place(slot, font) : nullptr;
+    return CachedOrLoaded(fonts_, id, [&](int slot) -> Font* {
+        Font* font = LoadFont(id);
+        return font ? fonts_.Place(slot, font) : nullptr;
+    });
 }
 
 Font* Resource32::LoadFont(int id) {
@@ -207,18 +214,23 @@ Font* Resource32::LoadFont(int id) {
 
 AAFont* Resource32::GetAAFont(int id) {
     if (!status_) return nullptr;
-    if (AAFont* cached = aaFonts_.FindById(id)) return cached;
-    const int slot = aaFonts_.TakeSlot();
-    if (slot < 0) return nullptr;
+    return CachedOrLoaded(aaFonts_, id, [&](int slot) { return LoadAAFont(id, slot); });
+}
+
+AAFont* Resource32::LoadAAFont(int id, int slot) {
     uint32_t size = 0;
     const uint8_t* bytes = Lock("AAFONT", id, size);
     if (!bytes) return nullptr;
     auto* copy = new uint8_t[size];
     std::memcpy(copy, bytes, size);
+    return AttachInSlot(slot, copy, size, id);
+}
+
+AAFont* Resource32::AttachInSlot(int slot, uint8_t* data, size_t size, int id) {
     auto* font = new AAFont;
     // Data that does not attach stays with the slot, so it is freed with the font.
-    const bool owned = font->Attach(copy, size, id) != 0;
-    return aaFonts_.Place(slot, font, owned ? nullptr : copy);
+    const bool owned = font->Attach(data, size, id) != 0;
+    return aaFonts_.Place(slot, font, owned ? nullptr : data);
 }
 
 AAFont* Resource32::GetAAFont(const char* fileName, const char* memberName) {
@@ -227,9 +239,7 @@ AAFont* Resource32::GetAAFont(const char* fileName, const char* memberName) {
     int32_t size = 0;
     uint8_t* bytes = ReadFontBytes(fileName, memberName, size);
     if (!bytes) return nullptr;
-    auto* font = new AAFont;
-    const bool owned = font->Attach(bytes, static_cast<size_t>(size), -1) != 0;
-    return aaFonts_.Place(slot, font, owned ? nullptr : bytes);
+    return AttachInSlot(slot, bytes, static_cast<size_t>(size), -1);
 }
 
 uint8_t* Resource32::ReadFontBytes(const char* fileName, const char* memberName, int32_t& size) {

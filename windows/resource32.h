@@ -113,6 +113,9 @@ private:
     // The locked bytes of a resource and their count; null when it cannot be found or loaded.
     const uint8_t* Lock(const plat::ResourceId& type, int id, uint32_t& size) const;
     Font* LoadFont(int id);
+    AAFont* LoadAAFont(int id, int slot);
+    // A new font in the slot over data (new[]) it owns from now on, or the slot does.
+    AAFont* AttachInSlot(int slot, uint8_t* data, size_t size, int id);
     // Whole bytes from the file manager (new[]); null when they cannot be read.
     static uint8_t* ReadFontBytes(const char* fileName, const char* memberName, int32_t& size);
 

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
 #include "platform/keyboard.h"
+#include "platform/resource_module.h"
 #include "puzzles/special_screen_launchers.h"
 #include "testkit/script_assembler.h"
 #include "windows/msg_box.h"
@@ -26,8 +27,6 @@ protected:
     ScriptVMTest()
         : backend_(std::make_unique<plat::HeadlessBackend>()),
           headless_(static_cast<plat::HeadlessBackend*>(&plat::GetBackend())) {
-        res_.SetString(6, "Script");
-        res_.SetString(7, "Script entrypoint# *      Out of range.");
         pgRes = &res_;
         pgGameScreen = &screen_;
         pgRoom = &room_;
@@ -70,7 +69,13 @@ protected:
 
     plat::ScopedBackend backend_;
     plat::HeadlessBackend* headless_;
-    Resource32 res_;
+    plat::ResourceModule module_ = [] {
+        plat::ResourceModule module;
+        module.SetString(6, "Script");
+        module.SetString(7, "Script entrypoint# *      Out of range.");
+        return module;
+    }();
+    Resource32 res_{&module_};
     GameScreen screen_;
     Room room_;
     WorldView world_;

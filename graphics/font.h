@@ -1,0 +1,54 @@
+// The bitmap font: a strip of one-bit glyphs of one height, each character with its own x
+// position and width in the strip. Fonts are made by the resource object from TARNFONT
+// resources (Resource32::GetFont).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Canvas1;
+class Canvas8;
+
+// The 772-byte glyph header that starts a bitmap font, as native fields.
+struct FontHeader {
+    static constexpr size_t kSize = 772;
+
+    uint16_t stripWidth = 0;  // bytes per strip row; the strip is 8 × that many pixels wide
+    uint8_t height = 0;       // rows
+    uint16_t xPosition[256] = {};
+    uint8_t width[256] = {};
+    uint8_t spare = 0;  // copied, never read
+
+    // Reads the little-endian header from at least kSize bytes.
+    static FontHeader Read(const uint8_t* bytes);
+    // Bytes of the strip that follows the header.
+    size_t StripBytes() const { return static_cast<size_t>(stripWidth) * height; }
+};
+
+class Font {
+public:
+    static constexpr size_t kNameSize = 13;
+
+    Font() = default;
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Takes the header and the strip bits (new[], owned from now on) and makes the one-bit strip
+    // canvas, its 8-bit copy, the height and the average width.
+    void SetGlyphs(const FontHeader& glyphHeader, uint8_t* bits);
+
+    // Sum of the widths of the text's characters.
+    int TextWidth(const char* text) const;
+    // Width of character c; 0 for character 0.
+    int CharWidth(char c) const;
+
+    char name[kNameSize] = {};
+    int32_t id = 0;
+    int16_t averageWidth = 0;
+    int16_t height = 0;
+    FontHeader header;
+    Canvas8* stripCopy = nullptr;  // set pixels non-zero, clear pixels 0; owned
+    Canvas1* strip = nullptr;      // over the strip bits; owned
+    uint8_t* stripBits = nullptr;  // owned
+};

@@ -90,6 +90,9 @@ AAFont::~AAFont() {
 }
 
 int AAFont::Attach(uint8_t* fontData, size_t size, int fontId) {
+    // Data attached before is owned: a second Attach frees it rather than leaking it.
+    if (loaded && data != fontData) delete[] data;
+    loaded = 0;
     data = fontData;
     dataSize = size;
     drawableRows_.fill(0);

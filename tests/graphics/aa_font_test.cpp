@@ -96,6 +96,17 @@ TEST(AAFontTest, AttachFoldsTheBlankAndChecksTheMagic) {
     EXPECT_EQ(tiny->GetXUnit(), -1);
 }
 
+TEST(AAFontTest, SecondAttachReplacesTheData) {
+    auto font = Attach(WriteAaFont(BasicSpec()));
+    testkit::AaFontSpec other = BasicSpec();
+    other.glyphs['A'].advance = 9;
+    const std::vector<uint8_t> bytes = WriteAaFont(other);
+    auto* copy = new uint8_t[bytes.size()];
+    std::memcpy(copy, bytes.data(), bytes.size());
+    EXPECT_EQ(font->Attach(copy, bytes.size(), 3), 1);
+    EXPECT_EQ(font->CharWidth('A', 0), 9);
+}
+
 TEST(AAFontTest, BlendTablesLiveWhileAFontHoldsThem) {
     const int before = BlendTableUsers();
     {

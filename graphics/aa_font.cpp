@@ -1,5 +1,12 @@
 #include "graphics/aa_font.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "core/debug_log.h"
+#include "graphics/blend_tables.h"
+#include "graphics/canvas.h"
+
 namespace {
 
 // Offsets inside a glyph record of the font data.
@@ -10,19 +17,89 @@ constexpr size_t kAdvance = 4;
 constexpr size_t kKernBefore = 6;
 constexpr size_t kKernAfter = 7;
 
+// Coverage values: 0 nothing, 1-6 eighths, 7 and above full.
+constexpr uint8_t kFullCoverage = 7;
+
+// Ink parameters of shades 1-5.
+constexpr int kShadeParameters[5] = {0, 32, 24, 16, 8};
+
+uint32_t U32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// One coded row from at: its byte length, or 0 when it runs past end.
+size_t CodedRowLength(const uint8_t* at, const uint8_t* end, uint8_t advance) {
+    if (at >= end) return 0;
+    if (*at == advance) return 1;
+    if (end - at < 2) return 0;
+    const size_t length = 2 + size_t{at[1]};
+    return static_cast<size_t>(end - at) >= length ? length : 0;
+}
+
+// The character whose kerning-before meets the one before it: the next, or with hot keys the
+// one after an '&'.
+template <typename Ch>
+Ch KerningNeighbour(const Ch* next, bool hotKeys) {
+    return (hotKeys && next[0] == '&') ? next[1] : next[0];
+}
+
+uint8_t Low(char c) {
+    return static_cast<uint8_t>(c);
+}
+uint8_t Low(uint16_t c) {
+    return static_cast<uint8_t>(c);
+}
+
+// Components c of a pixel value scaled to c × k / 8, for k = 0-7.
+void FillLevels(uint32_t color, int shifts[3], int bits[3], uint32_t levels[8]) {
+    for (uint32_t k = 0; k < 8; ++k) {
+        uint32_t level = 0;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t component = (color >> shifts[i]) & ((1u << bits[i]) - 1);
+            level |= (component * k / 8) << shifts[i];
+        }
+        levels[k] = level;
+    }
+}
+
 }  // namespace
+
+// What one text needs while it is drawn: the canvas, its blend routine and colour levels, the
+// rows to draw and the columns a glyph may touch.
+struct AAFont::TextPass {
+    Canvas* canvas = nullptr;
+    BlendRoutine blend = nullptr;
+    uint32_t levels[8] = {};
+    int bytesPerPixel = 0;
+    int64_t py = 0;
+    int firstRow = 0;  // rows of the line passed over at the top
+    int rowCount = 0;  // rows drawn
+    int64_t left = 0;  // canvas columns a pixel may be drawn at, both inside
+    int64_t right = 0;
+    bool partialAsFull = false;
+};
+
+AAFont::AAFont() {
+    AcquireBlendTables();
+}
 
 AAFont::~AAFont() {
     if (loaded) delete[] data;
+    loaded = 0;
+    ReleaseBlendTables();
 }
 
 int AAFont::Attach(uint8_t* fontData, size_t size, int fontId) {
+    // Data attached before is owned: a second Attach frees it rather than leaking it.
+    if (loaded && data != fontData) delete[] data;
+    loaded = 0;
     data = fontData;
     dataSize = size;
-    const bool valid =
-        data && size >= kGlyphTableSize &&
-        (data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24) == kMagic;
+    drawableRows_.fill(0);
+    extent_.fill(0);
+    const bool valid = data && size >= kGlyphTableSize && U32(data) == kMagic;
     if (!valid) {
+        DebugPrint(2, "AAFont::Attach(%d): no font data\n", fontId);
         loaded = 0;
         return 0;
     }
@@ -34,6 +111,319 @@ int AAFont::Attach(uint8_t* fontData, size_t size, int fontId) {
                              static_cast<int8_t>(blank[kKernAfter]));
     blank[kKernBefore] = 0;
     blank[kKernAfter] = 0;
+    CheckGlyphs();
     loaded = 1;
     return 1;
+}
+
+// Walks every glyph's coded rows once, so that drawing never reads past the data.
+void AAFont::CheckGlyphs() {
+    const uint8_t* end = data + dataSize;
+    for (int c = 0; c < 256; ++c) {
+        const Glyph g = GlyphOf(static_cast<uint8_t>(c));
+        if (g.rows == 0) continue;
+        const uint64_t start = kGlyphTableSize + uint64_t{g.offset};
+        int rows = 0;
+        if (start <= dataSize) {
+            const uint8_t* at = data + start;
+            for (; rows < g.rows; ++rows) {
+                const size_t length = CodedRowLength(at, end, g.advance);
+                if (length == 0) break;
+                if (length > 1) extent_[c] = std::max<uint16_t>(extent_[c], at[0] + at[1]);
+                at += length;
+            }
+        }
+        drawableRows_[c] = static_cast<uint8_t>(rows);
+        if (rows < g.rows && c != ' ' && c != 0) {
+            DebugPrint(2, "AAFont %d: glyph %d keeps %d of its %d rows inside the data\n", id, c,
+                       rows, g.rows);
+        }
+    }
+}
+
+AAFont::Glyph AAFont::GlyphOf(uint8_t c) const {
+    Glyph g;
+    if (data == nullptr || dataSize < kGlyphTableSize) return g;
+    const uint8_t* r = data + GlyphRecord(c);
+    g.offset = U32(r);
+    g.advance = r[4];
+    g.rows = r[5];
+    g.kernBefore = static_cast<int8_t>(r[6]);
+    g.kernAfter = static_cast<int8_t>(r[7]);
+    return g;
+}
+
+// ---- widths --------------------------------------------------------------------------------
+
+template <typename Ch>
+int AAFont::Width(const Ch* text, bool hotKeys) const {
+    int width = 0;
+    for (; text && *text; ++text) {
+        if (hotKeys && *text == '&') continue;
+        const Ch next = KerningNeighbour(text + 1, hotKeys);
+        const Glyph g = GlyphOf(Low(*text));
+        width += g.advance;
+        if (next != 0) width += g.kernAfter + GlyphOf(Low(next)).kernBefore;
+    }
+    return width;
+}
+
+int AAFont::TextWidth(const char* text) const {
+    return Width(text, false);
+}
+
+int AAFont::HotKeyTextWidth(const char* text) const {
+    return Width(text, true);
+}
+
+int AAFont::CharWidth(char c, char next) const {
+    return CharWidth16(Low(c), Low(next));
+}
+
+int AAFont::TextWidth16(const uint16_t* text) const {
+    return Width(text, false);
+}
+
+int AAFont::HotKeyTextWidth16(const uint16_t* text) const {
+    return Width(text, true);
+}
+
+int AAFont::CharWidth16(uint16_t c, uint16_t next) const {
+    if (Low(c) == 0) return 0;
+    const Glyph g = GlyphOf(Low(c));
+    return g.advance + (next != 0 ? g.kernAfter + GlyphOf(Low(next)).kernBefore : 0);
+}
+
+// ---- blending ------------------------------------------------------------------------------
+
+void AAFont::Blend15(uint32_t level, int c, PixelAddr address) {
+    const BlendTable* tables = BlendTables();
+    if (tables == nullptr || c < 1 || c > 6) return;
+    const uint8_t* t = tables[8 - c];
+    auto* p = reinterpret_cast<uint8_t*>(address);
+    const uint32_t v = p[0] | p[1] << 8;
+    const uint32_t b = ((level & 31) + t[v & 31]) & 31;
+    const uint32_t g = (((level >> 5) & 31) + t[(v >> 5) & 31]) & 31;
+    const uint32_t r = (((level >> 10) & 31) + t[(v >> 10) & 31]) & 31;
+    const uint32_t out = r << 10 | g << 5 | b;
+    p[0] = static_cast<uint8_t>(out), p[1] = static_cast<uint8_t>(out >> 8);
+}
+
+void AAFont::Blend16(uint32_t level, int c, PixelAddr address) {
+    const BlendTable* tables = BlendTables();
+    if (tables == nullptr || c < 1 || c > 6) return;
+    const uint8_t* t = tables[8 - c];
+    auto* p = reinterpret_cast<uint8_t*>(address);
+    const uint32_t v = p[0] | p[1] << 8;
+    const uint32_t b = ((level & 31) + t[v & 31]) & 31;
+    const uint32_t g = (((level >> 5) & 63) + t[(v >> 5) & 63]) & 63;
+    const uint32_t r = (((level >> 11) & 31) + t[(v >> 11) & 31]) & 31;
+    const uint32_t out = r << 11 | g << 5 | b;
+    p[0] = static_cast<uint8_t>(out), p[1] = static_cast<uint8_t>(out >> 8);
+}
+
+void AAFont::Blend24(uint32_t level, int c, PixelAddr address) {
+    const BlendTable* tables = BlendTables();
+    if (tables == nullptr || c < 1 || c > 6) return;
+    const uint8_t* t = tables[8 - c];
+    auto* p = reinterpret_cast<uint8_t*>(address);
+    for (int i = 0; i < 3; ++i)
+        p[i] = static_cast<uint8_t>(((level >> (8 * i)) & 0xFF) + t[p[i]]);
+}
+
+void AAFont::Blend32High(uint32_t level, int c, PixelAddr address) {
+    const BlendTable* tables = BlendTables();
+    if (tables == nullptr || c < 1 || c > 6) return;
+    const uint8_t* t = tables[8 - c];
+    auto* p = reinterpret_cast<uint8_t*>(address);
+    for (int i = 1; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(((level >> (8 * i)) & 0xFF) + t[p[i]]);
+    p[0] = 0;
+}
+
+// ---- drawing -------------------------------------------------------------------------------
+
+// The blend routine and the levels of the canvas's format; false for formats the font does
+// not draw on.
+bool AAFont::PrepareCanvas(Canvas& canvas, TextPass& pass) const {
+    int shifts[3] = {0, 8, 16};
+    int bits[3] = {8, 8, 8};
+    switch (canvas.bitsPerPixel) {
+        case 15:
+            pass.blend = Blend15;
+            shifts[1] = 5, shifts[2] = 10, bits[0] = bits[1] = bits[2] = 5;
+            break;
+        case 16:
+            pass.blend = Blend16;
+            shifts[1] = 5, shifts[2] = 11, bits[0] = bits[2] = 5, bits[1] = 6;
+            break;
+        case 24:
+            pass.blend = Blend24;
+            break;
+        case 32:
+            if (canvas.highColorFlag) {
+                pass.blend = Blend32High;
+                shifts[0] = 8, shifts[1] = 16, shifts[2] = 24;
+            } else {
+                pass.blend = Blend24;
+            }
+            break;
+        default:
+            return false;
+    }
+    FillLevels(canvas.color, shifts, bits, pass.levels);
+    pass.canvas = &canvas;
+    pass.bytesPerPixel = (canvas.bitsPerPixel + 7) / 8;
+    return true;
+}
+
+// One coded row's coverage bytes from address on: zero runs stepped over at once, partial
+// coverage blended (or drawn as full pixels), full runs as one span.
+void AAFont::DrawCoverage(const TextPass& pass, PixelAddr address, const uint8_t* coverage,
+                          int count) const {
+    const PixelAddr step = static_cast<PixelAddr>(pass.bytesPerPixel);
+    int i = 0;
+    while (i < count) {
+        const uint8_t v = coverage[i];
+        int run = 1;
+        if (v == 0) {
+            while (i + run < count && coverage[i + run] == 0)
+                ++run;
+        } else if (v >= kFullCoverage || pass.partialAsFull) {
+            while (i + run < count && (coverage[i + run] >= kFullCoverage ||
+                                       (pass.partialAsFull && coverage[i + run])))
+                ++run;
+            pass.canvas->RunSpan(address, address, run);
+        } else {
+            pass.blend(pass.levels[v], v, address);
+        }
+        address += step * static_cast<PixelAddr>(run);
+        i += run;
+    }
+}
+
+// Rows firstRow to firstRow + rowCount - 1 of the line, bounded by the glyph's own rows, each
+// cut to the columns the pass allows.
+void AAFont::DrawGlyph(const TextPass& pass, uint8_t c, int64_t x) const {
+    const Glyph g = GlyphOf(c);
+    const int last = std::min(int{drawableRows_[c]}, pass.firstRow + pass.rowCount);
+    if (last <= pass.firstRow) return;
+    const uint8_t* at = data + kGlyphTableSize + g.offset;
+    const uint8_t* end = data + dataSize;
+    for (int row = 0; row < last; ++row) {
+        const size_t length = CodedRowLength(at, end, g.advance);
+        const uint8_t* coded = at;
+        at += length;
+        if (row < pass.firstRow || length == 1) continue;
+        const int64_t start = x + coded[0];
+        const int64_t from = std::max<int64_t>(0, pass.left - start);
+        const int64_t to = std::min<int64_t>(coded[1], pass.right - start + 1);
+        if (from >= to) continue;
+        const auto y = static_cast<int32_t>(pass.py + row);
+        const PixelAddr address = pass.canvas->PixelAddress(static_cast<int32_t>(start + from), y);
+        DrawCoverage(pass, address, coded + 2 + from, static_cast<int>(to - from));
+    }
+}
+
+void AAFont::Underline(Canvas& canvas, int64_t hx, int64_t hw, int64_t py) const {
+    const int32_t penX = canvas.penX, penY = canvas.penY;
+    const int lineHeight = LineHeight();
+    const int lines = lineHeight > 24 ? 2 : 1;
+    for (int i = 0; i < lines; ++i) {
+        const auto y = static_cast<int32_t>(py + lineHeight - 1 - i);
+        canvas.penX = static_cast<int32_t>(hx);
+        canvas.penY = y;
+        canvas.LineTo(static_cast<int32_t>(hx + hw - 1), y);
+    }
+    canvas.penX = penX;
+    canvas.penY = penY;
+}
+
+void AAFont::DrawText(Canvas* canvas, const char* text, int hotKeys) {
+    DrawTextShaded(canvas, text, hotKeys, -1);
+}
+
+void AAFont::DrawTextShaded(Canvas* canvas, const char* text, int hotKeys, int shade) {
+    if (!loaded || canvas == nullptr || text == nullptr) return;
+    if (shade == -1) {
+        canvas->SetInk(InkCopy, -1);
+    } else if (shade >= 1 && shade <= 5) {
+        canvas->SetInk(InkBlend, kShadeParameters[shade - 1]);
+    }
+    TextPass pass;
+    if (!PrepareCanvas(*canvas, pass) || canvas->pixels == nullptr) return;
+
+    // The clip rectangle, kept inside the canvas.
+    if (canvas->width <= 0 || canvas->height <= 0) return;
+    const Rect clip = canvas->clip.Intersect(Rect(0, 0, canvas->width - 1, canvas->height - 1, 0));
+    if (clip.IsEmpty() || clip.left > clip.right || clip.top > clip.bottom) return;
+    const int64_t px = canvas->penX, py = canvas->penY;
+    bool clipped = false;
+    int64_t rows = LineHeight(), first = 0;
+    if (py < clip.top) {
+        first = clip.top - py;
+        rows -= first;
+        clipped = true;
+        if (rows < 1) return;
+    }
+    if (py + first + rows - 1 > clip.bottom) {
+        rows = clip.bottom - (py + first) + 1;
+        clipped = true;
+    }
+    if (rows <= 0) return;
+
+    int64_t skip = 0, width = hotKeys ? HotKeyTextWidth(text) : TextWidth(text);
+    if (px < clip.left) skip = clip.left - px, clipped = true;
+    if (px + width - 1 > clip.right) width = clip.right - px + 1, clipped = true;
+
+    pass.py = py;
+    pass.firstRow = static_cast<int>(first);
+    pass.rowCount = static_cast<int>(rows);
+    // Clipped text draws only the text's own columns; unclipped text may still overhang its
+    // glyphs, which the clip rectangle cuts.
+    pass.left = clipped ? px + skip : clip.left;
+    pass.right = clipped ? px + width - 1 : clip.right;
+    pass.partialAsFull = !clipped && shade != -1;
+
+    int64_t x = px, hx = -1, hw = 0;
+    for (const char* t = text; *t;) {
+        while (hotKeys && *t == '&') {
+            const Glyph next = GlyphOf(Low(t[1]));
+            if (t[1] != 0) hx = x, hw = next.advance + (clipped ? 0 : next.kernAfter);
+            ++t;
+        }
+        if (*t == 0) break;
+        const uint8_t c = Low(*t++);
+        if (c != ' ') DrawGlyph(pass, c, x);
+        const Glyph g = GlyphOf(c);
+        x += g.advance + g.kernAfter + GlyphOf(Low(KerningNeighbour(t, hotKeys != 0))).kernBefore;
+    }
+    if (hx > 0 && hw > 0) Underline(*canvas, hx, hw, py);
+    canvas->penX = static_cast<int32_t>(x);
+}
+
+namespace {
+
+// The low bytes of a 16-bit text into buffer; false when it has 256 characters or more.
+bool LowBytes(const uint16_t* text, char (&buffer)[AAFont::kText16Buffer]) {
+    if (text == nullptr) return false;
+    size_t n = 0;
+    for (; text[n] != 0; ++n) {
+        if (n + 1 >= AAFont::kText16Buffer) return false;
+        buffer[n] = static_cast<char>(text[n] & 0xFF);
+    }
+    buffer[n] = 0;
+    return true;
+}
+
+}  // namespace
+
+void AAFont::DrawText16(Canvas* canvas, const uint16_t* text, int hotKeys) {
+    char buffer[kText16Buffer];
+    if (LowBytes(text, buffer)) DrawText(canvas, buffer, hotKeys);
+}
+
+void AAFont::DrawTextShaded16(Canvas* canvas, const uint16_t* text, int hotKeys, int) {
+    char buffer[kText16Buffer];
+    if (LowBytes(text, buffer)) DrawTextShaded(canvas, buffer, hotKeys, -1);
 }

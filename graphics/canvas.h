@@ -167,6 +167,20 @@ public:
     // Uses the caller's palette of 256 four-byte entries (1,024 bytes), converted in place.
     void AdoptPalette(uint32_t* entries, int format, int blueFirst, int shift);
 
+    // ---- text (canvas_text.cpp) ----
+    // The text in the canvas's Font at (x, y) with the current ink; the pen stays.
+    void DrawFontText(int32_t x, int32_t y, const char* text);
+    // The same at the pen, which moves right by the text's width.
+    void DrawFontText(const char* text);
+    // The text in the Font at the pen, which moves right; with hotKeys '&' is not drawn and
+    // underlines the next drawn character. The pixel-format classes write their own.
+    virtual void DrawHotKeyText(const char* text, int hotKeys);
+    // DrawHotKeyText(text, 1) at (x, y); the pen is put back.
+    void DrawHotKeyTextAt(int32_t x, int32_t y, const char* text);
+    // The text in the canvas's AAFont at the pen; nothing without one.
+    void DrawText(const char* text, int hotKeys);
+    void DrawText(const uint16_t* text, int hotKeys);
+
     // ---- lines (canvas_line.cpp) ----
     // Line from the pen to (x, y); the pen moves first, also when nothing is drawn.
     void LineTo(int32_t x, int32_t y);

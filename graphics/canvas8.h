@@ -24,6 +24,8 @@ public:
     void GetPaletteEntry(int32_t i, uint8_t out[3]) const override;
     void SetPaletteEntries(const uint32_t* entries, int32_t first, int32_t count) override;
     void SetPaletteRGB(const uint8_t* triples, int32_t first, int32_t count) override;
+    // Bitmap text is not drawn on 8-bit canvases.
+    void DrawHotKeyText(const char*, int) override {}
 
     // The index whose colour is nearest by squared distance; the lowest index wins ties.
     // 0 when the canvas has no palette.

@@ -1,6 +1,6 @@
 // The bitmap font: a strip of one-bit glyphs of one height, each character with its own x
 // position and width in the strip. Fonts are made by the resource object from TARNFONT
-// resources (Resource32::GetFont).
+// resources (Resource32::GetFont) or read from font files (LoadFontFile).
 #pragma once
 
 #include <cstddef>
@@ -34,14 +34,19 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Takes the header and the strip bits (new[], owned from now on) and makes the one-bit strip
-    // canvas, its 8-bit copy, the height and the average width.
+    // Takes the header and the strip bits (new[] of header.StripBytes(), owned from now on) and
+    // makes the one-bit strip canvas, its 8-bit copy, the height and the average width. A glyph
+    // reaching past the strip is narrowed to end at the strip's edge.
     void SetGlyphs(const FontHeader& glyphHeader, uint8_t* bits);
+    // Copies at most kNameSize - 1 characters of name.
+    void SetName(const char* newName);
 
-    // Sum of the widths of the text's characters.
+    // Sum of the widths of the text's characters; 0 for a null text.
     int TextWidth(const char* text) const;
     // Width of character c; 0 for character 0.
     int CharWidth(char c) const;
+    // As TextWidth, without the '&' characters.
+    int HotKeyTextWidth(const char* text) const;
 
     char name[kNameSize] = {};
     int32_t id = 0;
@@ -52,3 +57,16 @@ public:
     Canvas1* strip = nullptr;      // over the strip bits; owned
     uint8_t* stripBits = nullptr;  // owned
 };
+
+// A font read straight from a bitmap font file (not through the file manager); null when the
+// file cannot be opened or is shorter than its header and strip.
+Font* LoadFontFile(const char* fileName);
+
+// Ten process-wide slots of file fonts, found by their full file name (case-sensitive). A miss
+// loads into the first empty slot, or into the tenth after deleting its font; a failed load
+// leaves that slot empty. Interface thread only.
+constexpr int kFontCacheSlots = 10;
+Font* GetCachedFont(const char* fileName);
+// Empties the slot holding font and deletes it; a font not in the cache is left alone.
+void ReleaseCachedFont(Font* font);
+void FreeCachedFonts();

@@ -17,6 +17,11 @@ inline uint32_t SwapRedBlue(uint32_t rgb) {
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
+// The bitmap text writer of the direct-colour canvases: the glyphs of the canvas's Font stored
+// straight into the pixels in the current colour, cut to the clip rectangle, with the hot key
+// underlined through the ink. The pen moves only for the underline.
+void WriteFontTextPixels(Canvas& canvas, const char* text, int hotKeys);
+
 template <int Bits>
 class TrueColorCanvas : public ByteCanvas<(Bits + 1) / 8> {
     using Base = ByteCanvas<(Bits + 1) / 8>;
@@ -64,6 +69,10 @@ public:
                 e = ((r * 4) << 16) | ((g * 4) << 8) | (b * 4);
             }
         }
+    }
+
+    void DrawHotKeyText(const char* text, int hotKeys) override {
+        WriteFontTextPixels(*this, text, hotKeys);
     }
 
     static uint32_t Encode(uint32_t rgb) {

@@ -7,6 +7,7 @@
 #include "graphics/canvas16.h"
 #include "graphics/canvas8.h"
 #include "graphics/fog_tables.h"
+#include "graphics/sprite.h"
 #include "reference_span.h"
 #include "testkit/sprite_writer.h"
 
@@ -106,12 +107,18 @@ TEST(CanvasSpriteTest, ClippingAtEveryEdge) {
     const std::vector<ClipCase> cases = {
         // Cut at the left: the first visible source column is found inside each run.
         {"left", 0, -2, 0, {{0, 0, P(2)}, {0, 1, P(5)}, {1, 1, P(6)}, {1, 3, P(7)}}},
-        // Whole-column sprites start the cut run at its first pixel.
+        // Whole-column sprites draw a cut run whole from its first pixel at the clip edge.
         {"left whole columns",
          kSpriteWholeColumns,
          -2,
          0,
-         {{0, 0, P(1)}, {1, 0, P(2)}, {0, 1, P(3)}, {1, 1, P(4)}, {1, 3, P(7)}}},
+         {{0, 0, P(1)},
+          {1, 0, P(2)},
+          {0, 1, P(3)},
+          {1, 1, P(4)},
+          {2, 1, P(5)},
+          {3, 1, P(6)},
+          {1, 3, P(7)}}},
         {"right", 0, 14, 0, {{15, 0, P(1)}, {14, 1, P(3)}, {15, 1, P(4)}}},
         {"top", 0, 0, -1, {{0, 0, P(3)}, {1, 0, P(4)}, {2, 0, P(5)}, {3, 0, P(6)}, {3, 2, P(7)}}},
         {"bottom",
@@ -148,7 +155,9 @@ TEST(CanvasSpriteTest, DamagedDataStopsAtTheDamage) {
         const auto picture = Picture(f.dest);
         for (int32_t y = 0; y < 12; ++y)
             for (int32_t x = 0; x < 16; ++x)
-                if (picture[y][x] != 0) EXPECT_EQ(picture[y][x], At(whole.dest, x, y));
+                if (picture[y][x] != 0) {
+                    EXPECT_EQ(picture[y][x], At(whole.dest, x, y));
+                }
         EXPECT_EQ(At(f.dest, 5, 6), 0u) << length;
     }
     // The last row lost its final byte: rows 0 and 1 are drawn, row 3 not.
@@ -169,13 +178,15 @@ TEST(CanvasSpriteTest, ImpossibleRunsAndSizesDrawNothingOutside) {
     bytes[4] = 200;  // height 200, two rows coded
     Draw(f.dest, f.pal, bytes, 0, 0);
     EXPECT_EQ(At(f.dest, 0, 1), P(2));
-    // A sprite scaled up reads no byte past its run even where the run ends mid-pixel.
+    // Scaled by 3 with a half-pixel offset, the run sits in the exact-size buffer's last bytes.
     Fixture g;
     g.dest.SetScales(3 * kFixOne, 3 * kFixOne);
     Draw(g.dest, g.pal, testkit::WriteSprite({0, 3, {{1, {9, 8}}}, false}), 5, 3, 1);
-    EXPECT_EQ(At(g.dest, 6, 0), P(9));
-    EXPECT_EQ(At(g.dest, 11, 2), P(8));
-    EXPECT_EQ(At(g.dest, 12, 2), 0u);
+    const uint32_t want[10] = {0, 0, 0, P(9), P(9), P(9), P(8), P(8), P(8), 0};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(At(g.dest, x, y), want[x]) << x << "," << y;
+    EXPECT_EQ(At(g.dest, 4, 3), 0u);
 }
 
 TEST(CanvasSpriteTest, ZeroScalesDrawNothing) {
@@ -260,7 +271,8 @@ struct FogFixture {
         dest.fogDensity = 64;
         dest.depthValue = 300;
         dest.inkKey |= kInkDepthTest;
-        dest.SetInk(InkCopy, 5);
+        dest.SetInk(InkCopy, -1);
+        dest.inkParameter = 5;
     }
 };
 

@@ -2,6 +2,7 @@
 // state; six pixel-format classes derive from it and supply the addressing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/fixed_point.h"
@@ -210,6 +211,15 @@ public:
     void DepthBlit(int32_t x, int32_t y, int depth, Canvas* source, int32_t sx0, int32_t sy0,
                    int32_t sx1, int32_t sy1);
 
+    // ---- fog and sprites (canvas_fog.cpp, canvas_sprite.cpp) ----
+    // FogLevel for a fog density and this canvas's fog mode (rebuilt only when either changed).
+    void BuildFogTables(int density);
+    // Fogs palette entries 1-255 of this canvas with inkCanvas's fog ink at its depth value.
+    void FogPalette(Canvas* inkCanvas, int density);
+    // A run-coded sprite of length bytes at the pen (16.16), through paletteCanvas's palette;
+    // anchored: scaled, the pen at its bottom centre. Damaged data stops the drawing.
+    void DrawSprite(const uint8_t* sprite, size_t length, Canvas* paletteCanvas, int anchored);
+
     // Geometry and buffers.
     SurfaceLock* lockBlock = nullptr;
     int32_t width = 0;
@@ -243,6 +253,9 @@ protected:
     void FreeOwned();
 
 private:
+    // Fog ink (mode 10) at level over entries 1-255 in place, the depth test, key skip, depth
+    // value and source set aside meanwhile.
+    void FogEntries(uint32_t* entries, uint32_t count, int level);
     void InitCommon();
     void InitFromSurface();
     void CopyFrom(const Canvas& other);
@@ -276,6 +289,9 @@ struct ScaleTables {
 };
 // The tables of a destination kind's own layout, built once.
 const ScaleTables& ScaleTablesFor(int destKind);
+
+// Copies a palette of 256 four-byte entries.
+void CopyPalette(const uint32_t* source, uint32_t* destination);
 
 // Scatters pixels across the steps between the colour bands of row y of a gradient.
 void DitherBandEdges(Canvas* canvas, int32_t y, int32_t width, int32_t spread);

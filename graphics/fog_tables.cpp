@@ -9,6 +9,11 @@ uint8_t FogLevel[kFogLevelDepths];
 
 namespace {
 
+// Density and fog mode of the last fill; density -1 while none is known.
+std::mutex gFogLevelLock;
+int gFogDensity = -1;
+int gFogMode = 0;
+
 void BuildFogColours(uint32_t (&table)[kFogLevels], int destKind) {
     for (uint32_t level = 0; level < kFogLevels; ++level) {
         const uint32_t grey = 220 * level / 255, blue = 240 * level / 255;
@@ -33,4 +38,17 @@ const uint32_t* FogColourFor(int destKind) {
     if (destKind == Dest555) return colours555;
     if (destKind == Dest565) return colours565;
     return coloursBytes;
+}
+
+void BuildFogLevels(int density, int fogMode) {
+    std::lock_guard<std::mutex> hold(gFogLevelLock);
+    if (density == gFogDensity && fogMode == gFogMode) return;
+    ComputeFogLevels(density, fogMode, FogLevel);
+    gFogDensity = density;
+    gFogMode = fogMode;
+}
+
+void ForgetFogLevels() {
+    std::lock_guard<std::mutex> hold(gFogLevelLock);
+    gFogDensity = -1;
 }

@@ -13,6 +13,12 @@ constexpr int kFogLevels = 256;
 // (ComputeFogLevels).
 extern uint8_t FogLevel[kFogLevelDepths];
 
+// Fills FogLevel for a density and fog mode; skipped when both equal the last fill's.
+void BuildFogLevels(int density, int fogMode);
+// The next BuildFogLevels fills the table whatever it was given before (for code that wrote
+// FogLevel itself).
+void ForgetFogLevels();
+
 // Fog level → the scale level (255 − level) >> 1 that keeps what the fog leaves of a pixel.
 constexpr std::array<uint8_t, kFogLevels> MakeFogRow() {
     std::array<uint8_t, kFogLevels> row{};

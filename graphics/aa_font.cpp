@@ -196,49 +196,58 @@ int AAFont::CharWidth16(uint16_t c, uint16_t next) const {
 
 // ---- blending ------------------------------------------------------------------------------
 
-void AAFont::Blend15(uint32_t level, int c, PixelAddr address) {
+namespace {
+
+// Table 8 - c, which scales the background by what the coverage leaves of it; null when there
+// are no tables or c is no partial coverage.
+const uint8_t* BackgroundTable(int c) {
     const BlendTable* tables = BlendTables();
-    if (tables == nullptr || c < 1 || c > 6) return;
-    const uint8_t* t = tables[8 - c];
+    return (tables == nullptr || c < 1 || c > 6) ? nullptr : tables[8 - c];
+}
+
+// A 16-bit pixel with 5-bit blue at bit 0, GreenBits of green at bit 5 and 5-bit red above.
+template <int GreenBits>
+void BlendWord(uint32_t level, int c, PixelAddr address) {
+    const uint8_t* t = BackgroundTable(c);
+    if (t == nullptr) return;
+    constexpr int kRedShift = 5 + GreenBits;
+    constexpr uint32_t kGreenMask = (1u << GreenBits) - 1;
     auto* p = reinterpret_cast<uint8_t*>(address);
     const uint32_t v = p[0] | p[1] << 8;
     const uint32_t b = ((level & 31) + t[v & 31]) & 31;
-    const uint32_t g = (((level >> 5) & 31) + t[(v >> 5) & 31]) & 31;
-    const uint32_t r = (((level >> 10) & 31) + t[(v >> 10) & 31]) & 31;
-    const uint32_t out = r << 10 | g << 5 | b;
+    const uint32_t g = (((level >> 5) & kGreenMask) + t[(v >> 5) & kGreenMask]) & kGreenMask;
+    const uint32_t r = (((level >> kRedShift) & 31) + t[(v >> kRedShift) & 31]) & 31;
+    const uint32_t out = r << kRedShift | g << 5 | b;
     p[0] = static_cast<uint8_t>(out), p[1] = static_cast<uint8_t>(out >> 8);
+}
+
+// Bytes first to first + 2 of the pixel, each its own component.
+void BlendBytes(uint32_t level, int c, PixelAddr address, int first) {
+    const uint8_t* t = BackgroundTable(c);
+    if (t == nullptr) return;
+    auto* p = reinterpret_cast<uint8_t*>(address);
+    for (int i = first; i < first + 3; ++i)
+        p[i] = static_cast<uint8_t>(((level >> (8 * i)) & 0xFF) + t[p[i]]);
+}
+
+}  // namespace
+
+void AAFont::Blend15(uint32_t level, int c, PixelAddr address) {
+    BlendWord<5>(level, c, address);
 }
 
 void AAFont::Blend16(uint32_t level, int c, PixelAddr address) {
-    const BlendTable* tables = BlendTables();
-    if (tables == nullptr || c < 1 || c > 6) return;
-    const uint8_t* t = tables[8 - c];
-    auto* p = reinterpret_cast<uint8_t*>(address);
-    const uint32_t v = p[0] | p[1] << 8;
-    const uint32_t b = ((level & 31) + t[v & 31]) & 31;
-    const uint32_t g = (((level >> 5) & 63) + t[(v >> 5) & 63]) & 63;
-    const uint32_t r = (((level >> 11) & 31) + t[(v >> 11) & 31]) & 31;
-    const uint32_t out = r << 11 | g << 5 | b;
-    p[0] = static_cast<uint8_t>(out), p[1] = static_cast<uint8_t>(out >> 8);
+    BlendWord<6>(level, c, address);
 }
 
 void AAFont::Blend24(uint32_t level, int c, PixelAddr address) {
-    const BlendTable* tables = BlendTables();
-    if (tables == nullptr || c < 1 || c > 6) return;
-    const uint8_t* t = tables[8 - c];
-    auto* p = reinterpret_cast<uint8_t*>(address);
-    for (int i = 0; i < 3; ++i)
-        p[i] = static_cast<uint8_t>(((level >> (8 * i)) & 0xFF) + t[p[i]]);
+    BlendBytes(level, c, address, 0);
 }
 
 void AAFont::Blend32High(uint32_t level, int c, PixelAddr address) {
-    const BlendTable* tables = BlendTables();
-    if (tables == nullptr || c < 1 || c > 6) return;
-    const uint8_t* t = tables[8 - c];
-    auto* p = reinterpret_cast<uint8_t*>(address);
-    for (int i = 1; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(((level >> (8 * i)) & 0xFF) + t[p[i]]);
-    p[0] = 0;
+    if (BackgroundTable(c) == nullptr) return;
+    BlendBytes(level, c, address, 1);
+    reinterpret_cast<uint8_t*>(address)[0] = 0;
 }
 
 // ---- drawing -------------------------------------------------------------------------------

@@ -371,6 +371,26 @@ TEST(AAFontTest, ShadesOtherThanMinusOneDrawPartialCoverageThroughTheInk) {
     EXPECT_EQ(At(clipped, 0, 0), 0u);
 }
 
+TEST(AAFontTest, ShadesOneToFiveBlendThroughTheInk) {
+    testkit::AaFontSpec spec;
+    spec.SetLineHeight(2);
+    spec.glyphs['x'] = AaGlyph::FromArt(3, {"3#"});
+    auto font = Attach(WriteAaFont(spec));
+    const int parameters[5] = {0, 32, 24, 16, 8};
+    for (int shade = 1; shade <= 5; ++shade) {
+        SCOPED_TRACE(shade);
+        Canvas16 c(8, 2);
+        Fill(c, 0x4208);
+        c.color = 0xFFFF;
+        font->DrawTextShaded(&c, "x", 0, shade);
+        EXPECT_EQ(c.InkMode(), InkBlend);
+        EXPECT_EQ(c.inkParameter, parameters[shade - 1]);
+        // Unclipped: the partial pixel is drawn as a full one, both through the blend ink.
+        EXPECT_EQ(At(c, 0, 0), At(c, 1, 0));
+        EXPECT_EQ(At(c, 2, 0), 0x4208u);
+    }
+}
+
 // Damaged glyph data: offsets and rows past the end, rows wider than the glyph's advance, rows
 // more than the line height, strong negative kerning. Drawing stays inside the clip rectangle
 // (and the sanitizer build checks that nothing is read or written outside).

@@ -45,6 +45,8 @@ void RecordDirectoryEntry(const std::string& fullPath, FileEntry& entry) {
 
 }  // namespace
 
+FileEntry* gGraphicsLibrary = nullptr;
+
 std::string FileEntry::FullPath() const {
     return std::string(1, drive) + ":" + directory + name;
 }

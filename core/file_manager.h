@@ -119,5 +119,7 @@ private:
 // Appends the text to "VIDEO.LOG" in the current directory.
 void AppendVideoLog(const char* text);
 
-// The one file manager of the game, made at start-up.
+// The one file manager, made at start-up; null before and after.
 extern FileManager* pgFileManager;
+// The open main picture library (GRAPHICS.LS or GRAPHIC8.LS), or null.
+extern FileEntry* gGraphicsLibrary;

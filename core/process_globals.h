@@ -31,3 +31,7 @@ extern int gQuitGame;
 extern int gKeepResumeSave;
 // Colour-keyed Direct3D textures use the key value 255 instead of 0.
 extern int gColorKeyHigh;
+
+class Canvas;
+// The screen canvas over the primary surface, made by the display start-up; null before.
+extern Canvas* pgScreenCanvas;

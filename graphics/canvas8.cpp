@@ -172,3 +172,11 @@ void Canvas8::SetDefaultPalette() {
     for (int i = 0; i < 8; ++i)
         palette[248 + i] = Bytes3(kFixed[i][0], kFixed[i][1], kFixed[i][2]);
 }
+
+void SetGreyRampPalette(Canvas8& canvas, int32_t format) {
+    uint8_t triples[3 * kPaletteEntries];
+    for (int i = 0; i < kPaletteEntries; ++i)
+        triples[3 * i] = triples[3 * i + 1] = triples[3 * i + 2] = static_cast<uint8_t>(i);
+    canvas.paletteFormat = format;
+    canvas.SetPaletteRGB(triples, 0, kPaletteEntries);
+}

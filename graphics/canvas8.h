@@ -31,3 +31,7 @@ public:
     // Grey ramp 0-31, a 6 × 6 × 6 cube 32-247, eight fixed colours; entry format 18.
     void SetDefaultPalette();
 };
+
+// Entries 0-255 become the grey of their own index, held in the palette entry format 'format'
+// (15, 16, 18, 24 or 32): the palette of grey pictures, whose pixels are grey values.
+void SetGreyRampPalette(Canvas8& canvas, int32_t format);

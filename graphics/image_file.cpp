@@ -139,8 +139,8 @@ uint32_t PictureKind(const char* name) {
         if (name[i] != '.' || name[i + 1] == '.' || (i > 0 && name[i - 1] == '.')) continue;
         uint32_t word = 0;
         for (size_t k = 0; k < 4 && i + k < length; ++k) {
-            const auto c = static_cast<unsigned char>(std::toupper(
-                static_cast<unsigned char>(name[i + k])));
+            const auto c =
+                static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[i + k])));
             word |= uint32_t{c} << (8 * k);
         }
         return word;

@@ -86,8 +86,11 @@ bool ReadTgaColorMap(const uint8_t* data, const TgaLayout& t, std::vector<uint8_
             case 16: {
                 // 5-5-5 with each 5-bit component widened by its top bits.
                 const uint16_t v = U16(map + 2 * i);
-                const auto widen = [](uint32_t c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };
-                out[0] = widen(v & 31), out[1] = widen((v >> 5) & 31), out[2] = widen((v >> 10) & 31);
+                const auto widen = [](uint32_t c) {
+                    return static_cast<uint8_t>((c << 3) | (c >> 2));
+                };
+                out[0] = widen(v & 31), out[1] = widen((v >> 5) & 31),
+                out[2] = widen((v >> 10) & 31);
                 break;
             }
             default:

@@ -76,11 +76,16 @@ TEST(PictureKind, ExtensionAfterTheFirstSingleDot) {
         uint32_t word;
         int32_t kind;
     } cases[] = {
-        {"a..b.gif", Word(".GIF"), kImageGif}, {"inv012.gif", Word(".GIF"), kImageGif},
-        {"STILL.Jpg", Word(".JPG"), kImageJpeg}, {"x.jpeg", Word(".JPE"), kImageTga},
-        {"tile.tga", Word(".TGA"), kImageTga},   {"a.g", uint32_t('.') | uint32_t('G') << 8, kImageTga},
-        {"a..gif", 0, kImageTga},                {"noext", 0, kImageTga},
-        {"x.gif.tga", Word(".GIF"), kImageGif},  {"", 0, kImageTga},
+        {"a..b.gif", Word(".GIF"), kImageGif},
+        {"inv012.gif", Word(".GIF"), kImageGif},
+        {"STILL.Jpg", Word(".JPG"), kImageJpeg},
+        {"x.jpeg", Word(".JPE"), kImageTga},
+        {"tile.tga", Word(".TGA"), kImageTga},
+        {"a.g", uint32_t('.') | uint32_t('G') << 8, kImageTga},
+        {"a..gif", 0, kImageTga},
+        {"noext", 0, kImageTga},
+        {"x.gif.tga", Word(".GIF"), kImageGif},
+        {"", 0, kImageTga},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PictureKind(c.name), c.word) << c.name;
@@ -105,7 +110,9 @@ TEST_F(ImageFileTest, DepthGivesTheCanvasClassAndThePixelsAsStored) {
         bool map;
         int bits;
         uint32_t mask;
-    } cases[] = {{16, false, 15, 0x7FFF}, {16, true, 16, 0xFFFF}, {24, false, 24, 0xFFFFFF},
+    } cases[] = {{16, false, 15, 0x7FFF},
+                 {16, true, 16, 0xFFFF},
+                 {24, false, 24, 0xFFFFFF},
                  {32, false, 32, 0xFFFFFFFF}};
     for (const Case& c : cases) {
         TgaOptions o = Options(2, c.depth);
@@ -256,7 +263,8 @@ TEST_F(ImageFileTest, TopDownDescriptorClearsTheBottomUpFlag) {
 
 TEST_F(ImageFileTest, MissingFileIsReadFromTheMainLibraryCapitalised) {
     const std::vector<uint32_t> values = Ramp(2, 2, 1, 0xFFFFFF);
-    InstallGraphicsLibrary({{"TILE.TGA", Bytes(testkit::WriteTgaRaw(2, 2, values, Options(2, 24))), true}});
+    InstallGraphicsLibrary(
+        {{"TILE.TGA", Bytes(testkit::WriteTgaRaw(2, 2, values, Options(2, 24))), true}});
     ImageFile picture("tile.tga", 0);
     Canvas* canvas = picture.GetCanvas(ImageFile::kKeep, 16);
     ASSERT_NE(canvas, nullptr);
@@ -275,7 +283,8 @@ TEST_F(ImageFileTest, MissingFileIsReadFromTheMainLibraryCapitalised) {
 
 TEST_F(ImageFileTest, NamedLibraryMemberAndOpenLibraryEntry) {
     const std::vector<uint32_t> values = Ramp(3, 1, 4, 0xFFFFFF);
-    PutLibrary("STILLS.LS", {{"pic.tga", Bytes(testkit::WriteTgaRaw(3, 1, values, Options(2, 24)))}});
+    PutLibrary("STILLS.LS",
+               {{"pic.tga", Bytes(testkit::WriteTgaRaw(3, 1, values, Options(2, 24)))}});
     ImageFile named("stills.ls", "PIC.TGA", 0);
     ASSERT_NE(named.GetCanvas(ImageFile::kKeep, 16), nullptr);
     EXPECT_EQ(Pixels(*named.canvas), values);
@@ -407,9 +416,11 @@ TEST_F(ImageFileTest, WriteThenReadKeepsThePixels) {
     Canvas15 c15(5, 3);
     Canvas16 c16(5, 3);
     Canvas24 c24(5, 3);
-    std::unique_ptr<Canvas> c32(Decode(testkit::WriteTgaRaw(5, 3, Ramp(5, 3, 1, 0xFFFFFFFF), Options(2, 32))));
+    std::unique_ptr<Canvas> c32(
+        Decode(testkit::WriteTgaRaw(5, 3, Ramp(5, 3, 1, 0xFFFFFFFF), Options(2, 32))));
     ASSERT_NE(c32, nullptr);
-    for (Canvas* c : {static_cast<Canvas*>(&c15), static_cast<Canvas*>(&c16), static_cast<Canvas*>(&c24)}) {
+    for (Canvas* c :
+         {static_cast<Canvas*>(&c15), static_cast<Canvas*>(&c16), static_cast<Canvas*>(&c24)}) {
         for (int i = 0; i < 15; ++i) {
             c->SetColor(0x9F3Cu * uint32_t(i) + 0x11);
             c->Plot(i % 5, i / 5);

@@ -38,7 +38,8 @@ TEST(PaletteConversion, FirstEntryByOrderAndFormat) {
     for (const Case& c : cases) {
         std::vector<uint8_t> buffer = Palette(c.b0, c.b1, c.b2);
         c.convert(buffer.data());
-        EXPECT_EQ(Entry(buffer, 0), c.expected) << int(c.b0) << "," << int(c.b1) << "," << int(c.b2);
+        EXPECT_EQ(Entry(buffer, 0), c.expected)
+            << int(c.b0) << "," << int(c.b1) << "," << int(c.b2);
     }
 }
 

@@ -45,8 +45,6 @@ void RecordDirectoryEntry(const std::string& fullPath, FileEntry& entry) {
 
 }  // namespace
 
-FileEntry* gGraphicsLibrary = nullptr;
-
 std::string FileEntry::FullPath() const {
     return std::string(1, drive) + ":" + directory + name;
 }
@@ -66,6 +64,7 @@ std::string DosTimeText(uint16_t dosTime) {
 }
 
 FileManager* pgFileManager = nullptr;
+FileEntry* gGraphicsLibrary = nullptr;
 
 FileManager::FileManager(uint16_t parameter)
     : tag_(new char[4]{'X', 'R', 'T', 0}),

@@ -157,15 +157,8 @@ int32_t ImageKindOfName(const char* name) {
 
 // ---- construction ---------------------------------------------------------------------------
 
-ImageFile::ImageFile(const char* name, int32_t kindWanted) {
-    kind = kindWanted != 0 ? kindWanted : ImageKindOfName(name);
-    if (kind == kImageJpeg) {
-        canvas = LoadJpegPicture(name, nullptr);
-        keepsCanvas = canvas != nullptr;
-    } else {
-        ReadData(name, nullptr, nullptr);
-    }
-}
+ImageFile::ImageFile(const char* name, int32_t kindWanted)
+    : ImageFile(static_cast<const char*>(nullptr), name, kindWanted) {}
 
 ImageFile::ImageFile(const char* library, const char* member, int32_t kindWanted) {
     kind = kindWanted != 0 ? kindWanted : ImageKindOfName(member);

@@ -23,7 +23,7 @@ public:
     // A plain file, or the capitalised name as a member of the main picture library when no
     // such file opens. Kind 0: by the name.
     ImageFile(const char* name, int32_t kind);
-    // A member of the named library. Kind 0: by the member name.
+    // A member of the named library (null: as the constructor above). Kind 0: by the member name.
     ImageFile(const char* library, const char* member, int32_t kind);
     // A "TGA" resource of the program.
     explicit ImageFile(int resourceId);

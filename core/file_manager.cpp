@@ -65,6 +65,7 @@ std::string DosTimeText(uint16_t dosTime) {
 }
 
 FileManager* pgFileManager = nullptr;
+FileEntry* gGraphicsLibrary = nullptr;
 
 FileManager::FileManager(uint16_t parameter)
     : tag_(new char[4]{'X', 'R', 'T', 0}),

@@ -121,3 +121,5 @@ void AppendVideoLog(const char* text);
 
 // The one file manager, made at start-up; null before and after.
 extern FileManager* pgFileManager;
+// The open main picture library (GRAPHICS.LS or GRAPHIC8.LS), or null.
+extern FileEntry* gGraphicsLibrary;

@@ -15,4 +15,4 @@ int gnMipMap = 0;
 int gQuitGame = 0;
 int gKeepResumeSave = 0;
 int gColorKeyHigh = 0;
-FileEntry* gGraphicsLibrary = nullptr;
+Canvas* pgScreenCanvas = nullptr;

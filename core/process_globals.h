@@ -4,8 +4,6 @@
 
 #include <string>
 
-struct FileEntry;
-
 // The directory that was current at start-up; the settings files live there. Kept whole,
 // whatever its length.
 extern std::string gszCurrentDir;
@@ -33,5 +31,7 @@ extern int gQuitGame;
 extern int gKeepResumeSave;
 // Colour-keyed Direct3D textures use the key value 255 instead of 0.
 extern int gColorKeyHigh;
-// The open main picture library; null until the start-up opens it.
-extern FileEntry* gGraphicsLibrary;
+
+class Canvas;
+// The screen canvas over the primary surface, made by the display start-up; null before.
+extern Canvas* pgScreenCanvas;

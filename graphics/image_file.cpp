@@ -1,0 +1,383 @@
+#include "graphics/image_file.h"
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/debug_log.h"
+#include "core/file_manager.h"
+#include "graphics/canvas15.h"
+#include "graphics/canvas16.h"
+#include "graphics/canvas24.h"
+#include "graphics/canvas32.h"
+#include "graphics/canvas8.h"
+#include "graphics/tga_layout.h"
+
+namespace {
+
+// ---- the other readers' entry points --------------------------------------------------------
+// Each is the one place where a decoder or the resource object is reached, so wiring one in
+// touches nothing else.
+
+struct GifDecoded {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::unique_ptr<uint8_t[]> pixels;  // 8-bit, rows top first
+    const uint8_t* colorMap = nullptr;  // 256 red, green, blue triples
+};
+
+// The GIF decoder is not built in yet: no GIF gives a picture.
+bool DecodeGifBytes(const uint8_t*, size_t, GifDecoded&) {
+    DebugPrint(1, "ImageFile: no GIF decoder\n");
+    return false;
+}
+
+// The JPEG decoder is not built in yet: no JPEG gives a picture.
+Canvas* LoadJpegPicture(const char*, const char*) {
+    DebugPrint(1, "ImageFile: no JPEG decoder\n");
+    return nullptr;
+}
+
+// The program's "TGA" resources come from the resource object, which is not built in yet.
+uint8_t* FetchTgaResource(int id, int* size) {
+    *size = 0;
+    DebugPrint(1, "ImageFile: no TGA resource %d\n", id);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string Capitalised(const char* name) {
+    std::string upper(name);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// The member's bytes; null when it cannot be read (a buffer of a failed read is freed).
+uint8_t* ReadMemberBytes(FileEntry* library, const char* member, size_t& size) {
+    uint8_t* buffer = nullptr;
+    const int32_t got = pgFileManager->ReadMember(library, member, &buffer);
+    if (got <= 0) {
+        delete[] buffer;
+        return nullptr;
+    }
+    size = static_cast<size_t>(got);
+    return buffer;
+}
+
+uint8_t* ReadWholeFile(FileEntry* file, size_t& size) {
+    if (file->fileSize <= 0) return nullptr;
+    auto* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(file->fileSize)];
+    if (buffer == nullptr) return nullptr;
+    const int32_t got = pgFileManager->Read(file, buffer, file->fileSize);
+    if (got <= 0) {
+        delete[] buffer;
+        return nullptr;
+    }
+    size = static_cast<size_t>(got);
+    return buffer;
+}
+
+bool IsMade(int32_t bits) {
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// A canvas of the depth over the pixels; 16 bits with a map are 5-6-5, without 5-5-5.
+Canvas* CanvasOfDepth(int32_t bits, bool mapped, int32_t w, int32_t h, uint8_t* pixels) {
+    switch (bits) {
+        case 8:
+            return new Canvas8(w, h, pixels);
+        case 16:
+            return mapped ? static_cast<Canvas*>(new Canvas16(w, h, pixels))
+                          : static_cast<Canvas*>(new Canvas15(w, h, pixels));
+        case 24:
+            return new Canvas24(w, h, pixels);
+        case 32:
+            return new Canvas32(w, h, pixels);
+        default:
+            return nullptr;
+    }
+}
+
+// The canvas's pixels: a new buffer (which the canvas will own) or the bytes as they lie.
+uint8_t* PixelsFor(const uint8_t* source, size_t bytes, bool copy, bool& fresh) {
+    fresh = copy;
+    if (!copy) return const_cast<uint8_t*>(source);
+    auto* buffer = new (std::nothrow) uint8_t[bytes];
+    if (buffer != nullptr) std::memcpy(buffer, source, bytes);
+    return buffer;
+}
+
+void SetTgaPalette(Canvas* canvas, const TgaLayout& t, const std::vector<uint8_t>& bgr,
+                   int32_t format) {
+    canvas->paletteFormat = format;
+    if (canvas->bitsPerPixel == 8) {
+        if (t.mapType == 0) {
+            SetGreyRampPalette(*static_cast<Canvas8*>(canvas), format);
+            return;
+        }
+        // The file's map stays as it is; a second canvas from the same bytes reads it again.
+        std::vector<uint8_t> rgb(bgr);
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            std::swap(rgb[i], rgb[i + 2]);
+        if (!rgb.empty()) canvas->SetPaletteRGB(rgb.data(), t.mapFirst, t.mapLength);
+    } else if (canvas->bitsPerPixel == 16 && !bgr.empty()) {
+        const int32_t count = std::min<int32_t>(t.mapLength, 65536 - t.mapFirst);
+        canvas->SetPaletteRGB(bgr.data(), t.mapFirst, count);
+    }
+}
+
+}  // namespace
+
+uint32_t PictureKind(const char* name) {
+    if (name == nullptr || name[0] == '\0') return 0;
+    const size_t length = std::strlen(name);
+    for (size_t i = 0; i < length; ++i) {
+        if (name[i] != '.' || name[i + 1] == '.' || (i > 0 && name[i - 1] == '.')) continue;
+        uint32_t word = 0;
+        for (size_t k = 0; k < 4 && i + k < length; ++k) {
+            const auto c =
+                static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[i + k])));
+            word |= uint32_t{c} << (8 * k);
+        }
+        return word;
+    }
+    return 0;
+}
+
+int32_t ImageKindOfName(const char* name) {
+    const uint32_t word = PictureKind(name);
+    if (word == ('.' | 'G' << 8 | 'I' << 16 | uint32_t{'F'} << 24)) return kImageGif;
+    if (word == ('.' | 'J' << 8 | 'P' << 16 | uint32_t{'G'} << 24)) return kImageJpeg;
+    return kImageTga;
+}
+
+// ---- construction ---------------------------------------------------------------------------
+
+ImageFile::ImageFile(const char* name, int32_t kindWanted)
+    : ImageFile(static_cast<const char*>(nullptr), name, kindWanted) {}
+
+ImageFile::ImageFile(const char* library, const char* member, int32_t kindWanted) {
+    kind = kindWanted != 0 ? kindWanted : ImageKindOfName(member);
+    if (kind == kImageJpeg) {
+        canvas = LoadJpegPicture(member, library);
+        keepsCanvas = canvas != nullptr;
+    } else {
+        ReadData(member, library, nullptr);
+    }
+}
+
+ImageFile::ImageFile(int resourceId) {
+    int size = 0;
+    uint8_t* bytes = FetchTgaResource(resourceId, &size);
+    if (bytes != nullptr && size > 0) {
+        TakeData(bytes, static_cast<size_t>(size));
+    } else {
+        delete[] bytes;
+    }
+}
+
+ImageFile::ImageFile(Canvas* wrapped) : canvas(wrapped) {}
+
+ImageFile::ImageFile(FileEntry* openLibrary, const char* member, int32_t kindWanted) {
+    kind = kindWanted != 0 ? kindWanted : ImageKindOfName(member);
+    if (kind != kImageJpeg && openLibrary != nullptr) ReadData(member, nullptr, openLibrary);
+}
+
+ImageFile::ImageFile(const uint8_t* bytes, size_t size, int32_t kindWanted) {
+    kind = kindWanted != 0 ? kindWanted : kImageTga;
+    if (kind != kImageTga || bytes == nullptr) return;
+    data = const_cast<uint8_t*>(bytes);
+    dataSize = size;
+    bottomUp = size >= kTgaHeaderBytes && (bytes[17] & 0x20) == 0;
+}
+
+ImageFile::~ImageFile() {
+    if (keepsCanvas) delete canvas;
+    if (ownsData) delete[] data;
+}
+
+void ImageFile::ReadData(const char* name, const char* library, FileEntry* openLibrary) {
+    if (pgFileManager == nullptr || name == nullptr || (kind != kImageTga && kind != kImageGif))
+        return;
+    size_t size = 0;
+    uint8_t* bytes = nullptr;
+    if (openLibrary != nullptr) {
+        bytes = ReadMemberBytes(openLibrary, name, size);
+    } else if (library != nullptr) {
+        if (FileEntry* entry = pgFileManager->Open(library, plat::OF_READ)) {
+            bytes = ReadMemberBytes(entry, name, size);
+            pgFileManager->Close(entry);
+        }
+    } else if (FileEntry* file = pgFileManager->Open(name, plat::OF_READ)) {
+        bytes = ReadWholeFile(file, size);
+        pgFileManager->Close(file);
+    } else if (gGraphicsLibrary != nullptr) {
+        bytes = ReadMemberBytes(gGraphicsLibrary, Capitalised(name).c_str(), size);
+    }
+    if (bytes == nullptr) {
+        DebugPrint(1, "ImageFile: %s%s%s not read\n", library ? library : "", library ? ":" : "",
+                   name);
+        return;
+    }
+    TakeData(bytes, size);
+    if (kind == kImageGif) DecodeGifData();
+}
+
+void ImageFile::TakeData(uint8_t* bytes, size_t size) {
+    data = bytes;
+    dataSize = size;
+    ownsData = 1;
+    bottomUp = kind == kImageTga && size >= kTgaHeaderBytes && (bytes[17] & 0x20) == 0;
+}
+
+// The file's bytes give way to the decoded 8-bit pixels.
+void ImageFile::DecodeGifData() {
+    GifDecoded gif;
+    const bool decoded = DecodeGifBytes(data, dataSize, gif);
+    delete[] data;
+    data = nullptr;
+    dataSize = 0;
+    ownsData = 0;
+    if (!decoded || gif.pixels == nullptr || gif.colorMap == nullptr) return;
+    width = gif.width;
+    height = gif.height;
+    bitsPerPixel = 8;
+    mapFirst = 0;
+    mapLength = 256;
+    gifMap_.assign(gif.colorMap, gif.colorMap + 3 * 256);
+    colorMap = gifMap_.data();
+    data = gif.pixels.release();
+    dataSize = static_cast<size_t>(width) * height;
+    ownsData = 1;
+}
+
+// ---- canvases -------------------------------------------------------------------------------
+
+Canvas* ImageFile::GetCanvas(int mode, int32_t paletteFormat) {
+    if (kind == kImageJpeg) {
+        // Grey pictures get their ramp in the format asked for now.
+        if (canvas != nullptr && canvas->bitsPerPixel == 8)
+            SetGreyRampPalette(*static_cast<Canvas8*>(canvas), paletteFormat);
+        Canvas* made = canvas;
+        if (mode == kHandOver) canvas = nullptr, keepsCanvas = 0;
+        return made;
+    }
+    if (data == nullptr) return canvas;  // a wrapped canvas, or nothing was read
+    const bool handOver = mode == kHandOver;
+    // A handed-over canvas never shares the bytes, so it outlives this object; the kept one
+    // stays untouched.
+    if (!handOver && canvas != nullptr) return canvas;
+    Canvas* made = kind == kImageGif ? MakeGifCanvas(paletteFormat, handOver)
+                                     : MakeTgaCanvas(paletteFormat, handOver);
+    if (!handOver) {
+        canvas = made;
+        keepsCanvas = made != nullptr;
+    }
+    return made;
+}
+
+Canvas* ImageFile::MakeTgaCanvas(int32_t paletteFormat, bool ownPixels) {
+    TgaLayout t;
+    if (!ReadTgaLayout(data, dataSize, t)) return nullptr;
+    width = t.width;
+    height = t.height;
+    bitsPerPixel = t.depth;
+    mapFirst = t.mapFirst;
+    mapLength = t.mapLength;
+    colorMap = t.mapType != 0 ? data + t.mapOffset : nullptr;
+    if (t.imageType == 128 || !IsMade(t.depth)) {
+        DebugPrint(1, "ImageFile: TGA of type %d, depth %d not made\n", t.imageType, t.depth);
+        return nullptr;
+    }
+    std::vector<uint8_t> bgr;
+    if (t.mapType != 0 && !ReadTgaColorMap(data, t, bgr)) return nullptr;
+    std::vector<uint8_t> unpacked;
+    if (t.RunLength() && !UnpackTgaRuns(data, dataSize, t, unpacked)) return nullptr;
+    const uint8_t* source = t.RunLength() ? unpacked.data() : data + t.pixelOffset;
+    bool fresh = false;
+    uint8_t* pixels = PixelsFor(source, t.pixelBytes, ownPixels || t.RunLength(), fresh);
+    if (pixels == nullptr) return nullptr;
+    Canvas* made = CanvasOfDepth(t.depth, t.mapType != 0, t.width, t.height, pixels);
+    if (fresh) made->ownership &= ~kPixelsNotOwned;
+    SetTgaPalette(made, t, bgr, paletteFormat);
+    return made;
+}
+
+Canvas* ImageFile::MakeGifCanvas(int32_t paletteFormat, bool ownPixels) {
+    bool fresh = false;
+    uint8_t* pixels = PixelsFor(data, dataSize, ownPixels, fresh);
+    if (pixels == nullptr) return nullptr;
+    auto* made = new Canvas8(width, height, pixels);
+    if (fresh) made->ownership &= ~kPixelsNotOwned;
+    made->paletteFormat = paletteFormat;
+    made->SetPaletteRGB(colorMap, 0, 256);
+    return made;
+}
+
+// ---- writing --------------------------------------------------------------------------------
+
+bool ImageFile::Save(const char* fileName) {
+    return kind == kImageTga && WriteTga(fileName);
+}
+
+namespace {
+
+// 5-6-5 to 5-5-5: red and green down one bit, green's lowest bit dropped, blue kept.
+uint16_t To555(uint16_t value) {
+    return static_cast<uint16_t>(((value >> 1) & 0xFFE0) | (value & 0x1F));
+}
+
+void PutU16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Header and rows of an uncompressed true-colour TGA, bottom row first.
+std::vector<uint8_t> EncodeTga(const Canvas& c) {
+    const size_t bytes = static_cast<size_t>((c.bitsPerPixel + 1) / 8);
+    const size_t rowBytes = bytes * static_cast<size_t>(c.width);
+    std::vector<uint8_t> file(kTgaHeaderBytes + rowBytes * static_cast<size_t>(c.height), 0);
+    file[2] = 2;
+    PutU16(&file[12], static_cast<uint32_t>(c.width));
+    PutU16(&file[14], static_cast<uint32_t>(c.height));
+    file[16] = static_cast<uint8_t>(bytes * 8);
+    uint8_t* out = file.data() + kTgaHeaderBytes;
+    for (int32_t y = c.height - 1; y >= 0; --y, out += rowBytes) {
+        const auto* row = reinterpret_cast<const uint8_t*>(c.PixelAddress(0, y));
+        if (c.bitsPerPixel != 16) {
+            std::memcpy(out, row, rowBytes);
+            continue;
+        }
+        for (int32_t x = 0; x < c.width; ++x)
+            PutU16(out + 2 * x, To555(static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8))));
+    }
+    return file;
+}
+
+}  // namespace
+
+bool ImageFile::WriteTga(const char* fileName) {
+    if (canvas == nullptr || pgFileManager == nullptr || fileName == nullptr) return false;
+    const int32_t bits = canvas->bitsPerPixel;
+    if ((bits != 15 && bits != 16 && bits != 24 && bits != 32) || canvas->pixels == nullptr ||
+        canvas->width <= 0 || canvas->height <= 0 || canvas->width > 0xFFFF ||
+        canvas->height > 0xFFFF) {
+        DebugPrint(1, "ImageFile: a %d-bit canvas is not written as TGA\n", bits);
+        return false;
+    }
+    const std::vector<uint8_t> file = EncodeTga(*canvas);
+    if (file.size() > 0x7FFFFFFF) return false;
+    FileEntry* entry = pgFileManager->Open(fileName, kOpenCreate | plat::OF_WRITE);
+    if (entry == nullptr) {
+        DebugPrint(1, "ImageFile: %s cannot be created\n", fileName);
+        return false;
+    }
+    const int32_t count = static_cast<int32_t>(file.size());
+    const bool written = pgFileManager->Write(entry, file.data(), count) == count;
+    pgFileManager->Close(entry);
+    return written;
+}

@@ -1,0 +1,52 @@
+#include "graphics/picture_helpers.h"
+
+#include <cstring>
+
+#include "core/process_globals.h"
+#include "graphics/canvas.h"
+#include "graphics/image_file.h"
+
+uint32_t gColorKey = 0;
+
+namespace {
+
+// The screen canvas's colour for red, green, blue, leaving its drawing state as it was. The
+// window manager's paint bracket (lock and state push) takes this place once it exists.
+uint32_t ScreenColorOf(uint8_t red, uint8_t green, uint8_t blue) {
+    Canvas* screen = pgScreenCanvas;
+    const uint32_t saved = screen->color;
+    const uint32_t value = screen->SetColorRGB(red, green, blue);
+    screen->color = saved;
+    return value;
+}
+
+}  // namespace
+
+Canvas* LoadPicture(const char* library, const char* name) {
+    if (name == nullptr || pgScreenCanvas == nullptr) return nullptr;
+    ImageFile picture = library != nullptr ? ImageFile(library, name, 0) : ImageFile(name, 0);
+    Canvas* source = picture.GetCanvas(ImageFile::kKeep, pgScreenCanvas->bitsPerPixel);
+    if (source == nullptr) return nullptr;
+    Canvas* result = pgScreenCanvas->CreateCompatible(source->width, source->height);
+    if (result == nullptr) return nullptr;
+    const Rect& from = source->clip;
+    const Rect& to = result->clip;
+    const size_t length = std::strlen(name);
+    const char last = length > 0 ? name[length - 1] : '\0';
+    // TGA files store their rows bottom first.
+    const bool flip = last == 'a' || last == 'A';
+    result->StretchBlit(to.left, to.top, to.right, to.bottom, source, from.left,
+                        flip ? from.bottom : from.top, from.right, flip ? from.top : from.bottom);
+    return result;
+}
+
+void ComputeColorKey() {
+    if (pgScreenCanvas != nullptr) gColorKey = ScreenColorOf(255, 0, 255);
+}
+
+void SetColorKey(Canvas* canvas) {
+    if (canvas == nullptr) return;
+    canvas->keyColor = gColorKey;
+    canvas->inkKey |= kInkKeySkip;
+    canvas->SetInk(canvas->InkMode(), -1);
+}

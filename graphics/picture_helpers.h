@@ -1,0 +1,19 @@
+// Helpers the screens share for their pictures: any picture into a new canvas of the screen's
+// format, and the transparent key colour, magenta.
+#pragma once
+
+#include <cstdint>
+
+class Canvas;
+
+// Magenta as a pixel value of the screen's format; 0 until ComputeColorKey runs.
+extern uint32_t gColorKey;
+
+// A new canvas of the screen's format holding the picture (a member of the library when one is
+// named, else a plain file or a member of the main picture library), or null. The caller owns
+// it. Pictures whose name ends in 'a' or 'A' (".TGA") are turned upright.
+Canvas* LoadPicture(const char* library, const char* name);
+// Takes magenta as the screen canvas makes it as the key colour.
+void ComputeColorKey();
+// The canvas skips source pixels of the key colour from now on.
+void SetColorKey(Canvas* canvas);

@@ -1,0 +1,109 @@
+#include "graphics/picture_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/process_globals.h"
+#include "graphics/canvas15.h"
+#include "graphics/canvas16.h"
+#include "picture_fixture.h"
+#include "testkit/tga_writer.h"
+
+namespace {
+
+// A screen canvas installed for the length of a test.
+class PictureHelpersTest : public PictureFixture {
+protected:
+    void UseScreen(Canvas* canvas) {
+        screen.reset(canvas);
+        pgScreenCanvas = canvas;
+    }
+    ~PictureHelpersTest() override {
+        pgScreenCanvas = nullptr;
+        gColorKey = 0;
+    }
+    std::unique_ptr<Canvas> screen;
+};
+
+TEST_F(PictureHelpersTest, KeyIsMagentaInTheScreenFormat) {
+    EXPECT_EQ(gColorKey, 0u);
+    struct Case {
+        Canvas* canvas;
+        uint32_t key;
+    } cases[] = {{new Canvas16(4, 4), 0xF81F}, {new Canvas15(4, 4), 0x7C1F}};
+    for (const Case& c : cases) {
+        UseScreen(c.canvas);
+        screen->color = 0x1234;
+        ComputeColorKey();
+        EXPECT_EQ(gColorKey, c.key);
+        EXPECT_EQ(screen->color, 0x1234u);  // the screen's drawing state is left as it was
+    }
+}
+
+TEST_F(PictureHelpersTest, KeyedScreenLeavesMagentaPixelsOfAPictureUnchanged) {
+    UseScreen(new Canvas16(4, 1));
+    ComputeColorKey();
+    Canvas16 picture(4, 1);
+    const uint32_t values[] = {0xF81F, 0x07E0, 0xF81F, 0x001F};
+    for (int x = 0; x < 4; ++x) {
+        picture.color = values[x];
+        picture.Plot(x, 0);
+        screen->color = 0x1111;
+        screen->Plot(x, 0);
+    }
+    SetColorKey(screen.get());
+    EXPECT_NE(screen->inkKey & kInkKeySkip, 0);
+    EXPECT_EQ(screen->keyColor, 0xF81Fu);
+    screen->Blit(0, 0, &picture);
+    EXPECT_EQ(screen->GetPixel(0, 0), 0x1111u);
+    EXPECT_EQ(screen->GetPixel(1, 0), 0x07E0u);
+    EXPECT_EQ(screen->GetPixel(2, 0), 0x1111u);
+    EXPECT_EQ(screen->GetPixel(3, 0), 0x001Fu);
+}
+
+TEST_F(PictureHelpersTest, BeforeTheKeyIsComputedTheKeyIsZero) {
+    Canvas16 canvas(2, 2);
+    canvas.keyColor = 0x55;
+    SetColorKey(&canvas);
+    EXPECT_EQ(canvas.keyColor, 0u);
+}
+
+// A 3 x 2 picture, top row red, bottom row blue, as a bottom-up 24-bit TGA.
+std::vector<uint8_t> RedOverBlue() {
+    testkit::RgbImage image(3, 2, 0xFFFF0000u);
+    for (int x = 0; x < 3; ++x)
+        image.Set(x, 1, 0xFF0000FFu);
+    testkit::TgaOptions o;
+    o.depth = 24;
+    return testkit::WriteTga(image, o);
+}
+
+TEST_F(PictureHelpersTest, PictureInTheScreenFormatUprightFromTheMainLibrary) {
+    UseScreen(new Canvas16(8, 8));
+    InstallGraphicsLibrary({{"INV012.TGA", Bytes(RedOverBlue()), true}});
+    char name[32];
+    std::snprintf(name, sizeof name, "inv%03d.tga", 12);
+    std::unique_ptr<Canvas> picture(LoadPicture(nullptr, name));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->bitsPerPixel, 16);
+    EXPECT_EQ(picture->width, 3);
+    EXPECT_EQ(picture->height, 2);
+    EXPECT_EQ(picture->GetPixel(0, 0), 0xF800u);
+    EXPECT_EQ(picture->GetPixel(2, 1), 0x001Fu);
+}
+
+TEST_F(PictureHelpersTest, NamesNotEndingInAAreNotTurned) {
+    UseScreen(new Canvas15(8, 8));
+    PutLibrary("INV.LS", {{"pic.tgx", Bytes(RedOverBlue())}});
+    std::unique_ptr<Canvas> picture(LoadPicture("inv.ls", "pic.tgx"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->bitsPerPixel, 15);
+    EXPECT_EQ(picture->GetPixel(0, 0), 0x001Fu);  // stored order: the bottom row first
+    EXPECT_EQ(picture->GetPixel(0, 1), 0x7C00u);
+    EXPECT_EQ(LoadPicture("inv.ls", "missing.tga"), nullptr);
+}
+
+}  // namespace

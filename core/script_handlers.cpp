@@ -259,23 +259,17 @@ void OpJumpIfHave(ScriptVM& vm) {
     vm.JumpIf(gGameState.GetState(kItemStates, item) != 0);
 }
 
-void OpSetTopic(ScriptVM& vm) {
-    const uint8_t topic = vm.ReadByte();
+// Opcodes that give one topic, destination or contact a new state: an id, a state.
+template <void (GameState::*set)(int, int)>
+void OpSetListState(ScriptVM& vm) {
+    const uint8_t id = vm.ReadByte();
     const uint8_t state = vm.ReadByte();
-    gGameState.SetTopicState(topic, state);
+    (gGameState.*set)(id, state);
 }
 
 void OpSetDestination(ScriptVM& vm) {
-    const uint8_t destination = vm.ReadByte();
-    const uint8_t state = vm.ReadByte();
-    gGameState.SetTravelState(destination, state);
+    OpSetListState<&GameState::SetTravelState>(vm);
     if (pgTravelStrip) pgTravelStrip->Refresh(PanelsShown(), -1);
-}
-
-void OpSetContact(ScriptVM& vm) {
-    const uint8_t contact = vm.ReadByte();
-    const uint8_t state = vm.ReadByte();
-    gGameState.SetContactState(contact, state);
 }
 
 // Bit 1 of a contact's flag byte locks it.
@@ -400,7 +394,7 @@ std::array<ScriptHandler, kScriptOpcodeCount> BuildHandlers() {
     h[17] = OpJumpOnItem;
     h[18] = OpJumpOnVerb<kVerbOff>;
     h[25] = OpEndAsking;
-    h[29] = OpSetTopic;
+    h[29] = OpSetListState<&GameState::SetTopicState>;
     h[30] = OpStartTimer;
     h[31] = OpJumpOnTimer;
     h[32] = OpSetDestination;
@@ -429,7 +423,7 @@ std::array<ScriptHandler, kScriptOpcodeCount> BuildHandlers() {
     h[76] = OpEvent;
     h[92] = OpJumpOnState<kContactStates>;
     h[93] = OpJumpOnState<kContactFlags>;
-    h[94] = OpSetContact;
+    h[94] = OpSetListState<&GameState::SetContactState>;
     h[95] = OpSetContactFlag;
     h[102] = OpAddByte;
     h[104] = OpMoneyZero;

@@ -1,12 +1,17 @@
 // The handler table of the interpreter. Opcodes whose effect is not built yet consume their
 // operands and say so in a debug line, so a program runs on past them.
 #include <array>
+#include <functional>
 
 #include "core/debug_log.h"
+#include "core/game_events.h"
 #include "core/game_state.h"
+#include "core/inventory.h"
+#include "core/room.h"
 #include "core/script_opcodes.h"
 #include "core/script_vm.h"
 #include "interface/game_screen.h"
+#include "interface/travel_strip.h"
 
 namespace {
 
@@ -59,6 +64,14 @@ void OpEndAsking(ScriptVM& vm) {
     if (vm.askingMode) vm.stopFlag = 1;
 }
 
+// Skips its bytes and ends the run request. Its return point is the next instruction, so a
+// later return continues there instead of inside this opcode's operands.
+void OpSkipSixClearRun(ScriptVM& vm) {
+    vm.Skip(6);
+    vm.runRequest = 0;
+    if (vm.Pc() >= 0) vm.SetReturnPoint(vm.Pc());
+}
+
 template <uint16_t verb>
 void OpJumpOnVerb(ScriptVM& vm) {
     vm.JumpIf(vm.currentVerb == verb);
@@ -72,10 +85,11 @@ void OpSetByte(ScriptVM& vm) {
     gGameState.SetByteVar(var, value);
 }
 
-void OpJumpByteEqual(ScriptVM& vm) {
+template <typename Compare>
+void OpJumpByteCompare(ScriptVM& vm) {
     const uint16_t var = vm.ReadWord();
     const uint8_t value = vm.ReadByte();
-    vm.JumpIf(gGameState.GetByteVar(var) == value);
+    vm.JumpIf(Compare{}(gGameState.GetByteVar(var), value));
 }
 
 void OpSetWord(ScriptVM& vm) {
@@ -88,6 +102,210 @@ void OpJumpWordEqual(ScriptVM& vm) {
     const uint16_t var = vm.ReadWord();
     const uint16_t value = vm.ReadWord();
     vm.JumpIf(static_cast<uint16_t>(gGameState.GetWordVar(var)) == value);
+}
+
+void OpAddByte(ScriptVM& vm) {
+    const uint16_t var = vm.ReadWord();
+    const uint8_t value = vm.ReadByte();
+    gGameState.SetByteVar(var, static_cast<uint8_t>(gGameState.GetByteVar(var) + value));
+}
+
+void OpOrByte(ScriptVM& vm) {
+    const uint16_t var = vm.ReadWord();
+    const uint8_t bits = vm.ReadByte();
+    gGameState.SetByteVar(var, static_cast<uint8_t>(gGameState.GetByteVar(var) | bits));
+}
+
+void OpCopyByte(ScriptVM& vm) {
+    const uint16_t destination = vm.ReadWord();
+    const uint16_t source = vm.ReadWord();
+    gGameState.SetByteVar(destination, gGameState.GetByteVar(source));
+}
+
+// An empty or reversed range has no number to draw from; it gives 'low' instead of dividing
+// by zero.
+void OpRandomByte(ScriptVM& vm) {
+    const uint16_t low = vm.ReadWord();
+    const uint16_t high = vm.ReadWord();
+    const uint16_t var = vm.ReadWord();
+    int value = low;
+    if (high > low)
+        value = low + vm.randomSource() % (high - low);
+    else
+        DebugPrint(2, "ScriptVM: random range %u-%u is empty\n", low, high);
+    gGameState.SetByteVar(var, static_cast<uint8_t>(value));
+}
+
+// Class of each character 0-69 (0, 1 or 2), as the scripts test it in byte variable 3.
+constexpr uint8_t kCharacterClass[70] = {1, 0, 0, 1, 2, 2, 2, 2, 2, 2, 1, 2, 0, 2, 2, 2, 1, 1,
+                                         2, 2, 0, 2, 2, 2, 1, 2, 2, 2, 2, 1, 2, 2, 1, 1, 1, 2,
+                                         0, 0, 2, 2, 2, 1, 2, 1, 2, 1, 1, 1, 2, 2, 2, 2, 2, 2,
+                                         2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+constexpr int kCharacterClassVar = 3;
+
+// A character outside the table leaves the variable as it was.
+void OpCharacterClass(ScriptVM&) {
+    const int character = gGameState.GetWordVar(0);
+    if (character < 0 || character >= static_cast<int>(sizeof kCharacterClass)) {
+        DebugPrint(1, "ScriptVM: no class for character %d\n", character);
+        return;
+    }
+    gGameState.SetByteVar(kCharacterClassVar, kCharacterClass[character]);
+}
+
+// Player variables live in the player record, so every change is written to the player file.
+
+void OpSetPlayerVar(ScriptVM& vm) {
+    const uint8_t var = vm.ReadByte();
+    const uint8_t value = vm.ReadByte();
+    gGameState.SetState(kPlayerVars, var, value);
+    gGameState.WritePlayerFile();
+}
+
+void OpAddPlayerVar(ScriptVM& vm) {
+    const uint8_t var = vm.ReadByte();
+    const uint8_t value = vm.ReadByte();
+    gGameState.SetState(kPlayerVars, var,
+                        static_cast<uint8_t>(gGameState.GetState(kPlayerVars, var) + value));
+    gGameState.WritePlayerFile();
+}
+
+void OpSavePlayer(ScriptVM&) {
+    gGameState.WritePlayerFile();
+}
+
+// Opcodes that test one byte of a state array: an index, a value, a target.
+template <const StateBytes& array, typename Compare = std::equal_to<>>
+void OpJumpOnState(ScriptVM& vm) {
+    const uint8_t index = vm.ReadByte();
+    const uint8_t value = vm.ReadByte();
+    vm.JumpIf(Compare{}(gGameState.GetState(array, index), value));
+}
+
+// Money, score, events and hints.
+
+void AddMoney(int amount) {
+    const int16_t money = static_cast<int16_t>(gGameState.Word(kMoneyOffset));
+    gGameState.SetWord(kMoneyOffset, static_cast<uint16_t>(money + amount));
+    gGameState.stateChanged = 1;
+}
+
+void AddScore(int points) {
+    const int16_t score = static_cast<int16_t>(gGameState.Word(kScoreOffset));
+    gGameState.SetWord(kScoreOffset, static_cast<uint16_t>(score + points));
+    gGameState.stateChanged = 1;
+}
+
+void OpMoneyAdd(ScriptVM& vm) {
+    AddMoney(vm.ReadInt16());
+}
+
+void OpMoneySubtract(ScriptVM& vm) {
+    AddMoney(-vm.ReadInt16());
+}
+
+void OpMoneyZero(ScriptVM&) {
+    gGameState.SetWord(kMoneyOffset, 0);
+    gGameState.stateChanged = 1;
+}
+
+void OpScoreAdd(ScriptVM& vm) {
+    AddScore(static_cast<int8_t>(vm.ReadByte()));
+}
+
+constexpr uint8_t kGamerLevel = 1;
+
+void OpScoreGamer(ScriptVM& vm) {
+    const int8_t points = static_cast<int8_t>(vm.ReadByte());
+    if (gGameState.Byte(kPlayLevelOffset) == kGamerLevel) AddScore(points);
+}
+
+void OpEvent(ScriptVM& vm) {
+    MarkEventDone(vm.ReadWord());
+}
+
+// A used hint stays used.
+void OpSetHint(ScriptVM& vm) {
+    const uint8_t hint = vm.ReadByte();
+    const uint8_t state = vm.ReadByte();
+    if (gGameState.GetState(kHintStates, hint) == kStateUsed) return;
+    gGameState.SetState(kHintStates, hint, state);
+    gGameState.stateChanged = 1;
+}
+
+// Items, topics, destinations and contacts.
+
+// Panels repaint only when something of the game is on the screen.
+int PanelsShown() {
+    return gGameState.Byte(kSceneActiveOffset) != 0 || (pgRoom && pgRoom->HasStepped());
+}
+
+void OpSetItem(ScriptVM& vm) {
+    const uint16_t item = vm.ReadWord();
+    const uint8_t state = vm.ReadByte();
+    gGameState.SetItemState(item, state);
+    if (pgInventory) pgInventory->Refresh(PanelsShown());
+}
+
+// The mark bit is not part of the state the scripts test.
+void OpJumpOnItem(ScriptVM& vm) {
+    const uint16_t item = vm.ReadWord();
+    const uint8_t value = vm.ReadByte();
+    vm.JumpIf((gGameState.GetState(kItemStates, item) & ~kStateMark) == value);
+}
+
+void OpJumpIfHave(ScriptVM& vm) {
+    const int16_t item = vm.ReadInt16();
+    vm.JumpIf(gGameState.GetState(kItemStates, item) != 0);
+}
+
+// Opcodes that give one topic, destination or contact a new state: an id, a state.
+template <void (GameState::*set)(int, int)>
+void OpSetListState(ScriptVM& vm) {
+    const uint8_t id = vm.ReadByte();
+    const uint8_t state = vm.ReadByte();
+    (gGameState.*set)(id, state);
+}
+
+void OpSetDestination(ScriptVM& vm) {
+    OpSetListState<&GameState::SetTravelState>(vm);
+    if (pgTravelStrip) pgTravelStrip->Refresh(PanelsShown(), -1);
+}
+
+// Bit 1 of a contact's flag byte locks it.
+void OpSetContactFlag(ScriptVM& vm) {
+    const uint8_t contact = vm.ReadByte();
+    const uint8_t value = vm.ReadByte();
+    if (gGameState.GetState(kContactFlags, contact) & 2) return;
+    gGameState.SetState(kContactFlags, contact, value);
+    gGameState.stateChanged = 1;
+}
+
+// Empties the travel strip and keeps a backup; a backup already held is kept.
+void OpTravelSave(ScriptVM&) {
+    gGameState.SaveTravelStates();
+    for (int destination = 0; destination < kDestinationCount; ++destination)
+        gGameState.SetTravelState(destination, 0);
+    if (pgTravelStrip) pgTravelStrip->ClearSelection();
+}
+
+void OpTravelRestore(ScriptVM&) {
+    gGameState.RestoreTravelStates();
+    if (pgTravelStrip) pgTravelStrip->ClearSelection();
+}
+
+// Countdown timers.
+
+void OpStartTimer(ScriptVM& vm) {
+    const uint8_t timer = vm.ReadByte();
+    const uint16_t tenths = vm.ReadWord();
+    gGameState.StartTimer(timer, tenths);
+}
+
+void OpJumpOnTimer(ScriptVM& vm) {
+    const uint8_t timer = vm.ReadByte();
+    const uint16_t value = vm.ReadWord();
+    vm.JumpIf(gGameState.TimerActive(timer) == value);
 }
 
 // Choices: the replies are shown and the script is suspended until ResumeAfterChoice.
@@ -170,12 +388,21 @@ std::array<ScriptHandler, kScriptOpcodeCount> BuildHandlers() {
     h[8] = OpJumpOnVerb<kVerbTalk>;
     h[9] = OpJumpOnVerb<kVerbOpen>;
     h[12] = OpSetByte;
-    h[13] = OpJumpByteEqual;
+    h[13] = OpJumpByteCompare<std::equal_to<>>;
     h[14] = OpJump;
+    h[16] = OpSetItem;
+    h[17] = OpJumpOnItem;
     h[18] = OpJumpOnVerb<kVerbOff>;
     h[25] = OpEndAsking;
+    h[29] = OpSetListState<&GameState::SetTopicState>;
+    h[30] = OpStartTimer;
+    h[31] = OpJumpOnTimer;
+    h[32] = OpSetDestination;
     h[33] = OpJumpOnVerb<kVerbOn>;
+    h[38] = OpMoneyAdd;
+    h[41] = OpMoneySubtract;
     h[43] = OpVideoPhone;
+    h[46] = OpJumpOnState<kTopicStates>;
     h[47] = OpSpecialScreen;
     h[48] = OpChoice<3>;
     h[49] = OpChoice<4>;
@@ -183,14 +410,41 @@ std::array<ScriptHandler, kScriptOpcodeCount> BuildHandlers() {
     h[54] = OpVerbMask;
     h[56] = OpJumpOnReply;
     h[57] = OpReturn;
+    h[58] = OpCharacterClass;
     h[61] = OpSetWord;
     h[62] = OpJumpWordEqual;
+    h[63] = OpJumpIfHave;
     h[65] = OpGosub;
+    h[66] = OpJumpOnState<kDestinationStates>;
     h[67] = OpJumpOnVerb<kVerbClose>;
+    h[72] = OpJumpByteCompare<std::not_equal_to<>>;
+    h[73] = OpScoreAdd;
+    h[74] = OpSetHint;
+    h[76] = OpEvent;
+    h[92] = OpJumpOnState<kContactStates>;
+    h[93] = OpJumpOnState<kContactFlags>;
+    h[94] = OpSetListState<&GameState::SetContactState>;
+    h[95] = OpSetContactFlag;
+    h[102] = OpAddByte;
+    h[104] = OpMoneyZero;
+    h[117] = OpJumpByteCompare<std::greater<>>;
+    h[118] = OpJumpByteCompare<std::less<>>;
+    h[120] = OpRandomByte;
+    h[121] = OpSkipSixClearRun;
+    h[130] = OpCopyByte;
+    h[131] = OpAddPlayerVar;
+    h[132] = OpJumpOnState<kPlayerVars>;
+    h[133] = OpSetPlayerVar;
+    h[134] = OpSavePlayer;
+    h[140] = OpScoreGamer;
+    h[141] = OpOrByte;
     h[143] = OpJumpSkipByte;
+    h[158] = OpTravelSave;
+    h[159] = OpTravelRestore;
     h[160] = OpDefaultVolume;
     h[161] = OpNextVolume;
     h[163] = OpPendingPosition;
+    h[168] = OpJumpOnState<kPlayerVars, std::not_equal_to<>>;
     return h;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/runtime_random.h"
+
 inline constexpr int kScriptProgramCapacity = 22000;
 inline constexpr int kScriptObjectCapacity = 255;
 inline constexpr int kScriptSoundCapacity = 110;
@@ -146,6 +148,10 @@ public:
     uint8_t animTable[kScriptAnimCapacity] = {};
     ScriptFileRef movieFiles[kScriptFileCapacity] = {};
     ScriptFileRef speechFiles[kScriptFileCapacity] = {};
+
+    // Where opcode 120 draws its numbers; the run-time library's sequence unless a test sets
+    // its own.
+    int (*randomSource)() = RuntimeRand;
 
     int16_t currentMusicTheme = 0;
     int32_t speechChannel = 0;

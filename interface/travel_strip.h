@@ -8,6 +8,15 @@ class TravelStrip {
 public:
     // 1 when the destination is not marked closed in the travel table.
     int IsDestinationOpen(int destination) const;
+    // A selection of 0 or more becomes the selection (-1 keeps it); the strip is rebuilt from
+    // the destination states, and repainted when 'repaint' is set. Pictures join later.
+    void Refresh(int repaint, int selection) {
+        if (selection >= 0) selection_ = selection;
+        ++refreshCount_;
+        lastRepaint_ = repaint;
+    }
+    int RefreshCount() const { return refreshCount_; }
+    int LastRepaint() const { return lastRepaint_; }
     // No selection.
     void ClearSelection() { selection_ = -1; }
     int Selection() const { return selection_; }
@@ -18,6 +27,8 @@ public:
 private:
     bool closed_[kTravelDestinations] = {};
     int selection_ = -1;
+    int refreshCount_ = 0;
+    int lastRepaint_ = 0;
 };
 
 extern TravelStrip* pgTravelStrip;

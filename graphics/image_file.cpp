@@ -1,78 +1,45 @@
 #include "graphics/image_file.h"
 
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <string>
 
 #include "core/debug_log.h"
 #include "core/file_manager.h"
+#include "core/process_globals.h"
 #include "graphics/canvas15.h"
 #include "graphics/canvas16.h"
 #include "graphics/canvas24.h"
 #include "graphics/canvas32.h"
 #include "graphics/canvas8.h"
+#include "graphics/gif_reader.h"
+#include "graphics/jpeg_decoder.h"
+#include "graphics/picture_bytes.h"
 #include "graphics/tga_layout.h"
+#include "windows/resource32.h"
 
 namespace {
 
-// ---- the other readers' entry points --------------------------------------------------------
-// Each is the one place where a decoder or the resource object is reached, so wiring one in
-// touches nothing else.
-
-struct GifDecoded {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::unique_ptr<uint8_t[]> pixels;  // 8-bit, rows top first
-    const uint8_t* colorMap = nullptr;  // 256 red, green, blue triples
-};
-
-// The GIF decoder is not built in yet: no GIF gives a picture.
-bool DecodeGifBytes(const uint8_t*, size_t, GifDecoded&) {
-    DebugPrint(1, "ImageFile: no GIF decoder\n");
-    return false;
+// The JPEG is decoded before the palette format is known; GetCanvas sets a grey picture's
+// palette in the format asked for then.
+Canvas* LoadJpegPicture(const char* name, const char* library) {
+    return LoadJpegCanvas(name, library, 18);
 }
 
-// The JPEG decoder is not built in yet: no JPEG gives a picture.
-Canvas* LoadJpegPicture(const char*, const char*) {
-    DebugPrint(1, "ImageFile: no JPEG decoder\n");
-    return nullptr;
-}
-
-// The program's "TGA" resources come from the resource object, which is not built in yet.
+// The program's "TGA" resources: a heap copy that belongs to the caller.
 uint8_t* FetchTgaResource(int id, int* size) {
     *size = 0;
-    DebugPrint(1, "ImageFile: no TGA resource %d\n", id);
-    return nullptr;
+    uint8_t* bytes = pgRes != nullptr ? pgRes->GetTGA(id, size) : nullptr;
+    if (bytes == nullptr) DebugPrint(1, "ImageFile: no TGA resource %d\n", id);
+    return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------
-
-std::string Capitalised(const char* name) {
-    std::string upper(name);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
 
 // The member's bytes; null when it cannot be read (a buffer of a failed read is freed).
 uint8_t* ReadMemberBytes(FileEntry* library, const char* member, size_t& size) {
     uint8_t* buffer = nullptr;
     const int32_t got = pgFileManager->ReadMember(library, member, &buffer);
-    if (got <= 0) {
-        delete[] buffer;
-        return nullptr;
-    }
-    size = static_cast<size_t>(got);
-    return buffer;
-}
-
-uint8_t* ReadWholeFile(FileEntry* file, size_t& size) {
-    if (file->fileSize <= 0) return nullptr;
-    auto* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(file->fileSize)];
-    if (buffer == nullptr) return nullptr;
-    const int32_t got = pgFileManager->Read(file, buffer, file->fileSize);
     if (got <= 0) {
         delete[] buffer;
         return nullptr;
@@ -207,16 +174,10 @@ void ImageFile::ReadData(const char* name, const char* library, FileEntry* openL
     uint8_t* bytes = nullptr;
     if (openLibrary != nullptr) {
         bytes = ReadMemberBytes(openLibrary, name, size);
-    } else if (library != nullptr) {
-        if (FileEntry* entry = pgFileManager->Open(library, plat::OF_READ)) {
-            bytes = ReadMemberBytes(entry, name, size);
-            pgFileManager->Close(entry);
-        }
-    } else if (FileEntry* file = pgFileManager->Open(name, plat::OF_READ)) {
-        bytes = ReadWholeFile(file, size);
-        pgFileManager->Close(file);
-    } else if (gGraphicsLibrary != nullptr) {
-        bytes = ReadMemberBytes(gGraphicsLibrary, Capitalised(name).c_str(), size);
+    } else {
+        std::unique_ptr<uint8_t[]> read;
+        size = static_cast<size_t>(ReadPictureBytes(name, library, read));
+        bytes = read.release();
     }
     if (bytes == nullptr) {
         DebugPrint(1, "ImageFile: %s%s%s not read\n", library ? library : "", library ? ":" : "",
@@ -236,8 +197,8 @@ void ImageFile::TakeData(uint8_t* bytes, size_t size) {
 
 // The file's bytes give way to the decoded 8-bit pixels.
 void ImageFile::DecodeGifData() {
-    GifDecoded gif;
-    const bool decoded = DecodeGifBytes(data, dataSize, gif);
+    GifPicture gif;
+    const bool decoded = DecodeGifPicture(data, dataSize, gif);
     delete[] data;
     data = nullptr;
     dataSize = 0;

@@ -13,7 +13,11 @@
 #include "graphics/canvas24.h"
 #include "graphics/canvas8.h"
 #include "picture_fixture.h"
+#include "platform/resource_module.h"
+#include "testkit/gif_writer.h"
+#include "testkit/jpeg_writer.h"
 #include "testkit/tga_writer.h"
+#include "windows/resource32.h"
 
 namespace {
 
@@ -300,14 +304,62 @@ TEST_F(ImageFileTest, NamedLibraryMemberAndOpenLibraryEntry) {
     EXPECT_EQ(wrongLibrary.GetCanvas(ImageFile::kKeep, 16), nullptr);
 }
 
-TEST_F(ImageFileTest, GifAndJpegNamesGiveNoCanvasWithoutTheirDecoders) {
-    PutFile("a..b.gif", testkit::WriteTgaRaw(1, 1, {1}, Options(2, 24)));
-    ImageFile gif("a..b.gif", 0);
-    EXPECT_EQ(gif.kind, kImageGif);
-    EXPECT_EQ(gif.GetCanvas(ImageFile::kKeep, 16), nullptr);
-    ImageFile jpeg("x.jpg", 0);
+testkit::IndexedImage GifImage() {
+    testkit::IndexedImage image(5, 3);
+    for (int i = 0; i < 15; ++i)
+        image.indices[i] = uint8_t(i * 17);
+    for (int i = 0; i < 256; ++i)
+        image.palette.push_back(uint32_t(255 - i) << 16 | uint32_t(i) << 8 | uint32_t(i ^ 0x5A));
+    return image;
+}
+
+TEST_F(ImageFileTest, GifIsDecodedIntoEightBitsTopRowFirst) {
+    const testkit::IndexedImage image = GifImage();
+    PutFile("a..b.gif", testkit::WriteGif(image));
+    std::unique_ptr<Canvas> handed;
+    {
+        ImageFile gif("a..b.gif", 0);
+        EXPECT_EQ(gif.kind, kImageGif);
+        EXPECT_EQ(gif.width, 5);
+        EXPECT_EQ(gif.mapLength, 256);
+        Canvas* kept = gif.GetCanvas(ImageFile::kKeep, 16);
+        ASSERT_NE(kept, nullptr);
+        handed.reset(gif.GetCanvas(ImageFile::kHandOver, 16));
+        ASSERT_NE(handed, nullptr);
+        EXPECT_NE(handed.get(), kept);
+    }
+    ASSERT_EQ(handed->bitsPerPixel, 8);
+    EXPECT_EQ(handed->paletteFormat, 16);
+    std::vector<uint32_t> indices(image.indices.begin(), image.indices.end());
+    EXPECT_EQ(Pixels(*handed), indices);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(handed->palette[i], To565(image.palette[i])) << i;
+}
+
+TEST_F(ImageFileTest, JpegIsDecodedAtConstructionAndCanBeHandedOver) {
+    testkit::RgbImage colour(16, 8, 0xFF3080C0u);
+    PutLibrary("STILLS.LS", {{"x.jpg", Bytes(testkit::WriteJpeg(colour))}});
+    ImageFile jpeg("stills.ls", "x.jpg", 0);
     EXPECT_EQ(jpeg.kind, kImageJpeg);
-    EXPECT_EQ(jpeg.GetCanvas(ImageFile::kKeep, 16), nullptr);
+    ASSERT_NE(jpeg.canvas, nullptr);
+    std::unique_ptr<Canvas> handed(jpeg.GetCanvas(ImageFile::kHandOver, 16));
+    ASSERT_NE(handed, nullptr);
+    // The decoder pads to whole blocks and clips to the picture.
+    EXPECT_EQ(handed->clip.right, 15);
+    EXPECT_EQ(handed->clip.bottom, 7);
+    EXPECT_EQ(jpeg.GetCanvas(ImageFile::kKeep, 16), nullptr);  // handed over, nothing left
+
+    testkit::JpegOptions grey;
+    grey.components = 1;
+    PutFile("grey.jpg", testkit::WriteJpeg(testkit::RgbImage(8, 8, 0xFF808080u), grey));
+    ImageFile greyJpeg("grey.jpg", 0);
+    Canvas* canvas = greyJpeg.GetCanvas(ImageFile::kKeep, 15);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(canvas->bitsPerPixel, 8);
+    EXPECT_EQ(canvas->paletteFormat, 15);
+    EXPECT_EQ(canvas->palette[255], 0x7FFFu);
+    ImageFile missing("none.jpg", 0);
+    EXPECT_EQ(missing.GetCanvas(ImageFile::kKeep, 16), nullptr);
 }
 
 // ---- damaged files --------------------------------------------------------------------------
@@ -467,6 +519,31 @@ TEST_F(ImageFileTest, DepthsWithoutATrueColourLayoutAreNotWritten) {
     EXPECT_FALSE(gifKind.Save("GIF.TGA"));
     EXPECT_FALSE(drive.Exists("GIF.TGA"));
     EXPECT_FALSE(ImageFile(static_cast<Canvas*>(nullptr)).Save("NONE.TGA"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageFileTest, ProgramResourceIsATgaOwnedByTheImageFile) {
+    const std::vector<uint32_t> values = Ramp(2, 3, 8, 0xFFFFFF);
+    plat::ResourceModule module;
+    module.Add("TGA", 7, testkit::WriteTgaRaw(2, 3, values, Options(2, 24)));
+    Resource32 resources(&module);
+    pgRes = &resources;
+    {
+        ImageFile picture(7);
+        EXPECT_EQ(picture.ownsData, 1);
+        EXPECT_EQ(picture.bottomUp, 1);
+        Canvas* canvas = picture.GetCanvas(ImageFile::kKeep, 16);
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(Pixels(*canvas), BottomFirst(values, 2, 3));
+        ImageFile missing(8);
+        EXPECT_EQ(missing.GetCanvas(ImageFile::kKeep, 16), nullptr);
+    }
+    pgRes = nullptr;
+    ImageFile withoutResources(7);
+    EXPECT_EQ(withoutResources.GetCanvas(ImageFile::kKeep, 16), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/file_manager.h"
+#include "core/process_globals.h"
 #include "testkit/library_writer.h"
 #include "testkit/temp_drive.h"
 

@@ -10,6 +10,7 @@
 #include "graphics/canvas15.h"
 #include "graphics/canvas16.h"
 #include "picture_fixture.h"
+#include "testkit/gif_writer.h"
 #include "testkit/tga_writer.h"
 
 namespace {
@@ -93,6 +94,24 @@ TEST_F(PictureHelpersTest, PictureInTheScreenFormatUprightFromTheMainLibrary) {
     EXPECT_EQ(picture->height, 2);
     EXPECT_EQ(picture->GetPixel(0, 0), 0xF800u);
     EXPECT_EQ(picture->GetPixel(2, 1), 0x001Fu);
+}
+
+TEST_F(PictureHelpersTest, TgaAndGifOfOneImageGiveTheSameRows) {
+    UseScreen(new Canvas16(8, 8));
+    testkit::IndexedImage image(3, 2);
+    image.palette = {0xFF0000, 0x0000FF};
+    image.indices = {0, 0, 0, 1, 1, 1};
+    InstallGraphicsLibrary({{"INV012.GIF", Bytes(testkit::WriteGif(image)), true},
+                            {"INV012.TGA", Bytes(RedOverBlue()), true}});
+    std::unique_ptr<Canvas> gif(LoadPicture(nullptr, "inv012.gif"));
+    std::unique_ptr<Canvas> tga(LoadPicture(nullptr, "inv012.tga"));
+    ASSERT_NE(gif, nullptr);
+    ASSERT_NE(tga, nullptr);
+    EXPECT_EQ(gif->bitsPerPixel, 16);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(gif->GetPixel(x, y), tga->GetPixel(x, y)) << x << "," << y;
+    EXPECT_EQ(gif->GetPixel(0, 0), 0xF800u);
 }
 
 TEST_F(PictureHelpersTest, NamesNotEndingInAAreNotTurned) {

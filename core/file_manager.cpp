@@ -45,7 +45,6 @@ void RecordDirectoryEntry(const std::string& fullPath, FileEntry& entry) {
 
 }  // namespace
 
-
 std::string FileEntry::FullPath() const {
     return std::string(1, drive) + ":" + directory + name;
 }

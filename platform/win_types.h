@@ -42,8 +42,12 @@ struct RECT {
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
-inline constexpr uint32_t LOWORD(uintptr_t v) { return v & 0xFFFF; }
-inline constexpr uint32_t HIWORD(uintptr_t v) { return (v >> 16) & 0xFFFF; }
+inline constexpr uint32_t LOWORD(uintptr_t v) {
+    return v & 0xFFFF;
+}
+inline constexpr uint32_t HIWORD(uintptr_t v) {
+    return (v >> 16) & 0xFFFF;
+}
 // Two 16-bit halves, x low and y high, each taken as unsigned.
 inline constexpr LPARAM MAKELPARAM(int lo, int hi) {
     return static_cast<LPARAM>((static_cast<uint32_t>(lo) & 0xFFFF) |

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "core/debug_log.h"
+#include "core/song_buffer.h"
 #include "core/stack_top.h"
-#include "media/song_buffer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The game's heap manager: up to 32 heaps of 512 KB carved into blocks by first fit, with very
 // large requests going straight to the system. The executable's operator new and delete use the
-// process's instance (core/operator_new.cpp); tests make instances of their own.
+// process's instance (app/operator_new.cpp); tests make instances of their own.
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 #include "graphics/fixed_point.h"
 #include "graphics/ink_key.h"
 #include "graphics/rect.h"
+#include "graphics/scale_tables.h"
 #include "graphics/span_cache.h"
 
 namespace plat {
@@ -276,19 +277,6 @@ constexpr int kPointerRegistryCells = 799;
 
 // The 1-bits of a one-bit source take this value (the bitmap text sets it); all bits at start.
 extern uint32_t gMonoForeground;
-
-// entry (i, j) = (i × j) >> 8, built once with the first canvas (or the first routine made).
-extern uint8_t MulTable[256][256];
-void BuildMultiplyTable();
-
-// Scale of a pixel by level / 128 (levels 0-127). For 15/16-bit pixels p:
-// hi[L][p >> 8] + lo[L][p & 0xFF]; for 24/32-bit each colour byte b: lo[L][b].
-struct ScaleTables {
-    uint16_t hi[128][256];
-    uint8_t lo[128][256];
-};
-// The tables of a destination kind's own layout, built once.
-const ScaleTables& ScaleTablesFor(int destKind);
 
 // Copies a palette of 256 four-byte entries.
 void CopyPalette(const uint32_t* source, uint32_t* destination);

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/app_active.h"
 #include "core/debug_log.h"
 #include "graphics/canvas.h"
-#include "windows/app_active.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "graphics/jpeg_decoder.h"
 #include "graphics/picture_bytes.h"
 #include "graphics/tga_layout.h"
-#include "windows/resource32.h"
 
 namespace {
 
@@ -26,10 +25,12 @@ Canvas* LoadJpegPicture(const char* name, const char* library) {
     return LoadJpegCanvas(name, library, 18);
 }
 
+TgaResourceSource gTgaResourceSource = nullptr;
+
 // The program's "TGA" resources: a heap copy that belongs to the caller.
 uint8_t* FetchTgaResource(int id, int* size) {
     *size = 0;
-    uint8_t* bytes = pgRes != nullptr ? pgRes->GetTGA(id, size) : nullptr;
+    uint8_t* bytes = gTgaResourceSource != nullptr ? gTgaResourceSource(id, size) : nullptr;
     if (bytes == nullptr) DebugPrint(1, "ImageFile: no TGA resource %d\n", id);
     return bytes;
 }
@@ -135,6 +136,10 @@ ImageFile::ImageFile(const char* library, const char* member, int32_t kindWanted
     } else {
         ReadData(member, library, nullptr);
     }
+}
+
+void SetTgaResourceSource(TgaResourceSource source) {
+    gTgaResourceSource = source;
 }
 
 ImageFile::ImageFile(int resourceId) {

@@ -9,6 +9,12 @@
 class Canvas;
 struct FileEntry;
 
+// Where the program's "TGA" resources come from: the window system's resource reader, which
+// start-up registers. Gives a heap copy (freed with delete[]) and its size, or null.
+using TgaResourceSource = uint8_t* (*)(int id, int* size);
+// Null: no resources, so such pictures fail to load.
+void SetTgaResourceSource(TgaResourceSource source);
+
 enum ImageKind : int32_t { kImageTga = 1, kImageGif = 2, kImageJpeg = 3 };
 
 // The four characters from the name's first '.' that has no '.' on either side, capitalised,

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/canvas.h"
 #include "graphics/fog_tables.h"
+#include "graphics/scale_tables.h"
 #include "graphics/span_cache.h"
 
 namespace spans {

@@ -1,6 +1,6 @@
 #include "interface/response_menu.h"
 
-#include "core/script_vm.h"
+#include "game/script_vm.h"
 
 void ResponseMenu::AddResponse(const char* text, int kind) {
     if (replyCount_ >= kMaxResponses) return;

@@ -1,7 +1,7 @@
 #include "puzzles/special_screen_launchers.h"
 
 #include "core/debug_log.h"
-#include "core/game_state.h"
+#include "game/game_state.h"
 
 std::vector<SpecialScreenLaunch> gSpecialScreenLaunches;
 uint8_t gStandInPuzzleOutcome = 0;

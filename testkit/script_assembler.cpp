@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "core/script_opcodes.h"
+#include "game/script_opcodes.h"
 
 namespace {
 

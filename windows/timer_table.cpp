@@ -2,7 +2,6 @@
 
 #include "core/debug_log.h"
 #include "windows/message_queue.h"
-#include "windows/win_man.h"
 #include "windows/window.h"
 
 namespace {
@@ -11,7 +10,7 @@ constexpr uint32_t kTimerMessage = 0x113;
 
 }  // namespace
 
-TimerTable::TimerTable() = default;
+TimerTable::TimerTable(MessageQueue* queue, plat::TIMERPROC proc) : queue_(queue), proc_(proc) {}
 
 TimerTable::~TimerTable() {
     // The platform timer must not outlive the table it drives.
@@ -29,8 +28,8 @@ int TimerTable::SetTimer(Window* window, int id, int milliseconds) {
         }
     }
     if (!free) return 0;
-    if (count_ == 0) {
-        platformTimer_ = plat::SetTimer(nullptr, 0, kTickMs, WinTimerProc);
+    if (count_ == 0 && proc_) {
+        platformTimer_ = plat::SetTimer(nullptr, 0, kTickMs, proc_);
         if (!platformTimer_) DebugPrint(1, "TimerTable: the platform timer could not start\n");
     }
     int period = milliseconds / kMsPerTick;
@@ -41,7 +40,7 @@ int TimerTable::SetTimer(Window* window, int id, int milliseconds) {
 }
 
 void TimerTable::FreeSlot(Slot& slot) {
-    if (pgWinMan) pgWinMan->ClearTimerMessages(slot.window, slot.id);
+    if (queue_) queue_->ClearTimer(slot.window, slot.id);
     slot.window = nullptr;
     slot.fired = 0;
     slot.paused = 0;
@@ -88,7 +87,7 @@ void TimerTable::QueueFiredTimers() {
         record.message = kTimerMessage;
         record.wParam = static_cast<uint32_t>(slot.id);
         record.window = slot.window;
-        if (pgWinMan) pgWinMan->AddMessage(&record);
+        if (queue_) queue_->Add(&record);
     }
     messageMode_ = 0;
 }
@@ -102,9 +101,4 @@ void TimerTable::Tick() {
         // The call may free or reuse this very slot; nothing of it is read afterwards.
         slot.window->OnTimer(slot.id);
     }
-}
-
-void WinTimerProc(plat::HWND, plat::UINT, plat::UINT_PTR, plat::DWORD) {
-    if (!pgWinMan) return;
-    if (TimerTable* table = pgWinMan->GetTimerTable()) table->Tick();
 }

@@ -6,6 +6,7 @@
 #include "platform/timers.h"
 #include "platform/win_types.h"
 
+class MessageQueue;
 class Window;
 
 class TimerTable {
@@ -23,7 +24,9 @@ public:
         int paused = 0;
     };
 
-    TimerTable();
+    // Expired timers are queued on 'queue' in message mode; 'proc' is the platform timer's
+    // procedure that ticks the table (null: no platform timer).
+    TimerTable(MessageQueue* queue, plat::TIMERPROC proc);
     ~TimerTable();
     TimerTable(const TimerTable&) = delete;
     TimerTable& operator=(const TimerTable&) = delete;
@@ -53,10 +56,9 @@ protected:
 private:
     void FreeSlot(Slot& slot);
 
+    MessageQueue* queue_;
+    plat::TIMERPROC proc_;
     Slot slots_[kSlots];
     int count_ = 0;
     plat::UINT_PTR platformTimer_ = 0;
 };
-
-// The platform timer's procedure: a tick of the window manager's table; nothing without one.
-void WinTimerProc(plat::HWND hwnd, plat::UINT message, plat::UINT_PTR id, plat::DWORD time);

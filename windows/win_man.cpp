@@ -7,7 +7,7 @@ WinMan* pgWinMan = nullptr;
 
 WinMan::WinMan() {
     queue_ = new MessageQueue();
-    timers_ = new TimerTable();
+    timers_ = new TimerTable(queue_, WinTimerProc);
     pgWinMan = this;
 }
 
@@ -62,4 +62,9 @@ void WinMan::ClearMessages(Window* window) {
 
 void WinMan::ClearTimerMessages(Window* window, int id) {
     if (queue_) queue_->ClearTimer(window, id);
+}
+
+void WinTimerProc(plat::HWND, plat::UINT, plat::UINT_PTR, plat::DWORD) {
+    if (!pgWinMan) return;
+    if (TimerTable* table = pgWinMan->GetTimerTable()) table->Tick();
 }

@@ -2,6 +2,8 @@
 // to, and the global that reaches it.
 #pragma once
 
+#include "platform/win_types.h"
+
 class Window;
 class TimerTable;
 class MessageQueue;
@@ -39,3 +41,6 @@ private:
 
 // The one window manager; null before it is made and after it is destroyed.
 extern WinMan* pgWinMan;
+
+// The platform timer's procedure: a tick of the window manager's table; nothing without one.
+void WinTimerProc(plat::HWND hwnd, plat::UINT message, plat::UINT_PTR id, plat::DWORD time);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/debug_log.h"
+#include "core/song_buffer.h"
 #include "core/stack_top.h"
-#include "media/song_buffer.h"
 #include "platform/debug_output.h"
 
 namespace {

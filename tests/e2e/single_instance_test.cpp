@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/win_main.h"
+#include "app/win_main.h"
 #include "platform/window_claim.h"
 #include "testkit/scoped_runtime_directory.h"
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/app_active.h"
 #include "graphics/canvas16.h"
 #include "graphics/canvas8.h"
-#include "windows/app_active.h"
 
 namespace {
 

@@ -531,6 +531,8 @@ TEST_F(ImageFileTest, ProgramResourceIsATgaOwnedByTheImageFile) {
     module.Add("TGA", 7, testkit::WriteTgaRaw(2, 3, values, Options(2, 24)));
     Resource32 resources(&module);
     pgRes = &resources;
+    SetTgaResourceSource(
+        [](int id, int* size) { return pgRes ? pgRes->GetTGA(id, size) : nullptr; });
     {
         ImageFile picture(7);
         EXPECT_EQ(picture.ownsData, 1);
@@ -544,6 +546,7 @@ TEST_F(ImageFileTest, ProgramResourceIsATgaOwnedByTheImageFile) {
     pgRes = nullptr;
     ImageFile withoutResources(7);
     EXPECT_EQ(withoutResources.GetCanvas(ImageFile::kKeep, 16), nullptr);
+    SetTgaResourceSource(nullptr);
 }
 
 }  // namespace

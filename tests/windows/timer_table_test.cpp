@@ -236,12 +236,13 @@ TEST_F(TimerTableTest, WithoutWindowManagerTheProcedureDoesNothing) {
 
 class MessageModeTable : public TimerTable {
 public:
+    using TimerTable::TimerTable;
     void TurnOnMessageMode() { messageMode_ = 1; }
 };
 
 TEST_F(TimerTableTest, FiredTimersAreQueuedOnlyInMessageMode) {
     RecordingWindow w(&log_);
-    MessageModeTable table;
+    MessageModeTable table(pgWinMan->GetMessageQueue(), nullptr);
     table.SetTimer(&w, 4, 0);
     table.Tick();
     EXPECT_EQ(table.GetSlot(0).fired, 1);

@@ -1,0 +1,97 @@
+#include "app/game_services.h"
+
+#include "app/main_loop.h"
+#include "app/room.h"
+#include "engine/world_view.h"
+#include "graphics/image_file.h"
+#include "interface/game_screen.h"
+#include "interface/script_choices.h"
+#include "interface/travel_strip.h"
+#include "media/music.h"
+#include "puzzles/special_screen_table.h"
+#include "windows/resource32.h"
+
+void AppGameHost::MarkRoomStarted() {
+    if (pgRoom) pgRoom->MarkStarted();
+}
+
+int AppGameHost::RoomHasStepped() {
+    return pgRoom && pgRoom->HasStepped();
+}
+
+void AppGameHost::ServiceMusic() {
+    if (gMusicState.pendingBranch) BranchToRequestedSegment();
+    if (gMusicState.segmentEnd) NextMusicSegment();
+}
+
+void AppGameHost::FlushKeyboard(int flags) {
+    ::FlushKeyboard(flags);
+}
+
+int AppGameHost::GetCameraState(CameraState* record) {
+    return pgWorldView ? pgWorldView->GetCameraState(record) : -1;
+}
+
+void AppGameHost::SetCameraState(const CameraState* record) {
+    if (pgWorldView) pgWorldView->SetCameraState(record);
+}
+
+void AppGameHost::SetRestHeight(int16_t height) {
+    if (pgWorldView) pgWorldView->SetRestHeight(height);
+}
+
+void AppGameHost::SetLowerHeightLimit(int16_t height) {
+    if (pgWorldView) pgWorldView->SetLowerHeightLimit(height);
+}
+
+void AppGameHost::SetUpperHeightLimit(int16_t height) {
+    if (pgWorldView) pgWorldView->SetUpperHeightLimit(height);
+}
+
+int AppGameHost::TravelPanelShown() {
+    return pgGameScreen && pgGameScreen->GetTravelPanel()->Shown();
+}
+
+void AppGameHost::RefreshScreen(int all) {
+    if (pgGameScreen) pgGameScreen->OnRefresh(all);
+}
+
+void AppGameHost::ClearResponses() {
+    if (pgGameScreen) pgGameScreen->GetResponseMenu()->Clear();
+}
+
+int AppGameHost::IsDestinationOpen(int destination) {
+    return !pgTravelStrip || pgTravelStrip->IsDestinationOpen(destination);
+}
+
+void AppGameHost::RefreshTravelStrip(int repaint, int selection) {
+    if (pgTravelStrip) pgTravelStrip->Refresh(repaint, selection);
+}
+
+void AppGameHost::ClearTravelSelection() {
+    if (pgTravelStrip) pgTravelStrip->ClearSelection();
+}
+
+namespace {
+
+uint8_t* ProgramTga(int id, int* size) {
+    return pgRes ? pgRes->GetTGA(id, size) : nullptr;
+}
+
+void RegisterUpperLayers() {
+    RegisterInterfaceScriptHandlers();
+    RegisterSpecialScreens();
+}
+
+}  // namespace
+
+void InstallGameServices() {
+    static AppGameHost host;
+    SetGameHost(&host);
+    RegisterUpperLayers();
+    SetTgaResourceSource(ProgramTga);
+}
+
+ScopedGameServices::ScopedGameServices() : scoped_(host_) {
+    RegisterUpperLayers();
+}

@@ -1,0 +1,41 @@
+// Wires the game's data and interpreter to the layers above them: the host that reaches the room,
+// the 3-D view, the music driver, the keyboard and the panels, and the opcode handlers and screen
+// table that the interface and the puzzles register.
+#pragma once
+
+#include "game/game_host.h"
+
+// Reaches the objects through their global pointers, each skipped while null.
+class AppGameHost : public GameHost {
+public:
+    void MarkRoomStarted() override;
+    int RoomHasStepped() override;
+    void ServiceMusic() override;
+    void FlushKeyboard(int flags) override;
+    int GetCameraState(CameraState* record) override;
+    void SetCameraState(const CameraState* record) override;
+    void SetRestHeight(int16_t height) override;
+    void SetLowerHeightLimit(int16_t height) override;
+    void SetUpperHeightLimit(int16_t height) override;
+    int TravelPanelShown() override;
+    void RefreshScreen(int all) override;
+    void ClearResponses() override;
+    int IsDestinationOpen(int destination) override;
+    void RefreshTravelStrip(int repaint, int selection) override;
+    void ClearTravelSelection() override;
+};
+
+// The program's host and registrations, installed once at start-up.
+void InstallGameServices();
+
+// The same for the length of a scope (tests); the host before it comes back at the end.
+class ScopedGameServices {
+public:
+    ScopedGameServices();
+    ScopedGameServices(const ScopedGameServices&) = delete;
+    ScopedGameServices& operator=(const ScopedGameServices&) = delete;
+
+private:
+    AppGameHost host_;
+    ScopedGameHost scoped_;
+};

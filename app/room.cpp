@@ -1,0 +1,3 @@
+#include "app/room.h"
+
+Room* pgRoom = nullptr;

@@ -1,0 +1,3 @@
+#include "core/app_active.h"
+
+std::atomic<int> gAppActive{1};

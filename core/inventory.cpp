@@ -1,3 +1,0 @@
-#include "core/inventory.h"
-
-Inventory* pgInventory = nullptr;

@@ -1,3 +1,0 @@
-#include "core/room.h"
-
-Room* pgRoom = nullptr;

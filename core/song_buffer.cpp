@@ -1,0 +1,3 @@
+#include "core/song_buffer.h"
+
+void* gSongBuffer = nullptr;

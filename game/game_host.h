@@ -1,0 +1,57 @@
+// What the game's data and interpreter ask of the layers above them: the room, the 3-D view, the
+// music driver, the keyboard and the game screen's panels. The program entry installs the one
+// that reaches them; until then (and in tests that install none) every call does nothing, as
+// the game did while those objects did not exist yet.
+#pragma once
+
+#include <cstdint>
+
+struct CameraState;
+
+class GameHost {
+public:
+    virtual ~GameHost() = default;
+
+    // Room: a run outside character scenes marks a loaded room started; panels repaint only
+    // once a frame has been stepped.
+    virtual void MarkRoomStarted() {}
+    virtual int RoomHasStepped() { return 0; }
+
+    // Answers the music driver's pending branch and segment-end flags.
+    virtual void ServiceMusic() {}
+    // Forgets the keys pressed (bit 0 keeps the key state, bit 1 skips the asynchronous read).
+    virtual void FlushKeyboard(int /*flags*/) {}
+
+    // The viewer of the 3-D view; GetCameraState gives -1 when there is no view.
+    virtual int GetCameraState(CameraState* /*record*/) { return -1; }
+    virtual void SetCameraState(const CameraState* /*record*/) {}
+    virtual void SetRestHeight(int16_t /*height*/) {}
+    virtual void SetLowerHeightLimit(int16_t /*height*/) {}
+    virtual void SetUpperHeightLimit(int16_t /*height*/) {}
+
+    // The game screen and its panels.
+    virtual int TravelPanelShown() { return 0; }
+    virtual void RefreshScreen(int /*all*/) {}
+    virtual void ClearResponses() {}
+    // The travel strip: destinations its table marks closed, its refresh and selection.
+    virtual int IsDestinationOpen(int /*destination*/) { return 1; }
+    virtual void RefreshTravelStrip(int /*repaint*/, int /*selection*/) {}
+    virtual void ClearTravelSelection() {}
+};
+
+// The installed host; never null.
+GameHost& Host();
+// Installs a host that the caller keeps alive; null puts back the one that does nothing.
+void SetGameHost(GameHost* host);
+
+// Installs a host for a scope and puts back the one before it.
+class ScopedGameHost {
+public:
+    explicit ScopedGameHost(GameHost& host) : previous_(&Host()) { SetGameHost(&host); }
+    ~ScopedGameHost() { SetGameHost(previous_); }
+    ScopedGameHost(const ScopedGameHost&) = delete;
+    ScopedGameHost& operator=(const ScopedGameHost&) = delete;
+
+private:
+    GameHost* previous_;
+};

@@ -1,0 +1,3 @@
+#include "game/inventory.h"
+
+Inventory* pgInventory = nullptr;

@@ -1,0 +1,46 @@
+#include "interface/script_choices.h"
+
+#include "game/script_vm.h"
+#include "interface/game_screen.h"
+
+namespace {
+
+// Choices: the replies are shown and the script is suspended until ResumeAfterChoice.
+
+template <int replies>
+void OpChoice(ScriptVM& vm) {
+    const char* texts[replies];
+    for (int i = 0; i < replies; ++i)
+        texts[i] = vm.ReadString();
+    if (vm.Pc() < 0) return;
+    vm.SetReturnPoint(vm.OpcodeOffset());
+    vm.waitingForItem = 0;
+    ResponseMenu* menu = pgGameScreen ? pgGameScreen->GetResponseMenu() : nullptr;
+    if (menu) menu->Clear();
+    for (const char* text : texts) {
+        int kind = 0;
+        if (text[0] == '^' && text[1] != '\0') {
+            kind = text[1] - '0';
+            text += 2;
+        }
+        if (menu) menu->AddResponse(text, kind);
+    }
+    vm.SetResumePoint(vm.Pc());
+    if (pgGameScreen && vm.choicesInNotebook) {
+        pgGameScreen->GetNotebookPanel()->DrawEntries(1);
+        pgGameScreen->GetNotebookPanel()->Open(0, 1);
+    } else if (menu) {
+        menu->PlaceAndShow();
+    }
+    vm.choiceMade = 0;
+    vm.stopFlag = 1;
+    vm.runRequest = 0;
+}
+
+}  // namespace
+
+void RegisterInterfaceScriptHandlers() {
+    SetScriptHandler(48, OpChoice<3>);
+    SetScriptHandler(49, OpChoice<4>);
+    SetScriptHandler(50, OpChoice<5>);
+}

@@ -1,3 +1,0 @@
-#include "media/song_buffer.h"
-
-void* gSongBuffer = nullptr;

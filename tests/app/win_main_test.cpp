@@ -1,0 +1,121 @@
+#include "app/win_main.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/debug_log.h"
+#include "core/process_globals.h"
+#include "core/program_resources.h"
+#include "core/stack_top.h"
+#include "platform/headless_backend.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/window_claim.h"
+#include "testkit/scoped_runtime_directory.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A headless back end, the program's resources and a private runtime directory, so a claim
+// made here does not meet a game running on the machine.
+class WinMainTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InstallProgramResources());
+        oldCwd_ = fs::current_path();
+        ResetGlobals();
+    }
+    void TearDown() override {
+        fs::current_path(oldCwd_);
+        ResetGlobals();
+    }
+    static void ResetGlobals() {
+        gnDebugLevel = 0;
+        gDebugMode = 0;
+        gszCurrentDir.clear();
+        gStackTop = nullptr;
+    }
+    plat::HeadlessBackend& Headless() {
+        return static_cast<plat::HeadlessBackend&>(backend_.Get());
+    }
+
+    plat::ScopedBackend backend_{std::make_unique<plat::HeadlessBackend>()};
+    testkit::ScopedRuntimeDirectory runtimeDir_{"entry"};
+    const fs::path& runtime_ = runtimeDir_.Path();
+    fs::path oldCwd_;
+};
+
+TEST_F(WinMainTest, FirstCopyScansSwitchesAndKeepsTheDirectory) {
+    testkit::TempDrive drive;
+    EXPECT_EQ(WinMain("/D /c12/r5"), 0);
+    EXPECT_EQ(gnDebugLevel, 3);
+    EXPECT_EQ(gDebugMode, 1);
+    EXPECT_EQ(gszCurrentDir, "C:\\");
+    EXPECT_NE(gStackTop, nullptr);
+    EXPECT_TRUE(Headless().MessageBoxes().History().empty());
+}
+
+TEST_F(WinMainTest, SecondCopyShowsTheMessageAndEndsWithZero) {
+    auto claim = plat::WindowClaim::Acquire(kMainWindowTitle, kMainWindowTitle);
+    ASSERT_NE(claim, nullptr);
+    EXPECT_EQ(WinMain("/D"), 0);
+    const auto shown = Headless().MessageBoxes().History();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, "Only one copy of the game can be run at a time.");
+    EXPECT_EQ(shown[0].request.caption, "Dak Corvax: Wardhall Demo");
+    EXPECT_EQ(shown[0].request.flags, plat::MB_OK | plat::MB_ICONWARNING);
+    EXPECT_FALSE(shown[0].request.hasOwner);
+    // Nothing else happened: no switch was read, no directory kept.
+    EXPECT_EQ(gnDebugLevel, 0);
+    EXPECT_TRUE(gszCurrentDir.empty());
+}
+
+TEST_F(WinMainTest, ClaimGoneLetsTheNextCopyStart) {
+    plat::WindowClaim::Acquire(kMainWindowTitle, kMainWindowTitle).reset();
+    StartupParams params;
+    int exitCode = 99;
+    EXPECT_TRUE(EnterProgram("/R4", params, exitCode));
+    EXPECT_EQ(params.room, 4);
+    EXPECT_EQ(params.startMode, kStartRoom);
+}
+
+TEST_F(WinMainTest, LongDirectoryIsKeptWhole) {
+    // Longer than the game's 256-character buffer, and than the system's path limit of old.
+    testkit::TempDrive drive;
+    std::string relative = std::string(40, 'd');
+    while (relative.size() < 300)
+        relative += "/" + std::string(40, 'd');
+    fs::create_directories(drive.Host(relative));
+    std::string deep = "C:\\" + relative;
+    std::replace(deep.begin(), deep.end(), '/', '\\');
+    ASSERT_TRUE(plat::SetCurrentDirectory(deep.c_str()));
+    StartupParams params;
+    int exitCode = 0;
+    EXPECT_TRUE(EnterProgram("", params, exitCode));
+    EXPECT_EQ(gszCurrentDir, deep);
+    EXPECT_GE(gszCurrentDir.size(), 300u);
+}
+
+TEST_F(WinMainTest, UnreadableDirectoryIsAClearFailure) {
+    // No drive and no current directory: nothing the settings could be found in.
+    testkit::TempDrive drive;
+    plat::ClearDrives();
+    plat::detail::StoreCurrentDirectory("");
+    StartupParams params;
+    int exitCode = 0;
+    EXPECT_FALSE(EnterProgram("", params, exitCode));
+    EXPECT_EQ(exitCode, -1);
+    EXPECT_TRUE(gszCurrentDir.empty());
+    const auto shown = Headless().MessageBoxes().History();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, "The current directory cannot be read.");
+}
+
+}  // namespace

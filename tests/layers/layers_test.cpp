@@ -1,0 +1,99 @@
+// The layers of the program: a source may include its own folder and the folders of lower
+// layers, never a higher layer nor another folder of its own level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "testkit/scoped_temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::map<std::string, int>& LayerOfFolder() {
+    static const std::map<std::string, int> kLayers = {
+        {"platform", 1}, {"core", 2},      {"graphics", 3}, {"windows", 4},
+        {"game", 5},     {"engine", 6},    {"media", 6},    {"interface", 7},
+        {"puzzles", 7},  {"menus", 7},     {"app", 8},
+    };
+    return kLayers;
+}
+
+// Folders beside the layers that no layer may include.
+bool IsBesideTheLayers(const std::string& folder) {
+    return folder == "testkit" || folder == "tests" || folder == "tools" || folder == "bench" ||
+           folder == "fuzz" || folder == "sample";
+}
+
+// "file:line: includes X" for every include of a layer source that its layer may not make.
+std::vector<std::string> ForbiddenIncludes(const fs::path& root) {
+    static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"/]+)/[^"]*")");
+    std::vector<std::string> found;
+    for (const auto& [folder, layer] : LayerOfFolder()) {
+        const fs::path dir = root / folder;
+        if (!fs::is_directory(dir)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                std::smatch match;
+                if (!std::regex_search(line, match, kInclude)) continue;
+                const std::string target = match[1];
+                if (target == folder) continue;
+                const auto it = LayerOfFolder().find(target);
+                const bool allowed =
+                    it != LayerOfFolder().end() ? it->second < layer : !IsBesideTheLayers(target);
+                if (!allowed)
+                    found.push_back(fs::relative(entry.path(), root).string() + ":" +
+                                    std::to_string(number) + ": includes " + match[0].str());
+            }
+        }
+    }
+    return found;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST(LayersTest, NoSourceIncludesAHigherLayerOrAFolderOfItsOwnLevel) {
+    const std::vector<std::string> found = ForbiddenIncludes(WARDHALL_SOURCE_DIR);
+    EXPECT_TRUE(found.empty()) << Joined(found);
+}
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// The checker itself, on a small tree with one include of each kind.
+TEST(LayersTest, PlantedIncludesAreFoundByFileAndLine) {
+    testkit::ScopedTempDir dir;
+    const fs::path root = dir.Path();
+    Write(root / "core/a.cpp", "#include \"core/a.h\"\n#include \"platform/files.h\"\n");
+    Write(root / "graphics/b.cpp", "#include <vector>\n\n  #include \"game/script_vm.h\"\n");
+    Write(root / "engine/c.h", "#include \"media/music.h\"\n#include \"game/game_state.h\"\n");
+    Write(root / "windows/d.cpp", "#include \"testkit/tga_writer.h\"\n");
+    Write(root / "app/e.cpp", "#include \"puzzles/x.h\"\n#include \"interface/y.h\"\n");
+    std::vector<std::string> found = ForbiddenIncludes(root);
+    std::sort(found.begin(), found.end());
+    const std::vector<std::string> expected = {
+        "engine/c.h:1: includes #include \"media/music.h\"",
+        "graphics/b.cpp:3: includes   #include \"game/script_vm.h\"",
+        "windows/d.cpp:1: includes #include \"testkit/tga_writer.h\"",
+    };
+    EXPECT_EQ(found, expected);
+}
+
+}  // namespace

@@ -1,3 +1,0 @@
-#include "windows/app_active.h"
-
-std::atomic<int> gAppActive{1};

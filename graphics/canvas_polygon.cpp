@@ -523,8 +523,14 @@ void Canvas::DrawPolygon(int count, const PolyVertex* vertices, int flags) {
 void Canvas::DrawPolygonSpan(const PolyEdge& left, const PolyEdge& right, int32_t y, int flags,
                              PolySpanRecord& record) {
     const int32_t w = SubWrap(right.x, left.x);
-    if (w <= 0 || polygonSpan == nullptr) return;
+    if (w <= 0 || polygonSpan == nullptr || pixels == nullptr) return;
     const int32_t x = left.x >> 16;
+    // The mask buffer covers the clip rectangle only, and the texture must hold 256 × 256.
+    if (y < clip.top || y > clip.bottom || x < clip.left || x + (w >> 16) > clip.right + 1) return;
+    if ((polygonSpan->key & kPolyKeyTexture) && (polygonSpan->key & kInkSourceMask) != SrcNone &&
+        !UsableTexture(sourceCanvas)) {
+        return;
+    }
     record.W = left.W;
     record.U = left.U;
     record.V = left.V;

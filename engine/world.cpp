@@ -11,10 +11,7 @@ std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
     std::unique_ptr<World> world(new World());
     World& w = *world;
     w.stem_ = std::string(stem);
-    w.squareTextures_ = (textureFlags & kTextureFlagSquare) != 0;
-    w.textureFormat_ = static_cast<int>(textureFlags & kTextureFormatMask);
-    if (w.textureFormat_ == 6) w.textureFormat_ = kTextureFormatRgb565;
-    w.maxTextureSide_ = (textureFlags & kTextureFlagMaxSide256) ? 256 : 512;
+    w.SetTextureFlags(textureFlags);
     w.textureBudget_ = textureBudget;
     w.mipmapped_ = mipmapped;
 
@@ -24,9 +21,15 @@ std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
     if (!told) {
         told = true;
         DebugPrint(1,
-                   "not built yet: world zones, BSP tree, texture library, animated "
-                   "textures, sound sources, collision sets and stairs");
+                   "not built yet: world zones, BSP tree, animated textures, sound "
+                   "sources, collision sets and stairs");
     }
+    // Without a geometry file the library's own texture count is used.
+    if (!w.library_.Open(WorldFileName(stem, ".MAP"), textureBudget, mipmapped,
+                         w.TextureOptionsOf(textureFlags),
+                         w.geometryRead_ ? w.geometry_.textureCount : -1))
+        DebugPrint(1, "World: %s has no usable texture library", w.stem_.c_str());
+    if (w.squareTextures_) w.PrepareHardwareTextures();
 
     w.hiddenIds_.Resize(w.geometry_.idCount);
     w.visibleIds_.Resize(w.geometry_.idCount);
@@ -46,11 +49,58 @@ bool World::LoadGeometry(const std::string& path) {
         DebugPrint(1, "World: cannot load %s", path.c_str());
         return false;
     }
+    geometryRead_ = true;
     players_.clear();
     players_.reserve(geometry_.moving.size());
     for (MovingObject& m : geometry_.moving)
         players_.emplace_back(&m);
     return true;
+}
+
+void World::SetTextureFlags(uint32_t textureFlags) {
+    squareTextures_ = (textureFlags & kTextureFlagSquare) != 0;
+    textureFormat_ = static_cast<int>(textureFlags & kTextureFormatMask);
+    if (textureFormat_ == 6) textureFormat_ = kTextureFormatRgb565;
+    maxTextureSide_ = (textureFlags & kTextureFlagMaxSide256) ? 256 : 512;
+}
+
+TextureOptions World::TextureOptionsOf(uint32_t textureFlags) const {
+    TextureOptions o;
+    o.square = (textureFlags & kTextureFlagSquare) != 0;
+    o.format = static_cast<int>(textureFlags & kTextureFormatMask);
+    if (o.format == 6) o.format = kTextureFormatRgb565;
+    o.maxSide = (textureFlags & kTextureFlagMaxSide256) ? 256 : 512;
+    return o;
+}
+
+bool World::ReopenTextureLibrary(std::string_view stem, int32_t budget, uint32_t textureFlags,
+                                 bool mipmapped) {
+    SetTextureFlags(textureFlags);
+    return library_.Reopen(WorldFileName(stem, ".MAP"), budget, mipmapped,
+                           TextureOptionsOf(textureFlags));
+}
+
+void World::CloseTextureLibrary(bool) {
+    library_.Close();
+}
+
+void World::PrepareHardwareTextures() {
+    library_.PrepareHardwareTextures();
+    const std::vector<TexCoordScale>& scales = library_.Scales();
+    auto scale = [&](const WorldPolygon& p, int32_t firstTexCoord) {
+        if (p.textureIndex < 0 || static_cast<size_t>(p.textureIndex) >= scales.size()) return;
+        const TexCoordScale& s = scales[p.textureIndex];
+        for (int32_t c = 0; c < p.cornerCount; ++c) {
+            TexCoord& uv = geometry_.texCoords[firstTexCoord + p.firstCorner + c];
+            uv.u *= s.u;
+            uv.v *= s.v;
+        }
+    };
+    for (int32_t n = 0; n < ObjectCount(); ++n) {
+        const WorldObject& o = Object(n);
+        for (int32_t p = 0; p < o.polygonCount; ++p)
+            scale(geometry_.polygons[o.firstPolygon + p], o.firstTexCoord);
+    }
 }
 
 const WorldObject& World::Object(int32_t n) const {

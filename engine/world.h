@@ -13,6 +13,7 @@
 #include "engine/brightness_tables.h"
 #include "engine/geometry_file.h"
 #include "engine/path_player.h"
+#include "engine/texture_library.h"
 
 // Texture flags given at construction.
 inline constexpr uint32_t kTextureFlagSquare = 1;  // hardware: textures must be square
@@ -52,6 +53,30 @@ public:
     // Out values unchanged for an id that is not a moving object.
     void GetObjectPosition(int32_t id, float* x, float* y, float* z) const;
 
+    // The texture library (.MAP): opened by the loader, kept open while the rasterizer loads the
+    // textures. Reopen re-reads the texture flags; a budget of 0 keeps the chosen levels.
+    [[nodiscard]] bool ReopenTextureLibrary(std::string_view stem, int32_t budget,
+                                            uint32_t textureFlags, bool mipmapped);
+    // Closes the file and frees the scratch buffer. Animated textures have no first frame to
+    // draw until they are read.
+    void CloseTextureLibrary(bool redrawAnimations);
+    int ReadTextureImage(int32_t texture, int32_t level, std::span<uint8_t> palette,
+                         std::span<uint8_t> pixels, int32_t pitch) {
+        return library_.ReadTextureImage(texture, level, palette, pixels, pitch, GetGammaTable());
+    }
+    int ReadTextureImage16(int32_t texture, int32_t level, std::span<uint16_t> pixels,
+                           int32_t pitch) {
+        return library_.ReadTextureImage16(texture, level, pixels, pitch, GetGammaTable());
+    }
+    void ReadTexturePalette(int32_t texture, std::span<uint8_t> palette) {
+        library_.ReadTexturePalette(texture, palette, GetGammaTable());
+    }
+    // Squares the texture images and scales the texture coordinates of every object polygon
+    // (and of the BSP polygons once the tree is read) to the part the picture fills.
+    void PrepareHardwareTextures();
+    TextureLibrary& Library() { return library_; }
+    const TextureLibrary& Library() const { return library_; }
+
     const GeometryFile& Geometry() const { return geometry_; }
     int32_t IdCount() const { return geometry_.idCount; }
     int32_t FirstObjectId() const { return geometry_.firstObjectId; }
@@ -85,12 +110,17 @@ private:
     int textureFormat_ = kTextureFormatPalettised;
     bool squareTextures_ = false;
     int maxTextureSide_ = 512;
+    void SetTextureFlags(uint32_t textureFlags);
     int32_t textureBudget_ = 0;
     bool mipmapped_ = false;
     bool zonesPresent_ = false;
     float farDistance_ = kInitialFarDistance;
 
+    TextureOptions TextureOptionsOf(uint32_t textureFlags) const;
+
+    bool geometryRead_ = false;
     GeometryFile geometry_;
+    TextureLibrary library_;
     // One per moving object, pointing into geometry_.moving (never resized after loading).
     std::vector<PathPlayer> players_;
     BitSet hiddenIds_;

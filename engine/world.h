@@ -11,9 +11,11 @@
 
 #include "engine/bit_set.h"
 #include "engine/brightness_tables.h"
+#include "engine/bsp_tree.h"
 #include "engine/geometry_file.h"
 #include "engine/path_player.h"
 #include "engine/texture_library.h"
+#include "engine/zone_set.h"
 
 // Texture flags given at construction.
 inline constexpr uint32_t kTextureFlagSquare = 1;  // hardware: textures must be square
@@ -28,7 +30,7 @@ inline constexpr float kInitialFarDistance = 300;
 class World {
 public:
     // Loads the world of 'stem'. Missing optional files leave their parts empty. Null, with a
-    // debug line, when the geometry file is damaged.
+    // debug line, when the BSP file is missing or damaged or the geometry file is damaged.
     [[nodiscard]] static std::unique_ptr<World> Load(std::string_view stem, int32_t textureBudget,
                                                      uint32_t textureFlags, bool mipmapped);
     ~World();
@@ -77,6 +79,29 @@ public:
     TextureLibrary& Library() { return library_; }
     const TextureLibrary& Library() const { return library_; }
 
+    // Visibility, once per frame: objects into the tree, zones and hidden ids into the visible-id
+    // set, then the walk. The visible polygons are left in VisiblePolygons().
+    void UpdateObjects(float eyeX, float eyeY, float eyeZ);
+    void UpdateZoneVisibility();
+    int32_t CollectVisiblePolygons(float eyeX, float eyeY, float eyeZ,
+                                   const FrustumPlane planes[5]);
+    const std::vector<WorldPolygon>& VisiblePolygons() const { return bsp_.Visible(); }
+    // Forces every moving object to be placed again on the next update.
+    void ResetPlacement() { bakedCount_ = 0; }
+    int32_t BakedCount() const { return bakedCount_; }
+
+    int32_t GetZoneCount() const { return zonesPresent_ ? zones_.ZoneCount() : 0; }
+    void SetZoneFlag(int32_t zone, int32_t value) {
+        if (zonesPresent_) zones_.SetFlag(zone, value);
+    }
+    void SetZoneUnionMode() {
+        if (zonesPresent_) zones_.SetMode(1);
+    }
+    void SetZoneMaskMode() {
+        if (zonesPresent_) zones_.SetMode(0);
+    }
+    BspTree& Bsp() { return bsp_; }
+
     const GeometryFile& Geometry() const { return geometry_; }
     int32_t IdCount() const { return geometry_.idCount; }
     int32_t FirstObjectId() const { return geometry_.firstObjectId; }
@@ -102,6 +127,7 @@ public:
 private:
     World() = default;
     [[nodiscard]] bool LoadGeometry(const std::string& path);
+    [[nodiscard]] bool ReadBsp(const std::string& path);
     // The moving object number of an id, or -1 when the id is not a moving object's.
     int32_t MovingNumber(int32_t id) const;
 
@@ -121,6 +147,17 @@ private:
     bool geometryRead_ = false;
     GeometryFile geometry_;
     TextureLibrary library_;
+    BspTree bsp_;
+    ZoneSet zones_;
+    // Placement bookkeeping: two orders of moving-object numbers, the selector of the current
+    // one, how many of its first entries are baked into the tree, and the pool state after the
+    // moving objects.
+    std::vector<int32_t> orders_[2];
+    int selector_ = 0;
+    int32_t bakedCount_ = 0;
+    PoolState baseState_;
+    void PlaceMoving(const Vector3& eye, int32_t n);
+    void PlaceStatic(const Vector3& eye, int32_t n);
     // One per moving object, pointing into geometry_.moving (never resized after loading).
     std::vector<PathPlayer> players_;
     BitSet hiddenIds_;

@@ -54,7 +54,7 @@ TEST(WorldTest, BoxRoomLoadsWithIdSetsAndDefaults) {
     EXPECT_EQ(world->HiddenIds().Words(), std::vector<uint32_t>{0});
     EXPECT_EQ(world->VisibleIds().Words(), std::vector<uint32_t>{0});
     EXPECT_EQ(world->GetGamma(), 3);
-    EXPECT_EQ(world->FarDistance(), 300.0f);
+    EXPECT_FLOAT_EQ(world->FarDistance(), std::sqrt(200.0f));  // the root box's floor diagonal
     EXPECT_FALSE(world->ZonesPresent());
     EXPECT_EQ(world->MaxTextureSide(), 512);
 }
@@ -210,7 +210,10 @@ TEST(WorldTest, MissingGeometryLeavesItEmpty) {
     enginetest::PutWorld(drive, room, "", "HALL");
     std::unique_ptr<World> world = LoadStem("HALL");
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(world->IdCount(), 0);
+    // The ids then cover the BSP regions (every wall has id 0).
+    EXPECT_EQ(world->IdCount(), 1);
+    EXPECT_EQ(world->FirstObjectId(), 1);
+    EXPECT_EQ(world->VisibleIds().BitCount(), 1);
     EXPECT_EQ(world->ObjectCount(), 0);
 }
 

@@ -50,7 +50,12 @@ Film MakeFilm() {
         {{testkit::CopyChunk(p4)}},
         {{testkit::BlackChunk()}},
     };
-    film.bytes = testkit::WriteFlic(W, H, frames, {.ringFrame = frames[1]});
+    film.bytes = testkit::WriteFlic(W, H, frames,
+                                    {.type = 0xAF12,
+                                     .speed = 70,
+                                     .ringFrame = frames[1],
+                                     .frameCountOverride = {},
+                                     .frame1Override = {}});
     return film;
 }
 

@@ -75,7 +75,10 @@ public:
     void Copy(std::span<const uint8_t> data, int32_t height);
 
 private:
-    int64_t Map(int64_t source) const { return ((source << 16) + step_ - 1) / step_; }
+    // The first destination pixel of source pixel 'source', relative to the corner.
+    int64_t Map(int64_t source) const {
+        return step_ == 0x10000 ? source : ((source << 16) + step_ - 1) / step_;
+    }
     bool LineVisible(int32_t line) const { return y_ + Map(line) < bottom_; }
     void Literal(int32_t column, const uint8_t* bytes, int32_t n, bool zeroCopies);
     void Special(int32_t column, uint8_t value, bool zeroCopies);

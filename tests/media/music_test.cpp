@@ -49,7 +49,8 @@ FakeLibrary* gFake = nullptr;
 
 void Fill(plat::SosDriverDescription* d, const std::string& name) {
     *d = {};
-    std::copy(name.begin(), name.end(), d->bytes + plat::kSosDriverNameOffset);
+    const size_t room = plat::kSosDriverDescriptionSize - plat::kSosDriverNameOffset - 1;
+    std::copy_n(name.begin(), std::min(room, name.size()), d->bytes + plat::kSosDriverNameOffset);
 }
 
 SOSRESULT DetectInit(uint32_t, uint32_t) {

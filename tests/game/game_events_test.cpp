@@ -160,7 +160,9 @@ TEST(GameEventTablesTest, ShapesAndNoCycles) {
         return false;
     };
     for (const auto& [cause, implied] : edges)
-        if (colour[cause] == 0) EXPECT_FALSE(cyclic(cause)) << cause;
+        if (colour[cause] == 0) {
+            EXPECT_FALSE(cyclic(cause)) << cause;
+        }
 }
 
 // A hint screen whose build and run are recorded.
@@ -199,7 +201,6 @@ public:
 class HintScreenTest : public GameEventsTest {
 protected:
     HintScreenTest() : scoped_(host_) {
-        InstallProgramResources();
         pgRes = &resources_;
         pgUserSettings = &settings_;
         pgFileManager = &files_;
@@ -220,6 +221,7 @@ protected:
     FileManager files_{16};
     HintHost host_;
     ScopedGameHost scoped_;
+    bool installed_ = InstallProgramResources();
     Resource32 resources_{plat::GetModuleHandle(nullptr)};
     GameSettings settings_{"Dak.ini"};
 };

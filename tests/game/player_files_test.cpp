@@ -312,7 +312,9 @@ TEST_F(PlayerFilesTest, OnlyWholeSavesOfKnownVersionsAreAccepted) {
         EXPECT_EQ(gGameState.ReadSaveGame(c.file, &header, kInDirectory | kReadState), c.result)
             << c.file;
         EXPECT_EQ(gGameState.GetByteVar(9), c.result == 0 ? 99 : 1) << c.file;
-        if (c.result == 0) EXPECT_EQ(header.version, 1) << c.file;
+        if (c.result == 0) {
+            EXPECT_EQ(header.version, 1) << c.file;
+        }
     }
     std::vector<std::string> listed;
     EXPECT_EQ(gGameState.ListSaveGames([&](const SaveGameHeader& h, const char* file) {

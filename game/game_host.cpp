@@ -1,5 +1,7 @@
 #include "game/game_host.h"
 
+#include "core/debug_log.h"
+
 namespace {
 
 GameHost gIdleHost;
@@ -13,4 +15,13 @@ GameHost& Host() {
 
 void SetGameHost(GameHost* host) {
     gHost = host ? host : &gIdleHost;
+}
+
+std::unique_ptr<HintScreen> GameHost::CreateHintScreen() {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        DebugPrint(1, "not built yet: hint screen\n");
+    }
+    return nullptr;
 }

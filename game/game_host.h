@@ -5,8 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct CameraState;
+
+// The hint screen (dialog 1032) as the hint launcher drives it; the menus build the real one.
+class HintScreen {
+public:
+    virtual ~HintScreen() = default;
+    // 0 when building the screen failed.
+    virtual int Built() const = 0;
+    virtual int DoModal() = 0;
+};
 
 class GameHost {
 public:
@@ -37,6 +47,13 @@ public:
     virtual int IsDestinationOpen(int /*destination*/) { return 1; }
     virtual void RefreshTravelStrip(int /*repaint*/, int /*selection*/) {}
     virtual void ClearTravelSelection() {}
+
+    // The pointer: 5 the software arrow, 6 the software wait cursor.
+    virtual void SetPointer(int /*cursor*/) {}
+    // Dispatches messages for 'ms' milliseconds, letting through the input the filter allows.
+    virtual void WaitWithMessages(int /*ms*/, int /*filter*/) {}
+    // The hint screen, built; null when there is none. The idle host has none.
+    virtual std::unique_ptr<HintScreen> CreateHintScreen();
 };
 
 // The installed host; never null.

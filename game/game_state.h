@@ -5,6 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+struct SaveGameHeader;
 
 // A byte array of the record that scripts and data index: where it starts and how many entries
 // it has, so that every index is checked against it.
@@ -148,9 +153,43 @@ public:
     void SetLowerHeightLimit(int16_t height);
     void SetUpperHeightLimit(int16_t height);
 
-    // Writes the 256 bytes of the player record to the player's file; 0. Player files join
-    // later: until then it only counts the writes in playerFileWrites.
-    int WritePlayerFile();
+    // Player files and saved games (game/player_files.cpp): files of the directories players
+    // and games below the current directory, named after the player. Results: 0, or -1.
+
+    // Replaces players\<name>.plr with the 256 bytes of the player record; the old file stays
+    // when anything fails.
+    [[nodiscard]] int WritePlayerFile();
+    // Reads a player file into 'record'; with kInDirectory the name is a plain name in players.
+    // 'record' changes only when the file holds a valid record (256 bytes, first byte 1).
+    [[nodiscard]] int ReadPlayerFile(const char* fileName,
+                                     std::span<uint8_t, kPlayerRecordSize> record, int flags);
+    // Calls 'addName' with the name of every valid player file; the number of names.
+    int ListPlayers(const std::function<void(const char* name)>& addName);
+    // Deletes the player's file and every file in games named after the player.
+    [[nodiscard]] int DeletePlayer(const char* name);
+    // Replaces games\<fileName> with the header and record bytes 256-8191; the old file stays
+    // when anything fails. A null comment is an empty one.
+    [[nodiscard]] int WriteSaveGame(const char* fileName, const char* comment);
+    // Reads a saved game's header and, with kReadState, the state; with kInDirectory the name is
+    // a plain name in games. The state changes only when the whole file was accepted.
+    [[nodiscard]] int ReadSaveGame(const char* fileName, SaveGameHeader* header, int flags);
+    // Calls 'found' with the header and file name of every accepted saved game of the current
+    // player; the number of them, or -1 when the player's name cannot name files.
+    int ListSaveGames(
+        const std::function<void(const SaveGameHeader& header, const char* fileName)>& found);
+    // The first number 0-999 that the current player has no saved game of; -1 when none.
+    int NextSaveNumber();
+    // 1 when games\savegame.000 holds an accepted saved game.
+    int HasResumeSave();
+    // Writes the resume save; the state counts as unchanged afterwards when it was written.
+    [[nodiscard]] int EmergencySave();
+    [[nodiscard]] int DeleteResumeSave();
+    // Loads the resume save and makes its player the current one (see the .cpp).
+    [[nodiscard]] int ResumeSavedGame();
+    // The player record's name, up to its zero (at most 31 characters).
+    std::string PlayerName() const;
+    // Removes from a list of destinations those the travel table marks closed.
+    void FilterDestinations(const StateList& list);
 
     // Starts countdown timer n at 'tenths' (units of 100 ms).
     void StartTimer(int n, uint16_t tenths);
@@ -190,7 +229,6 @@ public:
     int32_t activeTimerCount = 0;
     uint32_t lastTick = 0;
     int32_t restartRequest = 0;
-    int32_t playerFileWrites = 0;
 
 private:
     void PutInList(int id, const StateList& list);

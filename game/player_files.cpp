@@ -1,10 +1,470 @@
-// Player files. Until the players directory and the .plr files are built, a write is counted so
-// that the callers' writes can be followed.
+// Player files and saved games. Files live in the directories players and games below the current
+// directory. Paths are built as "<directory>\<name>" instead of changing the current directory,
+// which the sound streaming thread shares: nothing is left in the wrong directory on a failure.
+// Names that come from a user or a file are checked (IsSafePlayerName) before they become file
+// names, and a player's saved games are found by comparing stems exactly, never by a pattern.
+// Files are read through the file manager into buffers and committed only when accepted; they are
+// written whole to a temporary file that then replaces the old one.
+#include "game/player_files.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "core/debug_log.h"
-#include "game/game_state.h"
+#include "core/file_manager.h"
+#include "core/game_settings.h"
+#include "core/library_header.h"
+#include "game/game_host.h"
+#include "platform/atomic_file.h"
+#include "platform/files.h"
+#include "platform/local_time.h"
+#include "platform/paths.h"
+#include "windows/resource32.h"
+
+namespace {
+
+constexpr int kEmergencyCommentString = 23;
+constexpr int kSoftwareArrow = 5;
+constexpr int kSoftwareWait = 6;
+constexpr int kMaxSaveNumber = 999;
+
+bool IsForbiddenCharacter(unsigned char c) {
+    return c < 0x20 || c == 0x7F || std::strchr("\\/:*?\"<>|", c) != nullptr;
+}
+
+// The text of a fixed field: up to its zero, and never the field's last byte, which stands for
+// the terminator a damaged file may lack.
+std::string FieldText(std::span<const uint8_t> field) {
+    const size_t room = field.empty() ? 0 : field.size() - 1;
+    size_t length = 0;
+    while (length < room && field[length] != 0)
+        ++length;
+    return std::string(reinterpret_cast<const char*>(field.data()), length);
+}
+
+void PutText(std::span<uint8_t> field, std::string_view text) {
+    const size_t length = std::min(text.size(), field.size() - 1);
+    std::memcpy(field.data(), text.data(), length);
+}
+
+std::string InDirectory(const char* directory, std::string_view name) {
+    std::string path(directory);
+    path += '\\';
+    path += name;
+    return path;
+}
+
+// The path of 'fileName': a plain name inside 'directory' with kInDirectory, else as given.
+bool GamePath(const char* directory, const char* fileName, int flags, std::string& path) {
+    if (!fileName) return false;
+    if (!(flags & kInDirectory)) {
+        path = fileName;
+        return true;
+    }
+    if (!IsSafeFileName(fileName)) {
+        DebugPrint(1, "GameState: refused file name \"%s\"\n", fileName);
+        return false;
+    }
+    path = InDirectory(directory, fileName);
+    return true;
+}
+
+// Replaces a game file with 'bytes' through a temporary file. The name is upper-cased as the
+// file manager does; an existing file keeps its name. A read-only file is not replaced.
+bool ReplaceGameFile(const std::string& gamePath, std::span<const uint8_t> bytes) {
+    std::string full;
+    plat::HostPath host;
+    if (!plat::GetFullPathName(plat::AsciiUpper(gamePath), full) ||
+        plat::ResolveHostPath(full, host) != plat::ERROR_SUCCESS) {
+        DebugPrint(1, "GameState: cannot reach %s\n", gamePath.c_str());
+        return false;
+    }
+    if (host.exists && (host.isDirectory ||
+                        (plat::GetFileAttributes(full.c_str()) & plat::FILE_ATTRIBUTE_READONLY))) {
+        DebugPrint(1, "GameState: %s cannot be replaced\n", gamePath.c_str());
+        return false;
+    }
+    const std::string content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!plat::ReplaceFileAtomically(host.path, content)) {
+        DebugPrint(1, "GameState: writing %s failed; the old file stays\n", gamePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A file opened through the file manager for reading, closed when it goes.
+class OpenedFile {
+public:
+    explicit OpenedFile(const std::string& path) {
+        if (!pgFileManager) {
+            DebugPrint(1, "GameState: no file manager to read %s\n", path.c_str());
+            return;
+        }
+        entry_ = pgFileManager->Open(path.c_str(), 0);
+        if (!entry_) DebugPrint(3, "GameState: cannot open %s\n", path.c_str());
+    }
+    ~OpenedFile() {
+        if (entry_) pgFileManager->Close(entry_);
+    }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    bool IsOpen() const { return entry_ != nullptr; }
+    int32_t Size() { return pgFileManager->Size(entry_); }
+    // Reads exactly bytes.size() bytes from 'offset'.
+    bool ReadAt(int32_t offset, std::span<uint8_t> bytes) {
+        const auto count = static_cast<int32_t>(bytes.size());
+        return pgFileManager->Seek(entry_, offset, plat::FILE_BEGIN) == offset &&
+               pgFileManager->Read(entry_, bytes.data(), count) == count;
+    }
+
+private:
+    FileEntry* entry_ = nullptr;
+};
+
+// The names of the files (not directories) of a game directory.
+std::vector<std::string> FilesIn(const char* directory, const char* pattern) {
+    std::vector<std::string> names;
+    plat::FindData data;
+    const std::string search = InDirectory(directory, pattern);
+    const plat::FileHandle find = plat::FindFirstFile(search.c_str(), data);
+    if (find == plat::INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.attributes & plat::FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.name);
+    } while (plat::FindNextFile(find, data));
+    plat::FindClose(find);
+    return names;
+}
+
+bool DirectoryExists(const char* directory) {
+    const uint32_t attributes = plat::GetFileAttributes(directory);
+    return attributes != plat::INVALID_FILE_ATTRIBUTES &&
+           (attributes & plat::FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The files of games that belong to the player: their stem is the player's name.
+std::vector<std::string> SavesOf(std::string_view player) {
+    std::vector<std::string> saves = FilesIn(kGamesDirectory, "*");
+    std::erase_if(saves, [&](const std::string& file) {
+        return !plat::EqualsNoCase(FileStem(file), player);
+    });
+    return saves;
+}
+
+// The number of a saved game's extension "NNN", or -1.
+int SaveNumber(std::string_view fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || fileName.size() - dot != 4) return -1;
+    int number = 0;
+    for (const char c : fileName.substr(dot + 1)) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+bool ReadValidRecord(const std::string& path, std::span<uint8_t, kPlayerRecordSize> record) {
+    OpenedFile file(path);
+    if (!file.IsOpen()) return false;
+    std::array<uint8_t, kPlayerRecordSize> bytes{};
+    if (!file.ReadAt(0, bytes) || bytes[kValidOffset] != 1) {
+        DebugPrint(2, "GameState: %s holds no player record\n", path.c_str());
+        return false;
+    }
+    bytes[kNameOffset + kNameSize - 1] = 0;
+    std::copy(bytes.begin(), bytes.end(), record.begin());
+    return true;
+}
+
+void SetLastPlayer(const std::string& name) {
+    if (!pgUserSettings) return;
+    std::memset(pgUserSettings->lastPlayer, 0, sizeof pgUserSettings->lastPlayer);
+    PutText(std::span<uint8_t>(reinterpret_cast<uint8_t*>(pgUserSettings->lastPlayer),
+                               sizeof pgUserSettings->lastPlayer),
+            name);
+}
+
+}  // namespace
+
+// --- Names and the header ---
+
+bool IsSafeFileName(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name.front() == '.' || name.back() == '.' ||
+        name.back() == ' ' || name.find("..") != std::string_view::npos)
+        return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return IsForbiddenCharacter(static_cast<unsigned char>(c)); });
+}
+
+bool IsSafePlayerName(std::string_view name) {
+    return name.size() < static_cast<size_t>(kNameSize) && IsSafeFileName(name) &&
+           !plat::EqualsNoCase(name, FileStem(kResumeSaveName));
+}
+
+std::string_view FileStem(std::string_view fileName) {
+    const size_t dot = fileName.rfind('.');
+    return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+}
+
+bool SaveGameHeader::Parse(std::span<const uint8_t> bytes, SaveGameHeader& header) {
+    if (bytes.size() < static_cast<size_t>(kSaveHeaderSize)) return false;
+    const uint8_t* p = bytes.data();
+    header.version = p[0];
+    header.name = FieldText(bytes.subspan(1, kSaveNameSize));
+    header.byteVar2 = p[65];
+    header.yearsSince1900 = static_cast<uint16_t>(ReadLe16(p + 66));
+    header.month = p[68];
+    header.day = p[69];
+    header.hour = p[70];
+    header.minute = p[71];
+    header.second = p[72];
+    header.comment = FieldText(bytes.subspan(73, kSaveCommentSize));
+    header.room = static_cast<uint16_t>(ReadLe16(p + 217));
+    header.scene = static_cast<uint16_t>(ReadLe16(p + 219));
+    header.sceneActive = p[221];
+    header.playLevel = p[222];
+    header.score = ReadLe16(p + 223);
+    return true;
+}
+
+std::array<uint8_t, kSaveHeaderSize> SaveGameHeader::Bytes() const {
+    std::array<uint8_t, kSaveHeaderSize> bytes{};
+    const std::span<uint8_t> all(bytes);
+    auto put16 = [&](int at, uint16_t value) {
+        bytes[at] = static_cast<uint8_t>(value);
+        bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    bytes[0] = version;
+    PutText(all.subspan(1, kSaveNameSize), name);
+    bytes[65] = byteVar2;
+    put16(66, yearsSince1900);
+    bytes[68] = month;
+    bytes[69] = day;
+    bytes[70] = hour;
+    bytes[71] = minute;
+    bytes[72] = second;
+    PutText(all.subspan(73, kSaveCommentSize), comment);
+    put16(217, room);
+    put16(219, scene);
+    bytes[221] = sceneActive;
+    bytes[222] = playLevel;
+    put16(223, static_cast<uint16_t>(score));
+    return bytes;
+}
+
+const char* ResourceString(int id) {
+    return pgRes ? pgRes->GetString(id) : "";
+}
+
+// --- Player files ---
+
+std::string GameState::PlayerName() const {
+    return FieldText(std::span<const uint8_t>(record_.data() + kNameOffset, kNameSize));
+}
 
 int GameState::WritePlayerFile() {
-    ++playerFileWrites;
-    DebugPrint(3, "GameState: player file write %d (files not built yet)\n", playerFileWrites);
+    const std::string name = PlayerName();
+    if (!IsSafePlayerName(name)) {
+        DebugPrint(1, "GameState: player name \"%s\" cannot name a file\n", name.c_str());
+        return -1;
+    }
+    const std::string path = InDirectory(kPlayersDirectory, name + ".plr");
+    return ReplaceGameFile(path, std::span<const uint8_t>(record_.data(), kPlayerRecordSize)) ? 0
+                                                                                              : -1;
+}
+
+int GameState::ReadPlayerFile(const char* fileName, std::span<uint8_t, kPlayerRecordSize> record,
+                              int flags) {
+    std::string path;
+    if (!GamePath(kPlayersDirectory, fileName, flags, path)) return -1;
+    return ReadValidRecord(path, record) ? 0 : -1;
+}
+
+int GameState::ListPlayers(const std::function<void(const char* name)>& addName) {
+    int count = 0;
+    for (const std::string& file : FilesIn(kPlayersDirectory, "*.plr")) {
+        std::array<uint8_t, kPlayerRecordSize> record{};
+        if (ReadPlayerFile(file.c_str(), record, kInDirectory) != 0) continue;
+        const std::string name =
+            FieldText(std::span<const uint8_t>(record).subspan(kNameOffset, kNameSize));
+        if (!IsSafePlayerName(name)) {
+            DebugPrint(1, "GameState: %s names an unusable player\n", file.c_str());
+            continue;
+        }
+        if (addName) addName(name.c_str());
+        ++count;
+    }
+    return count;
+}
+
+int GameState::DeletePlayer(const char* name) {
+    if (!name || !IsSafePlayerName(name)) {
+        DebugPrint(1, "GameState: refused to delete player \"%s\"\n", name ? name : "");
+        return -1;
+    }
+    int result = 0;
+    auto remove = [&](const std::string& path) {
+        if (!plat::DeleteFile(path.c_str()) && plat::GetLastError() != plat::ERROR_FILE_NOT_FOUND) {
+            DebugPrint(1, "GameState: cannot delete %s\n", path.c_str());
+            result = -1;
+        }
+    };
+    remove(InDirectory(kPlayersDirectory, std::string(name) + ".plr"));
+    for (const std::string& save : SavesOf(name))
+        remove(InDirectory(kGamesDirectory, save));
+    return result;
+}
+
+// --- Saved games ---
+
+int GameState::WriteSaveGame(const char* fileName, const char* comment) {
+    std::string path;
+    if (!GamePath(kGamesDirectory, fileName, kInDirectory, path)) return -1;
+    plat::SYSTEMTIME now;
+    plat::GetLocalTime(&now);
+    SaveGameHeader header;
+    header.version = kSaveVersion;
+    header.name = PlayerName();
+    header.byteVar2 = GetByteVar(kStartedVar);
+    header.yearsSince1900 = static_cast<uint16_t>(now.wYear - 1900);
+    header.month = static_cast<uint8_t>(now.wMonth - 1);
+    header.day = static_cast<uint8_t>(now.wDay);
+    header.hour = static_cast<uint8_t>(now.wHour);
+    header.minute = static_cast<uint8_t>(now.wMinute);
+    header.second = static_cast<uint8_t>(now.wSecond);
+    if (comment) header.comment = std::string(comment).substr(0, kSaveCommentSize - 1);
+    header.room = Word(kRoomOffset);
+    header.scene = Word(kSceneOffset);
+    header.sceneActive = record_[kSceneActiveOffset];
+    header.playLevel = record_[kPlayLevelOffset];
+    header.score = static_cast<int16_t>(Word(kScoreOffset));
+
+    std::vector<uint8_t> bytes(kSaveGameSize);
+    const auto head = header.Bytes();
+    std::copy(head.begin(), head.end(), bytes.begin());
+    std::copy(record_.begin() + kPlayerRecordSize, record_.end(), bytes.begin() + kSaveHeaderSize);
+    return ReplaceGameFile(path, bytes) ? 0 : -1;
+}
+
+int GameState::ReadSaveGame(const char* fileName, SaveGameHeader* header, int flags) {
+    std::string path;
+    if (!GamePath(kGamesDirectory, fileName, flags, path)) return -1;
+    OpenedFile file(path);
+    if (!file.IsOpen()) return -1;
+    if (file.Size() != kSaveGameSize) {
+        DebugPrint(2, "GameState: %s is not a saved game (size)\n", path.c_str());
+        return -1;
+    }
+    std::array<uint8_t, kSaveHeaderSize> head{};
+    SaveGameHeader parsed;
+    if (!file.ReadAt(0, head) || !SaveGameHeader::Parse(head, parsed)) return -1;
+    if (parsed.version != kSaveVersion && parsed.version != kSaveVersionOlder) {
+        DebugPrint(2, "GameState: %s has version %d\n", path.c_str(), parsed.version);
+        return -1;
+    }
+    if (flags & kReadState) {
+        std::vector<uint8_t> state(kSaveStateBytes);
+        if (!file.ReadAt(kSaveHeaderSize, state)) return -1;
+        std::copy(state.begin(), state.end(), record_.begin() + kPlayerRecordSize);
+        if (parsed.version == kSaveVersionOlder) {
+            FilterDestinations(kDestinationList);
+            if (record_[kTravelBackupHeldOffset])
+                FilterDestinations(StateList{kTravelBackupHeadOffset, kDestinationCount});
+        }
+    }
+    parsed.version = kSaveVersion;
+    if (header) *header = std::move(parsed);
     return 0;
+}
+
+int GameState::ListSaveGames(
+    const std::function<void(const SaveGameHeader& header, const char* fileName)>& found) {
+    const std::string player = PlayerName();
+    if (!IsSafePlayerName(player)) {
+        DebugPrint(1, "GameState: player name \"%s\" cannot name files\n", player.c_str());
+        return -1;
+    }
+    Host().SetPointer(kSoftwareWait);
+    int count = 0;
+    int seen = 0;
+    for (const std::string& file : SavesOf(player)) {
+        SaveGameHeader header;
+        if (ReadSaveGame(file.c_str(), &header, kInDirectory) == 0) {
+            if (found) found(header, file.c_str());
+            ++count;
+        }
+        if (++seen % 8 != 0) Host().WaitWithMessages(1, 1);
+    }
+    Host().SetPointer(kSoftwareArrow);
+    return count;
+}
+
+int GameState::NextSaveNumber() {
+    const std::string player = PlayerName();
+    if (!IsSafePlayerName(player) || !DirectoryExists(kGamesDirectory)) return -1;
+    std::bitset<kMaxSaveNumber + 1> used;
+    for (const std::string& file : SavesOf(player))
+        if (const int number = SaveNumber(file); number >= 0) used.set(number);
+    for (int number = 0; number <= kMaxSaveNumber; ++number)
+        if (!used.test(number)) return number;
+    return -1;
+}
+
+int GameState::HasResumeSave() {
+    SaveGameHeader header;
+    return ReadSaveGame(kResumeSaveName, &header, kInDirectory) == 0 ? 1 : 0;
+}
+
+int GameState::EmergencySave() {
+    const uint8_t changed = stateChanged;
+    stateChanged = 0;
+    const int result = WriteSaveGame(kResumeSaveName, ResourceString(kEmergencyCommentString));
+    if (result != 0) stateChanged = changed;  // nothing was saved
+    return result;
+}
+
+int GameState::DeleteResumeSave() {
+    const std::string path = InDirectory(kGamesDirectory, kResumeSaveName);
+    return plat::DeleteFile(path.c_str()) ? 0 : -1;
+}
+
+// The resume save's player becomes the current one: read from the player's file, or made anew
+// with the saved play level when that file is missing, or "player00" when even that fails.
+int GameState::ResumeSavedGame() {
+    SaveGameHeader header;
+    if (ReadSaveGame(kResumeSaveName, &header, kInDirectory | kReadState) != 0) return -1;
+    if (header.name == PlayerName()) return 0;
+    const std::span<uint8_t, kPlayerRecordSize> record(record_.data(), kPlayerRecordSize);
+    const std::string file = header.name + ".plr";
+    if (IsSafePlayerName(header.name) && ReadPlayerFile(file.c_str(), record, kInDirectory) == 0) {
+        SetLastPlayer(header.name);
+        return 0;
+    }
+    NewPlayer(header.name.c_str(), header.playLevel);
+    if (WritePlayerFile() == 0 && ReadPlayerFile(file.c_str(), record, kInDirectory) == 0) {
+        SetLastPlayer(header.name);
+        return 0;
+    }
+    NewPlayer(kFallbackPlayerName, header.playLevel);
+    if (WritePlayerFile() != 0) DebugPrint(1, "GameState: cannot write the fallback player\n");
+    SetLastPlayer(kFallbackPlayerName);
+    return 0;
+}
+
+// The kept ids move down in order and the count drops by one for each closed destination.
+void GameState::FilterDestinations(const StateList& list) {
+    const int count = ListCount(list);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint16_t id = ListId(list, i);
+        if (!Host().IsDestinationOpen(id)) continue;
+        SetWord(list.offset + kStateListHead + 2 * kept, id);
+        ++kept;
+    }
+    for (int i = kept; i < count; ++i)
+        SetWord(list.offset + kStateListHead + 2 * i, 0);
+    SetWord(list.offset + kListCount, static_cast<uint16_t>(kept));
 }

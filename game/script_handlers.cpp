@@ -152,12 +152,16 @@ void OpCharacterClass(ScriptVM&) {
 }
 
 // Player variables live in the player record, so every change is written to the player file.
+// A failed write has told why already; the game goes on with the record in memory.
+void SavePlayer() {
+    if (gGameState.WritePlayerFile() != 0) DebugPrint(2, "ScriptVM: player file not written\n");
+}
 
 void OpSetPlayerVar(ScriptVM& vm) {
     const uint8_t var = vm.ReadByte();
     const uint8_t value = vm.ReadByte();
     gGameState.SetState(kPlayerVars, var, value);
-    gGameState.WritePlayerFile();
+    SavePlayer();
 }
 
 void OpAddPlayerVar(ScriptVM& vm) {
@@ -165,11 +169,11 @@ void OpAddPlayerVar(ScriptVM& vm) {
     const uint8_t value = vm.ReadByte();
     gGameState.SetState(kPlayerVars, var,
                         static_cast<uint8_t>(gGameState.GetState(kPlayerVars, var) + value));
-    gGameState.WritePlayerFile();
+    SavePlayer();
 }
 
 void OpSavePlayer(ScriptVM&) {
-    gGameState.WritePlayerFile();
+    SavePlayer();
 }
 
 // Opcodes that test one byte of a state array: an index, a value, a target.

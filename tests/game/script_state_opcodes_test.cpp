@@ -4,11 +4,13 @@
 
 #include "app/game_services.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/room.h"
+#include "core/file_manager.h"
 #include "game/game_state.h"
 #include "game/inventory.h"
 #include "game/script_opcodes.h"
@@ -17,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
 #include "testkit/script_assembler.h"
+#include "testkit/temp_drive.h"
 
 namespace {
 
@@ -29,13 +32,16 @@ protected:
         pgScriptVM = &vm_;
         gGameState.ResetGame();
         gGameState.stateChanged = 0;
-        gGameState.playerFileWrites = 0;
+        gGameState.NewPlayer("Ann", 0);
+        std::filesystem::create_directories(drive_.Host("players"));
+        pgFileManager = &files_;
     }
     ~ScriptStateOpcodesTest() override {
         pgRoom = nullptr;
         pgInventory = nullptr;
         pgTravelStrip = nullptr;
         pgScriptVM = nullptr;
+        pgFileManager = nullptr;
     }
 
     // Assembles 'body' as entry 0 and runs it.
@@ -50,7 +56,16 @@ protected:
     static int16_t Money() { return static_cast<int16_t>(gGameState.Word(kMoneyOffset)); }
     static int16_t Score() { return static_cast<int16_t>(gGameState.Word(kScoreOffset)); }
 
+    // The player variable of the player file on disk; -1 when there is no file.
+    int StoredPlayerVar(int n) const {
+        const std::string bytes = drive_.Get("players/ANN.PLR");
+        if (bytes.size() != kPlayerRecordSize) return -1;
+        return static_cast<uint8_t>(bytes[kPlayerVarsOffset + n]);
+    }
+
     plat::ScopedBackend backend_;
+    testkit::TempDrive drive_;
+    FileManager files_{16};
     ScopedGameServices services_;
     Room room_;
     Inventory inventory_;
@@ -156,18 +171,19 @@ TEST_F(ScriptStateOpcodesTest, PlayerVariablesAreWrittenToThePlayerFile) {
     auto playerVar = [](int n) { return gGameState.GetState(kPlayerVars, n); };
     Run("SETP 31 250");
     EXPECT_EQ(playerVar(31), 250);
-    EXPECT_EQ(gGameState.playerFileWrites, 1);
+    EXPECT_EQ(StoredPlayerVar(31), 250);
     Run("ADDP 31 10");
     EXPECT_EQ(playerVar(31), 4);
-    EXPECT_EQ(gGameState.playerFileWrites, 2);
+    EXPECT_EQ(StoredPlayerVar(31), 4);
+    gGameState.SetState(kPlayerVars, 30, 7);
+    EXPECT_EQ(StoredPlayerVar(30), 0);
     Run("SAVE_PLAYER");
-    EXPECT_EQ(gGameState.playerFileWrites, 3);
+    EXPECT_EQ(StoredPlayerVar(30), 7);
     Run("JEQP 31 4 t\nSTOP\nt: SETB 11 1");
     EXPECT_EQ(Var(11), 1);
     gGameState.SetByteVar(11, 0);
     Run("JNEP 31 4 t\nSTOP\nt: SETB 11 1");
     EXPECT_EQ(Var(11), 0);
-    EXPECT_EQ(gGameState.playerFileWrites, 3);
     const uint8_t binding = gGameState.Byte(kKeyBindingsOffset);
     Run("SETP 32 0x5A");  // past the 32 variables: the key bindings after them stay
     EXPECT_EQ(gGameState.Byte(kKeyBindingsOffset), binding);
@@ -206,6 +222,10 @@ TEST_F(ScriptStateOpcodesTest, EventsScoreOnceAndHintsStayUsed) {
     EXPECT_EQ(Score(), 1);
     Run("EVENT 2000");  // outside the events: nothing
     EXPECT_EQ(Score(), 1);
+    Run("EVENT 38");  // implies 111 and 125, opens hints 11 and 12
+    EXPECT_EQ(Score(), 4);
+    EXPECT_EQ(gGameState.GetState(kHintStates, 11), 1);
+    EXPECT_EQ(gGameState.GetState(kHintStates, 12), 1);
     Run("SETHINT 20 1");
     EXPECT_EQ(gGameState.GetState(kHintStates, 20), 1);
     Run("SETHINT 20 2\nSETHINT 20 1");

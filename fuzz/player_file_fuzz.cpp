@@ -1,0 +1,36 @@
+// libFuzzer entry point for the player-file reader: the input is written as a player file, read
+// into a record and listed with the other players. Build with -fsanitize=fuzzer,address over the
+// game library.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "core/file_manager.h"
+#include "game/game_state.h"
+#include "game/player_files.h"
+#include "platform/drives.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / "wardhall-fuzz-player";
+        std::filesystem::create_directories(path / "players");
+        plat::ClearDrives();
+        plat::MapDrive({'C', path.string(), plat::DRIVE_FIXED, "FUZZ"});
+        return path;
+    }();
+    {
+        std::ofstream out(dir / "players" / "FUZZ.PLR", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    FileManager files(16);
+    pgFileManager = &files;
+    std::array<uint8_t, kPlayerRecordSize> record{};
+    if (gGameState.ReadPlayerFile("fuzz.plr", record, kInDirectory) == 0)
+        (void)IsSafePlayerName(reinterpret_cast<const char*>(record.data() + kNameOffset));
+    gGameState.ListPlayers([](const char* name) { (void)IsSafePlayerName(name); });
+    files.CloseAll();
+    pgFileManager = nullptr;
+    return 0;
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 class Canvas;
 class Canvas8;
@@ -46,6 +47,9 @@ public:
     // A complete animation in memory; the bytes stay the caller's and must outlive the decoder.
     FlicDecoder(Canvas* target, std::span<const uint8_t> image, int32_t x, int32_t y,
                 int32_t scale);
+    // A temporary image would be gone before the first frame.
+    FlicDecoder(Canvas* target, std::vector<uint8_t>&& image, int32_t x, int32_t y,
+                int32_t scale) = delete;
     virtual ~FlicDecoder();
     FlicDecoder(const FlicDecoder&) = delete;
     FlicDecoder& operator=(const FlicDecoder&) = delete;

@@ -455,7 +455,8 @@ TEST(FlicDecoder, ScaledDrawing) {
     // Doubled: each pixel 2 x 2, for both chunk kinds.
     for (const FlicChunk& chunk : {delta, brun}) {
         auto target = MakeCanvas(16, 10, 8);
-        FlicDecoder decoder(target.get(), OneFrame(4, 3, chunk), 1, 1, 512);
+        const auto bytes = OneFrame(4, 3, chunk);  // the decoder reads it in place
+        FlicDecoder decoder(target.get(), bytes, 1, 1, 512);
         ASSERT_TRUE(decoder.IsValid());
         EXPECT_EQ(decoder.ScaledWidth(), 8);
         EXPECT_EQ(decoder.ScaledHeight(), 6);
@@ -468,13 +469,15 @@ TEST(FlicDecoder, ScaledDrawing) {
     }
     // Halved: a delta shows every second pixel; BYTE_RUN is not drawn below scale 256.
     auto target = MakeCanvas(16, 4, 4);
-    FlicDecoder half(target.get(), OneFrame(4, 3, delta), 0, 0, 128);
+    const auto deltaBytes = OneFrame(4, 3, delta);
+    FlicDecoder half(target.get(), deltaBytes, 0, 0, 128);
     EXPECT_EQ(half.ScaledWidth(), 2);
     ASSERT_EQ(half.NextFrame(), 1);
     EXPECT_EQ(At(*target, 1, 0), Expected(16, picture[2]));
     EXPECT_EQ(At(*target, 0, 1), Expected(16, picture[8]));
     auto untouched = MakeCanvas(16, 4, 4);
-    FlicDecoder small(untouched.get(), OneFrame(4, 3, brun), 0, 0, 128);
+    const auto brunBytes = OneFrame(4, 3, brun);
+    FlicDecoder small(untouched.get(), brunBytes, 0, 0, 128);
     ASSERT_EQ(small.NextFrame(), 1);
     EXPECT_EQ(At(*untouched, 0, 0), 0u);
 }
@@ -606,8 +609,8 @@ TEST(FlicDecoder, DamagedChunksStayInsideTheirBytes) {
     EXPECT_EQ(At(*wide, 4, 1), 0u);
 
     auto copyTarget = MakeCanvas(16, 6, 6);
-    FlicDecoder d(copyTarget.get(), OneFrame(4, 4, testkit::CopyChunk({2, 3, 4, 5, 6, 7})), 0, 0,
-                  256);
+    const auto shortCopy = OneFrame(4, 4, testkit::CopyChunk({2, 3, 4, 5, 6, 7}));
+    FlicDecoder d(copyTarget.get(), shortCopy, 0, 0, 256);
     ASSERT_EQ(d.NextFrame(), 1);
     EXPECT_EQ(At(*copyTarget, 3, 0), Expected(16, 5));
     EXPECT_EQ(At(*copyTarget, 0, 1), 0u);  // the second line is not in the chunk

@@ -1,11 +1,20 @@
 #include "windows/win_man.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/app_active.h"
+#include "core/debug_log.h"
+#include "core/file_manager.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/image_file.h"
 #include "graphics/picture_helpers.h"
+#include "platform/cursor.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/virtual_keys.h"
+#include "windows/dd_video.h"
 #include "windows/message_queue.h"
 #include "windows/mouse_man.h"
 #include "windows/timer_table.h"
@@ -24,6 +33,45 @@ namespace {
 
 // The second callback, kept and never called.
 void (*gRegisteredFunc)(int) = nullptr;
+
+bool IsInputMessage(plat::UINT message) {
+    return (message >= plat::WM_KEYFIRST && message <= plat::WM_KEYLAST) ||
+           (message >= plat::WM_MOUSEFIRST && message <= plat::WM_MBUTTONDBLCLK);
+}
+
+// One waiting message translated and dispatched; 0 when none is left. A quit request taken
+// from the queue answers with its code.
+int BuiltInPumpOne() {
+    plat::MSG msg;
+    if (!plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) return 0;
+    if (msg.message == plat::WM_QUIT) return static_cast<int>(msg.wParam);
+    plat::TranslateMessage(&msg);
+    plat::DispatchMessage(&msg);
+    return 1;
+}
+
+// Every waiting message taken; keyboard and mouse input dropped, the rest dispatched.
+int BuiltInFilteredPump() {
+    plat::MSG msg;
+    while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+        if (msg.message == plat::WM_QUIT) return static_cast<int>(msg.wParam);
+        if (IsInputMessage(msg.message)) continue;
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessage(&msg);
+    }
+    return 0;
+}
+
+int (*gPumpOne)() = BuiltInPumpOne;
+int (*gFilteredPump)() = BuiltInFilteredPump;
+
+void RemoveWaiting(plat::UINT first, plat::UINT last) {
+    plat::MSG msg;
+    // Bounded: input that arrives while removing waits for the next pump.
+    for (int i = 0; i < 4096 && plat::PeekMessage(&msg, nullptr, first, last, plat::PM_REMOVE);
+         ++i) {
+    }
+}
 
 Color24 Rgb(uint8_t red, uint8_t green, uint8_t blue) {
     Color24 c;
@@ -129,6 +177,186 @@ void WinMan::ComputePixels() {
     gBluePixel = values[7];
     gYellowPixel = values[10];
     gWhitePixel = values[11];
+}
+
+// ---- pump and input ----------------------------------------------------------------------------
+
+void WinMan::SetPumpFunctions(int (*pumpOne)(), int (*filtered)()) {
+    gPumpOne = pumpOne != nullptr ? pumpOne : BuiltInPumpOne;
+    gFilteredPump = filtered != nullptr ? filtered : BuiltInFilteredPump;
+}
+
+int WinMan::Dispatch() {
+    if (monkey_) DoMonkey();
+    if (quit_ || userExit_) return 1;
+    while (gPumpOne() != 0) {
+    }
+    return 0;
+}
+
+int WinMan::FilteredDispatch() {
+    if (monkey_) DoMonkey();
+    if (quit_ || userExit_) return 1;
+    gFilteredPump();
+    if (timers_ != nullptr) timers_->QueueFiredTimers();
+    return 0;
+}
+
+void WinMan::ClearKeyboardMessages(Window*) {
+    RemoveWaiting(plat::WM_KEYFIRST, plat::WM_KEYLAST);
+}
+
+void WinMan::ClearMouseMessages(Window*) {
+    RemoveWaiting(plat::WM_MOUSEFIRST, plat::WM_MBUTTONDBLCLK);
+}
+
+// Button 0 left, 1 right, 2 middle; kind 0 press, 1 release, 2 double click.
+void WinMan::DeliverMouse(Window* w, int button, int kind, int x, int y) {
+    if (w == nullptr) return;
+    switch (button * 3 + kind) {
+        case 0:
+            w->OnLBDown(x, y);
+            break;
+        case 1:
+            w->OnLBUp(x, y);
+            break;
+        case 2:
+            w->OnLBDblClick(x, y);
+            break;
+        case 3:
+            w->OnRBDown(x, y);
+            break;
+        case 4:
+            w->OnRBUp(x, y);
+            break;
+        case 5:
+            w->OnRBDblClick(x, y);
+            break;
+        case 6:
+            w->OnMBDown(x, y);
+            break;
+        case 7:
+            w->OnMBUp(x, y);
+            break;
+        default:
+            w->OnMBDblClick(x, y);
+            break;
+    }
+}
+
+void WinMan::PressRule(Window* w, int button, int x, int y) {
+    if (w == nullptr) return;
+    // A disabled window gets its press without a focus change; one that refuses the focus
+    // (a capture elsewhere) does not get it.
+    if (w == focus_ || !w->IsEnabled() || w->SetFocus() != 0) DeliverMouse(w, button, 0, x, y);
+}
+
+void WinMan::DispatchMessageA(unsigned message, unsigned wParam, long lParam) {
+    const int x = static_cast<int>(static_cast<unsigned long>(lParam) & 0xFFFF);
+    const int y = static_cast<int>((static_cast<unsigned long>(lParam) >> 16) & 0xFFFF);
+    const bool altHeld = (static_cast<unsigned long>(lParam) & (1ul << 29)) != 0;
+    const int key = static_cast<int>(wParam);
+    switch (message) {
+        case plat::WM_KEYDOWN:
+            if (focus_ != nullptr) focus_->OnKeyDown(key);
+            return;
+        case plat::WM_KEYUP:
+            if (focus_ != nullptr) focus_->OnKeyUp(key);
+            return;
+        case plat::WM_CHAR:
+            if (focus_ != nullptr) focus_->OnChar(key);
+            return;
+        case plat::WM_SYSKEYDOWN:
+            if (key != plat::VK_MENU && focus_ != nullptr) focus_->OnSysKeyDown(key);
+            return;
+        case plat::WM_SYSKEYUP:
+            if (key == plat::VK_MENU) return;
+            if (key == plat::VK_F10 && altHeld) DumpScreen();
+            if (key == plat::VK_F4 && altHeld) userExit_ = quit_ = 1;
+            if (focus_ != nullptr) focus_->OnSysKeyUp(key);
+            return;
+        case plat::WM_MOUSEMOVE: {
+            if (mouse_ != nullptr) mouse_->MouseMoved(x, y);
+            if (Window* w = MouseWindow(x, y)) w->OnMouseMove(x, y);
+            return;
+        }
+        case plat::WM_LBUTTONDOWN:
+        case plat::WM_RBUTTONDOWN:
+        case plat::WM_MBUTTONDOWN:
+            PressRule(MouseWindow(x, y), static_cast<int>(message - plat::WM_LBUTTONDOWN) / 3, x,
+                      y);
+            return;
+        case plat::WM_LBUTTONUP:
+        case plat::WM_RBUTTONUP:
+        case plat::WM_MBUTTONUP:
+            DeliverMouse(MouseWindow(x, y), static_cast<int>(message - plat::WM_LBUTTONUP) / 3, 1,
+                         x, y);
+            return;
+        case plat::WM_LBUTTONDBLCLK:
+        case plat::WM_RBUTTONDBLCLK:
+        case plat::WM_MBUTTONDBLCLK: {
+            Window* w = MouseWindow(x, y);
+            if (w == nullptr) return;
+            // Without double clicks wanted it is a second press, without the focus step.
+            DeliverMouse(w, static_cast<int>(message - plat::WM_LBUTTONDBLCLK) / 3,
+                         w->WantDblClick() ? 2 : 0, x, y);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// ---- application focus -------------------------------------------------------------------------
+
+void WinMan::KillAppFocus() {
+    gAppActive.store(0, std::memory_order_relaxed);
+    if ((taskSwitch_ == nullptr || taskSwitch_() != 0) && root_ != nullptr) root_->OnLoseAppFocus();
+    if (mouse_ != nullptr) {
+        mouse_->GetMousePos(&savedX_, &savedY_);
+        savedConfinement_ = mouse_->GetConfinement();
+    }
+    plat::ClipCursor(nullptr);
+    // From now on the screen surface is really locked: it may be lost while in the background.
+    if (screen_ != nullptr && screen_->lockBlock != nullptr) screen_->lockBlock->enable = 1;
+}
+
+void WinMan::SetAppFocus() {
+    if (video_ != nullptr) (void)video_->RestoreSurfaces();
+    if (root_ != nullptr) root_->OnAcquireAppFocus();
+    if (mouse_ != nullptr) {
+        mouse_->SetConfinement(savedConfinement_);
+        mouse_->SetMousePos(savedX_, savedY_);
+    }
+    if (screen_ != nullptr && screen_->lockBlock != nullptr) screen_->lockBlock->enable = 0;
+    if (root_ != nullptr) root_->OnRefresh(1);
+}
+
+// ---- screen dump -------------------------------------------------------------------------------
+
+int WinMan::DumpScreen() {
+    if (screen_ == nullptr || pgFileManager == nullptr) return 0;
+    char name[16];
+    int n = 0;
+    for (; n <= 9999; ++n) {
+        std::snprintf(name, sizeof name, "SCRN%04d.TGA", n);
+        FileEntry* existing = pgFileManager->Open(name, plat::OF_READ);
+        if (existing == nullptr) break;
+        pgFileManager->Close(existing);
+    }
+    if (n > 9999) {
+        DebugPrint(1, "DumpScreen: SCRN0000.TGA to SCRN9999.TGA all exist\n");
+        return 0;
+    }
+    ImageFile file(screen_);
+    BeginPaint(nullptr);
+    const bool written = file.Save(name);
+    EndPaint();
+    if (!written) {
+        DebugPrint(1, "DumpScreen: %s could not be written\n", name);
+        return 0;
+    }
+    return 1;
 }
 
 // ---- focus -------------------------------------------------------------------------------------

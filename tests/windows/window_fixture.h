@@ -40,10 +40,16 @@ public:
     long fill = -1;
     int type = kTypeWindow;
     int wantFocus = 1;
+    int refuseFocus = 0;  // SetFocus answers 0
     std::function<void()> onPaint;
 
     int Type() override { return type; }
     int WantFocus() override { return wantFocus; }
+    int SetFocus() override { return refuseFocus ? 0 : Window::SetFocus(); }
+    void OnSysKeyDown(int key) override {
+        Window::OnSysKeyDown(key);
+        Record("OnSysKeyDown " + std::to_string(key));
+    }
     void Paint() override {
         Record("Paint");
         if (onPaint) onPaint();
@@ -59,7 +65,9 @@ public:
         Record("OnLooseFocus " + std::to_string(notButton));
     }
     void OnHotKey() override { Record("OnHotKey"); }
-    void OnKeyDown(int key) override { Record("OnKeyDown " + std::to_string(key)); }
+    void OnKeyDown(int key) override {
+        Record("OnKeyDown " + std::to_string(key) + (AltIsDown() ? " alt" : ""));
+    }
     void OnKeyUp(int key) override { Record("OnKeyUp " + std::to_string(key)); }
     void OnSysKeyUp(int key) override { Record("OnSysKeyUp " + std::to_string(key)); }
     void OnOK() override { Record("OnOK"); }
@@ -70,6 +78,12 @@ public:
     void OnLBDblClick(int x, int y) override { Record(Xy("OnLBDblClick", x, y)); }
     void OnRBDown(int x, int y) override { Record(Xy("OnRBDown", x, y)); }
     void OnMBDown(int x, int y) override { Record(Xy("OnMBDown", x, y)); }
+    void OnRBUp(int x, int y) override { Record(Xy("OnRBUp", x, y)); }
+    void OnRBDblClick(int x, int y) override { Record(Xy("OnRBDblClick", x, y)); }
+    void OnRefresh(int repaint) override {
+        Record("OnRefresh " + std::to_string(repaint));
+        Window::OnRefresh(repaint);
+    }
     void OnMouseMove(int x, int y) override { Record(Xy("OnMouseMove", x, y)); }
     void OnTimer(int id) override { Record("OnTimer " + std::to_string(id)); }
     void OnLoseAppFocus() override {

@@ -420,6 +420,9 @@ Canvas* WinMan::OpenPaint(Window* w) {
         clip = Rect(0, 0, std::abs(root.right - root.left), std::abs(root.bottom - root.top), 0)
                    .Intersect(screen_->extent);
     }
+    // Nothing of the window is on the screen. The canvas marks no overlap with all -1, which
+    // would still let a pixel at (-1, -1) through; an inverted rectangle lets none through.
+    if (clip.IsEmpty()) clip = Rect(1, 1, 0, 0, 0);
     screen_->clip = clip;
     screen_->SetInk(InkCopy, -1);
     return screen_;

@@ -80,10 +80,20 @@ TEST_F(WinManTest, BeginPaintClipsToTheWholeScreenOrTheWindowInsideTheRoot) {
     EXPECT_EQ(s->clip, Rect(600, 0, 639, 29, 0));
     winMan_->EndPaint();
 
-    Window* outside = Make("o", 700, 500, 10, 10);
+    // Wholly outside the root, even where it touches (-1, -1): nothing is drawn.
+    Window* outside = Make("o", -20, -20, 20, 20);
     s = winMan_->BeginPaint(outside);
-    EXPECT_TRUE(s->clip.IsEmpty());
+    EXPECT_GT(s->clip.left, s->clip.right);
+    s->color = 0xFFFF;
+    s->Plot(-1, -1);
+    s->Plot(0, 0);
+    s->penX = -20;
+    s->penY = -1;
+    s->LineTo(-1, -1);
+    s->fillFlag = 1;
+    s->Rectangle(-20, -20, -1, -1);
     winMan_->EndPaint();
+    EXPECT_EQ(Pixel(0, 0), 0u);
     EXPECT_EQ(Screen()->clip, Rect(0, 0, 639, 479, 0));
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "../graphics/aa_font_fixture.h"
 #include "../graphics/picture_fixture.h"
 #include "core/debug_log.h"
 #include "platform/cursor.h"
@@ -292,6 +293,34 @@ TEST_F(DumpTest, AltF10WritesTheFirstFreeNumberBottomRowFirst) {
     EXPECT_EQ(winMan_->DumpScreen(), 1);
     EXPECT_TRUE(drive.Exists("SCRN0003.TGA"));
     EXPECT_EQ(Canvas::SavedStateCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DispatchTest, FilteredDispatchDropsInputAndDispatchesTheRest) {
+    ASSERT_TRUE(plat::PostMessage(nullptr, WM_KEYDOWN, 'A', 0));
+    ASSERT_TRUE(plat::PostMessage(nullptr, plat::WM_USER, 0, 0));
+    EXPECT_EQ(winMan_->FilteredDispatch(), 0);
+    plat::MSG msg;
+    EXPECT_FALSE(plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_NOREMOVE));
+    winMan_->UserExit();
+    EXPECT_EQ(winMan_->FilteredDispatch(), 1);
+    winMan_->CancelUserExit();
+}
+
+TEST_F(DispatchTest, TheDialogFontGivesTheDialogUnits) {
+    testkit::AaFontSpec spec;
+    spec.SetLineHeight(12);
+    spec.glyphs['0'] = testkit::AaGlyph::FromArt(7, {"#", "#", "#"});
+    std::unique_ptr<AAFont> font = aa_test::Attach(testkit::WriteAaFont(spec));
+    winMan_->SetDlgFont(font.get());
+    EXPECT_EQ(winMan_->GetDlgFont(), font.get());
+    EXPECT_EQ(Screen()->aaFont, font.get());
+    EXPECT_EQ(gnDlgXUnits, 6);
+    EXPECT_EQ(gnDlgYUnits, 3);
+    winMan_->SetDlgFont(nullptr);
 }
 
 }  // namespace

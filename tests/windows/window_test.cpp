@@ -638,3 +638,68 @@ TEST_F(LoadCanvasTest, NamesEndingInAAreTurnedUpright) {
 }
 
 }  // namespace
+
+namespace {
+
+class ReopeningWindow : public Window {
+public:
+    ReopeningWindow(Window* parent) : Window(parent, 3, 0) {}
+    void Open(int x, int y, Window* parent) { OpenWindow("t", x, y, 10, 10, parent, 4, 0); }
+};
+
+TEST_F(WindowTest, AWindowOpenedLaterOrAgainKeepsTheListsWhole) {
+    Window* root = winMan_->Root();
+    Window* a = Make("a", 0, 0, 10, 10);
+    auto* late = new ReopeningWindow(root);
+    EXPECT_EQ(root->LastChild(), a);
+    late->Open(5, 6, nullptr);
+    EXPECT_EQ(root->LastChild(), late);
+    EXPECT_EQ(late->GetID(), 4);
+    EXPECT_STREQ(late->GetText(), "t");
+    Window* b = Make("b", 0, 0, 10, 10);
+    late->Open(7, 8, a);  // re-opened under another parent
+    EXPECT_EQ(a->FirstChild(), late);
+    EXPECT_EQ(root->LastChild(), b);
+    EXPECT_EQ(b->PrevSibling(), a);
+    EXPECT_EQ(late->Left(), 7);
+    delete a;
+    EXPECT_EQ(root->FirstChild(), b);
+}
+
+TEST_F(WindowTest, RefreshGrabsAFreshSaveUnderAndRepaintsEveryone) {
+    Pattern();
+    RecordingWindow* parent = Make("p", 0, 0, 100, 100);
+    parent->SetRestore();
+    RecordingWindow* child = Make("c", 10, 10, 10, 10, parent);
+    parent->Show();
+    RecordingWindow* hidden = Make("h", 300, 300, 10, 10);
+    Take();
+    gAppActive.store(0);
+    winMan_->Root()->OnRefresh(1);
+    EXPECT_EQ(gAppActive.load(), 1);
+    EXPECT_NE(parent->SaveUnder(), nullptr);
+    // Every window is told, the unshown one too; only the shown ones paint.
+    EXPECT_EQ(Take(), Calls({{"p", "OnRefresh 1"},
+                             {"p", "Paint"},
+                             {"c", "OnRefresh 1"},
+                             {"c", "Paint"},
+                             {"h", "OnRefresh 1"}}));
+    EXPECT_FALSE(hidden->IsVisible());
+    parent->OnRefresh(0);  // no repaint of itself, but of its children
+    EXPECT_EQ(Take(), Calls({{"p", "OnRefresh 0"}, {"c", "OnRefresh 1"}, {"c", "Paint"}}));
+    (void)child;
+}
+
+TEST_F(WindowTest, LosingTheApplicationFocusReachesEveryWindow) {
+    RecordingWindow* parent = Make("p", 0, 0, 100, 100);
+    Make("c", 10, 10, 10, 10, parent);
+    winMan_->Root()->OnLoseAppFocus();
+    EXPECT_EQ(gAppActive.load(), 0);
+    EXPECT_EQ(Take(), Calls({{"p", "OnLoseAppFocus"}, {"c", "OnLoseAppFocus"}}));
+    gAppActive.store(1);
+    winMan_->Root()->OnAcquireAppFocus();
+    EXPECT_EQ(gAppActive.load(), 0);  // until the refresh that follows
+    gAppActive.store(1);
+}
+
+}  // namespace

@@ -98,6 +98,7 @@ public:
         Record("ParentSized " + std::to_string(dx) + " " + std::to_string(dy));
     }
 
+    void SetRect(const Rect& r) { WindowRect(r); }
     using Window::FocusRect;
     using Window::LowerRect;
     using Window::RaiseRect;

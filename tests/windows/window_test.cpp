@@ -36,7 +36,7 @@ TEST_F(WindowTest, TheRootCoversTheScreenAndIsVisible) {
 }
 
 TEST_F(WindowTest, WidthAndHeightStayPositiveWithReversedCorners) {
-    Window* w = Make("w", 10, 20, 30, 40);
+    RecordingWindow* w = Make("w", 10, 20, 30, 40);
     EXPECT_EQ(w->Width(), 30);
     EXPECT_EQ(w->Height(), 40);
     struct Case {
@@ -46,10 +46,7 @@ TEST_F(WindowTest, WidthAndHeightStayPositiveWithReversedCorners) {
                  {Rect(5, 5, 5, 5, 0), 1, 1},
                  {Rect(0, 9, 3, 0, 0), 4, 10}};
     for (const Case& c : cases) {
-        struct Opener : Window {
-            using Window::WindowRect;
-        };
-        static_cast<Opener*>(w)->WindowRect(c.r);
+        w->SetRect(c.r);
         EXPECT_EQ(w->Width(), c.width);
         EXPECT_EQ(w->Height(), c.height);
     }

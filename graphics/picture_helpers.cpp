@@ -10,9 +10,17 @@ uint32_t gColorKey = 0;
 
 namespace {
 
-// The screen canvas's colour for red, green, blue, leaving its drawing state as it was. The
-// window manager's paint bracket (lock and state push) takes this place once it exists.
+ScreenPaintBegin gPaintBegin = nullptr;
+ScreenPaintEnd gPaintEnd = nullptr;
+
+// The screen canvas's colour for red, green, blue, leaving its drawing state as it was.
 uint32_t ScreenColorOf(uint8_t red, uint8_t green, uint8_t blue) {
+    if (gPaintBegin != nullptr && gPaintEnd != nullptr) {
+        Canvas* screen = gPaintBegin();
+        const uint32_t value = screen != nullptr ? screen->SetColorRGB(red, green, blue) : 0;
+        gPaintEnd();
+        return value;
+    }
     Canvas* screen = pgScreenCanvas;
     const uint32_t saved = screen->color;
     const uint32_t value = screen->SetColorRGB(red, green, blue);
@@ -40,8 +48,13 @@ Canvas* LoadPicture(const char* library, const char* name) {
     return result;
 }
 
+void SetScreenPaintBracket(ScreenPaintBegin begin, ScreenPaintEnd end) {
+    gPaintBegin = begin;
+    gPaintEnd = end;
+}
+
 void ComputeColorKey() {
-    if (pgScreenCanvas != nullptr) gColorKey = ScreenColorOf(255, 0, 255);
+    if (gPaintBegin != nullptr || pgScreenCanvas != nullptr) gColorKey = ScreenColorOf(255, 0, 255);
 }
 
 void SetColorKey(Canvas* canvas) {

@@ -17,3 +17,10 @@ Canvas* LoadPicture(const char* library, const char* name);
 void ComputeColorKey();
 // The canvas skips source pixels of the key colour from now on.
 void SetColorKey(Canvas* canvas);
+
+// The window system's paint bracket over the screen (pointer off, surface locked, drawing state
+// pushed), which the window manager registers; the screen's colours are read inside it. Null
+// for both: the screen canvas is read directly, its colour put back.
+using ScreenPaintBegin = Canvas* (*)();
+using ScreenPaintEnd = void (*)();
+void SetScreenPaintBracket(ScreenPaintBegin begin, ScreenPaintEnd end);

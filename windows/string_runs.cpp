@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "windows/resource32.h"
+#include "windows/window.h"
 
 namespace {
 
@@ -53,4 +54,13 @@ const int16_t* FindShort(const int16_t* array, int16_t value, int count) {
 
 int16_t* FindShort(int16_t* array, int16_t value, int count) {
     return const_cast<int16_t*>(FindShort(static_cast<const int16_t*>(array), value, count));
+}
+
+void SetFaceColorBytes(Window* window, uint8_t red, uint8_t green, uint8_t blue) {
+    if (window == nullptr) return;
+    ControlColor colors = window->GetControlColors();
+    colors.entry[3].red = red;
+    colors.entry[3].green = green;
+    colors.entry[3].blue = blue;
+    window->SetControlColors(colors);
 }

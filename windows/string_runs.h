@@ -16,3 +16,7 @@ int StringRunLength(int first, int last);
 // The first of count 16-bit elements equal to value; null when none (or count ≤ 0).
 const int16_t* FindShort(const int16_t* array, int16_t value, int count);
 int16_t* FindShort(int16_t* array, int16_t value, int count);
+
+class Window;
+// Makes (red, green, blue) entry 3 (the caption text colour) of the window's colours; no repaint.
+void SetFaceColorBytes(Window* window, uint8_t red, uint8_t green, uint8_t blue);

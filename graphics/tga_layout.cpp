@@ -32,7 +32,8 @@ bool ReadTgaLayout(const uint8_t* data, size_t size, TgaLayout& t) {
     t.depth = data[16];
     t.descriptor = data[17];
     t.mapOffset = kTgaHeaderBytes + t.idLength;
-    if (t.mapType != 0) t.mapBytes = (size_t{t.mapEntryBits} * t.mapLength + 7) / 8;
+    // Entries take whole bytes: 15-bit ones are stored in 2 bytes like 16-bit ones.
+    if (t.mapType != 0) t.mapBytes = t.MapEntryBytes() * t.mapLength;
     // The pixels follow the map whatever the image type, as the format places them.
     t.pixelOffset = t.mapOffset + t.mapBytes;
     if (t.pixelOffset > size) return Refuse("ID field or colour map past the end");
@@ -78,14 +79,14 @@ bool ReadTgaColorMap(const uint8_t* data, const TgaLayout& t, std::vector<uint8_
         switch (t.mapEntryBits) {
             case 24:
             case 32: {
-                const uint8_t* e = map + i * (t.mapEntryBits / 8);
+                const uint8_t* e = map + i * t.MapEntryBytes();
                 out[0] = e[0], out[1] = e[1], out[2] = e[2];
                 break;
             }
             case 15:
             case 16: {
                 // 5-5-5 with each 5-bit component widened by its top bits.
-                const uint16_t v = U16(map + 2 * i);
+                const uint16_t v = U16(map + i * t.MapEntryBytes());
                 const auto widen = [](uint32_t c) {
                     return static_cast<uint8_t>((c << 3) | (c >> 2));
                 };

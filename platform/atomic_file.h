@@ -10,9 +10,19 @@ namespace plat {
 // The whole file as bytes; nothing when it cannot be opened.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// A file read before it is changed: missing files read as empty, but a file that exists and
+// cannot be read must not be written over.
+enum class FileReadStatus { kRead, kMissing, kUnreadable };
+struct FileForUpdate {
+    FileReadStatus status = FileReadStatus::kMissing;
+    std::string bytes;  // empty unless read
+};
+[[nodiscard]] FileForUpdate ReadFileForUpdate(const std::string& path);
+
 // Writes 'content' to a temporary file beside 'path', then renames it over 'path'. The old file
-// stays as it was when anything fails. Returns true on success.
-bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+// stays as it was when anything fails. A replaced file keeps its permission bits; a new one
+// gets 0644. Returns true on success.
+[[nodiscard]] bool ReplaceFileAtomically(const std::string& path, const std::string& content);
 
 // The user's data directory for the program: $XDG_DATA_HOME/wardhall, else
 // ~/.local/share/wardhall, else ./wardhall-data when no home is known.

@@ -1,5 +1,7 @@
 #include "core/file_manager.h"
 
+#include "platform/atomic_file.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -111,6 +113,22 @@ bool FileManager::Locate(FileEntry* entry) {
         if (item == entry) return true;
     }
     DebugPrint(1, "FileManager: entry %p is not open\n", static_cast<void*>(entry));
+    return false;
+}
+
+bool FileManager::WriteWholeFile(const char* path, std::span<const uint8_t> bytes) {
+    if (path == nullptr) return false;
+    const std::string fullPath = CompletePath(path);
+    if (fullPath.empty()) return false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (FindOpen(fullPath) != nullptr) {
+            DebugPrint(1, "FileManager: %s is open; not replaced\n", fullPath.c_str());
+            return false;
+        }
+    }
+    if (plat::ReplaceGameFileAtomically(fullPath, bytes)) return true;
+    DebugPrint(1, "FileManager: cannot write %s\n", fullPath.c_str());
     return false;
 }
 

@@ -233,77 +233,90 @@ void GameSettings::ReadVideo(const char* path) {
 int GameSettings::Write() {
     const std::string pathText = Path();
     const char* path = pathText.c_str();
-    WriteSound(path);
-    WriteSystem(path);
-    WriteRoom3D(path);
-    WriteDiscMap(path);
-    return WriteVideo(path);
+    // Every key is tried; one that failed makes the whole write fail.
+    bool ok = WriteSound(path);
+    ok = WriteSystem(path) && ok;
+    ok = WriteRoom3D(path) && ok;
+    ok = WriteDiscMap(path) && ok;
+    ok = WriteVideo(path) && ok;
+    return ok ? 1 : 0;
 }
 
-void GameSettings::WriteSound(const char* path) {
-    WriteIniInt("DIGI", "Volume", soundVolume, path);
-    WriteWord("DIGI", "Mute", gNoYesWords, soundMute, 0, path);
-    WriteWord("DIGI", "ReverseStereo", gNoYesWords, reverseStereo, 0, path);
-    WriteIniInt("DIGI", "StreamVolume", streamVolume, path);
-    WriteIniInt("DIGI", "MovieVolume", movieVolume, path);
-    WriteIniString("DIGI", "RSXDeviceType", rsxDeviceType, path);
-    WriteIniInt("MIDI", "Volume", musicVolume, path);
-    WriteWord("MIDI", "Mute", gNoYesWords, musicMute, 0, path);
-    WriteIniString("MIDI", "DriverName", midiDriverName, path);
+bool GameSettings::WriteSound(const char* path) {
+    bool ok = true;
+    ok = (WriteIniInt("DIGI", "Volume", soundVolume, path) != 0) && ok;
+    ok = (WriteWord("DIGI", "Mute", gNoYesWords, soundMute, 0, path) != 0) && ok;
+    ok = (WriteWord("DIGI", "ReverseStereo", gNoYesWords, reverseStereo, 0, path) != 0) && ok;
+    ok = (WriteIniInt("DIGI", "StreamVolume", streamVolume, path) != 0) && ok;
+    ok = (WriteIniInt("DIGI", "MovieVolume", movieVolume, path) != 0) && ok;
+    ok = (WriteIniString("DIGI", "RSXDeviceType", rsxDeviceType, path) != 0) && ok;
+    ok = (WriteIniInt("MIDI", "Volume", musicVolume, path) != 0) && ok;
+    ok = (WriteWord("MIDI", "Mute", gNoYesWords, musicMute, 0, path) != 0) && ok;
+    ok = (WriteIniString("MIDI", "DriverName", midiDriverName, path) != 0) && ok;
+    return ok;
 }
 
-void GameSettings::WriteSystem(const char* path) {
-    WriteIniString("SYSTEM", "LastPlayer", lastPlayer, path);
-    WriteIniInt("SYSTEM", "Pass", pass, path);
-    WriteIniInt("SYSTEM", "VideoMode", videoMode, path);
-    WriteIniInt("SYSTEM", "MasterVolume", masterVolume, path);
-    WriteWord("SYSTEM", "Mute", gNoYesWords, systemMute, 0, path);
-    WriteIniInt("SYSTEM", "VideoAPI", videoApi, path);
+bool GameSettings::WriteSystem(const char* path) {
+    bool ok = true;
+    ok = (WriteIniString("SYSTEM", "LastPlayer", lastPlayer, path) != 0) && ok;
+    ok = (WriteIniInt("SYSTEM", "Pass", pass, path) != 0) && ok;
+    ok = (WriteIniInt("SYSTEM", "VideoMode", videoMode, path) != 0) && ok;
+    ok = (WriteIniInt("SYSTEM", "MasterVolume", masterVolume, path) != 0) && ok;
+    ok = (WriteWord("SYSTEM", "Mute", gNoYesWords, systemMute, 0, path) != 0) && ok;
+    ok = (WriteIniInt("SYSTEM", "VideoAPI", videoApi, path) != 0) && ok;
     // At level 0 the word in the file is left as it is.
     if (debugLevel >= 1 && debugLevel <= 5)
-        WriteIniString("SYSTEM", "DebugMode", gDebugModeWords[debugLevel - 1], path);
-    WriteIniInt("SYSTEM", "LockVideo", lockVideo, path);
-    WriteIniString("SYSTEM", "VideoDevice", videoDevice, path);
-    WriteWord("PREF", "Captioning", gOffOnWords, captioning, 1, path);
-    WriteWord("PREF", "Hints", gOffOnWords, hints, 1, path);
+        ok = (WriteIniString("SYSTEM", "DebugMode", gDebugModeWords[debugLevel - 1], path) != 0) &&
+             ok;
+    ok = (WriteIniInt("SYSTEM", "LockVideo", lockVideo, path) != 0) && ok;
+    ok = (WriteIniString("SYSTEM", "VideoDevice", videoDevice, path) != 0) && ok;
+    ok = (WriteWord("PREF", "Captioning", gOffOnWords, captioning, 1, path) != 0) && ok;
+    ok = (WriteWord("PREF", "Hints", gOffOnWords, hints, 1, path) != 0) && ok;
+    return ok;
 }
 
-void GameSettings::WriteRoom3D(const char* path) {
-    WriteIniInt("ROOM3D", "Size", viewSize, path);
-    WriteWord("ROOM3D", "WalkingSpeed", gSpeedWords, walkingSpeed, 1, path);
-    WriteWord("ROOM3D", "LoRes", gNoYesWords, loRes, 0, path);
-    WriteIniInt("ROOM3D", "FPSDisplay", fpsDisplay, path);
-    WriteIniInt("ROOM3D", "RasterMode", rasterMode, path);
-    WriteIniInt("ROOM3D", "Bilinear", bilinear, path);
-    WriteIniInt("ROOM3D", "Trilinear", trilinear, path);
-    WriteIniInt("ROOM3D", "MipMap", mipMap, path);
-    WriteIniInt("ROOM3D", "3DSound", sound3D, path);
-    WriteIniInt("ROOM3D", "EnvironSound", environSound, path);
-    WriteIniInt("ROOM3D", "Texture Detail", textureDetail, path);
-    WriteIniInt("ROOM3D", "RastSWMode", rastSwMode, path);
-    WriteIniInt("ROOM3D", "AnimTextures", animTextures, path);
+bool GameSettings::WriteRoom3D(const char* path) {
+    bool ok = true;
+    ok = (WriteIniInt("ROOM3D", "Size", viewSize, path) != 0) && ok;
+    ok = (WriteWord("ROOM3D", "WalkingSpeed", gSpeedWords, walkingSpeed, 1, path) != 0) && ok;
+    ok = (WriteWord("ROOM3D", "LoRes", gNoYesWords, loRes, 0, path) != 0) && ok;
+    ok = (WriteIniInt("ROOM3D", "FPSDisplay", fpsDisplay, path) != 0) && ok;
+    ok = (WriteIniInt("ROOM3D", "RasterMode", rasterMode, path) != 0) && ok;
+    ok = (WriteIniInt("ROOM3D", "Bilinear", bilinear, path) != 0) && ok;
+    ok = (WriteIniInt("ROOM3D", "Trilinear", trilinear, path) != 0) && ok;
+    ok = (WriteIniInt("ROOM3D", "MipMap", mipMap, path) != 0) && ok;
+    ok = (WriteIniInt("ROOM3D", "3DSound", sound3D, path) != 0) && ok;
+    ok = (WriteIniInt("ROOM3D", "EnvironSound", environSound, path) != 0) && ok;
+    ok = (WriteIniInt("ROOM3D", "Texture Detail", textureDetail, path) != 0) && ok;
+    ok = (WriteIniInt("ROOM3D", "RastSWMode", rastSwMode, path) != 0) && ok;
+    ok = (WriteIniInt("ROOM3D", "AnimTextures", animTextures, path) != 0) && ok;
+    return ok;
 }
 
-void GameSettings::WriteDiscMap(const char* path) {
+bool GameSettings::WriteDiscMap(const char* path) {
+    bool ok = true;
     const int count = std::min(discCount, kMaxDiscs);
     for (int disc = 1; disc <= count; ++disc) {
         char key[16];
         const char letter[2] = {discMap[disc - 1], '\0'};
         std::snprintf(key, sizeof(key), "Disk%d", disc);
-        WriteIniString("CD_MAP", key, letter, path);
+        ok = (WriteIniString("CD_MAP", key, letter, path) != 0) && ok;
     }
+    return ok;
 }
 
-int GameSettings::WriteVideo(const char* path) {
-    WriteIniInt("VIDEO", "VIDTYPE", videoType, path);
-    WriteIniInt("VIDEO", "SMKPLAY", smackerPlay, path);
-    WriteIniHex("VIDEO", "MCIDISPLAY", mciDisplay, path);
-    WriteIniString("VIDEO", "MCIMPEG2", mpeg2Device, path);
-    WriteIniInt("VIDEO", "MCIDEFAULT", mciDefault, path);
+bool GameSettings::WriteVideo(const char* path) {
+    bool ok = true;
+    ok = (WriteIniInt("VIDEO", "VIDTYPE", videoType, path) != 0) && ok;
+    ok = (WriteIniInt("VIDEO", "SMKPLAY", smackerPlay, path) != 0) && ok;
+    ok = (WriteIniHex("VIDEO", "MCIDISPLAY", mciDisplay, path) != 0) && ok;
+    ok = (WriteIniString("VIDEO", "MCIMPEG2", mpeg2Device, path) != 0) && ok;
+    ok = (WriteIniInt("VIDEO", "MCIDEFAULT", mciDefault, path) != 0) && ok;
     char area[96];
     std::snprintf(area, sizeof(area), "%d %d %lld %lld", mciArea[0], mciArea[1],
                   WrapDistance(mciArea[0], mciArea[2]), WrapDistance(mciArea[1], mciArea[3]));
-    return WriteIniString("VIDEO", "MCIAREA", area, path);
+    ok = (WriteIniString("VIDEO", "MCIAREA", area, path) != 0) && ok;
+    return ok;
 }
 
 void GameSettings::CopyFrom(const GameSettings& other) {

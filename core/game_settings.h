@@ -38,8 +38,8 @@ public:
     // Reads the record's file; flag 1 also reads VERSIONINFO and KEYBOARD and leaves the disc
     // map as read, flag 0 checks the disc map against the drives present.
     void Read(int flag);
-    // Writes the record's file; the result is that of the last key written.
-    int Write();
+    // Writes the record's file; 1 when every key was written, 0 when any failed.
+    [[nodiscard]] int Write();
     // Copies every field, the file name included.
     void CopyFrom(const GameSettings& other);
 
@@ -122,11 +122,11 @@ private:
     void ReadRoom3D(const char* path);
     void ReadDiscMap(const char* path);
     void ReadVideo(const char* path);
-    void WriteSound(const char* path);
-    void WriteSystem(const char* path);
-    void WriteRoom3D(const char* path);
-    void WriteDiscMap(const char* path);
-    int WriteVideo(const char* path);
+    bool WriteSound(const char* path);
+    bool WriteSystem(const char* path);
+    bool WriteRoom3D(const char* path);
+    bool WriteDiscMap(const char* path);
+    bool WriteVideo(const char* path);
 };
 
 extern GameSettings* pgDefaultSettings;

@@ -336,14 +336,6 @@ bool ImageFile::WriteTga(const char* fileName) {
         return false;
     }
     const std::vector<uint8_t> file = EncodeTga(*canvas);
-    if (file.size() > 0x7FFFFFFF) return false;
-    FileEntry* entry = pgFileManager->Open(fileName, kOpenCreate | plat::OF_WRITE);
-    if (entry == nullptr) {
-        DebugPrint(1, "ImageFile: %s cannot be created\n", fileName);
-        return false;
-    }
-    const int32_t count = static_cast<int32_t>(file.size());
-    const bool written = pgFileManager->Write(entry, file.data(), count) == count;
-    pgFileManager->Close(entry);
-    return written;
+    // Written whole beside the old file and renamed over it, so a full disk keeps the old one.
+    return pgFileManager->WriteWholeFile(fileName, file);
 }

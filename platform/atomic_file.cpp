@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/paths.h"
+
 namespace plat {
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -77,6 +79,15 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+bool ReplaceGameFileAtomically(std::string_view gamePath, std::span<const uint8_t> content) {
+    std::string full;
+    HostPath host;
+    if (!GetFullPathName(gamePath, full) || ResolveHostPath(full, host) != ERROR_SUCCESS ||
+        host.isDirectory)
+        return false;
+    return ReplaceFileAtomically(host.path, std::string(content.begin(), content.end()));
 }
 
 std::string UserDataDirectory() {

@@ -2,8 +2,11 @@
 // of a file, and replace a file so that a reader sees either the old or the new content.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -23,6 +26,11 @@ struct FileForUpdate {
 // stays as it was when anything fails. A replaced file keeps its permission bits; a new one
 // gets 0644. Returns true on success.
 [[nodiscard]] bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+
+// The same for a path in the game's form (drive letter, backslashes, any letter case). False,
+// with the old file kept, when the path does not resolve or the write fails.
+[[nodiscard]] bool ReplaceGameFileAtomically(std::string_view gamePath,
+                                             std::span<const uint8_t> content);
 
 // The user's data directory for the program: $XDG_DATA_HOME/wardhall, else
 // ~/.local/share/wardhall, else ./wardhall-data when no home is known.

@@ -312,3 +312,30 @@ TEST(CanvasFogTest, SmallSpritesFogPerPixelAtTheirDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row lying wholly left of the clip draws nothing, for both kinds of run placement; the row
+// after it, partly visible, lands where it belongs.
+TEST(CanvasSpriteTest, RowsWhollyLeftOfTheClipDrawNothing) {
+    for (uint16_t kind : {uint16_t{0}, uint16_t{kSpriteWholeColumns}}) {
+        Fixture f;
+        const SpriteSpec spec{
+            kind, 8, {{0, {1, 2}}, {5, {3, 4}}, {0, {5, 6, 7}}, {2, {1, 2, 3}}}, false};
+        Draw(f.dest, f.pal, testkit::WriteSprite(spec), -3, 2);
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(At(f.dest, x, 2), 0u) << kind << " " << x;
+        EXPECT_EQ(At(f.dest, 1, 3), 0u) << kind;
+        EXPECT_EQ(At(f.dest, 2, 3), P(3)) << kind;
+        EXPECT_EQ(At(f.dest, 3, 3), P(4)) << kind;
+        EXPECT_EQ(At(f.dest, 4, 3), 0u) << kind;
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(At(f.dest, x, 4), 0u) << kind << " " << x;
+        // Cut by the edge: the bytes under the visible columns, not the run's first ones.
+        EXPECT_EQ(At(f.dest, 0, 5), P(2)) << kind;
+        EXPECT_EQ(At(f.dest, 1, 5), P(3)) << kind;
+        EXPECT_EQ(At(f.dest, 2, 5), 0u) << kind;
+    }
+}
+
+}  // namespace

@@ -11,7 +11,7 @@ extern uint32_t gColorKey;
 
 // A new canvas of the screen's format holding the picture (a member of the library when one is
 // named, else a plain file or a member of the main picture library), or null. The caller owns
-// it. Pictures whose name ends in 'a' or 'A' (".TGA") are turned upright.
+// it, at the picture's own size, top row first whatever the file's row order.
 Canvas* LoadPicture(const char* library, const char* name);
 // Takes magenta as the screen canvas makes it as the key colour.
 void ComputeColorKey();

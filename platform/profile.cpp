@@ -26,11 +26,11 @@ std::mutex& ProfileMutex() {
 }
 
 std::string& WindowsDirectoryValue() {
-    static std::string directory = [] {
+    static std::string& directory = *new std::string([] {
         if (const char* dir = std::getenv("WARDHALL_WINDOWS_DIR"); dir && *dir)
             return std::string(dir);
         return UserDataDirectory() + "/windows";
-    }();
+    }());
     return directory;
 }
 

@@ -41,7 +41,7 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-    static Registry registry;
+    static Registry& registry = *new Registry;  // never destroyed
     return registry;
 }
 

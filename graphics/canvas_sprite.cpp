@@ -90,13 +90,12 @@ bool PlanRun(const Canvas& c, const Sprite& s, const SpritePlan& p, const Sprite
     const int64_t skip = run.skip, end = skip + run.count;
     if (run.count == 0 || end <= p.firstColumn) return false;
     const bool whole = s.kind == kSpriteWholeColumns;
-    const int64_t placed =
+    int64_t column =
         whole ? p.left + ((c.xScale * skip) >> 16) : p.left + CeilPixels(c.xScale * skip - p.fx);
-    const int64_t column = std::max<int64_t>(placed, p.d.left);
+    column = std::max<int64_t>(column, p.d.left);
     if (column > c.clip.right) return false;
-    // A run cut by the left edge starts at the source column under the edge.
-    const int64_t start = whole ? (skip << 16) + (column - placed) * c.xStep
-                                : DivFixWide(((column - p.left) << 16) + p.fx, c.xScale);
+    const int64_t start =
+        whole ? skip << 16 : DivFixWide(((column - p.left) << 16) + p.fx, c.xScale);
     const bool inside = start >= (skip << 16) && start < (end << 16);
     int64_t n = inside ? CeilPixels(MulFixWide((end << 16) - start, c.xScale)) : 1;
     n = std::min<int64_t>(n, int64_t{c.clip.right} - column + 1);

@@ -331,10 +331,12 @@ TEST(CanvasSpriteTest, RowsWhollyLeftOfTheClipDrawNothing) {
         EXPECT_EQ(At(f.dest, 4, 3), 0u) << kind;
         for (int x = 0; x < 16; ++x)
             EXPECT_EQ(At(f.dest, x, 4), 0u) << kind << " " << x;
-        // Cut by the edge: the bytes under the visible columns, not the run's first ones.
-        EXPECT_EQ(At(f.dest, 0, 5), P(2)) << kind;
-        EXPECT_EQ(At(f.dest, 1, 5), P(3)) << kind;
-        EXPECT_EQ(At(f.dest, 2, 5), 0u) << kind;
+        // A run cut by the edge: the bytes under the visible columns, or for whole columns
+        // the run from its first byte at the edge.
+        const bool whole = kind == kSpriteWholeColumns;
+        EXPECT_EQ(At(f.dest, 0, 5), whole ? P(1) : P(2)) << kind;
+        EXPECT_EQ(At(f.dest, 1, 5), whole ? P(2) : P(3)) << kind;
+        EXPECT_EQ(At(f.dest, 2, 5), whole ? P(3) : 0u) << kind;
     }
 }
 

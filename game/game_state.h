@@ -148,8 +148,8 @@ public:
     void SetLowerHeightLimit(int16_t height);
     void SetUpperHeightLimit(int16_t height);
 
-    // Writes the 256 bytes of the player record to the player's file; 0. Player files join
-    // later: until then it only counts the writes in playerFileWrites.
+    // Writes the 256 bytes of the player record to the player's file; 0, or -1 when it was not
+    // written (always, until player files are built).
     int WritePlayerFile();
 
     // Starts countdown timer n at 'tenths' (units of 100 ms).
@@ -190,7 +190,6 @@ public:
     int32_t activeTimerCount = 0;
     uint32_t lastTick = 0;
     int32_t restartRequest = 0;
-    int32_t playerFileWrites = 0;
 
 private:
     void PutInList(int id, const StateList& list);

@@ -1,10 +1,11 @@
-// Player files. Until the players directory and the .plr files are built, a write is counted so
-// that the callers' writes can be followed.
+// Player files. Until the players directory and the .plr files are built, a write writes
+// nothing and says so.
 #include "core/debug_log.h"
+#include "core/not_built.h"
 #include "game/game_state.h"
 
 int GameState::WritePlayerFile() {
-    ++playerFileWrites;
-    DebugPrint(3, "GameState: player file write %d (files not built yet)\n", playerFileWrites);
-    return 0;
+    NotBuiltYet("player files");
+    DebugPrint(3, "GameState: player record not written\n");
+    return -1;
 }

@@ -2,6 +2,11 @@
 // against the game state.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/debug_log.h"
+#include "platform/debug_output.h"
+
 #include "app/game_services.h"
 
 #include <functional>
@@ -29,7 +34,6 @@ protected:
         pgScriptVM = &vm_;
         gGameState.ResetGame();
         gGameState.stateChanged = 0;
-        gGameState.playerFileWrites = 0;
     }
     ~ScriptStateOpcodesTest() override {
         pgRoom = nullptr;
@@ -154,23 +158,37 @@ TEST_F(ScriptStateOpcodesTest, WordVariablesCompareAsSixteenBits) {
 
 TEST_F(ScriptStateOpcodesTest, PlayerVariablesAreWrittenToThePlayerFile) {
     auto playerVar = [](int n) { return gGameState.GetState(kPlayerVars, n); };
+    // Each write is one debug line at level 3 until player files are built.
+    const int saved = gnDebugLevel;
+    gnDebugLevel = 3;
+    plat::ScopedDebugCapture capture;
+    auto writes = [&capture] {
+        const std::string text = capture.Text();
+        int n = 0;
+        for (size_t at = text.find("player record not written"); at != std::string::npos;
+             at = text.find("player record not written", at + 1))
+            ++n;
+        return n;
+    };
     Run("SETP 31 250");
     EXPECT_EQ(playerVar(31), 250);
-    EXPECT_EQ(gGameState.playerFileWrites, 1);
+    EXPECT_EQ(writes(), 1);
     Run("ADDP 31 10");
     EXPECT_EQ(playerVar(31), 4);
-    EXPECT_EQ(gGameState.playerFileWrites, 2);
+    EXPECT_EQ(writes(), 2);
     Run("SAVE_PLAYER");
-    EXPECT_EQ(gGameState.playerFileWrites, 3);
+    EXPECT_EQ(writes(), 3);
     Run("JEQP 31 4 t\nSTOP\nt: SETB 11 1");
     EXPECT_EQ(Var(11), 1);
     gGameState.SetByteVar(11, 0);
     Run("JNEP 31 4 t\nSTOP\nt: SETB 11 1");
     EXPECT_EQ(Var(11), 0);
-    EXPECT_EQ(gGameState.playerFileWrites, 3);
+    EXPECT_EQ(writes(), 3);
     const uint8_t binding = gGameState.Byte(kKeyBindingsOffset);
     Run("SETP 32 0x5A");  // past the 32 variables: the key bindings after them stay
     EXPECT_EQ(gGameState.Byte(kKeyBindingsOffset), binding);
+    EXPECT_EQ(gGameState.WritePlayerFile(), -1);  // nothing is written until files exist
+    gnDebugLevel = saved;
 }
 
 TEST_F(ScriptStateOpcodesTest, MoneyAndScore) {

@@ -16,6 +16,7 @@
 #include "interface/travel_strip.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
+#include "testkit/recording_panels.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(GameStateTest, ResetGameStartsTheStory) {
 }
 
 TEST_F(GameStateTest, ResetGameTellsTheNeighboursThatExist) {
-    Inventory inventory;
+    testkit::RecordingInventory inventory;
     GameScreen screen;
     TravelStrip strip;
     ScriptVM vm;
@@ -104,8 +105,8 @@ TEST_F(GameStateTest, ResetGameTellsTheNeighboursThatExist) {
     vm.SetNextVolume(40);
     gGameState.SetByteVar(kDefaultVolumeVar, 7);
     gGameState.ResetGame();
-    EXPECT_EQ(inventory.RefreshCount(), 1);
-    EXPECT_EQ(inventory.LastRepaint(), 0);
+    EXPECT_EQ(inventory.refreshes, 1);
+    EXPECT_EQ(inventory.lastRepaint, 0);
     EXPECT_EQ(strip.Selection(), -1);
     EXPECT_EQ(gGameState.GetByteVar(kDefaultVolumeVar), 100);
     EXPECT_EQ(vm.NextVolume(), 100);  // the one-shot volume was dropped

@@ -21,6 +21,7 @@
 #include "interface/travel_strip.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
+#include "testkit/recording_panels.h"
 #include "testkit/script_assembler.h"
 
 namespace {
@@ -57,8 +58,8 @@ protected:
     plat::ScopedBackend backend_;
     ScopedGameServices services_;
     Room room_;
-    Inventory inventory_;
-    TravelStrip strip_;
+    testkit::RecordingInventory inventory_;
+    testkit::RecordingTravelStrip strip_;
     ScriptVM vm_;
 };
 
@@ -233,7 +234,7 @@ TEST_F(ScriptStateOpcodesTest, EventsScoreOnceAndHintsStayUsed) {
 TEST_F(ScriptStateOpcodesTest, ItemsIgnoreTheMarkAndRefreshTheInventory) {
     Run("SETITEM 12 1");
     EXPECT_EQ(gGameState.ListId(kItemList, 0), 12);
-    EXPECT_EQ(inventory_.LastRepaint(), 0);
+    EXPECT_EQ(inventory_.lastRepaint, 0);
     gGameState.SetState(kItemStates, 12, kStateInList | kStateMark);
     Run("JITEM 12 1 t\nSTOP\nt: SETB 11 1");
     EXPECT_EQ(Var(11), 1);
@@ -243,15 +244,15 @@ TEST_F(ScriptStateOpcodesTest, ItemsIgnoreTheMarkAndRefreshTheInventory) {
     gGameState.SetByteVar(11, 0);
     Run("JHAVE -1 t\nSTOP\nt: SETB 11 1");  // a negative item is never held
     EXPECT_EQ(Var(11), 0);
-    const int before = inventory_.RefreshCount();
+    const int before = inventory_.refreshes;
     room_.flags = Room::kStarted | Room::kStepped;
     Run("SETITEM 13 1");
-    EXPECT_EQ(inventory_.RefreshCount(), before + 1);
-    EXPECT_EQ(inventory_.LastRepaint(), 1);
+    EXPECT_EQ(inventory_.refreshes, before + 1);
+    EXPECT_EQ(inventory_.lastRepaint, 1);
     room_.flags = Room::kStarted;
     gGameState.SetByte(kSceneActiveOffset, 1);
     Run("SETITEM 13 0");
-    EXPECT_EQ(inventory_.LastRepaint(), 1);
+    EXPECT_EQ(inventory_.lastRepaint, 1);
 }
 
 TEST_F(ScriptStateOpcodesTest, TopicsDestinationsAndContacts) {
@@ -262,7 +263,7 @@ TEST_F(ScriptStateOpcodesTest, TopicsDestinationsAndContacts) {
     Run("SETDEST 9 1\nJDEST 9 1 t\nSTOP\nt: SETB 12 1");
     EXPECT_EQ(gGameState.GetState(kDestinationStates, 9), 1);
     EXPECT_EQ(Var(12), 1);
-    EXPECT_EQ(strip_.RefreshCount(), 1);
+    EXPECT_EQ(strip_.refreshes, 1);
     EXPECT_EQ(strip_.Selection(), 3);
     Run("SETCONTACT 4 1\nJCONTACT 4 1 t\nSTOP\nt: SETB 13 1");
     EXPECT_EQ(gGameState.GetState(kContactStates, 4), 1);

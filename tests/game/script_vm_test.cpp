@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_module.h"
 #include "puzzles/special_screen_table.h"
+#include "testkit/recording_panels.h"
 #include "testkit/script_assembler.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
@@ -106,7 +107,7 @@ protected:
         return module;
     }();
     Resource32 res_{&module_};
-    GameScreen screen_;
+    testkit::RecordingGameScreen screen_;
     Room room_;
     WorldView world_;
     ScriptVM vm_;
@@ -222,8 +223,8 @@ TEST_F(ScriptVMTest, AChoiceAfterANotebookReplyRedrawsTheNotebook) {
     Load(kConversation);
     vm_.choicesInNotebook = 1;
     RunAt(0);
-    EXPECT_EQ(screen_.GetNotebookPanel()->DrawCount(), 1);
-    EXPECT_EQ(screen_.GetNotebookPanel()->LastRebuild(), 1);
+    EXPECT_EQ(screen_.notebook.draws, 1);
+    EXPECT_EQ(screen_.notebook.lastRebuild, 1);
     EXPECT_FALSE(screen_.GetResponseMenu()->Visible());
 }
 
@@ -259,7 +260,7 @@ TEST_F(ScriptVMTest, SpecialScreensRunTheirRowAndFlushTheKeyboard) {
     for (const auto& c : cases) {
         gLaunches.clear();
         HoldKey();
-        const int repaintsBefore = screen_.RefreshCount();
+        const int repaintsBefore = screen_.refreshes;
         vm_.RunSpecialScreen(c.row, 1, 2);
         if (c.screen) {
             ASSERT_EQ(gLaunches.size(), 1u) << c.row;
@@ -270,7 +271,7 @@ TEST_F(ScriptVMTest, SpecialScreensRunTheirRowAndFlushTheKeyboard) {
             EXPECT_TRUE(gLaunches.empty()) << c.row;
         }
         EXPECT_EQ(KeyboardFlushed(), c.flushed) << c.row;
-        EXPECT_EQ(screen_.RefreshCount() - repaintsBefore, c.repaints) << c.row;
+        EXPECT_EQ(screen_.refreshes - repaintsBefore, c.repaints) << c.row;
     }
 }
 

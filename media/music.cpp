@@ -1,6 +1,6 @@
 #include "media/music.h"
 
-#include "core/debug_log.h"
+#include "core/not_built.h"
 
 MusicState gMusicState;
 
@@ -12,7 +12,7 @@ void BranchToRequestedSegment() {
 }
 
 void NextMusicSegment() {
-    DebugPrint(5, "NextMusicSegment: segment choice not built yet\n");
+    NotBuiltYet("music segment choice");
     gMusicState.branchAtMarker0 = 0;
     gMusicState.segmentEnd = 0;
 }

@@ -131,7 +131,8 @@ int FileManager::DecodeMember(const uint8_t* member, int32_t memberSize, uint8_t
     if (member == nullptr || buffer == nullptr || memberSize < int32_t{kLibraryHeaderSize}) {
         return -1;
     }
-    LibraryHeader header = LibraryHeader::Parse(member);
+    LibraryHeader header = LibraryHeader::Parse(
+        std::span<const uint8_t, kLibraryHeaderSize>(member, kLibraryHeaderSize));
     int32_t room = memberSize - header.headerLength;
     int32_t unpacked = header.unpackedSize;
     bool lzw = header.method == kMethodLzw;

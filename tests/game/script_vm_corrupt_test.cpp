@@ -26,7 +26,8 @@ std::vector<uint8_t> Assemble(const char* text) {
 
 // Runs entry 0 and reports whether the run ended with the program counter cleared.
 bool RunStopsWithNoProgramCounter(ScriptVM& vm, const std::vector<uint8_t>& program) {
-    if (!vm.LoadProgramBytes(program.data(), program.size())) return true;
+    // A program that does not load tests nothing: that is a failure of the case itself.
+    if (!vm.LoadProgramBytes(program.data(), program.size())) return false;
     if (!vm.GotoEntry(0, 0)) return vm.Pc() == -1;
     vm.Run();
     return vm.stopFlag == 1 && vm.Pc() == -1 && vm.nestingCount == 0;

@@ -27,8 +27,8 @@ namespace {
 // 3, every other character 2 pixels wide at 8.
 const std::vector<std::string> kTinyStrip = {".#.####.##", "#.##..#.##", "#.####..##"};
 
-testkit::BitmapFontSpec TinyFontSpec() {
-    testkit::BitmapFontSpec spec;
+testkit::BitmapFontGlyphs TinyFontSpec() {
+    testkit::BitmapFontGlyphs spec;
     spec.height = 3;
     spec.stripWidthBytes = 2;
     for (int c = 0; c < 256; ++c) {
@@ -47,7 +47,7 @@ testkit::BitmapFontSpec TinyFontSpec() {
 }
 
 std::vector<uint8_t> AAFontBytes(uint8_t zeroAdvance) {
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.glyphs['0'].advance = zeroAdvance;
     spec.glyphs['0'].rows = {{0, 7, 3}};
     spec.glyphs[' '].advance = 4;

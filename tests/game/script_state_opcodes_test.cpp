@@ -22,6 +22,7 @@
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
 #include "testkit/recording_panels.h"
+#include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 
 namespace {
@@ -29,18 +30,8 @@ namespace {
 class ScriptStateOpcodesTest : public ::testing::Test {
 protected:
     ScriptStateOpcodesTest() : backend_(std::make_unique<plat::HeadlessBackend>()) {
-        pgRoom = &room_;
-        pgInventory = &inventory_;
-        pgTravelStrip = &strip_;
-        pgScriptVM = &vm_;
         gGameState.ResetGame();
         gGameState.stateChanged = 0;
-    }
-    ~ScriptStateOpcodesTest() override {
-        pgRoom = nullptr;
-        pgInventory = nullptr;
-        pgTravelStrip = nullptr;
-        pgScriptVM = nullptr;
     }
 
     // Assembles 'body' as entry 0 and runs it.
@@ -61,6 +52,10 @@ protected:
     testkit::RecordingInventory inventory_;
     testkit::RecordingTravelStrip strip_;
     ScriptVM vm_;
+    testkit::ScopedInstall<Room> installRoom_{pgRoom, &room_};
+    testkit::ScopedInstall<Inventory> installInventory_{pgInventory, &inventory_};
+    testkit::ScopedInstall<TravelStrip> installStrip_{pgTravelStrip, &strip_};
+    testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
 };
 
 // Opcodes of control flow, variables and game state that fall through to the next

@@ -14,6 +14,7 @@
 #include "game/game_state.h"
 #include "game/script_vm.h"
 #include "interface/game_screen.h"
+#include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 
 namespace {
@@ -35,12 +36,9 @@ bool RunStopsWithNoProgramCounter(ScriptVM& vm, const std::vector<uint8_t>& prog
 
 class ScriptVMCorruptTest : public ::testing::Test {
 protected:
-    ScriptVMCorruptTest() {
-        gGameState.ResetGame();
-        pgGameScreen = &screen_;
-    }
-    ~ScriptVMCorruptTest() override { pgGameScreen = nullptr; }
+    ScriptVMCorruptTest() { gGameState.ResetGame(); }
     GameScreen screen_;
+    testkit::ScopedInstall<GameScreen> installScreen_{pgGameScreen, &screen_};
     ScopedGameServices services_;
     ScriptVM vm_;
 };

@@ -23,6 +23,7 @@
 #include "platform/resource_module.h"
 #include "puzzles/special_screen_table.h"
 #include "testkit/recording_panels.h"
+#include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
@@ -56,24 +57,12 @@ protected:
     ScriptVMTest()
         : backend_(std::make_unique<plat::HeadlessBackend>()),
           headless_(static_cast<plat::HeadlessBackend*>(&plat::GetBackend())) {
-        pgRes = &res_;
-        pgGameScreen = &screen_;
-        pgRoom = &room_;
-        pgWorldView = &world_;
-        pgScriptVM = &vm_;
         gGameState.ResetGame();
         gLaunches.clear();
         gChosenOutcome = 0;
         SetSpecialScreenTable(recordingRows_.data());
     }
-    ~ScriptVMTest() override {
-        RegisterSpecialScreens();
-        pgRes = nullptr;
-        pgGameScreen = nullptr;
-        pgRoom = nullptr;
-        pgWorldView = nullptr;
-        pgScriptVM = nullptr;
-    }
+    ~ScriptVMTest() override { RegisterSpecialScreens(); }
 
     void Load(const char* text) {
         const ScriptAssembly a = AssembleScript(text);
@@ -113,6 +102,11 @@ protected:
     ScriptVM vm_;
     std::array<SpecialScreenRow, kSpecialScreenRows> recordingRows_ =
         RecordingRows(std::make_index_sequence<kSpecialScreenRows>());
+    testkit::ScopedInstall<Resource32> installRes_{pgRes, &res_};
+    testkit::ScopedInstall<GameScreen> installScreen_{pgGameScreen, &screen_};
+    testkit::ScopedInstall<Room> installRoom_{pgRoom, &room_};
+    testkit::ScopedInstall<WorldView> installWorld_{pgWorldView, &world_};
+    testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
 };
 
 TEST_F(ScriptVMTest, SetUpAndPerPassEntriesRunUntilTheyStop) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "testkit/gif_writer.h"
 #include "testkit/jpeg_writer.h"
 #include "testkit/scoped_file_size_limit.h"
+#include "testkit/scoped_install.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/tga_writer.h"
 #include "windows/resource32.h"
@@ -552,7 +554,7 @@ TEST_F(ImageFileTest, ProgramResourceIsATgaOwnedByTheImageFile) {
     plat::ResourceModule module;
     module.Add("TGA", 7, testkit::WriteTgaRaw(2, 3, values, Options(2, 24)));
     Resource32 resources(&module);
-    pgRes = &resources;
+    std::optional<testkit::ScopedInstall<Resource32>> installRes(std::in_place, pgRes, &resources);
     SetTgaResourceSource(
         [](int id, int* size) { return pgRes ? pgRes->GetTGA(id, size) : nullptr; });
     {
@@ -565,7 +567,7 @@ TEST_F(ImageFileTest, ProgramResourceIsATgaOwnedByTheImageFile) {
         ImageFile missing(8);
         EXPECT_EQ(missing.GetCanvas(ImageFile::kKeep, 16), nullptr);
     }
-    pgRes = nullptr;
+    installRes.reset();
     ImageFile withoutResources(7);
     EXPECT_EQ(withoutResources.GetCanvas(ImageFile::kKeep, 16), nullptr);
     SetTgaResourceSource(nullptr);

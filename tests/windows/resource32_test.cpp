@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "testkit/dialog_template_writer.h"
 #include "testkit/font_writer.h"
 #include "testkit/library_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/temp_drive.h"
 
@@ -380,12 +382,12 @@ protected:
         ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("GRAPHICS.LS"),
                                               {{"cap.mfa", Text(AAFontBytes(9))}}));
         drive_.Put("PLAIN.MFA", Text(AAFontBytes(5)));
-        pgFileManager = &files_;
+        installFiles_.emplace(pgFileManager, &files_);
     }
     void TearDown() override {
         if (gGraphicsLibrary) files_.Close(gGraphicsLibrary);
         gGraphicsLibrary = nullptr;
-        pgFileManager = nullptr;
+        installFiles_.reset();
         EXPECT_EQ(files_.OpenCount(), 0);
     }
     static std::string Text(const std::vector<uint8_t>& bytes) {
@@ -394,6 +396,7 @@ protected:
 
     testkit::TempDrive drive_{'C'};
     FileManager files_{16};
+    std::optional<testkit::ScopedInstall<FileManager>> installFiles_;
     plat::ResourceModule module_ = TestModule();
     Resource32 res_{&module_};
 };

@@ -37,7 +37,7 @@ public:
     explicit ImageFile(Canvas* canvas);
     // A TGA or GIF member of a library that is open already; a JPEG is not handled.
     ImageFile(FileEntry* openLibrary, const char* member, int32_t kind);
-    // The caller's TGA bytes, which must outlive this object; any other kind reads nothing.
+    // A copy of the caller's TGA bytes; any other kind reads nothing.
     ImageFile(const uint8_t* data, size_t size, int32_t kind);
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;

@@ -256,6 +256,20 @@ TEST_F(ImageFileTest, HandedOverCanvasOutlivesTheImageFileAndKeptOneStays) {
     EXPECT_EQ(Pixels(*second), BottomFirst(values, 4, 4));
 }
 
+// The caller's bytes are only lent: drawing on the kept canvas never writes into them.
+TEST_F(ImageFileTest, KeptCanvasOverCallersBytesLeavesThemAlone) {
+    const std::vector<uint8_t> bytes =
+        testkit::WriteTgaRaw(3, 2, Ramp(3, 2, 0x1234, 0xFFFFFF), Options(2, 24));
+    const std::vector<uint8_t> before = bytes;
+    ImageFile picture(bytes.data(), bytes.size(), 0);
+    Canvas* canvas = picture.GetCanvas(ImageFile::kKeep, 16);
+    ASSERT_NE(canvas, nullptr);
+    canvas->SetColor(0xABCDEF);
+    canvas->Plot(1, 1);
+    EXPECT_EQ(canvas->GetPixel(1, 1), 0xABCDEFu);
+    EXPECT_EQ(bytes, before);
+}
+
 TEST_F(ImageFileTest, TopDownDescriptorClearsTheBottomUpFlag) {
     TgaOptions o = Options(2, 24);
     o.topDown = true;

@@ -10,9 +10,10 @@
 
 #include "core/debug_log.h"
 #include "core/disc_locator.h"
-#include "core/process_globals.h"
 #include "platform/profile.h"
 
+std::string gszCurrentDir;
+int gnRasterMode = -1;
 GameSettings* pgDefaultSettings = nullptr;
 GameSettings* pgUserSettings = nullptr;
 

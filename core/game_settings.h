@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <string>
 
+// The directory that was current at start-up; the settings files live there. Kept whole,
+// whatever its length.
+extern std::string gszCurrentDir;
+// Raster mode in effect: -1 automatic, 0-2 the 3-D device kinds, 3 the software rasterizer; a
+// start-up switch sets it over the settings.
+extern int gnRasterMode;
+
 // One word of a word-valued setting; a table ends with a null word.
 struct SettingWord {
     const char* word;

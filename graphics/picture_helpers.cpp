@@ -1,8 +1,8 @@
 #include "graphics/picture_helpers.h"
 
-#include "core/process_globals.h"
 #include "graphics/canvas.h"
 #include "graphics/image_file.h"
+#include "graphics/screen_canvas.h"
 
 uint32_t gColorKey = 0;
 

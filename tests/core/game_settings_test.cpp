@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/disc_locator.h"
-#include "core/process_globals.h"
 #include "testkit/scoped_file_size_limit.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/temp_drive.h"

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/file_manager.h"
-#include "core/process_globals.h"
 #include "graphics/canvas24.h"
 #include "graphics/canvas8.h"
 #include "graphics/jpeg_decoder.h"

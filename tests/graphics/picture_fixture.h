@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/file_manager.h"
-#include "core/process_globals.h"
 #include "testkit/library_writer.h"
 #include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"

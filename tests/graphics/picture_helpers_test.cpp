@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/process_globals.h"
 #include "graphics/canvas15.h"
 #include "graphics/canvas16.h"
+#include "graphics/screen_canvas.h"
 #include "picture_fixture.h"
 #include "testkit/gif_writer.h"
 #include "testkit/jpeg_writer.h"

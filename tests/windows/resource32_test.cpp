@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/file_manager.h"
-#include "core/process_globals.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas1.h"
 #include "graphics/canvas8.h"

@@ -123,17 +123,10 @@ public:
     uint8_t keyBindings[kKeyBindingBytes];
 
 private:
-    void ReadSound(const char* path);
-    void ReadSystem(const char* path);
     void ReadKeyBindings(const char* path);
-    void ReadRoom3D(const char* path);
     void ReadDiscMap(const char* path);
-    void ReadVideo(const char* path);
-    bool WriteSound(const char* path);
-    bool WriteSystem(const char* path);
-    bool WriteRoom3D(const char* path);
+    void ReadArea(const char* path);
     bool WriteDiscMap(const char* path);
-    bool WriteVideo(const char* path);
 };
 
 extern GameSettings* pgDefaultSettings;

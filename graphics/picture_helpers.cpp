@@ -20,7 +20,7 @@ uint32_t ScreenColorOf(uint8_t red, uint8_t green, uint8_t blue) {
 
 }  // namespace
 
-Canvas* LoadPicture(const char* library, const char* name) {
+std::unique_ptr<Canvas> LoadPicture(const char* library, const char* name) {
     if (name == nullptr || pgScreenCanvas == nullptr) return nullptr;
     ImageFile picture = library != nullptr ? ImageFile(library, name, 0) : ImageFile(name, 0);
     Canvas* source = picture.GetCanvas(ImageFile::kKeep, pgScreenCanvas->bitsPerPixel);
@@ -29,8 +29,8 @@ Canvas* LoadPicture(const char* library, const char* name) {
     // clip is the picture.
     const Rect& from = source->clip;
     if (from.IsEmpty()) return nullptr;
-    Canvas* result =
-        pgScreenCanvas->CreateCompatible(from.right - from.left + 1, from.bottom - from.top + 1);
+    std::unique_ptr<Canvas> result(
+        pgScreenCanvas->CreateCompatible(from.right - from.left + 1, from.bottom - from.top + 1));
     if (result == nullptr) return nullptr;
     const Rect& to = result->clip;
     // Rows come out top first whatever order the file stores them in.

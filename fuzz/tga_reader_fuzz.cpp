@@ -16,5 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t y = 0; y < canvas->height; ++y)
         for (int32_t x = 0; x < canvas->width; ++x)
             sum += canvas->GetPixel(x, y);
-    return sum == 0xFFFFFFFFu ? 0 : 0;
+    volatile uint32_t kept = sum;  // every pixel is read, not optimised away
+    (void)kept;
+    return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "graphics/canvas15.h"
@@ -12,6 +13,7 @@
 #include "picture_fixture.h"
 #include "testkit/gif_writer.h"
 #include "testkit/jpeg_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/tga_writer.h"
 
 namespace {
@@ -20,14 +22,13 @@ namespace {
 class PictureHelpersTest : public PictureFixture {
 protected:
     void UseScreen(Canvas* canvas) {
+        installScreen.reset();
         screen.reset(canvas);
-        pgScreenCanvas = canvas;
+        installScreen.emplace(pgScreenCanvas, canvas);
     }
-    ~PictureHelpersTest() override {
-        pgScreenCanvas = nullptr;
-        gColorKey = 0;
-    }
+    ~PictureHelpersTest() override { gColorKey = 0; }
     std::unique_ptr<Canvas> screen;
+    std::optional<testkit::ScopedInstall<Canvas>> installScreen;
 };
 
 TEST_F(PictureHelpersTest, KeyIsMagentaInTheScreenFormat) {

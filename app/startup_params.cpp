@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "core/debug_log.h"
-#include "core/process_globals.h"
+#include "core/game_settings.h"
+#include "engine/view_switches.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/debug_log.h"
-#include "core/process_globals.h"
+#include "core/game_settings.h"
 #include "core/stack_top.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

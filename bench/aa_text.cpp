@@ -16,7 +16,7 @@ constexpr char kLine[] = "The quick brown fox jumps over the lazy dog, 012345678
 
 // Every printable character a 9 × 14 box: a full core with a partial-coverage rim.
 std::vector<uint8_t> BenchFont() {
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.SetLineHeight(16);
     std::vector<std::string> art = {"..2442..", ".2####2.", "2##33##2", "4#3..3#4", "4#3..3#4"};
     for (int i = 0; i < 2; ++i)

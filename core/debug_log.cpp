@@ -5,6 +5,7 @@
 #include "platform/debug_output.h"
 
 int gnDebugLevel = 0;
+int gDebugMode = 0;
 
 void DebugPrintV(int level, const char* format, va_list args) {
     if (gnDebugLevel <= 0 || level < 1 || level > gnDebugLevel || !format) return;

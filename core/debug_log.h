@@ -5,6 +5,8 @@
 
 // Debug level 0-5 from the settings or the /D switch; nothing is printed at 0.
 extern int gnDebugLevel;
+// 1 when the debug level is 1 or more.
+extern int gDebugMode;
 
 // Prints a formatted line to the debug output when level is 1 or more and at most gnDebugLevel.
 void DebugPrint(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,5 +1,7 @@
 #include "core/file_manager.h"
 
+#include "platform/atomic_file.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -114,6 +116,22 @@ bool FileManager::Locate(FileEntry* entry) {
     return false;
 }
 
+bool FileManager::WriteWholeFile(const char* path, std::span<const uint8_t> bytes) {
+    if (path == nullptr) return false;
+    const std::string fullPath = CompletePath(path);
+    if (fullPath.empty()) return false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (FindOpen(fullPath) != nullptr) {
+            DebugPrint(1, "FileManager: %s is open; not replaced\n", fullPath.c_str());
+            return false;
+        }
+    }
+    if (plat::ReplaceGameFileAtomically(fullPath, bytes)) return true;
+    DebugPrint(1, "FileManager: cannot write %s\n", fullPath.c_str());
+    return false;
+}
+
 FileEntry* FileManager::Open(const char* path, uint32_t mode) {
     if (path == nullptr) return nullptr;
     std::string fullPath = CompletePath(path);
@@ -174,7 +192,7 @@ FileEntry* FileManager::OpenNew(const std::string& fullPath, uint32_t mode) {
 // the directory. Anything else, or a directory that does not fit in the file, is a plain file.
 void FileManager::ReadLibraryDirectory(FileEntry& entry) {
     uint8_t bytes[kLibraryHeaderSize];
-    int kind = Read(&entry, bytes, 4) == 4 ? LibraryMagicKind(bytes) : 0;
+    int kind = Read(&entry, bytes, 4) == 4 ? LibraryMagicKind(std::span(bytes).first<4>()) : 0;
     Seek(&entry, 0, plat::FILE_BEGIN);
     if (kind == 0) return;
     entry.variant = kind == 2 ? 1 : 0;
@@ -196,7 +214,8 @@ void FileManager::ReadLibraryDirectory(FileEntry& entry) {
         }
     }
     for (size_t at = 0; at + kLibraryDirEntrySize <= raw.size(); at += kLibraryDirEntrySize) {
-        entry.libraryDirectory.push_back(LibraryDirEntry::Parse(raw.data() + at));
+        entry.libraryDirectory.push_back(
+            LibraryDirEntry::Parse(std::span(raw).subspan(at).first<kLibraryDirEntrySize>()));
     }
     entry.memberCount = static_cast<int32_t>(entry.libraryDirectory.size());
     Seek(&entry, 0, plat::FILE_BEGIN);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     int CloseAndDelete(FileEntry* entry);
     // Closes every entry whatever its use count; 0, or -1 at the first that cannot be closed.
     int CloseAll();
+
+    // Replaces the whole file at 'path' at once: the old file stays as it was when anything
+    // fails (a full disk among them), and keeps its permissions. Refused for a path open here.
+    [[nodiscard]] bool WriteWholeFile(const char* path, std::span<const uint8_t> bytes);
 
     // Bytes read (short at the end of the file), or -1.
     int32_t Read(FileEntry* entry, void* buffer, int32_t count);

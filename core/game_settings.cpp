@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "core/debug_log.h"
 #include "core/disc_locator.h"
-#include "core/process_globals.h"
 #include "platform/profile.h"
 
+std::string gszCurrentDir;
+int gnRasterMode = -1;
 GameSettings* pgDefaultSettings = nullptr;
 GameSettings* pgUserSettings = nullptr;
 
@@ -127,50 +129,154 @@ std::string GameSettings::Path() const {
     return gszCurrentDir + "\\" + fileName;
 }
 
+namespace {
+
+// How a key is read and written.
+enum class KeyKind : uint8_t {
+    kInt,          // a decimal number
+    kWord,         // a word of a table
+    kText,         // a text cut to its field
+    kDebugWord,    // the debug level as its word; level 0 leaves the file's word
+    kHex,          // read as any number, written "0x..."
+    kArea,         // left, top, width, height in the file; left, top, right, bottom kept
+    kDiscMap,      // the CD_MAP keys, with the drive list they are checked against
+    kKeyBindings,  // the KEYBOARD keys
+};
+
+struct SettingKey {
+    const char* section;
+    const char* key;
+    KeyKind kind;
+    int32_t GameSettings::*number = nullptr;  // kInt, kWord, kHex
+    int defaultValue = 0;
+    const SettingWord* words = nullptr;                // kWord
+    std::span<char> (*text)(GameSettings&) = nullptr;  // kText
+    const char* defaultText = "";
+    bool readAtStartOnly = false;  // read with flag 1, never written
+};
+
+template <size_t N>
+constexpr std::span<char> Text(char (&field)[N]) {
+    return std::span<char>(field, N);
+}
+
+constexpr SettingKey Int(const char* section, const char* key, int32_t GameSettings::*field,
+                         int defaultValue) {
+    return {section, key, KeyKind::kInt, field, defaultValue};
+}
+constexpr SettingKey Word(const char* section, const char* key, int32_t GameSettings::*field,
+                          const SettingWord* words, int defaultValue) {
+    return {section, key, KeyKind::kWord, field, defaultValue, words};
+}
+constexpr SettingKey String(const char* section, const char* key,
+                            std::span<char> (*text)(GameSettings&), const char* defaultText = "",
+                            bool readAtStartOnly = false) {
+    return {section, key, KeyKind::kText, nullptr, 0, nullptr, text, defaultText, readAtStartOnly};
+}
+constexpr SettingKey Special(const char* section, const char* key, KeyKind kind,
+                             bool readAtStartOnly = false) {
+    return {section, key, kind, nullptr, 0, nullptr, nullptr, "", readAtStartOnly};
+}
+
+using G = GameSettings;
+
+// Every key of the file, in the order the file lists them; Read and Write both walk it.
+const SettingKey kSettingKeys[] = {
+    String(
+        "VERSIONINFO", "Version", [](G& g) { return Text(g.version); }, "", true),
+    String(
+        "VERSIONINFO", "Build", [](G& g) { return Text(g.build); }, "", true),
+    Int("DIGI", "Volume", &G::soundVolume, 100),
+    Word("DIGI", "Mute", &G::soundMute, gNoYesWords, 0),
+    Word("DIGI", "ReverseStereo", &G::reverseStereo, gNoYesWords, 0),
+    Int("DIGI", "StreamVolume", &G::streamVolume, 80),
+    Int("DIGI", "MovieVolume", &G::movieVolume, 100),
+    String("DIGI", "RSXDeviceType", [](G& g) { return Text(g.rsxDeviceType); }),
+    Int("MIDI", "Volume", &G::musicVolume, 75),
+    Word("MIDI", "Mute", &G::musicMute, gNoYesWords, 0),
+    String("MIDI", "DriverName", [](G& g) { return Text(g.midiDriverName); }),
+    String("SYSTEM", "LastPlayer", [](G& g) { return Text(g.lastPlayer); }),
+    Int("SYSTEM", "Pass", &G::pass, 0),
+    Int("SYSTEM", "VideoMode", &G::videoMode, 0),
+    Int("SYSTEM", "MasterVolume", &G::masterVolume, 50),
+    Word("SYSTEM", "Mute", &G::systemMute, gNoYesWords, 0),
+    Int("SYSTEM", "VideoAPI", &G::videoApi, 0),
+    Special("SYSTEM", "DebugMode", KeyKind::kDebugWord),
+    Int("SYSTEM", "LockVideo", &G::lockVideo, 0),
+    String("SYSTEM", "VideoDevice", [](G& g) { return Text(g.videoDevice); }),
+    Word("PREF", "Captioning", &G::captioning, gOffOnWords, 1),
+    Word("PREF", "Hints", &G::hints, gOffOnWords, 1),
+    Special("KEYBOARD", nullptr, KeyKind::kKeyBindings, true),
+    Int("ROOM3D", "Size", &G::viewSize, 0),
+    Word("ROOM3D", "WalkingSpeed", &G::walkingSpeed, gSpeedWords, 1),
+    Word("ROOM3D", "LoRes", &G::loRes, gNoYesWords, 0),
+    Int("ROOM3D", "FPSDisplay", &G::fpsDisplay, 0),
+    Int("ROOM3D", "RasterMode", &G::rasterMode, -1),
+    Int("ROOM3D", "Bilinear", &G::bilinear, 0),
+    Int("ROOM3D", "Trilinear", &G::trilinear, 0),
+    Int("ROOM3D", "MipMap", &G::mipMap, 0),
+    Int("ROOM3D", "3DSound", &G::sound3D, 3),
+    Int("ROOM3D", "EnvironSound", &G::environSound, 1),
+    Int("ROOM3D", "Texture Detail", &G::textureDetail, 100),
+    Int("ROOM3D", "RastSWMode", &G::rastSwMode, 0),
+    Int("ROOM3D", "AnimTextures", &G::animTextures, 1),
+    Special("CD_MAP", nullptr, KeyKind::kDiscMap),
+    Int("VIDEO", "VIDTYPE", &G::videoType, 0),
+    Int("VIDEO", "SMKPLAY", &G::smackerPlay, 0),
+    Special("VIDEO", "MCIDISPLAY", KeyKind::kHex),
+    String(
+        "VIDEO", "MCIMPEG2", [](G& g) { return Text(g.mpeg2Device); }, "dvdvideo"),
+    Int("VIDEO", "MCIDEFAULT", &G::mciDefault, -2),
+    Special("VIDEO", "MCIAREA", KeyKind::kArea),
+};
+
+}  // namespace
+
 void GameSettings::Read(int flag) {
     const std::string pathText = Path();
     const char* path = pathText.c_str();
-    if (flag == 1) {
-        ReadIniString("VERSIONINFO", "Version", "", version, sizeof(version), path);
-        ReadIniString("VERSIONINFO", "Build", "", build, sizeof(build), path);
+    for (const SettingKey& k : kSettingKeys) {
+        if (k.readAtStartOnly && flag != 1) continue;
+        switch (k.kind) {
+            case KeyKind::kInt:
+                this->*k.number = ReadInt(k.section, k.key, k.defaultValue, path);
+                break;
+            case KeyKind::kWord:
+                this->*k.number = ReadWord(k.section, k.key, k.words, k.defaultValue, path);
+                break;
+            case KeyKind::kText: {
+                const std::span<char> field = k.text(*this);
+                ReadIniString(k.section, k.key, k.defaultText, field.data(),
+                              static_cast<int>(field.size()), path);
+                break;
+            }
+            case KeyKind::kDebugWord: {
+                char word[50];
+                ReadIniString(k.section, k.key, "", word, sizeof(word), path);
+                debugLevel = DebugLevelOf(word);
+                break;
+            }
+            case KeyKind::kHex:
+                ReadIniNumber(k.section, k.key, 0, mciDisplay, path);
+                break;
+            case KeyKind::kArea:
+                ReadArea(path);
+                break;
+            case KeyKind::kDiscMap:
+                if (cdDrives[0] == '\0') ListCdDrives(cdDrives);
+                SortDriveList();
+                ReadDiscMap(path);
+                if (flag == 0) SanitizeDriveMap();
+                break;
+            case KeyKind::kKeyBindings:
+                ReadKeyBindings(path);
+                break;
+        }
     }
-    ReadSound(path);
-    ReadSystem(path);
-    if (flag == 1) ReadKeyBindings(path);
-    ReadRoom3D(path);
-    if (cdDrives[0] == '\0') ListCdDrives(cdDrives);
-    SortDriveList();
-    ReadDiscMap(path);
-    if (flag == 0) SanitizeDriveMap();
-    ReadVideo(path);
-}
-
-void GameSettings::ReadSound(const char* path) {
-    soundVolume = ReadInt("DIGI", "Volume", 100, path);
-    soundMute = ReadWord("DIGI", "Mute", gNoYesWords, 0, path);
-    reverseStereo = ReadWord("DIGI", "ReverseStereo", gNoYesWords, 0, path);
-    streamVolume = ReadInt("DIGI", "StreamVolume", 80, path);
-    movieVolume = ReadInt("DIGI", "MovieVolume", 100, path);
-    ReadIniString("DIGI", "RSXDeviceType", "", rsxDeviceType, sizeof(rsxDeviceType), path);
-    musicVolume = ReadInt("MIDI", "Volume", 75, path);
-    musicMute = ReadWord("MIDI", "Mute", gNoYesWords, 0, path);
-    ReadIniString("MIDI", "DriverName", "", midiDriverName, sizeof(midiDriverName), path);
-}
-
-void GameSettings::ReadSystem(const char* path) {
-    ReadIniString("SYSTEM", "LastPlayer", "", lastPlayer, sizeof(lastPlayer), path);
-    pass = ReadInt("SYSTEM", "Pass", 0, path);
-    videoMode = std::min(ReadInt("SYSTEM", "VideoMode", 0, path), 8);
-    masterVolume = ReadInt("SYSTEM", "MasterVolume", 50, path);
-    systemMute = ReadWord("SYSTEM", "Mute", gNoYesWords, 0, path);
-    videoApi = ReadInt("SYSTEM", "VideoAPI", 0, path);
-    char debugWord[50];
-    ReadIniString("SYSTEM", "DebugMode", "", debugWord, sizeof(debugWord), path);
-    debugLevel = DebugLevelOf(debugWord);
-    lockVideo = ReadInt("SYSTEM", "LockVideo", 0, path);
-    ReadIniString("SYSTEM", "VideoDevice", "", videoDevice, sizeof(videoDevice), path);
-    captioning = ReadWord("PREF", "Captioning", gOffOnWords, 1, path);
-    hints = ReadWord("PREF", "Hints", gOffOnWords, 1, path);
+    // Rules between keys, applied once all are read.
+    videoMode = std::min(videoMode, 8);
+    if (rasterMode == 3 && videoMode > 6) videoMode = 6;
+    if (rasterMode != 3 && gnRasterMode != 3) rastSwMode = 0;
 }
 
 void GameSettings::ReadKeyBindings(const char* path) {
@@ -178,24 +284,6 @@ void GameSettings::ReadKeyBindings(const char* path) {
     for (int i = 0; i < kKeyBindingCount; ++i)
         keyBindings[i] = static_cast<uint8_t>(
             ReadInt("KEYBOARD", gKeyBindingNames[i], gDefaultKeyBindings[i], path) & 0xFF);
-}
-
-void GameSettings::ReadRoom3D(const char* path) {
-    viewSize = ReadInt("ROOM3D", "Size", 0, path);
-    walkingSpeed = ReadWord("ROOM3D", "WalkingSpeed", gSpeedWords, 1, path);
-    loRes = ReadWord("ROOM3D", "LoRes", gNoYesWords, 0, path);
-    fpsDisplay = ReadInt("ROOM3D", "FPSDisplay", 0, path);
-    rasterMode = ReadInt("ROOM3D", "RasterMode", -1, path);
-    if (rasterMode == 3 && videoMode > 6) videoMode = 6;
-    bilinear = ReadInt("ROOM3D", "Bilinear", 0, path);
-    trilinear = ReadInt("ROOM3D", "Trilinear", 0, path);
-    mipMap = ReadInt("ROOM3D", "MipMap", 0, path);
-    sound3D = ReadInt("ROOM3D", "3DSound", 3, path);
-    environSound = ReadInt("ROOM3D", "EnvironSound", 1, path);
-    textureDetail = ReadInt("ROOM3D", "Texture Detail", 100, path);
-    rastSwMode = ReadInt("ROOM3D", "RastSWMode", 0, path);
-    if (rasterMode != 3 && gnRasterMode != 3) rastSwMode = 0;
-    animTextures = ReadInt("ROOM3D", "AnimTextures", 1, path);
 }
 
 void GameSettings::ReadDiscMap(const char* path) {
@@ -211,12 +299,7 @@ void GameSettings::ReadDiscMap(const char* path) {
     if (discCount == 0) discCount = lastUsed;
 }
 
-void GameSettings::ReadVideo(const char* path) {
-    videoType = ReadInt("VIDEO", "VIDTYPE", 0, path);
-    smackerPlay = ReadInt("VIDEO", "SMKPLAY", 0, path);
-    ReadIniNumber("VIDEO", "MCIDISPLAY", 0, mciDisplay, path);
-    ReadIniString("VIDEO", "MCIMPEG2", "dvdvideo", mpeg2Device, sizeof(mpeg2Device), path);
-    mciDefault = ReadInt("VIDEO", "MCIDEFAULT", -2, path);
+void GameSettings::ReadArea(const char* path) {
     char area[64];
     ReadIniString("VIDEO", "MCIAREA", "0 0 0 0", area, sizeof(area), path);
     // The file holds left, top, width, height; the record left, top, right, bottom.
@@ -233,77 +316,60 @@ void GameSettings::ReadVideo(const char* path) {
 int GameSettings::Write() {
     const std::string pathText = Path();
     const char* path = pathText.c_str();
-    WriteSound(path);
-    WriteSystem(path);
-    WriteRoom3D(path);
-    WriteDiscMap(path);
-    return WriteVideo(path);
+    // Every key is tried; one that failed makes the whole write fail.
+    bool ok = true;
+    for (const SettingKey& k : kSettingKeys) {
+        if (k.readAtStartOnly) continue;
+        int written = 1;
+        switch (k.kind) {
+            case KeyKind::kInt:
+                written = WriteIniInt(k.section, k.key, this->*k.number, path);
+                break;
+            case KeyKind::kWord:
+                written =
+                    WriteWord(k.section, k.key, k.words, this->*k.number, k.defaultValue, path);
+                break;
+            case KeyKind::kText:
+                written = WriteIniString(k.section, k.key, k.text(*this).data(), path);
+                break;
+            case KeyKind::kDebugWord:
+                // At level 0 the word in the file is left as it is.
+                if (debugLevel >= 1 && debugLevel <= 5)
+                    written =
+                        WriteIniString(k.section, k.key, gDebugModeWords[debugLevel - 1], path);
+                break;
+            case KeyKind::kHex:
+                written = WriteIniHex(k.section, k.key, mciDisplay, path);
+                break;
+            case KeyKind::kArea: {
+                char area[96];
+                std::snprintf(area, sizeof(area), "%d %d %lld %lld", mciArea[0], mciArea[1],
+                              WrapDistance(mciArea[0], mciArea[2]),
+                              WrapDistance(mciArea[1], mciArea[3]));
+                written = WriteIniString(k.section, k.key, area, path);
+                break;
+            }
+            case KeyKind::kDiscMap:
+                written = WriteDiscMap(path) ? 1 : 0;
+                break;
+            case KeyKind::kKeyBindings:
+                break;
+        }
+        ok = written != 0 && ok;
+    }
+    return ok ? 1 : 0;
 }
 
-void GameSettings::WriteSound(const char* path) {
-    WriteIniInt("DIGI", "Volume", soundVolume, path);
-    WriteWord("DIGI", "Mute", gNoYesWords, soundMute, 0, path);
-    WriteWord("DIGI", "ReverseStereo", gNoYesWords, reverseStereo, 0, path);
-    WriteIniInt("DIGI", "StreamVolume", streamVolume, path);
-    WriteIniInt("DIGI", "MovieVolume", movieVolume, path);
-    WriteIniString("DIGI", "RSXDeviceType", rsxDeviceType, path);
-    WriteIniInt("MIDI", "Volume", musicVolume, path);
-    WriteWord("MIDI", "Mute", gNoYesWords, musicMute, 0, path);
-    WriteIniString("MIDI", "DriverName", midiDriverName, path);
-}
-
-void GameSettings::WriteSystem(const char* path) {
-    WriteIniString("SYSTEM", "LastPlayer", lastPlayer, path);
-    WriteIniInt("SYSTEM", "Pass", pass, path);
-    WriteIniInt("SYSTEM", "VideoMode", videoMode, path);
-    WriteIniInt("SYSTEM", "MasterVolume", masterVolume, path);
-    WriteWord("SYSTEM", "Mute", gNoYesWords, systemMute, 0, path);
-    WriteIniInt("SYSTEM", "VideoAPI", videoApi, path);
-    // At level 0 the word in the file is left as it is.
-    if (debugLevel >= 1 && debugLevel <= 5)
-        WriteIniString("SYSTEM", "DebugMode", gDebugModeWords[debugLevel - 1], path);
-    WriteIniInt("SYSTEM", "LockVideo", lockVideo, path);
-    WriteIniString("SYSTEM", "VideoDevice", videoDevice, path);
-    WriteWord("PREF", "Captioning", gOffOnWords, captioning, 1, path);
-    WriteWord("PREF", "Hints", gOffOnWords, hints, 1, path);
-}
-
-void GameSettings::WriteRoom3D(const char* path) {
-    WriteIniInt("ROOM3D", "Size", viewSize, path);
-    WriteWord("ROOM3D", "WalkingSpeed", gSpeedWords, walkingSpeed, 1, path);
-    WriteWord("ROOM3D", "LoRes", gNoYesWords, loRes, 0, path);
-    WriteIniInt("ROOM3D", "FPSDisplay", fpsDisplay, path);
-    WriteIniInt("ROOM3D", "RasterMode", rasterMode, path);
-    WriteIniInt("ROOM3D", "Bilinear", bilinear, path);
-    WriteIniInt("ROOM3D", "Trilinear", trilinear, path);
-    WriteIniInt("ROOM3D", "MipMap", mipMap, path);
-    WriteIniInt("ROOM3D", "3DSound", sound3D, path);
-    WriteIniInt("ROOM3D", "EnvironSound", environSound, path);
-    WriteIniInt("ROOM3D", "Texture Detail", textureDetail, path);
-    WriteIniInt("ROOM3D", "RastSWMode", rastSwMode, path);
-    WriteIniInt("ROOM3D", "AnimTextures", animTextures, path);
-}
-
-void GameSettings::WriteDiscMap(const char* path) {
+bool GameSettings::WriteDiscMap(const char* path) {
+    bool ok = true;
     const int count = std::min(discCount, kMaxDiscs);
     for (int disc = 1; disc <= count; ++disc) {
         char key[16];
         const char letter[2] = {discMap[disc - 1], '\0'};
         std::snprintf(key, sizeof(key), "Disk%d", disc);
-        WriteIniString("CD_MAP", key, letter, path);
+        ok = WriteIniString("CD_MAP", key, letter, path) != 0 && ok;
     }
-}
-
-int GameSettings::WriteVideo(const char* path) {
-    WriteIniInt("VIDEO", "VIDTYPE", videoType, path);
-    WriteIniInt("VIDEO", "SMKPLAY", smackerPlay, path);
-    WriteIniHex("VIDEO", "MCIDISPLAY", mciDisplay, path);
-    WriteIniString("VIDEO", "MCIMPEG2", mpeg2Device, path);
-    WriteIniInt("VIDEO", "MCIDEFAULT", mciDefault, path);
-    char area[96];
-    std::snprintf(area, sizeof(area), "%d %d %lld %lld", mciArea[0], mciArea[1],
-                  WrapDistance(mciArea[0], mciArea[2]), WrapDistance(mciArea[1], mciArea[3]));
-    return WriteIniString("VIDEO", "MCIAREA", area, path);
+    return ok;
 }
 
 void GameSettings::CopyFrom(const GameSettings& other) {

@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <string>
 
+// The directory that was current at start-up; the settings files live there. Kept whole,
+// whatever its length.
+extern std::string gszCurrentDir;
+// Raster mode in effect: -1 automatic, 0-2 the 3-D device kinds, 3 the software rasterizer; a
+// start-up switch sets it over the settings.
+extern int gnRasterMode;
+
 // One word of a word-valued setting; a table ends with a null word.
 struct SettingWord {
     const char* word;
@@ -38,8 +45,8 @@ public:
     // Reads the record's file; flag 1 also reads VERSIONINFO and KEYBOARD and leaves the disc
     // map as read, flag 0 checks the disc map against the drives present.
     void Read(int flag);
-    // Writes the record's file; the result is that of the last key written.
-    int Write();
+    // Writes the record's file; 1 when every key was written, 0 when any failed.
+    [[nodiscard]] int Write();
     // Copies every field, the file name included.
     void CopyFrom(const GameSettings& other);
 
@@ -116,17 +123,10 @@ public:
     uint8_t keyBindings[kKeyBindingBytes];
 
 private:
-    void ReadSound(const char* path);
-    void ReadSystem(const char* path);
     void ReadKeyBindings(const char* path);
-    void ReadRoom3D(const char* path);
     void ReadDiscMap(const char* path);
-    void ReadVideo(const char* path);
-    void WriteSound(const char* path);
-    void WriteSystem(const char* path);
-    void WriteRoom3D(const char* path);
-    void WriteDiscMap(const char* path);
-    int WriteVideo(const char* path);
+    void ReadArea(const char* path);
+    bool WriteDiscMap(const char* path);
 };
 
 extern GameSettings* pgDefaultSettings;

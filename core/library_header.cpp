@@ -2,16 +2,23 @@
 
 #include <cstring>
 
-LibraryHeader LibraryHeader::Parse(const uint8_t* bytes) {
+#include "core/byte_reader.h"
+
+LibraryHeader LibraryHeader::Parse(std::span<const uint8_t, kLibraryHeaderSize> bytes) {
     LibraryHeader header;
-    std::memcpy(header.magic, bytes, 4);
-    header.headerLength = ReadLe16(bytes + 6);
-    header.entryCount = ReadLe16(bytes + 10);
-    header.method = bytes[24];
-    header.unpackedSize = ReadLe32(bytes + 25);
-    header.packedSize = ReadLe32(bytes + 29);
-    std::memcpy(header.name, bytes + 42, 12);
-    header.scramble = bytes[54];
+    ByteReader in(bytes);
+    std::memcpy(header.magic, in.Take(4), 4);
+    in.Skip(2);
+    header.headerLength = in.I16();
+    in.Skip(2);
+    header.entryCount = in.I16();
+    in.Seek(24);
+    header.method = in.U8();
+    header.unpackedSize = in.I32();
+    header.packedSize = in.I32();
+    in.Seek(42);
+    std::memcpy(header.name, in.Take(12), 12);
+    header.scramble = in.U8();
     return header;
 }
 
@@ -20,18 +27,18 @@ bool LibraryHeader::IsIndex() const {
     return std::memcmp(name, "~INDEX~     ", 12) == 0 && scramble == 0;
 }
 
-LibraryDirEntry LibraryDirEntry::Parse(const uint8_t* bytes) {
+LibraryDirEntry LibraryDirEntry::Parse(std::span<const uint8_t, kLibraryDirEntrySize> bytes) {
     LibraryDirEntry entry;
     size_t length = 0;
     while (length < 13 && bytes[length] != 0)
         ++length;
-    entry.name.assign(reinterpret_cast<const char*>(bytes), length);
-    entry.offset = ReadLe32(bytes + 13);
+    entry.name.assign(reinterpret_cast<const char*>(bytes.data()), length);
+    entry.offset = static_cast<int32_t>(LeU32At(bytes, 13));
     return entry;
 }
 
-int LibraryMagicKind(const uint8_t* fourBytes) {
-    if (std::memcmp(fourBytes, "LSls", 4) == 0) return 1;
-    if (std::memcmp(fourBytes, "MDmd", 4) == 0) return 2;
+int LibraryMagicKind(std::span<const uint8_t, 4> fourBytes) {
+    if (std::memcmp(fourBytes.data(), "LSls", 4) == 0) return 1;
+    if (std::memcmp(fourBytes.data(), "MDmd", 4) == 0) return 2;
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 constexpr size_t kLibraryHeaderSize = 55;
@@ -22,8 +23,8 @@ struct LibraryHeader {
     char name[12] = {};  // blank-padded
     uint8_t scramble = 0;
 
-    // Reads the 55 bytes at 'bytes'.
-    static LibraryHeader Parse(const uint8_t* bytes);
+    // Reads the 55 bytes of a header.
+    static LibraryHeader Parse(std::span<const uint8_t, kLibraryHeaderSize> bytes);
     bool IsIndex() const;
 };
 
@@ -31,18 +32,9 @@ struct LibraryDirEntry {
     std::string name;  // at most 12 characters, cut at its zero
     int32_t offset = 0;
 
-    // Reads the 17 bytes at 'bytes'; a name without its zero ends after 13 characters' room.
-    static LibraryDirEntry Parse(const uint8_t* bytes);
+    // Reads the 17 bytes of an entry; a name without its zero ends after 13 characters' room.
+    static LibraryDirEntry Parse(std::span<const uint8_t, kLibraryDirEntrySize> bytes);
 };
 
 // "LSls" for a library, "MDmd" for the variant; 0 for neither, 1 for the first, 2 the variant.
-int LibraryMagicKind(const uint8_t* fourBytes);
-
-inline int16_t ReadLe16(const uint8_t* p) {
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
-inline int32_t ReadLe32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
-}
+int LibraryMagicKind(std::span<const uint8_t, 4> fourBytes);

@@ -21,6 +21,13 @@ uint8_t* Allocate(int32_t size) {
     return new (std::nothrow) uint8_t[size > 0 ? size : 1];
 }
 
+// A stream that ends before the unpacked size leaves no unwritten bytes behind: the rest is 0.
+void ZeroShortTail(const char* name, uint8_t* buffer, int32_t got, int32_t unpacked) {
+    if (got >= unpacked) return;
+    DebugPrint(1, "FileManager: member %s unpacked to %d of %d bytes\n", name, got, unpacked);
+    std::memset(buffer + got, 0, static_cast<size_t>(unpacked - got));
+}
+
 }  // namespace
 
 int32_t FileManager::FindMemberIndex(FileEntry* entry, const char* name) {
@@ -95,10 +102,7 @@ int32_t FileManager::ReadMemberData(FileEntry* entry, const char* name, uint8_t*
     int32_t got = LzwDecode(entry->handle, header.packedSize, *buffer, unpacked, lzwInput_.get(),
                             lzwTable_.get(), nullptr, false, scramble);
     if (got <= 0) return -1;
-    if (got < unpacked) {  // a short stream leaves no unwritten bytes behind
-        DebugPrint(1, "FileManager: member %s unpacked to %d of %d bytes\n", name, got, unpacked);
-        std::memset(*buffer + got, 0, static_cast<size_t>(unpacked - got));
-    }
+    ZeroShortTail(name, *buffer, got, unpacked);
     return unpacked;
 }
 
@@ -127,7 +131,8 @@ int FileManager::DecodeMember(const uint8_t* member, int32_t memberSize, uint8_t
     if (member == nullptr || buffer == nullptr || memberSize < int32_t{kLibraryHeaderSize}) {
         return -1;
     }
-    LibraryHeader header = LibraryHeader::Parse(member);
+    LibraryHeader header = LibraryHeader::Parse(
+        std::span<const uint8_t, kLibraryHeaderSize>(member, kLibraryHeaderSize));
     int32_t room = memberSize - header.headerLength;
     int32_t unpacked = header.unpackedSize;
     bool lzw = header.method == kMethodLzw;
@@ -145,7 +150,9 @@ int FileManager::DecodeMember(const uint8_t* member, int32_t memberSize, uint8_t
     }
     int32_t got = LzwDecode(plat::INVALID_HANDLE_VALUE, header.packedSize, *buffer, unpacked,
                             lzwInput_.get(), lzwTable_.get(), data, true, header.scramble != 0);
-    return got > 0 ? 0 : -1;
+    if (got <= 0) return -1;
+    ZeroShortTail("in memory", *buffer, got, unpacked);
+    return 0;
 }
 
 int FileManager::ListMembers(FileEntry* entry) {

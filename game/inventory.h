@@ -4,17 +4,9 @@
 
 class Inventory {
 public:
+    virtual ~Inventory() = default;
     // Rebuilds the shown items from the game state; 'repaint' also redraws the panel.
-    void Refresh(int repaint) {
-        ++refreshCount_;
-        lastRepaint_ = repaint;
-    }
-    int RefreshCount() const { return refreshCount_; }
-    int LastRepaint() const { return lastRepaint_; }
-
-private:
-    int refreshCount_ = 0;
-    int lastRepaint_ = 0;
+    virtual void Refresh(int repaint);
 };
 
 extern Inventory* pgInventory;

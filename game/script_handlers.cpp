@@ -1,9 +1,13 @@
 // The handler table of the interpreter. Opcodes whose effect is not built yet consume their
-// operands and say so in a debug line, so a program runs on past them.
+// operands and say so once, so a program runs on past them; those that would end the run or
+// leave the room stop it instead.
 #include <array>
 #include <functional>
 
+#include <string>
+
 #include "core/debug_log.h"
+#include "core/not_built.h"
 #include "game/game_events.h"
 #include "game/game_host.h"
 #include "game/game_state.h"
@@ -21,11 +25,27 @@ void OpNoEffect(ScriptVM& vm) {
     vm.Skip(ScriptOperandBytes(CurrentOpcode(vm)));
 }
 
+void ReportNotBuilt(int opcode) {
+    const std::string name =
+        "opcode " + std::to_string(opcode) + " (" + kScriptOpcodes[opcode].mnemonic + ")";
+    NotBuiltYet(name.c_str());
+}
+
 void OpNotBuilt(ScriptVM& vm) {
     const int opcode = CurrentOpcode(vm);
-    DebugPrint(2, "ScriptVM: opcode %d (%s) not built yet; operands skipped\n", opcode,
+    ReportNotBuilt(opcode);
+    vm.Skip(ScriptOperandBytes(opcode));
+}
+
+// Opcodes that end the run or change the room or scene: running on past them would reach code
+// the script never meant to run, so until they are built they stop the run.
+void OpNotBuiltStops(ScriptVM& vm) {
+    const int opcode = CurrentOpcode(vm);
+    ReportNotBuilt(opcode);
+    DebugPrint(2, "ScriptVM: opcode %d (%s) not built; run stopped\n", opcode,
                kScriptOpcodes[opcode].mnemonic);
     vm.Skip(ScriptOperandBytes(opcode));
+    vm.stopFlag = 1;
 }
 
 // Control flow.
@@ -345,11 +365,15 @@ constexpr int kNoEffectOpcodes[] = {1,   10,  27,  28,  42,  44,  51,  59,  60, 
                                     81,  82,  91,  99,  105, 107, 108, 109, 110, 111, 115, 116,
                                     127, 136, 137, 138, 142, 145, 148, 169, 170, 171, 172, 173};
 
+constexpr int kStoppingOpcodes[] = {2, 19, 20, 45, 71, 126};
+
 std::array<ScriptHandler, kScriptOpcodeCount> BuildHandlers() {
     std::array<ScriptHandler, kScriptOpcodeCount> h;
     h.fill(OpNotBuilt);
     for (int op : kNoEffectOpcodes)
         h[op] = OpNoEffect;
+    for (int op : kStoppingOpcodes)
+        h[op] = OpNotBuiltStops;
     h[0] = OpStop;
     h[3] = OpJumpOnVerb<kVerbLook>;
     h[5] = OpJumpOnVerb<kVerbGet>;

@@ -99,7 +99,13 @@ void ScriptVM::Run() {
     if (!program_ || pc_ < 0) return;
     if (gGameState.Byte(kSceneActiveOffset) == 0) Host().MarkRoomStarted();
     ++nestingCount;
+    int32_t executed = 0;
     while (!stopFlag) {
+        if (++executed > kScriptRunOpcodeLimit) {
+            DebugPrint(1, "ScriptVM: more than %d opcodes in one run\n", kScriptRunOpcodeLimit);
+            Fault("program loops on itself");
+            break;
+        }
         Host().ServiceMusic();
         gGameState.UpdateTimers();
         if (pc_ < 0 || static_cast<size_t>(pc_) >= programSize_) {

@@ -17,6 +17,9 @@ inline constexpr int kScriptFileCapacity = 200;
 inline constexpr int kSpecialScreenRows = 32;
 inline constexpr int kTravelVetoEntry = 175;
 inline constexpr int16_t kNoScriptObject = -2;
+// Opcodes one run may execute. Programs wait through timers and events, never by spinning, so
+// a run that passes this is looping on itself and is ended.
+inline constexpr int32_t kScriptRunOpcodeLimit = 1 << 20;
 
 // Verbs an object entry is run with; 512 (timer) exists only in the verb mask.
 enum ScriptVerb : uint16_t {

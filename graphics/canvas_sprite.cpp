@@ -79,7 +79,8 @@ bool PlanSprite(const Canvas& c, const Sprite& s, int anchored, SpritePlan& p) {
     if ((phase >> 16) >= s.height) return false;
     p.firstRow = static_cast<int32_t>(phase >> 16);
     p.phase = phase & 0xFFFF;
-    p.firstColumn = MulFixWide(int64_t{p.d.left} - p.left, c.xStep) >> 16;
+    // Pixels times a 16.16 step, shifted once: whole source columns.
+    p.firstColumn = MulFixWide(int64_t{p.d.left} - p.left, c.xStep);
     return true;
 }
 

@@ -27,20 +27,6 @@ FixMatrix FixMatrix::Multiply(const FixMatrix& other) {
     return *this;
 }
 
-FixVec3 FixVec3::Set(Fixed a, Fixed b, Fixed c) {
-    x = a;
-    y = b;
-    z = c;
-    return *this;
-}
-
-FixVec3 FixVec3::Add(Fixed a, Fixed b, Fixed c) {
-    x += a;
-    y += b;
-    z += c;
-    return *this;
-}
-
 FixVec3 FixVec3::Cross(Fixed a, Fixed b, Fixed c) const {
     return {FixMul(y, c) - FixMul(z, b), FixMul(z, a) - FixMul(x, c), FixMul(x, b) - FixMul(y, a)};
 }

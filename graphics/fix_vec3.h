@@ -2,6 +2,7 @@
 #pragma once
 
 #include "graphics/fixed_point.h"
+#include "graphics/vec3_base.h"
 
 struct Vec3d;
 
@@ -16,24 +17,8 @@ struct FixMatrix {
     FixMatrix Multiplied(const FixMatrix& other) const;
 };
 
-struct FixVec3 {
-    Fixed x = 0;
-    Fixed y = 0;
-    Fixed z = 0;
-
-    FixVec3() = default;
-    FixVec3(Fixed ax, Fixed ay, Fixed az) : x(ax), y(ay), z(az) {}
-
-    FixVec3 Set(Fixed a, Fixed b, Fixed c);
-    FixVec3 Add(Fixed a, Fixed b, Fixed c);
-    FixVec3 Sum(Fixed a, Fixed b, Fixed c) const { return {x + a, y + b, z + c}; }
-    FixVec3 Difference(Fixed a, Fixed b, Fixed c) const { return {x - a, y - b, z - c}; }
-    FixVec3 operator+(const FixVec3& o) const { return Sum(o.x, o.y, o.z); }
-    FixVec3 operator-(const FixVec3& o) const { return Difference(o.x, o.y, o.z); }
-    FixVec3 operator-() const { return {-x, -y, -z}; }
-    bool Equals(Fixed a, Fixed b, Fixed c) const { return x == a && y == b && z == c; }
-    bool operator==(const FixVec3& o) const { return Equals(o.x, o.y, o.z); }
-    bool operator!=(const FixVec3& o) const { return !Equals(o.x, o.y, o.z); }
+struct FixVec3 : Vec3Base<FixVec3, Fixed> {
+    using Vec3Base::Vec3Base;
 
     FixVec3 Cross(Fixed a, Fixed b, Fixed c) const;
     Fixed Dot(Fixed a, Fixed b, Fixed c) const;

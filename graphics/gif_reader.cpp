@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <new>
+#include <span>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 
 namespace {
@@ -10,32 +12,19 @@ namespace {
 constexpr int kMaxWidth = 12;
 constexpr uint8_t kMissingPixel = 255;
 
-// Where the headers are read: every take is checked against the end of the file's bytes.
-struct ByteSource {
-    const uint8_t* pos = nullptr;
-    const uint8_t* end = nullptr;
-
-    const uint8_t* Take(size_t n) {
-        if (static_cast<size_t>(end - pos) < n) return nullptr;
-        const uint8_t* at = pos;
-        pos += n;
-        return at;
+// Skips data sub-blocks up to and including the terminator; false when the bytes end first.
+bool SkipSubBlocks(ByteReader& in) {
+    for (;;) {
+        const int length = in.NextByte();
+        if (length <= 0) return length == 0;
+        if (!in.Take(static_cast<size_t>(length))) return false;
     }
-    int Byte() { return pos < end ? *pos++ : -1; }
-    // Skips data sub-blocks up to and including the terminator; false when the bytes end first.
-    bool SkipSubBlocks() {
-        for (;;) {
-            int length = Byte();
-            if (length <= 0) return length == 0;
-            if (!Take(static_cast<size_t>(length))) return false;
-        }
-    }
-};
+}
 
 // The GIF variant of LZW over data sub-blocks: codes least significant bit first, clear and end
 // codes, widths from root size + 1 up to 12, at most 4,096 codes.
 struct LzwState {
-    ByteSource in;
+    ByteReader in;
     int codeSize = 0;
     int clearCode = 0;
     int endCode = 0;
@@ -87,7 +76,7 @@ void ResetTable(LzwState& z) {
 int NextDataByte(LzwState& z) {
     if (z.terminator) return -1;
     if (z.blockLeft == 0) {
-        int length = z.in.Byte();
+        int length = z.in.NextByte();
         if (length <= 0) {
             if (length < 0) GifError("Premature EOF in GIF file\n");
             z.terminator = true;
@@ -95,7 +84,7 @@ int NextDataByte(LzwState& z) {
         }
         z.blockLeft = length;
     }
-    int byte = z.in.Byte();
+    int byte = z.in.NextByte();
     if (byte < 0) {
         GifError("Premature EOF in GIF file\n");
         z.terminator = true;
@@ -120,7 +109,7 @@ int ReadCode(LzwState& z) {
 }
 
 void EndImage(LzwState& z) {
-    if (!z.terminator) z.in.SkipSubBlocks();
+    if (!z.terminator) SkipSubBlocks(z.in);
     z.terminator = true;
     z.ended = true;
 }
@@ -239,7 +228,7 @@ void ReadInterlacedRow(uint8_t* row) {
     std::memcpy(row, gGif.interlaceBuffer + StoredRow(y) * width, width);
 }
 
-bool ReadColorMap(ByteSource& in, int flags) {
+bool ReadColorMap(ByteReader& in, int flags) {
     const size_t entries = 2u << (flags & 7);
     const uint8_t* map = in.Take(entries * 3);
     if (!map) return false;
@@ -248,42 +237,38 @@ bool ReadColorMap(ByteSource& in, int flags) {
 }
 
 // Skips extensions and stray bytes up to the image separator.
-bool FindImage(ByteSource& in) {
+bool FindImage(ByteReader& in) {
     for (;;) {
-        int byte = in.Byte();
+        int byte = in.NextByte();
         if (byte < 0) return GifError("Premature EOF in GIF file\n");
         if (byte == ',') return true;
         if (byte == ';') return GifError("Too few images in GIF file\n");
-        if (byte == '!' && (in.Byte() < 0 || !in.SkipSubBlocks()))
+        if (byte == '!' && (in.NextByte() < 0 || !SkipSubBlocks(in)))
             return GifError("Premature EOF in GIF file\n");
     }
 }
 
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 // The headers up to the code-size byte; false when there is no picture.
-bool ReadHeaders(ByteSource& in, int& codeSize, bool& interlaced) {
+bool ReadHeaders(ByteReader& in, int& codeSize, bool& interlaced) {
     const uint8_t* signature = in.Take(6);
     if (!signature || std::memcmp(signature, "GIF", 3) != 0) return GifError("Not a GIF file\n");
-    const uint8_t* screen = in.Take(7);
-    if (!screen) return GifError("Premature EOF in GIF file\n");
-    gGif.info.width = Le16(screen);
-    gGif.info.height = Le16(screen + 2);
+    const std::span<const uint8_t> screen = in.TakeSpan(7);
+    if (screen.empty()) return GifError("Premature EOF in GIF file\n");
+    gGif.info.width = LeU16At(screen, 0);
+    gGif.info.height = LeU16At(screen, 2);
     gGif.info.colorCount = 2 << (screen[4] & 7);
     gGif.info.aspect = screen[6];
     if ((screen[4] & 0x80) && !ReadColorMap(in, screen[4]))
         return GifError("Premature EOF in GIF file\n");
     if (!FindImage(in)) return false;
-    const uint8_t* image = in.Take(9);
-    if (!image) return GifError("Premature EOF in GIF file\n");
-    gGif.info.width = Le16(image + 4);
-    gGif.info.height = Le16(image + 6);
+    const std::span<const uint8_t> image = in.TakeSpan(9);
+    if (image.empty()) return GifError("Premature EOF in GIF file\n");
+    gGif.info.width = LeU16At(image, 4);
+    gGif.info.height = LeU16At(image, 6);
     interlaced = (image[8] & 0x40) != 0;
     if ((image[8] & 0x80) && !ReadColorMap(in, image[8]))
         return GifError("Premature EOF in GIF file\n");
-    codeSize = in.Byte();
+    codeSize = in.NextByte();
     if (codeSize < 0) return GifError("Premature EOF in GIF file\n");
     if (codeSize < 2 || codeSize > 11) {
         DebugPrint(1, "GifReader: Bogus codesize %d\n", codeSize);
@@ -305,7 +290,7 @@ bool Allocate(size_t interlacePixels) {
 
 GifInfo* GifReader::Open(const uint8_t* bytes, size_t size) {
     Close();
-    ByteSource in{bytes, bytes ? bytes + size : nullptr};
+    ByteReader in(bytes, size);
     int codeSize = 0;
     bool interlaced = false;
     if (!ReadHeaders(in, codeSize, interlaced)) return nullptr;

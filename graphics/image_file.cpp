@@ -6,7 +6,6 @@
 
 #include "core/debug_log.h"
 #include "core/file_manager.h"
-#include "core/process_globals.h"
 #include "graphics/canvas15.h"
 #include "graphics/canvas16.h"
 #include "graphics/canvas24.h"
@@ -71,9 +70,10 @@ Canvas* CanvasOfDepth(int32_t bits, bool mapped, int32_t w, int32_t h, uint8_t* 
 }
 
 // The canvas's pixels: a new buffer (which the canvas will own) or the bytes as they lie.
-uint8_t* PixelsFor(const uint8_t* source, size_t bytes, bool copy, bool& fresh) {
+// The pixels a canvas draws into: the object's own bytes, or a fresh copy the canvas owns.
+uint8_t* PixelsFor(uint8_t* source, size_t bytes, bool copy, bool& fresh) {
     fresh = copy;
-    if (!copy) return const_cast<uint8_t*>(source);
+    if (!copy) return source;
     auto* buffer = new (std::nothrow) uint8_t[bytes];
     if (buffer != nullptr) std::memcpy(buffer, source, bytes);
     return buffer;
@@ -162,8 +162,13 @@ ImageFile::ImageFile(FileEntry* openLibrary, const char* member, int32_t kindWan
 ImageFile::ImageFile(const uint8_t* bytes, size_t size, int32_t kindWanted) {
     kind = kindWanted != 0 ? kindWanted : kImageTga;
     if (kind != kImageTga || bytes == nullptr) return;
-    data = const_cast<uint8_t*>(bytes);
+    // A kept canvas draws into the bytes it is made over, so it gets a copy of the caller's.
+    auto* copy = new (std::nothrow) uint8_t[size > 0 ? size : 1];
+    if (copy == nullptr) return;
+    std::memcpy(copy, bytes, size);
+    data = copy;
     dataSize = size;
+    ownsData = 1;
     bottomUp = size >= kTgaHeaderBytes && (bytes[17] & 0x20) == 0;
 }
 
@@ -263,7 +268,7 @@ Canvas* ImageFile::MakeTgaCanvas(int32_t paletteFormat, bool ownPixels) {
     if (t.mapType != 0 && !ReadTgaColorMap(data, t, bgr)) return nullptr;
     std::vector<uint8_t> unpacked;
     if (t.RunLength() && !UnpackTgaRuns(data, dataSize, t, unpacked)) return nullptr;
-    const uint8_t* source = t.RunLength() ? unpacked.data() : data + t.pixelOffset;
+    uint8_t* source = t.RunLength() ? unpacked.data() : data + t.pixelOffset;
     bool fresh = false;
     uint8_t* pixels = PixelsFor(source, t.pixelBytes, ownPixels || t.RunLength(), fresh);
     if (pixels == nullptr) return nullptr;
@@ -336,14 +341,6 @@ bool ImageFile::WriteTga(const char* fileName) {
         return false;
     }
     const std::vector<uint8_t> file = EncodeTga(*canvas);
-    if (file.size() > 0x7FFFFFFF) return false;
-    FileEntry* entry = pgFileManager->Open(fileName, kOpenCreate | plat::OF_WRITE);
-    if (entry == nullptr) {
-        DebugPrint(1, "ImageFile: %s cannot be created\n", fileName);
-        return false;
-    }
-    const int32_t count = static_cast<int32_t>(file.size());
-    const bool written = pgFileManager->Write(entry, file.data(), count) == count;
-    pgFileManager->Close(entry);
-    return written;
+    // Written whole beside the old file and renamed over it, so a full disk keeps the old one.
+    return pgFileManager->WriteWholeFile(fileName, file);
 }

@@ -37,7 +37,7 @@ public:
     explicit ImageFile(Canvas* canvas);
     // A TGA or GIF member of a library that is open already; a JPEG is not handled.
     ImageFile(FileEntry* openLibrary, const char* member, int32_t kind);
-    // The caller's TGA bytes, which must outlive this object; any other kind reads nothing.
+    // A copy of the caller's TGA bytes; any other kind reads nothing.
     ImageFile(const uint8_t* data, size_t size, int32_t kind);
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;
@@ -50,10 +50,10 @@ public:
     // the entry format of the canvas's palette (the screen's bits per pixel).
     Canvas* GetCanvas(int mode, int32_t paletteFormat);
     // Writes the canvas as a TGA when the kind is TGA; false when nothing was written.
-    bool Save(const char* fileName);
+    [[nodiscard]] bool Save(const char* fileName);
     // An uncompressed TGA of the canvas, bottom row first; false for depths other than 15, 16,
     // 24 and 32 or when the file cannot be written.
-    bool WriteTga(const char* fileName);
+    [[nodiscard]] bool WriteTga(const char* fileName);
 
     int32_t width = 0;
     int32_t height = 0;

@@ -6,7 +6,6 @@
 
 #include "core/debug_log.h"
 #include "core/file_manager.h"
-#include "core/process_globals.h"
 
 namespace {
 

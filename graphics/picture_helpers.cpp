@@ -1,10 +1,8 @@
 #include "graphics/picture_helpers.h"
 
-#include <cstring>
-
-#include "core/process_globals.h"
 #include "graphics/canvas.h"
 #include "graphics/image_file.h"
+#include "graphics/screen_canvas.h"
 
 uint32_t gColorKey = 0;
 
@@ -30,19 +28,21 @@ uint32_t ScreenColorOf(uint8_t red, uint8_t green, uint8_t blue) {
 
 }  // namespace
 
-Canvas* LoadPicture(const char* library, const char* name) {
+std::unique_ptr<Canvas> LoadPicture(const char* library, const char* name) {
     if (name == nullptr || pgScreenCanvas == nullptr) return nullptr;
     ImageFile picture = library != nullptr ? ImageFile(library, name, 0) : ImageFile(name, 0);
     Canvas* source = picture.GetCanvas(ImageFile::kKeep, pgScreenCanvas->bitsPerPixel);
     if (source == nullptr) return nullptr;
-    Canvas* result = pgScreenCanvas->CreateCompatible(source->width, source->height);
-    if (result == nullptr) return nullptr;
+    // The canvas may be larger than the picture (a JPEG's is rounded up to whole blocks); its
+    // clip is the picture.
     const Rect& from = source->clip;
+    if (from.IsEmpty()) return nullptr;
+    std::unique_ptr<Canvas> result(
+        pgScreenCanvas->CreateCompatible(from.right - from.left + 1, from.bottom - from.top + 1));
+    if (result == nullptr) return nullptr;
     const Rect& to = result->clip;
-    const size_t length = std::strlen(name);
-    const char last = length > 0 ? name[length - 1] : '\0';
-    // TGA files store their rows bottom first.
-    const bool flip = last == 'a' || last == 'A';
+    // Rows come out top first whatever order the file stores them in.
+    const bool flip = picture.bottomUp != 0;
     result->StretchBlit(to.left, to.top, to.right, to.bottom, source, from.left,
                         flip ? from.bottom : from.top, from.right, flip ? from.top : from.bottom);
     return result;

@@ -3,16 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-class Canvas;
+#include "graphics/canvas.h"
 
 // Magenta as a pixel value of the screen's format; 0 until ComputeColorKey runs.
 extern uint32_t gColorKey;
 
 // A new canvas of the screen's format holding the picture (a member of the library when one is
-// named, else a plain file or a member of the main picture library), or null. The caller owns
-// it. Pictures whose name ends in 'a' or 'A' (".TGA") are turned upright.
-Canvas* LoadPicture(const char* library, const char* name);
+// named, else a plain file or a member of the main picture library), or null, for the caller
+// to keep: at the picture's own size, top row first whatever the file's row order.
+std::unique_ptr<Canvas> LoadPicture(const char* library, const char* name);
 // Takes magenta as the screen canvas makes it as the key colour.
 void ComputeColorKey();
 // The canvas skips source pixels of the key colour from now on.

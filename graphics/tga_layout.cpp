@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 
 namespace {
-
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 bool Refuse(const char* why) {
     DebugPrint(1, "TGA: %s\n", why);
@@ -21,18 +18,21 @@ bool Refuse(const char* why) {
 bool ReadTgaLayout(const uint8_t* data, size_t size, TgaLayout& t) {
     t = TgaLayout{};
     if (data == nullptr || size < kTgaHeaderBytes) return Refuse("shorter than its header");
-    t.idLength = data[0];
-    t.mapType = data[1];
-    t.imageType = data[2];
-    t.mapFirst = U16(data + 3);
-    t.mapLength = U16(data + 5);
-    t.mapEntryBits = data[7];
-    t.width = U16(data + 12);
-    t.height = U16(data + 14);
-    t.depth = data[16];
-    t.descriptor = data[17];
+    ByteReader in(data, kTgaHeaderBytes);
+    t.idLength = in.U8();
+    t.mapType = in.U8();
+    t.imageType = in.U8();
+    t.mapFirst = in.U16();
+    t.mapLength = in.U16();
+    t.mapEntryBits = in.U8();
+    in.Skip(4);  // the picture's origin
+    t.width = in.U16();
+    t.height = in.U16();
+    t.depth = in.U8();
+    t.descriptor = in.U8();
     t.mapOffset = kTgaHeaderBytes + t.idLength;
-    if (t.mapType != 0) t.mapBytes = (size_t{t.mapEntryBits} * t.mapLength + 7) / 8;
+    // Entries take whole bytes: 15-bit ones are stored in 2 bytes like 16-bit ones.
+    if (t.mapType != 0) t.mapBytes = t.MapEntryBytes() * t.mapLength;
     // The pixels follow the map whatever the image type, as the format places them.
     t.pixelOffset = t.mapOffset + t.mapBytes;
     if (t.pixelOffset > size) return Refuse("ID field or colour map past the end");
@@ -72,23 +72,20 @@ bool UnpackTgaRuns(const uint8_t* data, size_t size, const TgaLayout& t,
 
 bool ReadTgaColorMap(const uint8_t* data, const TgaLayout& t, std::vector<uint8_t>& bgr) {
     bgr.assign(size_t{t.mapLength} * 3, 0);
-    const uint8_t* map = data + t.mapOffset;
+    ByteReader map(data + t.mapOffset, t.mapBytes);
+    const auto widen = [](uint32_t c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };
     for (size_t i = 0; i < t.mapLength; ++i) {
         uint8_t* out = &bgr[3 * i];
         switch (t.mapEntryBits) {
             case 24:
-            case 32: {
-                const uint8_t* e = map + i * (t.mapEntryBits / 8);
-                out[0] = e[0], out[1] = e[1], out[2] = e[2];
+            case 32:
+                out[0] = map.U8(), out[1] = map.U8(), out[2] = map.U8();
+                if (t.mapEntryBits == 32) map.U8();
                 break;
-            }
             case 15:
             case 16: {
                 // 5-5-5 with each 5-bit component widened by its top bits.
-                const uint16_t v = U16(map + 2 * i);
-                const auto widen = [](uint32_t c) {
-                    return static_cast<uint8_t>((c << 3) | (c >> 2));
-                };
+                const uint16_t v = map.U16();
                 out[0] = widen(v & 31), out[1] = widen((v >> 5) & 31),
                 out[2] = widen((v >> 10) & 31);
                 break;
@@ -97,5 +94,5 @@ bool ReadTgaColorMap(const uint8_t* data, const TgaLayout& t, std::vector<uint8_
                 return Refuse("colour-map entry size not 15, 16, 24 or 32 bits");
         }
     }
-    return true;
+    return !map.Failed() || Refuse("colour map past the end");
 }

@@ -24,6 +24,7 @@ struct TgaLayout {
     size_t pixelBytes = 0;   // width x height x bytes per pixel, unpacked
 
     int BytesPerPixel() const { return (depth + 7) / 8; }
+    size_t MapEntryBytes() const { return (size_t{mapEntryBits} + 7) / 8; }
     bool RunLength() const { return (imageType & 0x08) != 0; }
     bool BottomUp() const { return (descriptor & 0x20) == 0; }
 };

@@ -8,20 +8,6 @@ constexpr double kRadiansToDegrees = 57.29577951308232;
 constexpr double kTwoPi = 6.283185307179586;
 }  // namespace
 
-Vec3d Vec3d::Set(double a, double b, double c) {
-    x = a;
-    y = b;
-    z = c;
-    return *this;
-}
-
-Vec3d Vec3d::Add(double a, double b, double c) {
-    x += a;
-    y += b;
-    z += c;
-    return *this;
-}
-
 Vec3d Vec3d::Cross(double a, double b, double c) const {
     return {y * c - z * b, z * a - x * c, x * b - y * a};
 }

@@ -2,24 +2,10 @@
 #pragma once
 
 #include "graphics/fix_vec3.h"
+#include "graphics/vec3_base.h"
 
-struct Vec3d {
-    double x = 0;
-    double y = 0;
-    double z = 0;
-
-    Vec3d() = default;
-    Vec3d(double ax, double ay, double az) : x(ax), y(ay), z(az) {}
-
-    Vec3d Set(double a, double b, double c);
-    Vec3d Add(double a, double b, double c);
-    Vec3d Sum(double a, double b, double c) const { return {x + a, y + b, z + c}; }
-    Vec3d Difference(double a, double b, double c) const { return {x - a, y - b, z - c}; }
-    Vec3d operator+(const Vec3d& o) const { return Sum(o.x, o.y, o.z); }
-    Vec3d operator-(const Vec3d& o) const { return Difference(o.x, o.y, o.z); }
-    Vec3d operator-() const { return {-x, -y, -z}; }
-    bool operator==(const Vec3d& o) const { return x == o.x && y == o.y && z == o.z; }
-    bool operator!=(const Vec3d& o) const { return !(*this == o); }
+struct Vec3d : Vec3Base<Vec3d, double> {
+    using Vec3Base::Vec3Base;
 
     Vec3d Cross(double a, double b, double c) const;
     double Dot(double a, double b, double c) const { return x * a + y * b + z * c; }

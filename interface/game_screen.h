@@ -8,18 +8,17 @@
 
 class GameScreen {
 public:
+    virtual ~GameScreen() = default;
     ResponseMenu* GetResponseMenu() { return &responseMenu_; }
     TravelPanel* GetTravelPanel() { return &travelPanel_; }
-    NotebookPanel* GetNotebookPanel() { return &notebookPanel_; }
-    // Repaints the screen; counted until drawing exists.
-    void OnRefresh(int /*all*/) { ++refreshCount_; }
-    int RefreshCount() const { return refreshCount_; }
+    virtual NotebookPanel* GetNotebookPanel() { return &notebookPanel_; }
+    // Repaints the screen; nothing is drawn until drawing exists.
+    virtual void OnRefresh(int all);
 
 private:
     ResponseMenu responseMenu_;
     TravelPanel travelPanel_;
     NotebookPanel notebookPanel_;
-    int refreshCount_ = 0;
 };
 
 extern GameScreen* pgGameScreen;

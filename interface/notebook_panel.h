@@ -6,14 +6,7 @@
 
 class NotebookPanel : public SlidePanel {
 public:
-    void DrawEntries(int rebuild) {
-        ++drawCount_;
-        lastRebuild_ = rebuild;
-    }
-    int DrawCount() const { return drawCount_; }
-    int LastRebuild() const { return lastRebuild_; }
-
-private:
-    int drawCount_ = 0;
-    int lastRebuild_ = 0;
+    virtual ~NotebookPanel() = default;
+    // Redraws the entries, rebuilding them from the notes first when 'rebuild' is set.
+    virtual void DrawEntries(int rebuild);
 };

@@ -1,5 +1,7 @@
 #include "interface/travel_strip.h"
 
+#include "core/not_built.h"
+
 TravelStrip* pgTravelStrip = nullptr;
 
 int TravelStrip::IsDestinationOpen(int destination) const {
@@ -9,4 +11,9 @@ int TravelStrip::IsDestinationOpen(int destination) const {
 
 void TravelStrip::SetDestinationClosed(int destination, bool closed) {
     if (destination >= 0 && destination < kTravelDestinations) closed_[destination] = closed;
+}
+
+void TravelStrip::Refresh(int /*repaint*/, int selection) {
+    if (selection >= 0) selection_ = selection;
+    NotBuiltYet("travel strip pictures");
 }

@@ -10,13 +10,8 @@ public:
     int IsDestinationOpen(int destination) const;
     // A selection of 0 or more becomes the selection (-1 keeps it); the strip is rebuilt from
     // the destination states, and repainted when 'repaint' is set. Pictures join later.
-    void Refresh(int repaint, int selection) {
-        if (selection >= 0) selection_ = selection;
-        ++refreshCount_;
-        lastRepaint_ = repaint;
-    }
-    int RefreshCount() const { return refreshCount_; }
-    int LastRepaint() const { return lastRepaint_; }
+    virtual ~TravelStrip() = default;
+    virtual void Refresh(int repaint, int selection);
     // No selection.
     void ClearSelection() { selection_ = -1; }
     int Selection() const { return selection_; }
@@ -27,8 +22,6 @@ public:
 private:
     bool closed_[kTravelDestinations] = {};
     int selection_ = -1;
-    int refreshCount_ = 0;
-    int lastRepaint_ = 0;
 };
 
 extern TravelStrip* pgTravelStrip;

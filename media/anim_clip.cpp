@@ -3,7 +3,7 @@
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "core/library_header.h"
-#include "core/process_globals.h"
+#include "graphics/screen_canvas.h"
 #include "graphics/canvas.h"
 #include "platform/paths.h"
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/paths.h"
+
 namespace plat {
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -19,6 +21,33 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     text << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return text.str();
+}
+
+FileForUpdate ReadFileForUpdate(const std::string& path) {
+    FileForUpdate file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        file.status = errno == ENOENT ? FileReadStatus::kMissing : FileReadStatus::kUnreadable;
+        return file;
+    }
+    struct stat info;
+    file.status = FileReadStatus::kUnreadable;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            if (n == 0) {
+                file.status = FileReadStatus::kRead;
+                break;
+            }
+            file.bytes.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (file.status != FileReadStatus::kRead) file.bytes.clear();
+    return file;
 }
 
 namespace {
@@ -40,15 +69,25 @@ bool WriteAll(int fd, const std::string& content) {
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
     // mkstemp gives a name no other writer uses, in the same directory so rename stays atomic.
+    struct stat old;
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::chmod(temp.c_str(), 0644) == 0;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+bool ReplaceGameFileAtomically(std::string_view gamePath, std::span<const uint8_t> content) {
+    std::string full;
+    HostPath host;
+    if (!GetFullPathName(gamePath, full) || ResolveHostPath(full, host) != ERROR_SUCCESS ||
+        host.isDirectory)
+        return false;
+    return ReplaceFileAtomically(host.path, std::string(content.begin(), content.end()));
 }
 
 std::string UserDataDirectory() {

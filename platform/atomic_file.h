@@ -2,17 +2,35 @@
 // of a file, and replace a file so that a reader sees either the old or the new content.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
 // The whole file as bytes; nothing when it cannot be opened.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// A file read before it is changed: missing files read as empty, but a file that exists and
+// cannot be read must not be written over.
+enum class FileReadStatus { kRead, kMissing, kUnreadable };
+struct FileForUpdate {
+    FileReadStatus status = FileReadStatus::kMissing;
+    std::string bytes;  // empty unless read
+};
+[[nodiscard]] FileForUpdate ReadFileForUpdate(const std::string& path);
+
 // Writes 'content' to a temporary file beside 'path', then renames it over 'path'. The old file
-// stays as it was when anything fails. Returns true on success.
-bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+// stays as it was when anything fails. A replaced file keeps its permission bits; a new one
+// gets 0644. Returns true on success.
+[[nodiscard]] bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+
+// The same for a path in the game's form (drive letter, backslashes, any letter case). False,
+// with the old file kept, when the path does not resolve or the write fails.
+[[nodiscard]] bool ReplaceGameFileAtomically(std::string_view gamePath,
+                                             std::span<const uint8_t> content);
 
 // The user's data directory for the program: $XDG_DATA_HOME/wardhall, else
 // ~/.local/share/wardhall, else ./wardhall-data when no home is known.

@@ -11,7 +11,7 @@ std::mutex& SinkMutex() {
 }
 
 DebugSink& Sink() {
-    static DebugSink sink;
+    static DebugSink& sink = *new DebugSink;  // never destroyed: destructors print at exit
     return sink;
 }
 

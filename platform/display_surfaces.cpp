@@ -22,7 +22,7 @@ namespace {
 constexpr uint32_t kMaxSurfaceSide = 16384;
 
 std::mutex gDriversMutex;
-std::vector<DisplayDriverConfig> gDrivers;
+std::vector<DisplayDriverConfig>& gDrivers = *new std::vector<DisplayDriverConfig>;
 // The display whose primary surface PresentDisplay shows.
 DisplayDevice* gShownDevice = nullptr;
 

@@ -22,7 +22,7 @@ struct DriveState {
 };
 
 DriveState& State() {
-    static DriveState state;
+    static DriveState& state = *new DriveState;  // never destroyed: used until the very end
     return state;
 }
 

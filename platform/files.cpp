@@ -51,7 +51,8 @@ struct HandleTable {
 };
 
 HandleTable& Handles() {
-    static HandleTable table;
+    // Never destroyed: a file manager alive at exit still closes its handles through it.
+    static HandleTable& table = *new HandleTable;
     return table;
 }
 

@@ -83,7 +83,8 @@ struct State {
 };
 
 std::mutex gMutex;
-State gState;
+// Never destroyed: windows that outlive main still post and destroy through it.
+State& gState = *new State;
 
 std::array<std::atomic<int>, 64> gMetrics;
 std::once_flag gMetricsInit;

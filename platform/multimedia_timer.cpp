@@ -42,10 +42,12 @@ struct MmTimer {
 };
 
 std::mutex gMutex;
-std::map<UINT, std::shared_ptr<MmTimer>> gTimers;
+// Never destroyed, like every table of this layer, so any order of shutdown is safe.
+std::map<UINT, std::shared_ptr<MmTimer>>& gTimers = *new std::map<UINT, std::shared_ptr<MmTimer>>;
 UINT gNextId = 1;
 UINT gMinPeriod = 1;
-std::map<UINT, int> gPeriods;  // timeBeginPeriod calls not yet ended, by period
+// timeBeginPeriod calls not yet ended, by period
+std::map<UINT, int>& gPeriods = *new std::map<UINT, int>;
 
 void RunRealTime(MmTimer& t) {
     using Clock = std::chrono::steady_clock;

@@ -10,7 +10,7 @@ namespace plat {
 namespace {
 
 std::string& CommandLine() {
-    static std::string line;
+    static std::string& line = *new std::string;
     return line;
 }
 

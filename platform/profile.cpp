@@ -26,11 +26,11 @@ std::mutex& ProfileMutex() {
 }
 
 std::string& WindowsDirectoryValue() {
-    static std::string directory = [] {
+    static std::string& directory = *new std::string([] {
         if (const char* dir = std::getenv("WARDHALL_WINDOWS_DIR"); dir && *dir)
             return std::string(dir);
         return UserDataDirectory() + "/windows";
-    }();
+    }());
     return directory;
 }
 
@@ -295,13 +295,18 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     std::lock_guard<std::mutex> lock(ProfileMutex());
     const std::string path = ResolveProfilePath(fileName);
     if (path.empty()) return 0;
-    const auto bytes = ReadWholeFile(path);
-    ProfileText text = ParseText(bytes.value_or(std::string()));
+    const FileForUpdate old = ReadFileForUpdate(path);
+    if (old.status == FileReadStatus::kUnreadable) {
+        // Taking it as empty would replace every key it holds with this one.
+        OutputDebugString("profile: cannot read " + path + "; not written\n");
+        return 0;
+    }
+    ProfileText text = ParseText(old.bytes);
     if (key)
         SetKey(text, section, key, value);
     else
         RemoveSection(text, section);
-    if (!bytes && IsBareName(fileName)) {
+    if (old.status == FileReadStatus::kMissing && IsBareName(fileName)) {
         // The real system's Windows directory always exists; ours is made on first use.
         std::error_code error;
         std::filesystem::create_directories(WindowsDirectoryValue(), error);

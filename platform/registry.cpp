@@ -34,13 +34,14 @@ struct Registry {
     std::mutex mutex;
     std::string file;
     bool loaded = false;
+    bool unreadable = false;  // the file exists but could not be read: never written over
     std::map<std::string, RegistryKey> keys;  // by case-folded path
     std::map<HKEY, OpenKey> open;
     HKEY nextHandle = 1;
 };
 
 Registry& TheRegistry() {
-    static Registry registry;
+    static Registry& registry = *new Registry;  // never destroyed
     return registry;
 }
 
@@ -170,10 +171,18 @@ void EnsureLoaded(Registry& registry) {
     if (registry.loaded) return;
     registry.loaded = true;
     if (registry.file.empty()) registry.file = DefaultFile();
-    if (const auto bytes = ReadWholeFile(registry.file)) ParseStore(registry, *bytes);
+    const FileForUpdate file = ReadFileForUpdate(registry.file);
+    registry.unreadable = file.status == FileReadStatus::kUnreadable;
+    if (registry.unreadable)
+        OutputDebugString("registry: cannot read " + registry.file + "; it will not be written\n");
+    ParseStore(registry, file.bytes);
 }
 
 bool Save(Registry& registry) {
+    if (registry.unreadable) {
+        OutputDebugString("registry: " + registry.file + " was not readable; not written\n");
+        return false;
+    }
     const std::filesystem::path parent = std::filesystem::path(registry.file).parent_path();
     std::error_code error;
     if (!parent.empty()) std::filesystem::create_directories(parent, error);

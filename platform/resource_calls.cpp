@@ -14,12 +14,13 @@ namespace plat {
 namespace {
 
 std::mutex gModulesMutex;
-std::unique_ptr<ResourceModule> gProgramModule;
+// Never destroyed, like every table of this layer, so any order of shutdown is safe.
+std::unique_ptr<ResourceModule>& gProgramModule = *new std::unique_ptr<ResourceModule>;
 // Modules LoadLibrary made; only these are freed by FreeLibrary.
-std::set<const ResourceModule*> gLoadedModules;
+std::set<const ResourceModule*>& gLoadedModules = *new std::set<const ResourceModule*>;
 
 const ResourceModule& EmptyModule() {
-    static const ResourceModule empty;
+    static const ResourceModule& empty = *new ResourceModule;
     return empty;
 }
 

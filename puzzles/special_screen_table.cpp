@@ -2,48 +2,88 @@
 // keyboard afterwards.
 #include "puzzles/special_screen_table.h"
 
-#include "game/script_vm.h"
-#include "puzzles/special_screen_launchers.h"
+#include <array>
+#include <string>
+#include <utility>
+
+#include "core/debug_log.h"
+#include "core/not_built.h"
+#include "game/game_state.h"
 
 namespace {
 
-const SpecialScreenRow kSpecialScreenTable[kSpecialScreenRows] = {
-    {KeypadCodePuzzle::Run, 1},  // 0
-    {JigsawPuzzle::Run, 1},      // 1
-    {DominoPuzzle::Run, 1},      // 2
-    {KeygPuzzle::Run, 1},        // 3
-    {BriefcasePuzzle::Run, 1},   // 4
-    {BraillePuzzle::Run, 1},     // 5
-    {CircuitPuzzle::Run, 1},     // 6
-    {PasscardPuzzle::Run, 1},    // 7
-    {NameTagPuzzle::Run, 1},     // 8
-    {GearPuzzle::Run, 1},        // 9
-    {BrickRowsPuzzle::Run, 1},   // 10
-    {AtmPuzzle::Run, 1},         // 11
-    {PhonePuzzle::Run, 1},       // 12
-    {BrainPuzzle::Run, 1},       // 13
-    {VideoPhoneDlg::Run, 0},     // 14
-    {MagKeyPuzzle::Run, 1},      // 15
-    {BrickPuzzle::Run, 1},       // 16
-    {CellDoorPuzzle::Run, 1},    // 17
-    {FightGame::Run, 1},         // 18
-    {LetterKeyPuzzle::Run, 1},   // 19
-    {ChessJigsaw::Run, 1},       // 20
-    {CompTerminalDlg::Run, 1},   // 21
-    {KeypadPuzzle::Run, 1},      // 22
-    {nullptr, 0},                // 23
-    {ChessPuzzle::Run, 1},       // 24
-    {CredoPuzzle::Run, 1},       // 25
-    {VersePuzzleDlg::Run, 1},    // 26
-    {ClockPuzzle::Run, 1},       // 27
-    {PassPictureDlg::Run, 1},    // 28
-    {nullptr, 0},                // 29
-    {nullptr, 0},                // 30
-    {nullptr, 0},                // 31
+struct ScreenName {
+    const char* name;  // null: no screen on this row
+    uint8_t flags;
 };
+
+constexpr ScreenName kScreens[kSpecialScreenRows] = {
+    {"KeypadCodePuzzle", 1},  // 0
+    {"JigsawPuzzle", 1},      // 1
+    {"DominoPuzzle", 1},      // 2
+    {"KeygPuzzle", 1},        // 3
+    {"BriefcasePuzzle", 1},   // 4
+    {"BraillePuzzle", 1},     // 5
+    {"CircuitPuzzle", 1},     // 6
+    {"PasscardPuzzle", 1},    // 7
+    {"NameTagPuzzle", 1},     // 8
+    {"GearPuzzle", 1},        // 9
+    {"BrickRowsPuzzle", 1},   // 10
+    {"AtmPuzzle", 1},         // 11
+    {"PhonePuzzle", 1},       // 12
+    {"BrainPuzzle", 1},       // 13
+    {"VideoPhoneDlg", 0},     // 14
+    {"MagKeyPuzzle", 1},      // 15
+    {"BrickPuzzle", 1},       // 16
+    {"CellDoorPuzzle", 1},    // 17
+    {"FightGame", 1},         // 18
+    {"LetterKeyPuzzle", 1},   // 19
+    {"ChessJigsaw", 1},       // 20
+    {"CompTerminalDlg", 1},   // 21
+    {"KeypadPuzzle", 1},      // 22
+    {nullptr, 0},             // 23
+    {"ChessPuzzle", 1},       // 24
+    {"CredoPuzzle", 1},       // 25
+    {"VersePuzzleDlg", 1},    // 26
+    {"ClockPuzzle", 1},       // 27
+    {"PassPictureDlg", 1},    // 28
+    {nullptr, 0},             // 29
+    {nullptr, 0},             // 30
+    {nullptr, 0},             // 31
+};
+
+// A screen that is not built cannot open: the script reads the outcome of one that did not.
+template <size_t Row>
+void LaunchNotBuilt(int32_t a, int32_t b) {
+    NotBuiltYet((std::string("special screen ") + kScreens[Row].name).c_str());
+    DebugPrint(2, "%s::Run(%d, %d): not opened\n", kScreens[Row].name, a, b);
+    gGameState.SetByteVar(kPuzzleOutcomeVar, 0);
+}
+
+template <size_t... Row>
+constexpr std::array<SpecialScreenRow, kSpecialScreenRows> MakeRows(std::index_sequence<Row...>) {
+    return {SpecialScreenRow{kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr,
+                             kScreens[Row].flags}...};
+}
+
+constexpr std::array<SpecialScreenRow, kSpecialScreenRows> kRows =
+    MakeRows(std::make_index_sequence<kSpecialScreenRows>());
 
 }  // namespace
 
 void RegisterSpecialScreens() {
-    SetSpecialScreenTable(kSpecialScreenTable);
+    SetSpecialScreenTable(kRows.data());
+}
+
+const SpecialScreenRow* SpecialScreenRows() {
+    return kRows.data();
+}
+
+const char* SpecialScreenName(int row) {
+    return row >= 0 && row < kSpecialScreenRows ? kScreens[row].name : nullptr;
+}
+
+void ResetPuzzleTimeUsed(int n) {
+    NotBuiltYet("puzzle clocks");
+    DebugPrint(5, "ResetPuzzleTimeUsed(%d): not reset\n", n);
 }

@@ -8,7 +8,7 @@ namespace testkit {
 namespace {
 
 // Default strip columns: glyphs with a width placed one after another.
-std::array<int, 256> GlyphColumns(const BitmapFontSpec& spec) {
+std::array<int, 256> GlyphColumns(const BitmapFontGlyphs& spec) {
     std::array<int, 256> columns{};
     int next = 0;
     for (int c = 0; c < 256; ++c) {
@@ -40,7 +40,7 @@ std::optional<std::vector<uint8_t>> CodeRow(const std::vector<uint8_t>& row, uin
 
 }  // namespace
 
-void BitmapFontSpec::SetGlyph(uint8_t c, std::vector<std::string> rows) {
+void BitmapFontGlyphs::SetGlyph(uint8_t c, std::vector<std::string> rows) {
     size_t width = 0;
     for (const std::string& row : rows)
         width = std::max(width, row.size());
@@ -48,7 +48,7 @@ void BitmapFontSpec::SetGlyph(uint8_t c, std::vector<std::string> rows) {
     glyphs[c].rows = std::move(rows);
 }
 
-std::vector<uint8_t> WriteBitmapFont(const BitmapFontSpec& spec) {
+std::vector<uint8_t> WriteBitmapFont(const BitmapFontGlyphs& spec) {
     const std::array<int, 256> columns = GlyphColumns(spec);
     int needed = 0;
     for (int c = 0; c < 256; ++c)
@@ -94,7 +94,7 @@ AaGlyph AaGlyph::FromArt(uint8_t advance, const std::vector<std::string>& art, i
     return glyph;
 }
 
-void AaFontSpec::SetLineHeight(int rows) {
+void AaFontGlyphs::SetLineHeight(int rows) {
     glyphs[0].rows.assign(static_cast<size_t>(rows), {});
     glyphs[0].rowsField.reset();
 }
@@ -110,7 +110,7 @@ std::optional<std::vector<uint8_t>> AaCodeRows(const AaGlyph& glyph) {
     return coded;
 }
 
-std::vector<uint8_t> WriteAaFont(const AaFontSpec& spec) {
+std::vector<uint8_t> WriteAaFont(const AaFontGlyphs& spec) {
     ByteWriter out;
     out.U32(spec.magic);
     ByteWriter rows;

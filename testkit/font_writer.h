@@ -28,7 +28,7 @@ struct BitmapGlyph {
     std::optional<int> x;           // the strip column; default: after the previous glyph
 };
 
-struct BitmapFontSpec {
+struct BitmapFontGlyphs {
     int height = 0;
     std::array<BitmapGlyph, 256> glyphs;
     std::optional<int> stripWidthBytes;  // default: the bytes the glyphs need
@@ -38,7 +38,7 @@ struct BitmapFontSpec {
     void SetGlyph(uint8_t c, std::vector<std::string> rows);
 };
 
-std::vector<uint8_t> WriteBitmapFont(const BitmapFontSpec& spec);
+std::vector<uint8_t> WriteBitmapFont(const BitmapFontGlyphs& spec);
 
 struct AaGlyph {
     uint8_t advance = 0;
@@ -54,7 +54,7 @@ struct AaGlyph {
                            int8_t kernBefore = 0, int8_t kernAfter = 0);
 };
 
-struct AaFontSpec {
+struct AaFontGlyphs {
     uint32_t magic = 0x0AAF0AAF;
     std::array<AaGlyph, 256> glyphs;  // glyph 0's rows field is the line height
 
@@ -67,6 +67,6 @@ struct AaFontSpec {
 std::optional<std::vector<uint8_t>> AaCodeRows(const AaGlyph& glyph);
 
 // The font data; empty when a glyph's rows cannot be coded or a row is wider than 255 pixels.
-std::vector<uint8_t> WriteAaFont(const AaFontSpec& spec);
+std::vector<uint8_t> WriteAaFont(const AaFontGlyphs& spec);
 
 }  // namespace testkit

@@ -21,11 +21,11 @@ constexpr std::array<int, 64> kChrominanceQuant = {
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
-const JpegHuffmanSpec kDcLuminance = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const JpegHuffmanSpec kDcChrominance = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-                                        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const JpegHuffmanSpec kAcLuminance = {
+const JpegHuffmanCodes kDcLuminance = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+                                       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const JpegHuffmanCodes kDcChrominance = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+                                         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const JpegHuffmanCodes kAcLuminance = {
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7D},
     {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
      0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xA1, 0x08, 0x23, 0x42, 0xB1, 0xC1, 0x15, 0x52,
@@ -38,7 +38,7 @@ const JpegHuffmanSpec kAcLuminance = {
      0xB7, 0xB8, 0xB9, 0xBA, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xD2, 0xD3,
      0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8,
      0xE9, 0xEA, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA}};
-const JpegHuffmanSpec kAcChrominance = {
+const JpegHuffmanCodes kAcChrominance = {
     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
     {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
      0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xA1, 0xB1, 0xC1, 0x09, 0x23, 0x33,
@@ -58,7 +58,7 @@ struct HuffmanCode {
 };
 
 // Canonical codes: by length, each length counting on from the shorter one's last code, shifted.
-std::array<HuffmanCode, 256> BuildCodes(const JpegHuffmanSpec& spec) {
+std::array<HuffmanCode, 256> BuildCodes(const JpegHuffmanCodes& spec) {
     std::array<HuffmanCode, 256> codes{};
     uint32_t code = 0;
     size_t k = 0;
@@ -288,7 +288,7 @@ void WriteHuffmanTables(ByteWriter& out, const JpegOptions& o, int tableCount) {
     ByteWriter all;
     for (int t = 0; t < tableCount; ++t) {
         for (bool ac : {false, true}) {
-            const JpegHuffmanSpec& spec = JpegExampleHuffman(ac, t);
+            const JpegHuffmanCodes& spec = JpegExampleHuffman(ac, t);
             ByteWriter p;
             p.U8((ac ? 0x10 : 0) | t);
             p.Bytes(spec.counts);
@@ -437,7 +437,7 @@ const std::vector<int>& JpegExampleQuant(int table) {
     return table == 0 ? luminance : chrominance;
 }
 
-const JpegHuffmanSpec& JpegExampleHuffman(bool ac, int table) {
+const JpegHuffmanCodes& JpegExampleHuffman(bool ac, int table) {
     if (ac) return table == 0 ? kAcLuminance : kAcChrominance;
     return table == 0 ? kDcLuminance : kDcChrominance;
 }

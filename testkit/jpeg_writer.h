@@ -51,10 +51,10 @@ std::vector<uint8_t> WriteJpeg(const RgbImage& image, const JpegOptions& options
 // quantisation tables (natural order) before scaling, and Huffman code counts and symbols.
 const std::vector<int>& JpegZigZag();
 const std::vector<int>& JpegExampleQuant(int table);  // 0 luminance, 1 chrominance
-struct JpegHuffmanSpec {
+struct JpegHuffmanCodes {
     std::vector<uint8_t> counts;  // 16: codes of length 1-16
     std::vector<uint8_t> symbols;
 };
-const JpegHuffmanSpec& JpegExampleHuffman(bool ac, int table);
+const JpegHuffmanCodes& JpegExampleHuffman(bool ac, int table);
 
 }  // namespace testkit

@@ -4,7 +4,7 @@
 
 namespace testkit {
 
-std::vector<uint8_t> WriteSprite(const SpriteSpec& spec) {
+std::vector<uint8_t> WriteSprite(const SpriteImage& spec) {
     ByteWriter w;
     w.U16(spec.kind);
     w.U16(spec.width);
@@ -14,7 +14,7 @@ std::vector<uint8_t> WriteSprite(const SpriteSpec& spec) {
     w.Fill(23, 0);
     // The palette is never read by the drawing: a recognisable filler.
     if (spec.withPalette) w.Fill(1024, 0xEE);
-    for (const SpriteRowSpec& row : spec.rows) {
+    for (const SpriteImageRow& row : spec.rows) {
         w.U16(row.skip);
         w.U16(static_cast<uint32_t>(row.indices.size()));
         w.Bytes(row.indices);

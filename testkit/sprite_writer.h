@@ -7,18 +7,18 @@
 
 namespace testkit {
 
-struct SpriteRowSpec {
+struct SpriteImageRow {
     uint16_t skip = 0;
     std::vector<uint8_t> indices;
 };
 
-struct SpriteSpec {
+struct SpriteImage {
     uint16_t kind = 0;
     uint16_t width = 0;
-    std::vector<SpriteRowSpec> rows;  // the height is the number of rows
+    std::vector<SpriteImageRow> rows;  // the height is the number of rows
     bool withPalette = false;
 };
 
-std::vector<uint8_t> WriteSprite(const SpriteSpec& spec);
+std::vector<uint8_t> WriteSprite(const SpriteImage& spec);
 
 }  // namespace testkit

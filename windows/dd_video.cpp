@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
+#include "core/byte_reader.h"
 #include "platform/debug_output.h"
 
 using namespace plat;
@@ -23,13 +25,6 @@ constexpr int kCriterion3dfxName = 101;
 uint32_t BitmapColourCount(uint32_t headerSize, uint32_t bits, uint32_t used) {
     if (headerSize < 40 || bits > 8) return 0;
     return used != 0 ? used : 1u << bits;
-}
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint32_t ReadLe16(const uint8_t* p) {
-    return p[0] | (p[1] << 8);
 }
 
 const DDCAPS kNoCaps = [] {
@@ -630,10 +625,11 @@ bool ReadBitmapFilePalette(const uint8_t* data, size_t size, PALETTEENTRY* entri
         const uint8_t* quad = data + kHeaders + 4 * i;
         entries[i] = {quad[0], quad[1], quad[2], quad[3]};
     }
-    const uint32_t headerSize = ReadLe32(data + 14);
+    const std::span<const uint8_t> file(data, size);
+    const uint32_t headerSize = LeU32At(file, 14);
     if (headerSize != 40) return true;
     // A used-colour count from the header may claim more than the table or the file holds.
-    uint32_t count = BitmapColourCount(headerSize, ReadLe16(data + 28), ReadLe32(data + 46));
+    uint32_t count = BitmapColourCount(headerSize, LeU16At(file, 28), LeU32At(file, 46));
     count = std::min({count, 256u, available});
     for (uint32_t i = 0; i < count; ++i)
         std::swap(entries[i].red, entries[i].blue);

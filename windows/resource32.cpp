@@ -6,7 +6,6 @@
 
 #include "core/debug_log.h"
 #include "core/file_manager.h"
-#include "core/process_globals.h"
 #include "graphics/aa_font.h"
 #include "graphics/font.h"
 #include "platform/files.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/app_active.h"
-#include "core/process_globals.h"
+#include "graphics/screen_canvas.h"
 #include "graphics/canvas.h"
 #include "graphics/image_file.h"
 #include "platform/keyboard.h"

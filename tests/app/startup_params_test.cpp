@@ -6,7 +6,8 @@
 #include <string>
 
 #include "core/debug_log.h"
-#include "core/process_globals.h"
+#include "core/game_settings.h"
+#include "engine/view_switches.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/debug_log.h"
-#include "core/process_globals.h"
+#include "core/game_settings.h"
 #include "core/program_resources.h"
 #include "core/stack_top.h"
 #include "platform/headless_backend.h"

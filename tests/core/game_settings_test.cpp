@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/disc_locator.h"
-#include "core/process_globals.h"
+#include "testkit/scoped_file_size_limit.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/temp_drive.h"
 
@@ -226,10 +226,26 @@ TEST_F(GameSettingsTest, WritesBackWhatItReads) {
     EXPECT_EQ(ReadTextFile(dir_.File("Again.ini")), written);
 }
 
+// A key that cannot be written fails the whole write even when the last key is written: here
+// the device name would make the file longer than the disk allows, while every later key is
+// written again at its old length.
+TEST_F(GameSettingsTest, AnyFailedKeyFailsTheWrite) {
+    GameSettings settings("Dak.ini");
+    settings.Read(0);
+    ASSERT_EQ(settings.Write(), 1);
+    const std::string before = ReadTextFile(dir_.File("Dak.ini"));
+    std::strcpy(settings.rsxDeviceType, "a much longer device name than before");
+    {
+        testkit::ScopedFileSizeLimit full(before.size());
+        EXPECT_EQ(settings.Write(), 0);
+    }
+    EXPECT_EQ(ReadTextFile(dir_.File("Dak.ini")), before);
+}
+
 TEST_F(GameSettingsTest, DebugLevelZeroLeavesTheFilesWord) {
     GameSettings settings = ReadFrom("[SYSTEM]\nDebugMode=secret\n");
     EXPECT_EQ(settings.debugLevel, 0);
-    settings.Write();
+    EXPECT_EQ(settings.Write(), 1);
     EXPECT_NE(ReadTextFile(dir_.File("Dak.ini")).find("DebugMode=secret"), std::string::npos);
 }
 
@@ -238,7 +254,7 @@ TEST_F(GameSettingsTest, WordFieldOutsideItsTableWritesTheDefaultWord) {
     settings.Read(0);
     settings.walkingSpeed = 7;
     settings.hints = -1;
-    settings.Write();
+    EXPECT_EQ(settings.Write(), 1);
     const std::string written = ReadTextFile(dir_.File("Dak.ini"));
     EXPECT_NE(written.find("WalkingSpeed=Med"), std::string::npos);
     EXPECT_NE(written.find("Hints=On"), std::string::npos);

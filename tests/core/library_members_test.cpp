@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -125,6 +126,28 @@ TEST_F(LibraryTest, RawAndInMemoryMembers) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(decoded), data.size()), data);
     EXPECT_EQ(files.DecodeMember(raw, 54, &decoded), -1);
     EXPECT_EQ(files.DecodeMember(raw, stored, &decoded), -1);  // packed bytes cut short
+}
+
+// A stream that ends before its unpacked size: both readers give the same bytes, the missing
+// tail zero, whatever the caller's buffer held.
+TEST_F(LibraryTest, ShortStreamsGiveTheSameZeroTailFromFileAndMemory) {
+    LibraryMember shortStream{"t.dat", "abcabcabc", true};
+    shortStream.unpackedOverride = 64;
+    FileEntry* library = Library("TAIL.LS", {shortStream});
+    std::vector<uint8_t> fromFile(64, 0xAA);
+    ASSERT_EQ(files.ReadMemberInto(library, "t.dat", fromFile.data(), 64), 64);
+    uint8_t* raw = nullptr;
+    ASSERT_EQ(files.ReadRawMember(library, "t.dat", &raw), 0);
+    std::unique_ptr<uint8_t[]> ownedRaw(raw);
+    int32_t stored = 0;
+    files.FindMember(library, "t.dat", &stored);
+    std::vector<uint8_t> fromMemory(64, 0xAA);
+    uint8_t* into = fromMemory.data();
+    ASSERT_EQ(files.DecodeMember(raw, stored + 55, &into), 0);
+    std::vector<uint8_t> expected(64, 0);
+    std::memcpy(expected.data(), "abcabcabc", 9);
+    EXPECT_EQ(fromFile, expected);
+    EXPECT_EQ(fromMemory, expected);
 }
 
 TEST_F(LibraryTest, ListingOfALibraryAndOfAPlainFile) {

@@ -19,6 +19,7 @@
 #include "game/game_state.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
+#include "platform/message_box.h"
 #include "platform/resource_module.h"
 #include "testkit/temp_drive.h"
 #include "windows/msg_box.h"
@@ -206,15 +207,19 @@ protected:
         pgFileManager = &files_;
         std::filesystem::create_directories(drive_.Host("players"));
         settings_.hints = 1;
-        gMsgBoxLog.clear();
-        gMsgBoxAnswer = 0;
         gGameState.restartRequest = 0;
     }
     ~HintScreenTest() override {
         pgRes = nullptr;
         pgUserSettings = nullptr;
         pgFileManager = nullptr;
-        gMsgBoxAnswer = 0;
+    }
+    // The boxes the headless back end showed.
+    static std::vector<plat::MessageBoxLog::Shown> Boxes() {
+        return static_cast<plat::HeadlessBackend&>(plat::GetBackend()).MessageBoxes().History();
+    }
+    static void Answer(int id) {
+        static_cast<plat::HeadlessBackend&>(plat::GetBackend()).MessageBoxes().QueueAnswer(id);
     }
 
     testkit::TempDrive drive_;
@@ -231,27 +236,29 @@ TEST_F(HintScreenTest, ShownAtEntertainmentWithHintsOn) {
     EXPECT_EQ(host_.log.runs, 1);
     EXPECT_EQ(host_.log.destroyed, 1);
     EXPECT_EQ(gGameState.restartRequest, 1);
-    EXPECT_TRUE(gMsgBoxLog.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(HintScreenTest, HintsSwitchedOffShowABox) {
     settings_.hints = 0;
     EXPECT_EQ(RunHintScreen(), 0);
-    ASSERT_EQ(gMsgBoxLog.size(), 1u);
-    EXPECT_EQ(gMsgBoxLog[0].type, 2u);
-    EXPECT_EQ(gMsgBoxLog[0].caption, "Hint System");
-    EXPECT_EQ(gMsgBoxLog[0].text.rfind("The hint system has been disabled", 0), 0u);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.flags, plat::MB_OK);
+    EXPECT_EQ(boxes[0].request.caption, "Hint System");
+    EXPECT_EQ(boxes[0].request.text.rfind("The hint system has been disabled", 0), 0u);
     EXPECT_EQ(host_.log.runs, 0);
     EXPECT_EQ(host_.log.destroyed, host_.log.made);
 }
 
 TEST_F(HintScreenTest, GamerAnsweringNoKeepsTheLevel) {
     gGameState.SetByte(kPlayLevelOffset, 1);
-    gMsgBoxAnswer = 7;
+    Answer(plat::IDNO);
     EXPECT_EQ(RunHintScreen(), 0);
-    ASSERT_EQ(gMsgBoxLog.size(), 1u);
-    EXPECT_EQ(gMsgBoxLog[0].type, 4u);
-    EXPECT_EQ(gMsgBoxLog[0].text.rfind("Hints are unavailable while playing in Gamer mode.", 0),
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.flags, plat::MB_YESNO);
+    EXPECT_EQ(boxes[0].request.text.rfind("Hints are unavailable while playing in Gamer mode.", 0),
               0u);
     EXPECT_EQ(gGameState.Byte(kPlayLevelOffset), 1);
     EXPECT_EQ(host_.log.runs, 0);
@@ -263,7 +270,7 @@ TEST_F(HintScreenTest, GamerAnsweringYesSwitchesToEntertainmentAndHintsOn) {
     gGameState.SetByte(kPlayLevelOffset, 1);
     gGameState.SetByteVar(kPlayLevelVar, 1);
     settings_.hints = 0;
-    gMsgBoxAnswer = 6;
+    Answer(plat::IDYES);
     EXPECT_EQ(RunHintScreen(), 1);
     EXPECT_EQ(gGameState.Byte(kPlayLevelOffset), 0);
     EXPECT_EQ(gGameState.GetByteVar(kPlayLevelVar), 0);

@@ -16,6 +16,8 @@
 #include "interface/travel_strip.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
+#include "testkit/recording_panels.h"
+#include "testkit/scoped_install.h"
 
 namespace {
 
@@ -46,14 +48,6 @@ protected:
         clock_.SetStepPerRead(0);
         clock_.Set(1000);
         state_ = std::make_unique<GameState>();
-    }
-    ~GameStateTest() override {
-        pgTravelStrip = nullptr;
-        pgWorldView = nullptr;
-        pgInventory = nullptr;
-        pgGameScreen = nullptr;
-        pgScriptVM = nullptr;
-        pgDefaultSettings = nullptr;
     }
 
     std::vector<int> Ids(const StateList& list) const {
@@ -92,20 +86,20 @@ TEST_F(GameStateTest, ResetGameStartsTheStory) {
 }
 
 TEST_F(GameStateTest, ResetGameTellsTheNeighboursThatExist) {
-    Inventory inventory;
+    testkit::RecordingInventory inventory;
     GameScreen screen;
     TravelStrip strip;
     ScriptVM vm;
-    pgInventory = &inventory;
-    pgGameScreen = &screen;
-    pgTravelStrip = &strip;
-    pgScriptVM = &vm;
+    testkit::ScopedInstall installInventory(pgInventory, &inventory);
+    testkit::ScopedInstall installGameScreen(pgGameScreen, &screen);
+    testkit::ScopedInstall installTravelStrip(pgTravelStrip, &strip);
+    testkit::ScopedInstall installScriptVM(pgScriptVM, &vm);
     strip.SetSelection(4);
     vm.SetNextVolume(40);
     gGameState.SetByteVar(kDefaultVolumeVar, 7);
     gGameState.ResetGame();
-    EXPECT_EQ(inventory.RefreshCount(), 1);
-    EXPECT_EQ(inventory.LastRepaint(), 0);
+    EXPECT_EQ(inventory.refreshes, 1);
+    EXPECT_EQ(inventory.lastRepaint, 0);
     EXPECT_EQ(strip.Selection(), -1);
     EXPECT_EQ(gGameState.GetByteVar(kDefaultVolumeVar), 100);
     EXPECT_EQ(vm.NextVolume(), 100);  // the one-shot volume was dropped
@@ -165,7 +159,7 @@ TEST_F(GameStateTest, TopicZeroAndDestinationOneStayFirst) {
 
 TEST_F(GameStateTest, ClosedDestinationIsAByteWriteOnly) {
     TravelStrip strip;
-    pgTravelStrip = &strip;
+    testkit::ScopedInstall installTravelStrip(pgTravelStrip, &strip);
     strip.SetDestinationClosed(7, true);
     GameState& s = *state_;
     s.stateChanged = 0;
@@ -359,7 +353,7 @@ TEST_F(GameStateTest, NewPlayerAndKeyBindings) {
     GameSettings defaults("Default.ini");
     for (int i = 0; i < kKeyBindingCount; ++i)
         defaults.keyBindings[i] = gDefaultKeyBindings[i];
-    pgDefaultSettings = &defaults;
+    testkit::ScopedInstall installDefaultSettings(pgDefaultSettings, &defaults);
     GameState& s = *state_;
     s.SetByte(120, 7);
     s.NewPlayer("A name far longer than thirty-one characters", 1);
@@ -385,7 +379,7 @@ TEST_F(GameStateTest, NewPlayerAndKeyBindings) {
 
 TEST_F(GameStateTest, CameraAndHeights) {
     WorldView view;
-    pgWorldView = &view;
+    testkit::ScopedInstall installWorldView(pgWorldView, &view);
     GameState& s = *state_;
     CameraState camera;
     camera.x = 100;

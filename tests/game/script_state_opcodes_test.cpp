@@ -2,13 +2,12 @@
 // against the game state.
 #include <gtest/gtest.h>
 
-#include "app/game_services.h"
-
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/game_services.h"
 #include "app/room.h"
 #include "core/file_manager.h"
 #include "game/game_state.h"
@@ -18,6 +17,8 @@
 #include "interface/travel_strip.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
+#include "testkit/recording_panels.h"
+#include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 #include "testkit/temp_drive.h"
 
@@ -26,10 +27,6 @@ namespace {
 class ScriptStateOpcodesTest : public ::testing::Test {
 protected:
     ScriptStateOpcodesTest() : backend_(std::make_unique<plat::HeadlessBackend>()) {
-        pgRoom = &room_;
-        pgInventory = &inventory_;
-        pgTravelStrip = &strip_;
-        pgScriptVM = &vm_;
         gGameState.ResetGame();
         gGameState.stateChanged = 0;
         gGameState.NewPlayer("Ann", 0);
@@ -37,10 +34,6 @@ protected:
         pgFileManager = &files_;
     }
     ~ScriptStateOpcodesTest() override {
-        pgRoom = nullptr;
-        pgInventory = nullptr;
-        pgTravelStrip = nullptr;
-        pgScriptVM = nullptr;
         pgFileManager = nullptr;
     }
 
@@ -68,9 +61,13 @@ protected:
     FileManager files_{16};
     ScopedGameServices services_;
     Room room_;
-    Inventory inventory_;
-    TravelStrip strip_;
+    testkit::RecordingInventory inventory_;
+    testkit::RecordingTravelStrip strip_;
     ScriptVM vm_;
+    testkit::ScopedInstall<Room> installRoom_{pgRoom, &room_};
+    testkit::ScopedInstall<Inventory> installInventory_{pgInventory, &inventory_};
+    testkit::ScopedInstall<TravelStrip> installStrip_{pgTravelStrip, &strip_};
+    testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
 };
 
 // Opcodes of control flow, variables and game state that fall through to the next
@@ -235,7 +232,7 @@ TEST_F(ScriptStateOpcodesTest, EventsScoreOnceAndHintsStayUsed) {
 TEST_F(ScriptStateOpcodesTest, ItemsIgnoreTheMarkAndRefreshTheInventory) {
     Run("SETITEM 12 1");
     EXPECT_EQ(gGameState.ListId(kItemList, 0), 12);
-    EXPECT_EQ(inventory_.LastRepaint(), 0);
+    EXPECT_EQ(inventory_.lastRepaint, 0);
     gGameState.SetState(kItemStates, 12, kStateInList | kStateMark);
     Run("JITEM 12 1 t\nSTOP\nt: SETB 11 1");
     EXPECT_EQ(Var(11), 1);
@@ -245,15 +242,15 @@ TEST_F(ScriptStateOpcodesTest, ItemsIgnoreTheMarkAndRefreshTheInventory) {
     gGameState.SetByteVar(11, 0);
     Run("JHAVE -1 t\nSTOP\nt: SETB 11 1");  // a negative item is never held
     EXPECT_EQ(Var(11), 0);
-    const int before = inventory_.RefreshCount();
+    const int before = inventory_.refreshes;
     room_.flags = Room::kStarted | Room::kStepped;
     Run("SETITEM 13 1");
-    EXPECT_EQ(inventory_.RefreshCount(), before + 1);
-    EXPECT_EQ(inventory_.LastRepaint(), 1);
+    EXPECT_EQ(inventory_.refreshes, before + 1);
+    EXPECT_EQ(inventory_.lastRepaint, 1);
     room_.flags = Room::kStarted;
     gGameState.SetByte(kSceneActiveOffset, 1);
     Run("SETITEM 13 0");
-    EXPECT_EQ(inventory_.LastRepaint(), 1);
+    EXPECT_EQ(inventory_.lastRepaint, 1);
 }
 
 TEST_F(ScriptStateOpcodesTest, TopicsDestinationsAndContacts) {
@@ -264,7 +261,7 @@ TEST_F(ScriptStateOpcodesTest, TopicsDestinationsAndContacts) {
     Run("SETDEST 9 1\nJDEST 9 1 t\nSTOP\nt: SETB 12 1");
     EXPECT_EQ(gGameState.GetState(kDestinationStates, 9), 1);
     EXPECT_EQ(Var(12), 1);
-    EXPECT_EQ(strip_.RefreshCount(), 1);
+    EXPECT_EQ(strip_.refreshes, 1);
     EXPECT_EQ(strip_.Selection(), 3);
     Run("SETCONTACT 4 1\nJCONTACT 4 1 t\nSTOP\nt: SETB 13 1");
     EXPECT_EQ(gGameState.GetState(kContactStates, 4), 1);

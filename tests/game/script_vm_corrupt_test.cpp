@@ -3,11 +3,18 @@
 
 #include "app/game_services.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include "core/debug_log.h"
+#include "platform/debug_output.h"
 
 #include "game/game_state.h"
 #include "game/script_vm.h"
 #include "interface/game_screen.h"
+#include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 
 namespace {
@@ -20,7 +27,8 @@ std::vector<uint8_t> Assemble(const char* text) {
 
 // Runs entry 0 and reports whether the run ended with the program counter cleared.
 bool RunStopsWithNoProgramCounter(ScriptVM& vm, const std::vector<uint8_t>& program) {
-    if (!vm.LoadProgramBytes(program.data(), program.size())) return true;
+    // A program that does not load tests nothing: that is a failure of the case itself.
+    if (!vm.LoadProgramBytes(program.data(), program.size())) return false;
     if (!vm.GotoEntry(0, 0)) return vm.Pc() == -1;
     vm.Run();
     return vm.stopFlag == 1 && vm.Pc() == -1 && vm.nestingCount == 0;
@@ -28,12 +36,9 @@ bool RunStopsWithNoProgramCounter(ScriptVM& vm, const std::vector<uint8_t>& prog
 
 class ScriptVMCorruptTest : public ::testing::Test {
 protected:
-    ScriptVMCorruptTest() {
-        gGameState.ResetGame();
-        pgGameScreen = &screen_;
-    }
-    ~ScriptVMCorruptTest() override { pgGameScreen = nullptr; }
+    ScriptVMCorruptTest() { gGameState.ResetGame(); }
     GameScreen screen_;
+    testkit::ScopedInstall<GameScreen> installScreen_{pgGameScreen, &screen_};
     ScopedGameServices services_;
     ScriptVM vm_;
 };
@@ -119,13 +124,27 @@ TEST_F(ScriptVMCorruptTest, FlippedBytesStayInsideTheProgram) {
         for (uint8_t value : {0x00, 0x7F, 0xAE, 0xFF}) {
             std::vector<uint8_t> bad = full;
             bad[at] = value;
-            // A backward jump could loop for ever, as in any script; keep targets forward.
-            if (value == 0x00 && at > 16 && bad[at - 1] == 14) continue;
             if (!vm_.LoadProgramBytes(bad.data(), bad.size()) || !vm_.GotoEntry(0, 0)) continue;
             vm_.Run();
             EXPECT_EQ(vm_.nestingCount, 0) << at;
         }
     }
+}
+
+// The 21-byte program whose only opcode jumps to itself: the run ends at the opcode bound.
+TEST_F(ScriptVMCorruptTest, AProgramJumpingToItselfEndsAtTheOpcodeBound) {
+    std::ifstream in(std::string(WARDHALL_SOURCE_DIR) + "/tests/game/data/jump_to_itself.scr",
+                     std::ios::binary);
+    const std::vector<uint8_t> program{std::istreambuf_iterator<char>(in),
+                                       std::istreambuf_iterator<char>()};
+    ASSERT_EQ(program.size(), 21u);
+    EXPECT_EQ(program, Assemble("entry 0\nloop: JMP loop\n"));
+    const int saved = gnDebugLevel;
+    gnDebugLevel = 1;
+    plat::ScopedDebugCapture capture;
+    EXPECT_TRUE(RunStopsWithNoProgramCounter(vm_, program));
+    EXPECT_TRUE(capture.Contains("opcodes in one run")) << capture.Text();
+    gnDebugLevel = saved;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/game_state.h"
 #include "game/script_vm.h"
 #include "testkit/library_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 #include "testkit/temp_drive.h"
 
@@ -15,14 +16,8 @@ using testkit::LibraryMember;
 
 class ScriptVMLoadTest : public testing::Test {
 protected:
-    ScriptVMLoadTest() {
-        pgFileManager = &files_;
-        gGameState.ResetGame();
-    }
-    ~ScriptVMLoadTest() override {
-        files_.CloseAll();
-        pgFileManager = nullptr;
-    }
+    ScriptVMLoadTest() { gGameState.ResetGame(); }
+    ~ScriptVMLoadTest() override { files_.CloseAll(); }
 
     static std::string Program(const char* text) {
         const ScriptAssembly a = AssembleScript(text);
@@ -32,6 +27,7 @@ protected:
 
     testkit::TempDrive drive_{'C'};
     FileManager files_{16};
+    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
     ScriptVM vm_;
 };
 

@@ -4,8 +4,11 @@
 
 #include "app/game_services.h"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/main_loop.h"
 #include "app/room.h"
@@ -16,36 +19,50 @@
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
 #include "platform/keyboard.h"
+#include "platform/message_box.h"
 #include "platform/resource_module.h"
-#include "puzzles/special_screen_launchers.h"
+#include "puzzles/special_screen_table.h"
+#include "testkit/recording_panels.h"
+#include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
 
 namespace {
 
+// A recording double of the special screens: each launch is kept with its row's name, and the
+// screen leaves the outcome the test chose.
+struct SpecialScreenLaunch {
+    std::string screen;
+    int32_t a;
+    int32_t b;
+};
+std::vector<SpecialScreenLaunch> gLaunches;
+uint8_t gChosenOutcome = 0;
+
+template <size_t Row>
+void RecordLaunch(int32_t a, int32_t b) {
+    gLaunches.push_back({SpecialScreenName(Row), a, b});
+    gGameState.SetByteVar(kPuzzleOutcomeVar, gChosenOutcome);
+}
+
+template <size_t... Row>
+std::array<SpecialScreenRow, kSpecialScreenRows> RecordingRows(std::index_sequence<Row...>) {
+    const SpecialScreenRow* real = SpecialScreenRows();
+    return {SpecialScreenRow{real[Row].launcher ? RecordLaunch<Row> : nullptr, real[Row].flags}...};
+}
+
 class ScriptVMTest : public ::testing::Test {
 protected:
     ScriptVMTest()
         : backend_(std::make_unique<plat::HeadlessBackend>()),
           headless_(static_cast<plat::HeadlessBackend*>(&plat::GetBackend())) {
-        pgRes = &res_;
-        pgGameScreen = &screen_;
-        pgRoom = &room_;
-        pgWorldView = &world_;
-        pgScriptVM = &vm_;
         gGameState.ResetGame();
-        gMsgBoxLog.clear();
-        gSpecialScreenLaunches.clear();
-        gStandInPuzzleOutcome = 0;
+        gLaunches.clear();
+        gChosenOutcome = 0;
+        SetSpecialScreenTable(recordingRows_.data());
     }
-    ~ScriptVMTest() override {
-        pgRes = nullptr;
-        pgGameScreen = nullptr;
-        pgRoom = nullptr;
-        pgWorldView = nullptr;
-        pgScriptVM = nullptr;
-    }
+    ~ScriptVMTest() override { RegisterSpecialScreens(); }
 
     void Load(const char* text) {
         const ScriptAssembly a = AssembleScript(text);
@@ -79,10 +96,17 @@ protected:
         return module;
     }();
     Resource32 res_{&module_};
-    GameScreen screen_;
+    testkit::RecordingGameScreen screen_;
     Room room_;
     WorldView world_;
     ScriptVM vm_;
+    std::array<SpecialScreenRow, kSpecialScreenRows> recordingRows_ =
+        RecordingRows(std::make_index_sequence<kSpecialScreenRows>());
+    testkit::ScopedInstall<Resource32> installRes_{pgRes, &res_};
+    testkit::ScopedInstall<GameScreen> installScreen_{pgGameScreen, &screen_};
+    testkit::ScopedInstall<Room> installRoom_{pgRoom, &room_};
+    testkit::ScopedInstall<WorldView> installWorld_{pgWorldView, &world_};
+    testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
 };
 
 TEST_F(ScriptVMTest, SetUpAndPerPassEntriesRunUntilTheyStop) {
@@ -193,8 +217,8 @@ TEST_F(ScriptVMTest, AChoiceAfterANotebookReplyRedrawsTheNotebook) {
     Load(kConversation);
     vm_.choicesInNotebook = 1;
     RunAt(0);
-    EXPECT_EQ(screen_.GetNotebookPanel()->DrawCount(), 1);
-    EXPECT_EQ(screen_.GetNotebookPanel()->LastRebuild(), 1);
+    EXPECT_EQ(screen_.notebook.draws, 1);
+    EXPECT_EQ(screen_.notebook.lastRebuild, 1);
     EXPECT_FALSE(screen_.GetResponseMenu()->Visible());
 }
 
@@ -202,15 +226,16 @@ TEST_F(ScriptVMTest, GotoEntryReportsAMissingEntryOnce) {
     Load("entries 3\nentry 0\nSTOP\n");
     EXPECT_EQ(vm_.GotoEntry(3, 1), 0);
     EXPECT_EQ(vm_.Pc(), -1);
-    ASSERT_EQ(gMsgBoxLog.size(), 1u);
-    EXPECT_EQ(gMsgBoxLog[0].text, "Script entrypoint# 3      Out of range.");
-    EXPECT_EQ(gMsgBoxLog[0].caption, "Script");
-    EXPECT_EQ(gMsgBoxLog[0].type, 2u);
+    auto shown = headless_->MessageBoxes().History();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, "Script entrypoint# 3      Out of range.");
+    EXPECT_EQ(shown[0].request.caption, "Script");
+    EXPECT_EQ(shown[0].request.flags, plat::MB_OK);
     EXPECT_EQ(vm_.GotoEntry(1, 0), 0);  // 0xFFFF, silent
     EXPECT_EQ(vm_.Pc(), -1);
-    EXPECT_EQ(gMsgBoxLog.size(), 1u);
+    EXPECT_EQ(headless_->MessageBoxes().History().size(), 1u);
     EXPECT_EQ(vm_.RunEntry(-1), 0);  // entry 1 through RunEntry's +2
-    EXPECT_EQ(gMsgBoxLog.size(), 2u);
+    EXPECT_EQ(headless_->MessageBoxes().History().size(), 2u);
     vm_.Run();  // no program counter: nothing runs
     EXPECT_EQ(vm_.nestingCount, 0);
 }
@@ -227,20 +252,20 @@ TEST_F(ScriptVMTest, SpecialScreensRunTheirRowAndFlushTheKeyboard) {
         {40, nullptr, 0, 0},     {-1, nullptr, 0, 0},
     };
     for (const auto& c : cases) {
-        gSpecialScreenLaunches.clear();
+        gLaunches.clear();
         HoldKey();
-        const int repaintsBefore = screen_.RefreshCount();
+        const int repaintsBefore = screen_.refreshes;
         vm_.RunSpecialScreen(c.row, 1, 2);
         if (c.screen) {
-            ASSERT_EQ(gSpecialScreenLaunches.size(), 1u) << c.row;
-            EXPECT_EQ(gSpecialScreenLaunches[0].screen, c.screen);
-            EXPECT_EQ(gSpecialScreenLaunches[0].a, 1);
-            EXPECT_EQ(gSpecialScreenLaunches[0].b, 2);
+            ASSERT_EQ(gLaunches.size(), 1u) << c.row;
+            EXPECT_EQ(gLaunches[0].screen, c.screen);
+            EXPECT_EQ(gLaunches[0].a, 1);
+            EXPECT_EQ(gLaunches[0].b, 2);
         } else {
-            EXPECT_TRUE(gSpecialScreenLaunches.empty()) << c.row;
+            EXPECT_TRUE(gLaunches.empty()) << c.row;
         }
         EXPECT_EQ(KeyboardFlushed(), c.flushed) << c.row;
-        EXPECT_EQ(screen_.RefreshCount() - repaintsBefore, c.repaints) << c.row;
+        EXPECT_EQ(screen_.refreshes - repaintsBefore, c.repaints) << c.row;
     }
 }
 
@@ -255,13 +280,13 @@ TEST_F(ScriptVMTest, ScriptsStartSpecialScreensAndReadTheOutcome) {
             VIDEOPHONE
             STOP
     )");
-    gStandInPuzzleOutcome = 1;
+    gChosenOutcome = 1;
     HoldKey();
     RunAt(0);
-    ASSERT_EQ(gSpecialScreenLaunches.size(), 2u);
-    EXPECT_EQ(gSpecialScreenLaunches[0].screen, "GearPuzzle");
-    EXPECT_EQ(gSpecialScreenLaunches[0].a, 5);
-    EXPECT_EQ(gSpecialScreenLaunches[1].screen, "VideoPhoneDlg");
+    ASSERT_EQ(gLaunches.size(), 2u);
+    EXPECT_EQ(gLaunches[0].screen, "GearPuzzle");
+    EXPECT_EQ(gLaunches[0].a, 5);
+    EXPECT_EQ(gLaunches[1].screen, "VideoPhoneDlg");
     EXPECT_EQ(Var(40), 1);
     EXPECT_TRUE(KeyboardFlushed());
 }
@@ -384,6 +409,36 @@ TEST_F(ScriptVMTest, OpcodesNotBuiltYetSkipTheirOperands) {
     Load("entry 0\nOBJ_PATH 3 -1\nTT_PLAY\nSETB 50 1\nSTOP\n");
     RunAt(0);
     EXPECT_EQ(Var(50), 1);
+}
+
+// Opcodes not built yet that end the run or change the room or scene stop the run, so the code
+// after them (which the script never meant to reach) does not run.
+TEST_F(ScriptVMTest, OpcodesNotBuiltYetThatLeaveTheRunStopIt) {
+    for (const char* op :
+         {"REMARK", "ROOM 3 4", "SCENE 5", "TRAVEL_PANEL", "ENDGAME", "RETURN_ROOM"}) {
+        gGameState.SetByteVar(50, 0);
+        Load((std::string("entry 0\n") + op + "\nSETB 50 1\nSTOP\n").c_str());
+        RunAt(0);
+        EXPECT_EQ(Var(50), 0) << op;
+        EXPECT_EQ(vm_.stopFlag, 1) << op;
+        EXPECT_EQ(vm_.nestingCount, 0) << op;
+    }
+}
+
+// The special screens not built yet leave the outcome of a screen that could not open, 0,
+// whatever the variable held.
+TEST_F(ScriptVMTest, SpecialScreensNotBuiltLeaveOutcomeZero) {
+    RegisterSpecialScreens();
+    for (int row = 0; row < kSpecialScreenRows; ++row) {
+        gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
+        vm_.RunSpecialScreen(row, 1, 2);
+        EXPECT_EQ(Var(kPuzzleOutcomeVar), SpecialScreenName(row) ? 0 : 7) << row;
+        EXPECT_EQ(SpecialScreenRows()[row].launcher != nullptr, SpecialScreenName(row) != nullptr);
+    }
+    EXPECT_STREQ(SpecialScreenName(14), "VideoPhoneDlg");
+    EXPECT_EQ(SpecialScreenName(23), nullptr);
+    EXPECT_EQ(SpecialScreenName(32), nullptr);
+    EXPECT_TRUE(gLaunches.empty());
 }
 
 TEST_F(ScriptVMTest, ProgramsLargerThanTheBufferAreRefused) {

@@ -24,9 +24,9 @@ inline std::unique_ptr<AAFont> Attach(const std::vector<uint8_t>& bytes, int id 
 
 // Line height 10; A (advance 6, kerning 1 / -1), V (5, -2 / 0), F, i, l, e, '0' (7), a blank
 // of advance 4 with kerning 1 / -2, and '&' (3).
-inline testkit::AaFontSpec BasicSpec(int lineHeight = 10) {
+inline testkit::AaFontGlyphs BasicSpec(int lineHeight = 10) {
     using testkit::AaGlyph;
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.SetLineHeight(lineHeight);
     spec.glyphs['A'] = AaGlyph::FromArt(6, {"..#...", ".3#3..", "#...#."}, 1, -1);
     spec.glyphs['V'] = AaGlyph::FromArt(5, {"#...#", ".#.#.", "..#.."}, -2, 0);

@@ -84,7 +84,7 @@ TEST(AAFontTest, AttachFoldsTheBlankAndChecksTheMagic) {
     EXPECT_EQ(font->GetId(), 30);
     EXPECT_EQ(font->LineHeight(), 10);
 
-    testkit::AaFontSpec wrong = BasicSpec();
+    testkit::AaFontGlyphs wrong = BasicSpec();
     wrong.magic = 0x0AAF0AAE;
     int attached = -1;
     auto bad = Attach(WriteAaFont(wrong), 1, &attached);
@@ -98,7 +98,7 @@ TEST(AAFontTest, AttachFoldsTheBlankAndChecksTheMagic) {
 
 TEST(AAFontTest, SecondAttachReplacesTheData) {
     auto font = Attach(WriteAaFont(BasicSpec()));
-    testkit::AaFontSpec other = BasicSpec();
+    testkit::AaFontGlyphs other = BasicSpec();
     other.glyphs['A'].advance = 9;
     const std::vector<uint8_t> bytes = WriteAaFont(other);
     auto* copy = new uint8_t[bytes.size()];
@@ -145,7 +145,7 @@ uint32_t Mix(uint32_t color, uint32_t background, int c, const std::vector<int>&
 }
 
 TEST(AAFontTest, CoverageBlendsOnEveryFormat) {
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.SetLineHeight(4);
     spec.glyphs['x'] = AaGlyph::FromArt(10, {".123456#9"});
     auto font = Attach(WriteAaFont(spec));
@@ -198,7 +198,7 @@ TEST(AAFontTest, CoverageBlendsOnEveryFormat) {
 }
 
 TEST(AAFontTest, PenMovesByAdvancesKerningAndTheLastKerningBefore) {
-    testkit::AaFontSpec spec = BasicSpec();
+    testkit::AaFontGlyphs spec = BasicSpec();
     spec.glyphs[0].kernBefore = 2;
     auto font = Attach(WriteAaFont(spec));
     Canvas16 c(64, 16);
@@ -210,7 +210,7 @@ TEST(AAFontTest, PenMovesByAdvancesKerningAndTheLastKerningBefore) {
 }
 
 TEST(AAFontTest, RowsOutsideTheClipAreNotDrawn) {
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.SetLineHeight(6);
     spec.glyphs['I'] = AaGlyph::FromArt(3, {"##", "##", "##", "##", "##", "##"});
     auto font = Attach(WriteAaFont(spec));
@@ -236,7 +236,7 @@ TEST(AAFontTest, RowsOutsideTheClipAreNotDrawn) {
 }
 
 TEST(AAFontTest, ColumnsOutsideTheClipAreNotDrawn) {
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.SetLineHeight(2);
     spec.glyphs['-'] = AaGlyph::FromArt(4, {"####"});
     auto font = Attach(WriteAaFont(spec));
@@ -317,7 +317,7 @@ TEST(AAFontTest, EightBitCanvasDrawsNothingAndKeepsTheCopyInk) {
 }
 
 TEST(AAFontTest, UnloadedFontDrawsNothing) {
-    testkit::AaFontSpec wrong = BasicSpec();
+    testkit::AaFontGlyphs wrong = BasicSpec();
     wrong.magic = 1;
     auto font = Attach(WriteAaFont(wrong));
     Canvas16 c(32, 16);
@@ -349,7 +349,7 @@ TEST(AAFontTest, SixteenBitTextDrawsItsLowBytes) {
 }
 
 TEST(AAFontTest, ShadesOtherThanMinusOneDrawPartialCoverageThroughTheInk) {
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.SetLineHeight(2);
     spec.glyphs['x'] = AaGlyph::FromArt(3, {"3#"});
     auto font = Attach(WriteAaFont(spec));
@@ -372,7 +372,7 @@ TEST(AAFontTest, ShadesOtherThanMinusOneDrawPartialCoverageThroughTheInk) {
 }
 
 TEST(AAFontTest, ShadesOneToFiveBlendThroughTheInk) {
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.SetLineHeight(2);
     spec.glyphs['x'] = AaGlyph::FromArt(3, {"3#"});
     auto font = Attach(WriteAaFont(spec));
@@ -395,7 +395,7 @@ TEST(AAFontTest, ShadesOneToFiveBlendThroughTheInk) {
 // more than the line height, strong negative kerning. Drawing stays inside the clip rectangle
 // (and the sanitizer build checks that nothing is read or written outside).
 TEST(AAFontTest, DamagedGlyphsStayInBounds) {
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.SetLineHeight(4);
     spec.glyphs['a'] = AaGlyph::FromArt(2, {"#"});
     spec.glyphs['a'].offsetField = 0xFFFFFFF0u;

@@ -154,7 +154,14 @@ TEST(CanvasDrawTest, VerticalGradientColoursRowsAndIsClipped) {
     EXPECT_EQ(At(c, 2, 1), 80u);
     EXPECT_EQ(At(c, 0, 3), 240u);
     EXPECT_EQ(c.color, 240u);
-    c.GradientFill(-10, -10, 20, 20, 0x000000, 0x0000F0, 1);  // cut to the canvas
+    // Cut to the canvas: the rows shown are those of the whole gradient, not a squeezed one.
+    c.GradientFill(-10, -10, 20, 20, 0x000000, 0x0000F0, 1);
+    Canvas24 whole(31, 31);
+    whole.GradientFill(0, 0, 30, 30, 0x000000, 0x0000F0, 1);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(At(c, x, y), At(whole, x + 10, y + 10)) << x << "," << y;
+    EXPECT_NE(At(c, 0, 0), At(c, 0, 3));
 }
 
 TEST(CanvasDrawTest, DitherCarriesTheDroppedBits) {

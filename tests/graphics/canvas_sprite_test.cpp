@@ -13,8 +13,8 @@
 
 namespace {
 
-using testkit::SpriteRowSpec;
-using testkit::SpriteSpec;
+using testkit::SpriteImage;
+using testkit::SpriteImageRow;
 
 uint32_t At(const Canvas& c, int32_t x, int32_t y) {
     return c.ReadPixel(c.PixelAddress(x, y));
@@ -31,7 +31,7 @@ void FillPalette(Canvas8& pal) {
 }
 
 // Width 4: row 0 "-12-", row 1 "3456", row 2 empty, row 3 "---7".
-SpriteSpec Sample(uint16_t kind = 0) {
+SpriteImage Sample(uint16_t kind = 0) {
     return {kind, 4, {{1, {1, 2}}, {0, {3, 4, 5, 6}}, {2, {}}, {3, {7}}}, false};
 }
 
@@ -82,7 +82,7 @@ TEST(CanvasSpriteTest, RunsLandAtTheirSkipsAndEmptyRowsDrawNothing) {
 TEST(CanvasSpriteTest, AnchoredSpritesScaleAroundTheBottomCentre) {
     Fixture f;
     f.dest.SetScales(2 * kFixOne, 2 * kFixOne);
-    const SpriteSpec spec{0, 2, {{0, {1, 2}}, {0, {3, 4}}}, true};
+    const SpriteImage spec{0, 2, {{0, {1, 2}}, {0, {3, 4}}}, true};
     Draw(f.dest, f.pal, testkit::WriteSprite(spec), 4, 6, 1);
     const uint32_t want[4][4] = {{P(1), P(1), P(2), P(2)},
                                  {P(1), P(1), P(2), P(2)},
@@ -143,7 +143,7 @@ TEST(CanvasSpriteTest, ClippingAtEveryEdge) {
 }
 
 TEST(CanvasSpriteTest, DamagedDataStopsAtTheDamage) {
-    SpriteSpec spec = Sample();
+    SpriteImage spec = Sample();
     spec.withPalette = true;
     const std::vector<uint8_t> bytes = testkit::WriteSprite(spec);
     Fixture whole;
@@ -276,8 +276,8 @@ struct FogFixture {
     }
 };
 
-SpriteSpec Block(uint16_t kind, int size, uint8_t index) {
-    SpriteSpec spec{kind, static_cast<uint16_t>(size), {}, false};
+SpriteImage Block(uint16_t kind, int size, uint8_t index) {
+    SpriteImage spec{kind, static_cast<uint16_t>(size), {}, false};
     for (int y = 0; y < size; ++y)
         spec.rows.push_back({0, std::vector<uint8_t>(size, index)});
     return spec;
@@ -309,6 +309,35 @@ TEST(CanvasFogTest, SmallSpritesFogPerPixelAtTheirDepth) {
         EXPECT_EQ(f.dest.inkParameter, 5);
     }
     ForgetFogLevels();
+}
+
+}  // namespace
+
+namespace {
+
+// A row lying wholly left of the clip draws nothing, for both kinds of run placement; the row
+// after it, partly visible, lands where it belongs.
+TEST(CanvasSpriteTest, RowsWhollyLeftOfTheClipDrawNothing) {
+    for (uint16_t kind : {uint16_t{0}, uint16_t{kSpriteWholeColumns}}) {
+        Fixture f;
+        const SpriteImage spec{
+            kind, 8, {{0, {1, 2}}, {5, {3, 4}}, {0, {5, 6, 7}}, {2, {1, 2, 3}}}, false};
+        Draw(f.dest, f.pal, testkit::WriteSprite(spec), -3, 2);
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(At(f.dest, x, 2), 0u) << kind << " " << x;
+        EXPECT_EQ(At(f.dest, 1, 3), 0u) << kind;
+        EXPECT_EQ(At(f.dest, 2, 3), P(3)) << kind;
+        EXPECT_EQ(At(f.dest, 3, 3), P(4)) << kind;
+        EXPECT_EQ(At(f.dest, 4, 3), 0u) << kind;
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(At(f.dest, x, 4), 0u) << kind << " " << x;
+        // A run cut by the edge: the bytes under the visible columns, or for whole columns
+        // the run from its first byte at the edge.
+        const bool whole = kind == kSpriteWholeColumns;
+        EXPECT_EQ(At(f.dest, 0, 5), whole ? P(1) : P(2)) << kind;
+        EXPECT_EQ(At(f.dest, 1, 5), whole ? P(2) : P(3)) << kind;
+        EXPECT_EQ(At(f.dest, 2, 5), whole ? P(3) : 0u) << kind;
+    }
 }
 
 }  // namespace

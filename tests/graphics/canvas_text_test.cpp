@@ -33,7 +33,7 @@ std::vector<std::string> Picture(const Canvas& c) {
 
 // F 3 wide, i 1, l 1, e 2, '&' 2; height 4, the last row empty for the underline.
 std::unique_ptr<Font> SmallFont() {
-    testkit::BitmapFontSpec spec;
+    testkit::BitmapFontGlyphs spec;
     spec.height = 4;
     spec.SetGlyph('F', {"###", "##.", "#..", "..."});
     spec.SetGlyph('i', {"#", ".", "#", "."});

@@ -11,7 +11,7 @@
 
 namespace {
 
-using testkit::BitmapFontSpec;
+using testkit::BitmapFontGlyphs;
 using testkit::WriteBitmapFont;
 
 std::string Bytes(const std::vector<uint8_t>& v) {
@@ -19,8 +19,8 @@ std::string Bytes(const std::vector<uint8_t>& v) {
 }
 
 // 'F' 3 wide, 'i' 1, '&' 2, height 3.
-BitmapFontSpec SmallSpec() {
-    BitmapFontSpec spec;
+BitmapFontGlyphs SmallSpec() {
+    BitmapFontGlyphs spec;
     spec.height = 3;
     spec.SetGlyph('F', {"###", "##.", "#.."});
     spec.SetGlyph('i', {"#", ".", "#"});
@@ -74,7 +74,7 @@ TEST(FontTest, MissingOrShortFilesGiveNull) {
 }
 
 TEST(FontTest, GlyphsPastTheStripAreNarrowed) {
-    BitmapFontSpec spec = SmallSpec();
+    BitmapFontGlyphs spec = SmallSpec();
     spec.glyphs['W'].width = 20;
     spec.glyphs['W'].x = 4;
     spec.glyphs['X'].width = 5;
@@ -92,7 +92,7 @@ TEST(FontTest, GlyphsPastTheStripAreNarrowed) {
 
 // The program's own 8 × 15 font: 193 characters of 8 pixels in a 193-byte strip.
 TEST(FontTest, EvenWidthFontAveragesItsWidth) {
-    BitmapFontSpec spec;
+    BitmapFontGlyphs spec;
     spec.height = 15;
     for (int c = 32; c < 32 + 193; ++c)
         spec.glyphs[c].width = 8;

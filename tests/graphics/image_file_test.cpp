@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -16,6 +18,9 @@
 #include "platform/resource_module.h"
 #include "testkit/gif_writer.h"
 #include "testkit/jpeg_writer.h"
+#include "testkit/scoped_file_size_limit.h"
+#include "testkit/scoped_install.h"
+#include "testkit/scoped_temp_dir.h"
 #include "testkit/tga_writer.h"
 #include "windows/resource32.h"
 
@@ -249,6 +254,20 @@ TEST_F(ImageFileTest, HandedOverCanvasOutlivesTheImageFileAndKeptOneStays) {
     }
     EXPECT_EQ(Pixels(*first), BottomFirst(values, 4, 4));
     EXPECT_EQ(Pixels(*second), BottomFirst(values, 4, 4));
+}
+
+// The caller's bytes are only lent: drawing on the kept canvas never writes into them.
+TEST_F(ImageFileTest, KeptCanvasOverCallersBytesLeavesThemAlone) {
+    const std::vector<uint8_t> bytes =
+        testkit::WriteTgaRaw(3, 2, Ramp(3, 2, 0x1234, 0xFFFFFF), Options(2, 24));
+    const std::vector<uint8_t> before = bytes;
+    ImageFile picture(bytes.data(), bytes.size(), 0);
+    Canvas* canvas = picture.GetCanvas(ImageFile::kKeep, 16);
+    ASSERT_NE(canvas, nullptr);
+    canvas->SetColor(0xABCDEF);
+    canvas->Plot(1, 1);
+    EXPECT_EQ(canvas->GetPixel(1, 1), 0xABCDEFu);
+    EXPECT_EQ(bytes, before);
 }
 
 TEST_F(ImageFileTest, TopDownDescriptorClearsTheBottomUpFlag) {
@@ -500,13 +519,32 @@ TEST_F(ImageFileTest, WriteThenReadKeepsThePixels) {
         EXPECT_EQ(Pixels(*back), expected) << c.canvas->bitsPerPixel;
     }
     // The 5-6-5 to 5-5-5 values: the lowest green bit goes, red and green move down one bit.
-    ImageFile(&c16).Save("OUT.TGA");
+    ASSERT_TRUE(ImageFile(&c16).Save("OUT.TGA"));
     ImageFile again("OUT.TGA", 0);
     Canvas* back = again.GetCanvas(ImageFile::kKeep, 16);
     ASSERT_NE(back, nullptr);
     const uint32_t v555[] = {0x7FFF, 0x7C00, 0x03E0, 0x001F, 0x0000};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(back->GetPixel(i, 2), v555[i]) << i;
+}
+
+// A picture that does not fit on the disk leaves the old file as it was, and a replaced file
+// keeps its permissions.
+TEST_F(ImageFileTest, AFailedWriteKeepsTheOldFile) {
+    Canvas24 small(2, 2), large(64, 64);
+    ASSERT_TRUE(ImageFile(&small).Save("OUT.TGA"));
+    const std::string host = drive.Host("OUT.TGA");
+    const std::string before = testkit::ReadTextFile(host);
+    ASSERT_EQ(before.size(), 18u + 12u);
+    {
+        testkit::ScopedFileSizeLimit full(before.size() + 100);
+        EXPECT_FALSE(ImageFile(&large).Save("OUT.TGA"));
+    }
+    EXPECT_EQ(testkit::ReadTextFile(host), before);
+    using std::filesystem::perms;
+    std::filesystem::permissions(host, perms::owner_read | perms::owner_write);
+    EXPECT_TRUE(ImageFile(&small).Save("OUT.TGA"));
+    EXPECT_EQ(std::filesystem::status(host).permissions(), perms::owner_read | perms::owner_write);
 }
 
 TEST_F(ImageFileTest, DepthsWithoutATrueColourLayoutAreNotWritten) {
@@ -530,7 +568,7 @@ TEST_F(ImageFileTest, ProgramResourceIsATgaOwnedByTheImageFile) {
     plat::ResourceModule module;
     module.Add("TGA", 7, testkit::WriteTgaRaw(2, 3, values, Options(2, 24)));
     Resource32 resources(&module);
-    pgRes = &resources;
+    std::optional<testkit::ScopedInstall<Resource32>> installRes(std::in_place, pgRes, &resources);
     SetTgaResourceSource(
         [](int id, int* size) { return pgRes ? pgRes->GetTGA(id, size) : nullptr; });
     {
@@ -543,7 +581,7 @@ TEST_F(ImageFileTest, ProgramResourceIsATgaOwnedByTheImageFile) {
         ImageFile missing(8);
         EXPECT_EQ(missing.GetCanvas(ImageFile::kKeep, 16), nullptr);
     }
-    pgRes = nullptr;
+    installRes.reset();
     ImageFile withoutResources(7);
     EXPECT_EQ(withoutResources.GetCanvas(ImageFile::kKeep, 16), nullptr);
     SetTgaResourceSource(nullptr);

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/file_manager.h"
-#include "core/process_globals.h"
 #include "graphics/canvas24.h"
 #include "graphics/canvas8.h"
 #include "graphics/jpeg_decoder.h"
 #include "testkit/library_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/temp_drive.h"
 
@@ -531,7 +531,7 @@ TEST(JpegDecoderTest, LoadsFromALibraryTheMainLibraryOrAPlainFile) {
     ASSERT_TRUE(testkit::WriteLibraryFile(drive.Host("PICS.LS"), {{"PHOTO.JPG", data, true}}));
     ASSERT_TRUE(testkit::WriteLibraryFile(drive.Host("GRAPHICS.LS"), {{"BACK.JPG", data}}));
     drive.Put("PLAIN.JPG", data);
-    pgFileManager = &files;
+    testkit::ScopedInstall installFiles(pgFileManager, &files);
     gGraphicsLibrary = files.Open("GRAPHICS.LS", plat::OF_READ);
     ASSERT_NE(gGraphicsLibrary, nullptr);
     const Bytes expected = ImageOf(jpeg);
@@ -550,7 +550,6 @@ TEST(JpegDecoderTest, LoadsFromALibraryTheMainLibraryOrAPlainFile) {
     EXPECT_EQ(missing.Status(), JpegDecoder::kNoData);
     EXPECT_EQ(LoadJpegCanvas("nothere.jpg", "PICS.LS", 16), nullptr);
     files.CloseAll();
-    pgFileManager = nullptr;
     gGraphicsLibrary = nullptr;
 }
 

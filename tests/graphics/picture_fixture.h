@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "core/file_manager.h"
-#include "core/process_globals.h"
 #include "testkit/library_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
 
 class PictureFixture : public testing::Test {
 protected:
-    PictureFixture() { pgFileManager = &files; }
+    PictureFixture() = default;
     ~PictureFixture() override {
         gGraphicsLibrary = nullptr;
         EXPECT_EQ(files.CloseAll(), 0);
-        pgFileManager = nullptr;
     }
 
     static std::string Bytes(const std::vector<uint8_t>& bytes) {
@@ -39,4 +38,5 @@ protected:
 
     testkit::TempDrive drive{'C'};
     FileManager files{16};
+    testkit::ScopedInstall<FileManager> installFiles{pgFileManager, &files};
 };

@@ -4,13 +4,16 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "core/process_globals.h"
 #include "graphics/canvas15.h"
 #include "graphics/canvas16.h"
+#include "graphics/screen_canvas.h"
 #include "picture_fixture.h"
 #include "testkit/gif_writer.h"
+#include "testkit/jpeg_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/tga_writer.h"
 
 namespace {
@@ -19,14 +22,13 @@ namespace {
 class PictureHelpersTest : public PictureFixture {
 protected:
     void UseScreen(Canvas* canvas) {
+        installScreen.reset();
         screen.reset(canvas);
-        pgScreenCanvas = canvas;
+        installScreen.emplace(pgScreenCanvas, canvas);
     }
-    ~PictureHelpersTest() override {
-        pgScreenCanvas = nullptr;
-        gColorKey = 0;
-    }
+    ~PictureHelpersTest() override { gColorKey = 0; }
     std::unique_ptr<Canvas> screen;
+    std::optional<testkit::ScopedInstall<Canvas>> installScreen;
 };
 
 TEST_F(PictureHelpersTest, KeyIsMagentaInTheScreenFormat) {
@@ -114,15 +116,42 @@ TEST_F(PictureHelpersTest, TgaAndGifOfOneImageGiveTheSameRows) {
     EXPECT_EQ(gif->GetPixel(0, 0), 0xF800u);
 }
 
-TEST_F(PictureHelpersTest, NamesNotEndingInAAreNotTurned) {
+// The rows are turned by the picture's own order, whatever its name ends in.
+TEST_F(PictureHelpersTest, RowsFollowThePicturesOwnOrderNotItsName) {
     UseScreen(new Canvas15(8, 8));
-    PutLibrary("INV.LS", {{"pic.tgx", Bytes(RedOverBlue())}});
-    std::unique_ptr<Canvas> picture(LoadPicture("inv.ls", "pic.tgx"));
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->bitsPerPixel, 15);
-    EXPECT_EQ(picture->GetPixel(0, 0), 0x001Fu);  // stored order: the bottom row first
-    EXPECT_EQ(picture->GetPixel(0, 1), 0x7C00u);
+    testkit::RgbImage image(3, 2, 0xFFFF0000u);
+    for (int x = 0; x < 3; ++x)
+        image.Set(x, 1, 0xFF0000FFu);
+    testkit::TgaOptions topFirst;
+    topFirst.topDown = true;
+    PutLibrary("INV.LS", {{"pic.tgx", Bytes(RedOverBlue())},
+                          {"top.tga", Bytes(testkit::WriteTga(image, topFirst))}});
+    for (const char* name : {"pic.tgx", "top.tga"}) {
+        std::unique_ptr<Canvas> picture(LoadPicture("inv.ls", name));
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_EQ(picture->bitsPerPixel, 15);
+        EXPECT_EQ(picture->GetPixel(0, 0), 0x7C00u) << name;  // red on top
+        EXPECT_EQ(picture->GetPixel(0, 1), 0x001Fu) << name;
+    }
     EXPECT_EQ(LoadPicture("inv.ls", "missing.tga"), nullptr);
+}
+
+// A JPEG whose size is not a whole number of blocks keeps its size and is not stretched.
+TEST_F(PictureHelpersTest, JpegKeepsItsOwnSize) {
+    UseScreen(new Canvas16(8, 8));
+    testkit::RgbImage image(100, 75, 0xFFFF0000u);
+    for (int y = 0; y < 75; ++y)
+        for (int x = 48; x < 100; ++x)
+            image.Set(x, y, 0xFF0000FFu);
+    PutFile("still.jpg", testkit::WriteJpeg(image));
+    std::unique_ptr<Canvas> picture(LoadPicture(nullptr, "still.jpg"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 100);
+    EXPECT_EQ(picture->height, 75);
+    // Blue from column 48 on: a stretched picture would put red here.
+    const uint32_t pixel = picture->GetPixel(52, 10);
+    EXPECT_LT(pixel >> 11, 4u) << std::hex << pixel;
+    EXPECT_GT(pixel & 31, 26u) << std::hex << pixel;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 // Letters 2 pixels wide, the blank 1, 'z' 0.
 std::unique_ptr<Font> EvenFont() {
-    testkit::BitmapFontSpec spec;
+    testkit::BitmapFontGlyphs spec;
     spec.height = 1;
     for (int c = 'a'; c <= 'y'; ++c)
         spec.glyphs[c].width = 2;

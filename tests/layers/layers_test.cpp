@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 const std::map<std::string, int>& LayerOfFolder() {
     static const std::map<std::string, int> kLayers = {
-        {"platform", 1}, {"core", 2},      {"graphics", 3}, {"windows", 4},
-        {"game", 5},     {"engine", 6},    {"media", 6},    {"interface", 7},
-        {"puzzles", 7},  {"menus", 7},     {"app", 8},
+        {"platform", 1}, {"core", 2},   {"graphics", 3}, {"windows", 4},
+        {"game", 5},     {"engine", 6}, {"media", 6},    {"interface", 7},
+        {"puzzles", 7},  {"menus", 7},  {"app", 8},
     };
     return kLayers;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/file_manager.h"
-#include "core/process_globals.h"
+#include "graphics/screen_canvas.h"
 #include "flic_fixture.h"
 #include "testkit/library_writer.h"
 #include "testkit/temp_drive.h"

@@ -170,3 +170,30 @@ TEST_F(ProfileTest, AWriteThatFailsLeavesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A profile that exists but cannot be read (here a link that loops on itself, which even the
+// superuser cannot open) is never replaced by a file holding only the new key.
+TEST_F(ProfileTest, AFileThatCannotBeReadIsNotWrittenOver) {
+    const std::string host = HostOf(file_);
+    ASSERT_FALSE(host.empty());
+    std::filesystem::create_symlink(std::filesystem::path(host).filename(), host);
+    plat::ScopedDebugCapture capture;
+    EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", file_.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(host));
+    EXPECT_TRUE(capture.Contains("cannot read"));
+    EXPECT_EQ(Read("A", "B", "gone"), "gone");
+}
+
+TEST_F(ProfileTest, AWriteKeepsTheFilesPermissions) {
+    ASSERT_TRUE(WriteTextFile(file_, "[A]\r\nB=0\r\n"));
+    const std::filesystem::path host = HostOf(file_);
+    using std::filesystem::perms;
+    std::filesystem::permissions(host, perms::owner_read | perms::owner_write);
+    EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", file_.c_str()), 1);
+    EXPECT_EQ(std::filesystem::status(host).permissions(), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(ReadTextFile(file_), "[A]\r\nB=1\r\n");
+}
+
+}  // namespace

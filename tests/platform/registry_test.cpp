@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "testkit/scoped_temp_dir.h"
@@ -137,6 +138,27 @@ TEST_F(RegistryTest, SetUpHelperCreatesKeysAndBadLinesAreSkipped) {
     plat::SetRegistryFile(file_);
     EXPECT_EQ(plat::RegistryGetString(plat::HKEY_CURRENT_USER, "a\\b", "line"), "one\ntwo");
     EXPECT_EQ(plat::RegistryGetString(plat::HKEY_CURRENT_USER, "a\\b", "other"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// A registry file that exists but cannot be read (a link looping on itself) is kept: writes
+// fail instead of replacing it with the one new value.
+TEST_F(RegistryTest, AFileThatCannotBeReadIsNotWrittenOver) {
+    const std::string looped = dir_.File("looped.txt");
+    std::filesystem::create_symlink("looped.txt", looped);
+    plat::SetRegistryFile(looped);
+    EXPECT_FALSE(plat::RegistrySetString(plat::HKEY_CURRENT_USER, "K", "v", "1"));
+    plat::HKEY key = 0;
+    ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "K", 0, plat::KEY_SET_VALUE, &key),
+              plat::ERROR_SUCCESS);
+    const uint8_t value[] = "2";
+    EXPECT_NE(plat::RegSetValueEx(key, "w", 0, plat::REG_SZ, value, sizeof(value)),
+              plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::RegCloseKey(key), plat::ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::is_symlink(looped));
 }
 
 }  // namespace

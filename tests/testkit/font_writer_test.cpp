@@ -31,7 +31,7 @@ std::vector<std::string> BitmapGlyphOf(const std::vector<uint8_t>& f, int c) {
 }
 
 TEST(FontWriterTest, BitmapHeaderAndStripFollowTheLayout) {
-    BitmapFontSpec spec;
+    BitmapFontGlyphs spec;
     spec.height = 2;
     spec.spare = 0x5A;
     spec.SetGlyph('A', {"#.#", ".#."});
@@ -60,7 +60,7 @@ TEST(FontWriterTest, BitmapHeaderAndStripFollowTheLayout) {
 }
 
 TEST(FontWriterTest, BitmapCellFontOfEightPixelGlyphs) {
-    BitmapFontSpec spec;
+    BitmapFontGlyphs spec;
     spec.height = 15;
     spec.stripWidthBytes = 193;
     for (int c = 32; c < 32 + 193; ++c) {
@@ -83,7 +83,7 @@ TEST(FontWriterTest, BitmapCellFontOfEightPixelGlyphs) {
 }
 
 TEST(FontWriterTest, BitmapOverridesAreWrittenAsGiven) {
-    BitmapFontSpec spec;
+    BitmapFontGlyphs spec;
     spec.height = 1;
     spec.SetGlyph('x', {"##"});
     spec.glyphs['y'] = {40, {}, 2};  // wider than the strip: a damaged font
@@ -137,7 +137,7 @@ std::vector<std::vector<uint8_t>> Trimmed(std::vector<std::vector<uint8_t>> rows
 }
 
 TEST(FontWriterTest, AntiAliasedRecordsAndCodedRows) {
-    AaFontSpec spec;
+    AaFontGlyphs spec;
     spec.SetLineHeight(5);
     spec.glyphs[' '] = AaGlyph::FromArt(4, {}, 1, -2);
     spec.glyphs['A'] = AaGlyph::FromArt(6, {"..#...", ".3.7..", "", "#1234#"}, 1, -1);
@@ -176,13 +176,13 @@ TEST(FontWriterTest, RowsThatWouldReadAsEmptyAreCodedFromOnePixelEarlier) {
     EXPECT_EQ(*coded, (std::vector<uint8_t>{1, 2, 0, 8}));
     AaGlyph zero = AaGlyph::FromArt(0, {"#"});
     EXPECT_FALSE(AaCodeRows(zero));
-    AaFontSpec spec;
+    AaFontGlyphs spec;
     spec.glyphs['z'] = zero;
     EXPECT_TRUE(WriteAaFont(spec).empty());
 }
 
 TEST(FontWriterTest, AntiAliasedOverridesMakeDamagedData) {
-    AaFontSpec spec;
+    AaFontGlyphs spec;
     spec.magic = 0x12345678;
     spec.glyphs['Q'] = AaGlyph::FromArt(3, {"#"});
     spec.glyphs['Q'].rowsField = 200;

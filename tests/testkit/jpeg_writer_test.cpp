@@ -141,7 +141,7 @@ TEST(JpegWriterTest, ZigZagAndExampleTablesAreWellFormed) {
     EXPECT_EQ(std::set<int>(zigzag.begin(), zigzag.end()).size(), 64u);
     for (int t = 0; t < 2; ++t) {
         for (bool ac : {false, true}) {
-            const JpegHuffmanSpec& spec = JpegExampleHuffman(ac, t);
+            const JpegHuffmanCodes& spec = JpegExampleHuffman(ac, t);
             size_t total = 0;
             uint32_t code = 0;  // no length may run out of codes
             for (int length = 1; length <= 16; ++length) {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/file_manager.h"
-#include "core/process_globals.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas1.h"
 #include "graphics/canvas8.h"
@@ -18,6 +18,7 @@
 #include "testkit/dialog_template_writer.h"
 #include "testkit/font_writer.h"
 #include "testkit/library_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/temp_drive.h"
 
@@ -27,8 +28,8 @@ namespace {
 // 3, every other character 2 pixels wide at 8.
 const std::vector<std::string> kTinyStrip = {".#.####.##", "#.##..#.##", "#.####..##"};
 
-testkit::BitmapFontSpec TinyFontSpec() {
-    testkit::BitmapFontSpec spec;
+testkit::BitmapFontGlyphs TinyFontSpec() {
+    testkit::BitmapFontGlyphs spec;
     spec.height = 3;
     spec.stripWidthBytes = 2;
     for (int c = 0; c < 256; ++c) {
@@ -47,7 +48,7 @@ testkit::BitmapFontSpec TinyFontSpec() {
 }
 
 std::vector<uint8_t> AAFontBytes(uint8_t zeroAdvance) {
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.glyphs['0'].advance = zeroAdvance;
     spec.glyphs['0'].rows = {{0, 7, 3}};
     spec.glyphs[' '].advance = 4;
@@ -380,12 +381,12 @@ protected:
         ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("GRAPHICS.LS"),
                                               {{"cap.mfa", Text(AAFontBytes(9))}}));
         drive_.Put("PLAIN.MFA", Text(AAFontBytes(5)));
-        pgFileManager = &files_;
+        installFiles_.emplace(pgFileManager, &files_);
     }
     void TearDown() override {
         if (gGraphicsLibrary) files_.Close(gGraphicsLibrary);
         gGraphicsLibrary = nullptr;
-        pgFileManager = nullptr;
+        installFiles_.reset();
         EXPECT_EQ(files_.OpenCount(), 0);
     }
     static std::string Text(const std::vector<uint8_t>& bytes) {
@@ -394,6 +395,7 @@ protected:
 
     testkit::TempDrive drive_{'C'};
     FileManager files_{16};
+    std::optional<testkit::ScopedInstall<FileManager>> installFiles_;
     plat::ResourceModule module_ = TestModule();
     Resource32 res_{&module_};
 };

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/resource_module.h"
+#include "testkit/scoped_install.h"
 #include "windows/resource32.h"
 
 namespace {
@@ -21,14 +23,13 @@ protected:
         module_.SetString(305, "after the gap");
         module_.SetString(400, std::string(300, 'L'));
         module_.SetString(401, "!");
-        saved_ = pgRes;
-        pgRes = &res_;
+        installRes_.emplace(pgRes, &res_);
     }
-    void TearDown() override { pgRes = saved_; }
+    void TearDown() override { installRes_.reset(); }
 
     plat::ResourceModule module_;
     Resource32 res_{&module_};
-    Resource32* saved_ = nullptr;
+    std::optional<testkit::ScopedInstall<Resource32>> installRes_;
 };
 
 TEST_F(StringRunsTest, JoinsWithoutSeparators) {
@@ -85,7 +86,7 @@ TEST_F(StringRunsTest, RunLengths) {
 }
 
 TEST_F(StringRunsTest, NoResourcesMeansNoStrings) {
-    pgRes = nullptr;
+    testkit::ScopedInstall<Resource32> noResources(pgRes, nullptr);
     char buffer[8] = "kept";
     int length = -1;
     EXPECT_EQ(JoinStrings(300, 303, buffer, sizeof buffer, &length), 300);

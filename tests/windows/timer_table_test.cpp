@@ -9,6 +9,7 @@
 
 #include "platform/headless_backend.h"
 #include "platform/messages.h"
+#include "testkit/scoped_install.h"
 #include "windows/message_queue.h"
 #include "windows/win_man.h"
 #include "windows/window.h"
@@ -225,10 +226,10 @@ TEST_F(TimerTableTest, KillingATimerBlanksItsQueuedRecords) {
 TEST_F(TimerTableTest, WithoutWindowManagerTheProcedureDoesNothing) {
     RecordingWindow w(&log_);
     pgWinMan->SetTimer(&w, 1, 0);
-    WinMan* saved = pgWinMan;
-    pgWinMan = nullptr;
-    WinTimerProc(nullptr, 0x113, 0, 0);
-    pgWinMan = saved;
+    {
+        testkit::ScopedInstall<WinMan> noWindowManager(pgWinMan, nullptr);
+        WinTimerProc(nullptr, 0x113, 0, 0);
+    }
     EXPECT_TRUE(log_.empty());
     WinTimerProc(nullptr, 0x113, 0, 0);
     EXPECT_EQ(log_.size(), 1u);

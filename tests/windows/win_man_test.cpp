@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/process_globals.h"
+#include "graphics/screen_canvas.h"
 #include "graphics/picture_helpers.h"
 #include "window_fixture.h"
 #include "windows/mouse_man.h"

@@ -1,0 +1,4 @@
+#include "engine/view_switches.h"
+
+int gShowFrameRate = 0;
+int gColorKeyHigh = 0;

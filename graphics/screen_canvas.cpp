@@ -1,0 +1,3 @@
+#include "graphics/screen_canvas.h"
+
+Canvas* pgScreenCanvas = nullptr;

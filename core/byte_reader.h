@@ -78,3 +78,14 @@ inline uint32_t LeU32At(std::span<const uint8_t> bytes, size_t offset) {
     ByteReader in(bytes);
     return in.Seek(offset) ? in.U32() : 0;
 }
+
+// A value at a pointer whose bytes the caller has already bounds-checked (a record it measured
+// against its buffer); the same byte order as the reader above.
+inline int16_t ReadLe16(const uint8_t* p) {
+    return static_cast<int16_t>(p[0] | (p[1] << 8));
+}
+inline int32_t ReadLe32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) |
+                                (static_cast<uint32_t>(p[3]) << 24));
+}

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "core/byte_reader.h"
+
 constexpr size_t kLibraryHeaderSize = 55;
 // The "MDmd" variant puts 67 more bytes after every header.
 constexpr size_t kVariantHeaderSize = 122;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <span>
 
-#include "core/library_header.h"
+#include "core/byte_reader.h"
 
 class LeSpan {
 public:
@@ -29,9 +29,15 @@ public:
         return true;
     }
 
-    int32_t I32(int64_t at) { return Covers(at, 1, 4) ? ReadLe32(bytes_.data() + at) : 0; }
+    int32_t I32(int64_t at) {
+        return Covers(at, 1, 4) ? static_cast<int32_t>(LeU32At(bytes_, static_cast<size_t>(at)))
+                                : 0;
+    }
     uint32_t U32(int64_t at) { return static_cast<uint32_t>(I32(at)); }
-    int16_t I16(int64_t at) { return Covers(at, 1, 2) ? ReadLe16(bytes_.data() + at) : 0; }
+    int16_t I16(int64_t at) {
+        return Covers(at, 1, 2) ? static_cast<int16_t>(LeU16At(bytes_, static_cast<size_t>(at)))
+                                : 0;
+    }
     uint16_t U16(int64_t at) { return static_cast<uint16_t>(I16(at)); }
     int8_t I8(int64_t at) { return Covers(at, 1, 1) ? static_cast<int8_t>(bytes_[at]) : 0; }
     uint8_t U8(int64_t at) { return Covers(at, 1, 1) ? bytes_[at] : 0; }

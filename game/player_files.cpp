@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
@@ -215,18 +216,18 @@ bool SaveGameHeader::Parse(std::span<const uint8_t> bytes, SaveGameHeader& heade
     header.version = p[0];
     header.name = FieldText(bytes.subspan(1, kSaveNameSize));
     header.byteVar2 = p[65];
-    header.yearsSince1900 = static_cast<uint16_t>(ReadLe16(p + 66));
+    header.yearsSince1900 = static_cast<uint16_t>(LeU16At(bytes, 66));
     header.month = p[68];
     header.day = p[69];
     header.hour = p[70];
     header.minute = p[71];
     header.second = p[72];
     header.comment = FieldText(bytes.subspan(73, kSaveCommentSize));
-    header.room = static_cast<uint16_t>(ReadLe16(p + 217));
-    header.scene = static_cast<uint16_t>(ReadLe16(p + 219));
+    header.room = static_cast<uint16_t>(LeU16At(bytes, 217));
+    header.scene = static_cast<uint16_t>(LeU16At(bytes, 219));
     header.sceneActive = p[221];
     header.playLevel = p[222];
-    header.score = ReadLe16(p + 223);
+    header.score = static_cast<int16_t>(LeU16At(bytes, 223));
     return true;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/backend.h"
+#include "platform/headless_backend.h"
+#include "platform/message_box.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -200,6 +204,15 @@ std::string Table(const std::map<int, std::vector<int>>& permitted, size_t size 
 
 class MusicTest : public testing::Test {
 protected:
+    static std::vector<plat::MessageBoxLog::Shown> AllBoxes() {
+        return static_cast<plat::HeadlessBackend&>(plat::GetBackend()).MessageBoxes().History();
+    }
+    // The boxes shown since the test began.
+    std::vector<plat::MessageBoxLog::Shown> Boxes() const {
+        const auto all = AllBoxes();
+        return {all.begin() + static_cast<std::ptrdiff_t>(boxesBefore_), all.end()};
+    }
+    size_t boxesBefore_ = 0;
     void SetUp() override {
         gFake = &fake;
         previousFiles = pgFileManager;
@@ -207,7 +220,7 @@ protected:
         previousSettings = pgUserSettings;
         settings.midiDriverName[0] = '\0';
         pgUserSettings = &settings;
-        gMsgBoxLog.clear();
+        boxesBefore_ = AllBoxes().size();
         WriteThemes(Table({{0, {1, 2, 3}}, {2, {3, 5}}}));
     }
     void TearDown() override {
@@ -365,14 +378,15 @@ TEST_F(MusicTest, ThemesThatCannotLoadAreRefused) {
     EXPECT_EQ(PlayMusicTheme(-1), 1);
     EXPECT_EQ(PlayMusicTheme(300), 1);
     EXPECT_EQ(gMusicSongLoaded, 0);
-    EXPECT_TRUE(gMsgBoxLog.empty());
+    EXPECT_TRUE(Boxes().empty());
 
     fake.results = {{"InitSong", 77}};
     EXPECT_EQ(PlayMusicTheme(0), 1);
-    ASSERT_EQ(gMsgBoxLog.size(), 1u);
-    EXPECT_EQ(gMsgBoxLog[0].text, "The song is broken.");
-    EXPECT_EQ(gMsgBoxLog[0].caption, "");
-    EXPECT_EQ(gMsgBoxLog[0].type, 2u);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.text, "The song is broken.");
+    EXPECT_EQ(boxes[0].request.caption, "");
+    EXPECT_EQ(boxes[0].request.flags, plat::MB_OK);
     EXPECT_EQ(GetLastMusicError(), 77u);
     EXPECT_EQ(gMusicSongLoaded, 0);
 }

@@ -34,7 +34,7 @@ public:
 class EntryTest : public WindowFixture {
 protected:
     void SetUp() override {
-        testkit::AaFontSpec spec;
+        testkit::AaFontGlyphs spec;
         spec.SetLineHeight(10);
         for (int c = 32; c < 127; ++c)
             spec.glyphs[c] = testkit::AaGlyph::FromArt(5, {"##"});

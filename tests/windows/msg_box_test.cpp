@@ -29,8 +29,7 @@ TEST_F(MsgBoxTest, ShownThroughThePlatformWithItsButtons) {
     } cases[] = {{1, plat::MB_OKCANCEL, plat::IDCANCEL},
                  {2, plat::MB_OK, plat::IDOK},
                  {3, plat::MB_YESNOCANCEL, plat::IDNO},
-                 {4, plat::MB_YESNO, plat::IDNO},
-                 {9, plat::MB_OK, plat::IDOK}};
+                 {4, plat::MB_YESNO, plat::IDNO}};
     for (const auto& c : cases) {
         headless_.MessageBoxes().QueueAnswer(c.answer);
         EXPECT_EQ(MsgBox("Text", "Caption", c.type).DoModal(), c.answer) << c.type;
@@ -40,7 +39,10 @@ TEST_F(MsgBoxTest, ShownThroughThePlatformWithItsButtons) {
         EXPECT_EQ(shown.back().request.caption, "Caption");
         EXPECT_EQ(shown.back().request.flags & plat::MB_TYPEMASK, c.flags) << c.type;
     }
-    EXPECT_EQ(headless_.MessageBoxes().History().size(), 5u);
+    EXPECT_EQ(headless_.MessageBoxes().History().size(), 4u);
+    // Only the four box templates exist: another type shows nothing and answers 0.
+    EXPECT_EQ(MsgBox("Text", "Caption", 9).DoModal(), 0);
+    EXPECT_EQ(headless_.MessageBoxes().History().size(), 4u);
 }
 
 // The helper every stand-in uses: one line per name, the first time it is met, at level 1.

@@ -311,7 +311,7 @@ TEST_F(DispatchTest, FilteredDispatchDropsInputAndDispatchesTheRest) {
 }
 
 TEST_F(DispatchTest, TheDialogFontGivesTheDialogUnits) {
-    testkit::AaFontSpec spec;
+    testkit::AaFontGlyphs spec;
     spec.SetLineHeight(12);
     spec.glyphs['0'] = testkit::AaGlyph::FromArt(7, {"#", "#", "#"});
     std::unique_ptr<AAFont> font = aa_test::Attach(testkit::WriteAaFont(spec));

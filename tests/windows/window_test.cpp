@@ -3,6 +3,9 @@
 #include "windows/window.h"
 
 #include <gtest/gtest.h>
+#include "platform/backend.h"
+#include "platform/headless_backend.h"
+#include "platform/message_box.h"
 
 #include <cstring>
 #include <memory>
@@ -583,13 +586,14 @@ TEST_F(WindowTest, SetFaceColorBytesChangesEntryThree) {
 TEST_F(WindowTest, MessageBoxGivesTheFocusBack) {
     Window* w = Make("w", 0, 0, 10, 10, nullptr, kStyleTabStop);
     w->SetFocus();
-    gMsgBoxLog.clear();
+    auto& boxes = static_cast<plat::HeadlessBackend&>(plat::GetBackend()).MessageBoxes();
+    const size_t before = boxes.History().size();
     EXPECT_EQ(w->Message_Box("text", "caption", 4), 6);
-    ASSERT_EQ(gMsgBoxLog.size(), 1u);
-    EXPECT_EQ(gMsgBoxLog[0].text, "text");
+    ASSERT_EQ(boxes.History().size(), before + 1);
+    EXPECT_EQ(boxes.History().back().request.text, "text");
     EXPECT_EQ(winMan_->InFocus(), w);
     EXPECT_EQ(w->Message_Box("text", "caption", 99), 0);  // no such template
-    gMsgBoxLog.clear();
+    EXPECT_EQ(boxes.History().size(), before + 1);
 }
 
 // ---- pictures --------------------------------------------------------------------------------

@@ -312,6 +312,23 @@ void ResourceSeeds() {
     Put("resource_pack", "strings.wres", strings.Serialize());
 }
 
+void ResourceScriptSeeds() {
+    PutText("resource_script", "dialog.rc",
+            "// A dialog, strings and blobs\n"
+            "STRINGTABLE BEGIN 16002 \"Only one copy\" 7 \"Script entrypoint# *\" END\n"
+            "1 DIALOG 0, 0, 185, 50\n"
+            "STYLE WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT\n"
+            "EXSTYLE 8 CAPTION \"Message\" FONT 8, \"Face\" CLASS \"Box\" MENU 3\n"
+            "BEGIN\n"
+            "  CONTROL \"&Yes\", 6, BUTTON, WS_CHILD | BS_DEFPUSHBUTTON | NOT WS_GROUP, 39, 31, "
+            "28, 14\n"
+            "  CONTROL 12, 65535, \"Custom\", WS_CHILD, 1, 2, 3, 4, 16\n"
+            "END\n"
+            "/* blobs */ DATA RCDATA BEGIN 1 2 255 \"abc\" END\n"
+            "7 TGA \"included.bin\"\n");
+    PutText("resource_script", "empty-dialog.rc", "2 DIALOG 1, 2, 3, 4 BEGIN END\n");
+}
+
 void GameStateSeeds() {
     GameState state;
     state.ResetGame();
@@ -356,6 +373,7 @@ int main(int argc, char** argv) {
     ProfileSeeds();
     RegistrySeeds();
     ResourceSeeds();
+    ResourceScriptSeeds();
     GameStateSeeds();
     return gFailures == 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/drives.h"
 #include "platform/profile.h"
 
 namespace {
@@ -35,9 +36,17 @@ std::vector<std::string> NamesIn(std::string_view text, size_t limit) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzz::Temp().Put("fuzz.ini", data, size);
+    // The game names its profile files by drive letter; C: is this process's folder.
+    static const bool mapped = [] {
+        plat::ClearDrives();
+        plat::MapDrive({'C', fuzz::Temp().Path().string(), plat::DRIVE_FIXED, "FUZZ"});
+        return true;
+    }();
+    (void)mapped;
+    fuzz::Temp().Put("FUZZ.INI", data, size);
+    const std::string path = "C:\\FUZZ.INI";
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> names = NamesIn(text, 16);
+    const std::vector<std::string> names = NamesIn(text, 10);
     char buffer[64];
     for (const std::string& section : names) {
         for (const std::string& key : names) {

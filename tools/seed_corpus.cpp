@@ -1,6 +1,6 @@
 // Writes the seed corpus of every fuzz target with the test kit's writers: small, valid files of
 // each form a reader takes, and the inputs that once broke a reader.
-//   fuzz_seeds DIR        writes DIR/<target>/<seed> (the repository keeps them in fuzz/seeds)
+//   seed_corpus DIR       writes DIR/<target>/<seed> (the repository keeps them in fuzz/seeds)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +30,7 @@ int gFailures = 0;
 
 void Put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) {
-        std::fprintf(stderr, "fuzz_seeds: %s/%s came out empty\n", target.c_str(), name.c_str());
+        std::fprintf(stderr, "seed_corpus: %s/%s came out empty\n", target.c_str(), name.c_str());
         ++gFailures;
         return;
     }
@@ -240,7 +240,7 @@ void ScriptSeeds() {
         text += "end:\n  STOP\n";
         const ScriptAssembly a = AssembleScript(text);
         if (!a.ok) {
-            std::fprintf(stderr, "fuzz_seeds: opcodes from %d: %s\n", first, a.error.c_str());
+            std::fprintf(stderr, "seed_corpus: opcodes from %d: %s\n", first, a.error.c_str());
             ++gFailures;
             continue;
         }
@@ -360,7 +360,7 @@ void GameStateSeeds() {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+        std::fprintf(stderr, "usage: seed_corpus DIR\n");
         return 2;
     }
     gRoot = argv[1];

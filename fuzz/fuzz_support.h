@@ -26,8 +26,14 @@ namespace fuzz {
 class TempFolder {
 public:
     TempFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("wardhall-fuzz-" + std::to_string(::getpid()));
+        // A memory file system where there is one: the settings writers flush every file they
+        // replace, which on a disk would take most of a run's time.
+        std::error_code error;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
+        path_ = base / ("wardhall-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {

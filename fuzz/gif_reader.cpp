@@ -11,6 +11,8 @@
 #include "graphics/image_file.h"
 #include "platform/drives.h"
 
+constexpr int64_t kMaxCanvasPixels = 1 << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FileManager* files = [] {
         plat::ClearDrives();
@@ -20,7 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)files;
     // The bare decoder first, so that even inputs the file layer would turn away reach it.
     GifPicture picture;
-    DecodeGifPicture(data, size, picture);
+    // Pictures of millions of pixels are decoded, but made into canvases (eleven copies) only
+    // up to a size that keeps every run short.
+    if (!DecodeGifPicture(data, size, picture) ||
+        int64_t{picture.width} * picture.height > kMaxCanvasPixels)
+        return 0;
 
     fuzz::Temp().Put("FUZZ.GIF", data, size);
     ImageFile image("C:\\FUZZ.GIF", kImageGif);

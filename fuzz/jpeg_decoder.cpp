@@ -11,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         JpegDecoder decoder;
         decoder.DecodeBytes(data, size);
         std::unique_ptr<Canvas> canvas(decoder.MakeCanvas(format));
-        // Only grey pictures depend on the format; one decode is enough for the others.
-        if (!canvas || canvas->bitsPerPixel != 8) break;
+        // Only grey pictures depend on the format; one decode is enough for the others, and
+        // for pictures of millions of pixels.
+        if (!canvas || canvas->bitsPerPixel != 8 ||
+            int64_t{canvas->width} * canvas->height > (1 << 20))
+            break;
     }
     return 0;
 }

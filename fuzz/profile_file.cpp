@@ -46,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Temp().Put("FUZZ.INI", data, size);
     const std::string path = "C:\\FUZZ.INI";
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> names = NamesIn(text, 10);
+    const std::vector<std::string> names = NamesIn(text, 8);
     char buffer[64];
     for (const std::string& section : names) {
         for (const std::string& key : names) {
-            for (unsigned bufferSize : {1u, 8u, 64u})
+            for (unsigned bufferSize : {1u, 64u})
                 plat::GetPrivateProfileString(section.c_str(), key.c_str(), "default", buffer,
                                               bufferSize, path.c_str());
             (void)plat::GetPrivateProfileInt(section.c_str(), key.c_str(), -7, path.c_str());

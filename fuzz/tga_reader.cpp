@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto targets = fuzz::CanvasesOfEveryDepth(48, 32);
     // Pictures of millions of pixels are made in one palette format only, to keep runs short.
     const bool large =
-        size >= 16 && (data[12] | data[13] << 8) * (data[14] | data[15] << 8) > (1 << 20);
+        size >= 16 && int64_t{data[12] | data[13] << 8} * (data[14] | data[15] << 8) > (1 << 20);
     for (int32_t format : {15, 16, 18, 24, 32}) {
         if (large && format != 16) continue;
         ImageFile image(bytes.data(), bytes.size(), kImageTga);

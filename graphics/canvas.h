@@ -19,6 +19,11 @@ struct DDSURFACEDESC;
 class Canvas;
 class Font;
 class AAFont;
+struct Point;
+struct PolyVertex;
+struct PolyEdge;
+struct PolySpanRecord;
+struct PolygonSpanRoutine;
 
 // Lock record of a surface canvas, shared with its aliases.
 struct SurfaceLock {
@@ -195,6 +200,29 @@ public:
     // Depth-tested line to (x, y) (16.16) with depth z at the end, over the mask buffer.
     void DepthLineTo(Fixed x, Fixed y, Fixed z, int erase);
 
+    // ---- polygons (canvas_polygon.cpp, canvas_layered.cpp) ----
+    // Fills (fill flag set) or outlines the polygon through count points, closing it; canvas
+    // coordinates without the origin. More than 396 points are refused.
+    void FillPolygon(int count, const Point* points);
+    // Fills or outlines the convex clockwise polygon of count 16.16 vertices; flags: bit 0 depth,
+    // bit 1 shading, bit 2 perspective texture; 16 or more draws nothing. More than 60 refused.
+    void DrawPolygon(int count, const PolyVertex* vertices, int flags);
+    // Clips to the clip rectangle into out (room for 400): the count, 0 when nothing remains,
+    // -1 when every point was inside (out untouched).
+    int ClipPolygon(int count, const Point* points, Point* out) const;
+    // The same for vertices against the clip rectangle in 16.16 (out: room for 64); flags not 0
+    // carry U, V and S along.
+    int ClipPolygonFixed(int count, const PolyVertex* vertices, PolyVertex* out, int flags) const;
+    // Clips against depth (the third field) = 1.0: -1 when no vertex is nearer than 1.0, 0 when
+    // every one is, else the count in out (room for 64).
+    static int ClipPolygonNear(int count, const PolyVertex* vertices, PolyVertex* out, int flags);
+    // One row between two edges through the polygon span routine; record holds the x steps.
+    void DrawPolygonSpan(const PolyEdge& left, const PolyEdge& right, int32_t y, int flags,
+                         PolySpanRecord& record);
+    // Layered runs: fill flag 0 outlines in magenta; with points adds a layer drawn from
+    // source; without points flushes (count >= 0) or resets with source as the background.
+    void FillPolygonLayered(int count, const Point* points, Canvas* source);
+
     // ---- blits (canvas_blit.cpp) ----
     // Stores the scales and sets the source steps from them.
     void SetScales(Fixed newXScale, Fixed newYScale);
@@ -240,7 +268,7 @@ public:
     int32_t swapFlag = 0;
     int32_t highColorFlag = 0;
     const SpanRoutine* spanRoutine = nullptr;
-    const void* polygonSpan = nullptr;
+    const PolygonSpanRoutine* polygonSpan = nullptr;
 
 protected:
     Canvas(int32_t width, int32_t height, int32_t bits);

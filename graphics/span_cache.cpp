@@ -9,8 +9,6 @@ std::atomic<int> gSpanRoutinesMade{0};
 
 namespace {
 
-std::mutex gSpanCodeLock;
-
 uint16_t ListKey(uint16_t key, int destKind) {
     return static_cast<uint16_t>((key & kInkStoredMask) | (destKind << 13));
 }
@@ -46,9 +44,14 @@ void Record(SpanCache* cache, uint16_t key, int bitsPerPixel, const SpanRoutine*
 
 }  // namespace
 
+std::mutex& SpanCodeLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 const SpanRoutine* SelectSpanRoutine(SpanCache* cache, uint16_t key, int bitsPerPixel) {
     if (const SpanRoutine* found = Lookup(cache, key, bitsPerPixel)) return found;
-    std::lock_guard<std::mutex> hold(gSpanCodeLock);
+    std::lock_guard<std::mutex> hold(SpanCodeLock());
     // Another thread may have recorded it while this one waited.
     if (const SpanRoutine* found = Lookup(cache, key, bitsPerPixel)) return found;
     if ((key & kInkDepthTest) &&

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "graphics/ink_key.h"
 
@@ -62,6 +63,9 @@ extern DepthSpanList gDepthSpanList;
 
 // How many routines the compiler has made in this process (cached keys make none).
 extern std::atomic<int> gSpanRoutinesMade;
+
+// Held while a routine is made and recorded (span and polygon span lists); look-ups take none.
+std::mutex& SpanCodeLock();
 
 // The process-wide cache of a pixel format, with its fill and same-format copy preset.
 SpanCache* SpanCacheFor(int bitsPerPixel);

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/debug_log.h"
-#include "graphics/span_routines.h"
+#include "graphics/span_dispatch.h"
 
 namespace spans {
 
@@ -52,39 +52,6 @@ SpanFunction TableEntry(int kind, int key) {
 }
 
 // ---- the composed routine of depth-tested keys ---------------------------------------------
-
-template <int Kind>
-uint32_t ReadConverted(int src, PixelAddr s, const SpanArgs& a) {
-    switch (src) {
-        case SrcMono:
-            return Convert<Kind, SrcMono>(Read<SrcMono>(s), a);
-        case SrcIndexed8:
-            return Convert<Kind, SrcIndexed8>(Read<SrcIndexed8>(s), a);
-        case Src555:
-            return Convert<Kind, Src555>(Read<Src555>(s), a);
-        case Src565:
-            return Convert<Kind, Src565>(Read<Src565>(s), a);
-        case SrcMapped16:
-            return Convert<Kind, SrcMapped16>(Read<SrcMapped16>(s), a);
-        case Src24:
-            return Convert<Kind, Src24>(Read<Src24>(s), a);
-        case Src32:
-            return Convert<Kind, Src32>(Read<Src32>(s), a);
-        default:
-            return a.color;
-    }
-}
-
-template <int Kind, int Mode = 0>
-void InkAny(int mode, PixelAddr d, uint32_t v, InkState<Kind>& st) {
-    if constexpr (Mode <= InkFogFixed) {
-        if (mode == Mode) {
-            Ink<Kind, Mode>(d, v, st);
-        } else {
-            InkAny<Kind, Mode + 1>(mode, d, v, st);
-        }
-    }
-}
 
 bool DepthPasses(uint16_t key, uint16_t depth, uint16_t entry) {
     if (key & kInkDepthReverse) return depth < entry;

@@ -12,13 +12,18 @@
 #include "platform/resource_module.h"
 #include "testkit/byte_writer.h"
 #include "testkit/dialog_template_writer.h"
+#include "testkit/flic_writer.h"
 #include "testkit/font_writer.h"
 #include "testkit/gif_writer.h"
 #include "testkit/jpeg_writer.h"
 #include "testkit/library_writer.h"
 #include "testkit/lzw_encoder.h"
+#include "testkit/midi_writer.h"
 #include "testkit/script_assembler.h"
+#include "testkit/sound_block_writer.h"
 #include "testkit/tga_writer.h"
+#include "testkit/wave_writer.h"
+#include "testkit/world_writer.h"
 
 namespace fs = std::filesystem;
 using namespace testkit;
@@ -356,6 +361,89 @@ void GameStateSeeds() {
     Put("game_state", "record-and-updates.sav", bytes);
 }
 
+void WorldSeeds() {
+    WorldFiles room = MakeBoxRoom();
+    Put("geometry_file", "box-room.xyz", WriteXyz(*room.xyz));
+    Put("bsp_tree", "box-room.bsp", WriteBsp(*room.bsp));
+    Put("texture_library", "box-room.map", WriteMap(*room.map));
+    BoxRoomOptions options;
+    options.idCount = 4;
+    options.textureSide = 32;
+    WorldFiles furnished = MakeBoxRoom(options);
+    AddCubeObject(*furnished.xyz, KitVec3{1, 0, 1}, 0.5f);
+    Put("geometry_file", "room-with-cube.xyz", WriteXyz(*furnished.xyz));
+    Put("texture_library", "small-texture.map", WriteMap(*furnished.map));
+}
+
+void FlicSeeds() {
+    const int w = 12, h = 8;
+    std::vector<uint8_t> palette(768), first(w * h), second(w * h);
+    for (int i = 0; i < 768; ++i)
+        palette[i] = static_cast<uint8_t>(i / 3);
+    for (int i = 0; i < w * h; ++i) {
+        first[i] = static_cast<uint8_t>(i % 7);
+        second[i] = static_cast<uint8_t>(i % 5 == 0 ? 9 : i % 7);
+    }
+    FlicFrame start;
+    start.chunks = {FullPaletteChunk(palette), ByteRunImage(first, w, h)};
+    FlicFrame change;
+    change.chunks = {DeltaImage(first, second, w, h)};
+    FlicFrame counted;
+    counted.chunks = {FullPaletteChunk(palette, true), DeltaImage(second, first, w, h, true)};
+    const std::vector<uint8_t> file = WriteFlic(w, h, {start, change, counted});
+    // The target's first byte picks the canvas depth, position, scale and background.
+    for (uint8_t choice : {0x00, 0x09, 0x12, 0xA3, 0xCC}) {
+        std::vector<uint8_t> seed = {choice};
+        seed.insert(seed.end(), file.begin(), file.end());
+        Put("flic_decoder", "frames-" + std::to_string(choice) + ".flc", seed);
+    }
+}
+
+void SoundSeeds() {
+    std::vector<int32_t> wave, bytes;
+    for (int i = 0; i < 400; ++i) {
+        wave.push_back((i * 37 % 200 - 100) * 90);
+        bytes.push_back(128 + (i % 40) - 20);
+    }
+    const std::vector<uint8_t> block = EncodeSoundBlock(wave);
+    SoundEncodeOptions stereo;
+    stereo.channels = 2;
+    stereo.shift = 2;
+    stereo.startWidth = 9;
+    const std::vector<uint8_t> stereoBlock = EncodeSoundBlock(wave, stereo);
+    SoundEncodeOptions eight;
+    eight.sampleBits = 8;
+    eight.useRepeats = false;
+    const std::vector<uint8_t> eightBlock = EncodeSoundBlock(bytes, eight);
+    Put("sound_block", "mono-16.blk", block);
+    Put("sound_block", "stereo-shifted.blk", stereoBlock);
+    Put("sound_block", "mono-8.blk", eightBlock);
+    const std::vector<uint8_t> framed = FrameSoundBlocks({block, stereoBlock});
+    Put("wave_file", "blocks.wav", WriteWaveFile(framed));
+    WaveFileOptions extra;
+    extra.formatExtra = {2, 0, 1, 0};
+    extra.beforeData = {WaveChunk{"LIST", {'s', 'e', 'e', 'd'}}};
+    Put("wave_file", "extra-chunks.wav", WriteWaveFile(FrameSoundBlocks({eightBlock}), extra));
+}
+
+void MidiSeeds() {
+    MidiTrackWriter tempo;
+    tempo.Tempo(0, 500000).Meta(0, 3, {'s', 'e', 'e', 'd'}).End(0);
+    MidiTrackWriter notes;
+    notes.Controller(0, 0, 7, 100)
+        .Note(0, 0, 60, 90)
+        .Note(48, 0, 60, 0)
+        .Trigger(0, 1)
+        .BranchPoint(24, 2)
+        .Note(0, 9, 36, 100)
+        .Raw(12, {0x40, 0x50})  // running status
+        .End(96);
+    Put("midi_file", "two-tracks.mid", WriteMidiFile(1, 96, {tempo, notes}));
+    MidiTrackWriter single;
+    single.Note(0, 3, 70, 64).Note(200, 3, 70, 0).End(0);
+    Put("midi_file", "format-0.mid", WriteMidiFile(0, 480, {single}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -375,5 +463,9 @@ int main(int argc, char** argv) {
     ResourceSeeds();
     ResourceScriptSeeds();
     GameStateSeeds();
+    WorldSeeds();
+    FlicSeeds();
+    SoundSeeds();
+    MidiSeeds();
     return gFailures == 0 ? 0 : 1;
 }

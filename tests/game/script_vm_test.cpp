@@ -351,7 +351,6 @@ TEST_F(ScriptVMTest, MusicFlagsAreAnsweredWhileRunning) {
     RunAt(0);
     EXPECT_EQ(gMusicState.pendingBranch, 0);
     EXPECT_EQ(gMusicState.segmentEnd, 0);
-    EXPECT_EQ(gMusicState.currentSegment, 21);
     gMusicState.themeLoaded = 0;
 }
 

@@ -1,0 +1,433 @@
+// Packets to runs and runs to pixels. Every run is cut to the animation's width before it is
+// kept, and every drawn pixel to the target's clip rectangle, so no packet writes outside.
+#include "media/flic_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/debug_log.h"
+#include "core/library_header.h"
+#include "graphics/blend_tables.h"
+#include "graphics/canvas8.h"
+
+namespace flic {
+
+// ---- cursor ---------------------------------------------------------------------------------
+
+const uint8_t* ByteCursor::Take(size_t n) {
+    if (failed_ || n > bytes_.size() - position_) {
+        failed_ = true;
+        position_ = bytes_.size();
+        return nullptr;
+    }
+    const uint8_t* p = bytes_.data() + position_;
+    position_ += n;
+    return p;
+}
+
+uint8_t ByteCursor::U8() {
+    const uint8_t* p = Take(1);
+    return p != nullptr ? *p : 0;
+}
+
+uint16_t ByteCursor::U16() {
+    const uint8_t* p = Take(2);
+    return p != nullptr ? static_cast<uint16_t>(ReadLe16(p)) : 0;
+}
+
+uint32_t ByteCursor::U32() {
+    const uint8_t* p = Take(4);
+    return p != nullptr ? static_cast<uint32_t>(ReadLe32(p)) : 0;
+}
+
+// ---- pixel formats --------------------------------------------------------------------------
+
+namespace {
+
+int BytesPerPixel(int bits) {
+    switch (bits) {
+        case 8:
+            return 1;
+        case 15:
+        case 16:
+            return 2;
+        case 24:
+            return 3;
+        case 32:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+uint32_t LoadPixel(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= uint32_t{p[i]} << (8 * i);
+    return v;
+}
+
+void StorePixel(uint8_t* p, int bytes, uint32_t v) {
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+struct Channels {
+    int shift[3];
+    uint32_t mask[3];
+};
+
+bool ChannelsOf(const Canvas& c, Channels& out) {
+    switch (c.bitsPerPixel) {
+        case 15:
+            out = {{10, 5, 0}, {31, 31, 31}};
+            return true;
+        case 16:
+            out = {{11, 5, 0}, {31, 63, 31}};
+            return true;
+        case 24:
+            out = {{16, 8, 0}, {255, 255, 255}};
+            return true;
+        case 32:
+            if (c.highColorFlag)
+                out = {{24, 16, 8}, {255, 255, 255}};
+            else
+                out = {{16, 8, 0}, {255, 255, 255}};
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+uint32_t PixelOfColor(const Canvas& canvas, uint32_t red, uint32_t green, uint32_t blue) {
+    if (canvas.swapFlag && (canvas.bitsPerPixel == 24 || canvas.bitsPerPixel == 32)) {
+        std::swap(red, blue);
+    }
+    switch (canvas.bitsPerPixel) {
+        case 15:
+            return ((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3);
+        case 16:
+            return ((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3);
+        case 32:
+            if (canvas.highColorFlag) return (red << 24) | (green << 16) | (blue << 8);
+            return (red << 16) | (green << 8) | blue;
+        default:
+            return (red << 16) | (green << 8) | blue;
+    }
+}
+
+bool HalvePixel(const Canvas& canvas, uint32_t& value) {
+    switch (canvas.bitsPerPixel) {
+        case 15:
+            value = (value >> 1) & 0x3DEF;
+            return true;
+        case 16:
+            value = (value >> 1) & 0x7BEF;
+            return true;
+        case 24:
+            value = (value >> 1) & 0x7F7F7F;
+            return true;
+        case 32:
+            value = (value >> 1) & (canvas.highColorFlag ? 0x7F7F7F00u : 0x7F7F7Fu);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---- frame drawer ---------------------------------------------------------------------------
+
+FrameDrawer::FrameDrawer(Canvas* target, Canvas* background, Canvas8* paletteCanvas, int32_t x,
+                         int32_t y, int32_t width, int blendThreshold, uint8_t* lineScratch)
+    : target_(target),
+      background_(background),
+      paletteCanvas_(paletteCanvas),
+      x_(x),
+      y_(y),
+      width_(width),
+      blendThreshold_(blendThreshold),
+      scratch_(lineScratch) {}
+
+FrameDrawer::~FrameDrawer() {
+    if (!drawing_) return;
+    static_cast<CanvasDrawingState&>(*target_) = saved_;
+    target_->SetInk(target_->InkMode(), -1);
+}
+
+void FrameDrawer::Begin(int64_t step, int32_t height) {
+    step_ = step;
+    bottom_ = top_ = left_ = right_ = 0;
+    if (target_ == nullptr || target_->pixels == nullptr || target_->rowOffsets == nullptr ||
+        paletteCanvas_ == nullptr || target_->clip.IsEmpty()) {
+        return;
+    }
+    if (!drawing_) {
+        saved_ = static_cast<const CanvasDrawingState&>(*target_);
+        target_->inkKey = 0;  // plain copy, no key skip, no depth test
+        target_->SetPattern(paletteCanvas_);
+        drawing_ = true;
+        bytes_ = BytesPerPixel(target_->bitsPerPixel);
+        backgroundUsable_ = background_ != nullptr && background_->pixels != nullptr &&
+                            background_->rowOffsets != nullptr &&
+                            background_->bitsPerPixel == target_->bitsPerPixel && bytes_ > 0;
+    }
+    target_->xStepWhole = static_cast<int32_t>(step >> 16);
+    target_->xStepFraction = static_cast<int32_t>(static_cast<uint32_t>(step & 0xFFFF) << 16);
+    // The target's last row is never drawn when the animation reaches it.
+    int64_t end = y_ + Map(height);
+    if (end >= target_->height) end = target_->height - 1;
+    const Rect& clip = target_->clip;
+    left_ = std::max<int64_t>(clip.left, 0);
+    right_ = std::min<int64_t>(int64_t{clip.right} + 1, target_->width);
+    top_ = std::max<int64_t>(clip.top, 0);
+    bottom_ = std::min<int64_t>({int64_t{clip.bottom} + 1, int64_t{target_->height}, end});
+}
+
+void FrameDrawer::ByteRun(std::span<const uint8_t> data, int32_t height) {
+    ByteCursor in(data);
+    for (int32_t line = 0; line < height && LineVisible(line); ++line) {
+        in.U8();  // the line's packet count: lines end by their width instead
+        int32_t column = 0;
+        while (column < width_ && !in.Failed()) {
+            const int8_t count = in.S8();
+            if (count < 0) {
+                const int32_t n = -count;
+                const uint8_t* bytes = in.Take(static_cast<size_t>(n));
+                if (bytes == nullptr) break;
+                Literal(column, bytes, n, false);
+                column += n;
+            } else {
+                const uint8_t color = in.U8();
+                if (in.Failed()) break;
+                if (color == 1 && background_ != nullptr) {
+                    Push({OpKind::kShadow, column, count});
+                } else if (color != 0) {  // a repeat of colour 0 leaves the target as it is
+                    Fill(column, count, color, color);
+                }
+                column += count;
+            }
+        }
+        DrawLine(line);
+        if (in.Failed()) {
+            DebugPrint(2, "FlicDecoder: BYTE_RUN ends inside line %d\n", line);
+            return;
+        }
+    }
+}
+
+void FrameDrawer::Delta(std::span<const uint8_t> data, int32_t height, bool bytePackets) {
+    ByteCursor in(data);
+    const uint32_t lines = in.U16();
+    int64_t line = 0;
+    for (uint32_t k = 0; k < lines; ++k) {
+        bool haveLast = false;
+        uint32_t packets = 0;
+        for (;;) {
+            const uint16_t word = in.U16();
+            if (in.Failed()) return;
+            if ((word & 0xC000) == 0xC000) {
+                line += 0x10000 - word;  // minus the word as a signed number
+                continue;
+            }
+            if ((word & 0xC000) == 0x8000) {
+                lastPixel_ = static_cast<uint8_t>(word);
+                haveLast = true;
+                packets = in.U16();
+            } else {
+                packets = word;
+            }
+            break;
+        }
+        if (in.Failed() || line >= height || !LineVisible(static_cast<int32_t>(line))) return;
+        int32_t column = 0;
+        for (uint32_t p = 0; p < packets; ++p) {
+            column += in.U8();
+            const int8_t count = in.S8();
+            if (in.Failed()) break;
+            if (count > 0) {
+                const int32_t n = bytePackets ? count : count * 2;
+                const uint8_t* bytes = in.Take(static_cast<size_t>(n));
+                if (bytes == nullptr) break;
+                Literal(column, bytes, n, true);
+                column += n;
+            } else if (count < 0) {
+                const uint8_t first = in.U8();
+                const uint8_t second = in.U8();
+                if (in.Failed()) break;
+                const int32_t n = -count * 2;
+                if (first == second && first <= 1 && background_ != nullptr) {
+                    Push({first == 0 ? OpKind::kBackground : OpKind::kShadow, column, n});
+                } else {
+                    Fill(column, n, first, second);
+                }
+                column += n;
+            }
+        }
+        if (haveLast) Push({OpKind::kColors, width_ - 1, 1, &lastPixel_});
+        DrawLine(static_cast<int32_t>(line));
+        if (in.Failed()) {
+            DebugPrint(2, "FlicDecoder: DELTA_FLC ends inside line %lld\n",
+                       static_cast<long long>(line));
+            return;
+        }
+        ++line;
+    }
+}
+
+void FrameDrawer::Copy(std::span<const uint8_t> data, int32_t height) {
+    ByteCursor in(data);
+    for (int32_t line = 0; line < height && LineVisible(line); ++line) {
+        const uint8_t* bytes = in.Take(static_cast<size_t>(width_));
+        if (bytes == nullptr) {
+            DebugPrint(2, "FlicDecoder: FLI_COPY holds %d of %d lines\n", line, height);
+            return;
+        }
+        Push({OpKind::kColors, 0, width_, bytes});
+        DrawLine(line);
+    }
+}
+
+// A literal over a background: leading and trailing bytes 0 and 1 are transparent and shadow
+// pixels when the first (last) byte is below the blend threshold; with blending the next byte
+// inwards that is below 8 mixes its neighbour's colour with the background.
+void FrameDrawer::Literal(int32_t column, const uint8_t* bytes, int32_t n, bool zeroCopies) {
+    if (n <= 0) return;
+    if (background_ == nullptr) {
+        Push({OpKind::kColors, column, n, bytes});
+        return;
+    }
+    int32_t lead = 0, trail = n;
+    const bool leading = bytes[0] < blendThreshold_;
+    const bool trailing = bytes[n - 1] < blendThreshold_;
+    if (leading) {
+        while (lead < n && bytes[lead] <= 1) {
+            Special(column + lead, bytes[lead], zeroCopies);
+            ++lead;
+        }
+    }
+    if (trailing) {
+        while (trail > lead && bytes[trail - 1] <= 1)
+            --trail;
+        for (int32_t k = trail; k < n; ++k)
+            Special(column + k, bytes[k], zeroCopies);
+    }
+    if (blendThreshold_ > 1) {
+        if (leading && trail - lead >= 2 && bytes[lead] < 8) {
+            Push({OpKind::kBlend, column + lead, 1, nullptr, bytes[lead + 1], bytes[lead]});
+            ++lead;
+        }
+        if (trailing && trail - lead >= 2 && bytes[trail - 1] < 8) {
+            Push({OpKind::kBlend, column + trail - 1, 1, nullptr, bytes[trail - 2],
+                  bytes[trail - 1]});
+            --trail;
+        }
+    }
+    if (trail > lead) Push({OpKind::kColors, column + lead, trail - lead, bytes + lead});
+}
+
+void FrameDrawer::Special(int32_t column, uint8_t value, bool zeroCopies) {
+    if (value == 0 && !zeroCopies) return;
+    const OpKind kind = value == 0 ? OpKind::kBackground : OpKind::kShadow;
+    if (!ops_.empty()) {
+        LineOp& last = ops_.back();
+        if (last.kind == kind && last.column + last.count == column) {
+            if (column < width_) ++last.count;
+            return;
+        }
+    }
+    Push({kind, column, 1});
+}
+
+void FrameDrawer::Fill(int32_t column, int32_t count, uint8_t first, uint8_t second) {
+    if (column >= width_ || count <= 0) return;
+    const int32_t n = std::min(count, width_ - column);
+    uint8_t* p = scratch_ + column;
+    if (first == second) {
+        std::memset(p, first, static_cast<size_t>(n));
+    } else {
+        for (int32_t k = 0; k < n; ++k)
+            p[k] = (k & 1) ? second : first;
+    }
+    Push({OpKind::kColors, column, n, p});
+}
+
+void FrameDrawer::Push(const LineOp& op) {
+    if (op.column < 0 || op.column >= width_ || op.count <= 0) return;
+    LineOp cut = op;
+    cut.count = std::min(op.count, width_ - op.column);
+    ops_.push_back(cut);
+}
+
+void FrameDrawer::DrawLine(int32_t line) {
+    if (bottom_ > top_ && right_ > left_) {
+        const int64_t first = std::max<int64_t>(y_ + Map(line), top_);
+        const int64_t end = std::min<int64_t>(y_ + Map(int64_t{line} + 1), bottom_);
+        for (int64_t row = first; row < end; ++row) {
+            for (const LineOp& op : ops_)
+                DrawOp(op, static_cast<int32_t>(row));
+        }
+    }
+    ops_.clear();
+}
+
+void FrameDrawer::DrawOp(const LineOp& op, int32_t row) {
+    const int64_t left = std::max<int64_t>(x_ + Map(op.column), left_);
+    const int64_t right = std::min<int64_t>(x_ + Map(int64_t{op.column} + op.count), right_);
+    if (left >= right) return;
+    if (op.kind == OpKind::kColors) {
+        // Pixel d of the target shows source column (d x step) >> 16, which lies in the run.
+        const int64_t position = (left - x_) * step_;
+        target_->xAccumulator =
+            static_cast<int32_t>(static_cast<uint32_t>(position & 0xFFFF) << 16);
+        const uint8_t* source = op.colors + ((position >> 16) - op.column);
+        target_->RunSpan(reinterpret_cast<PixelAddr>(source),
+                         target_->PixelAddress(static_cast<int32_t>(left), row),
+                         static_cast<int32_t>(right - left));
+        return;
+    }
+    DrawPixels(op, static_cast<int32_t>(left), static_cast<int32_t>(right), row);
+}
+
+// Background, shadow and blend pixels read the background at the same place in the clip.
+void FrameDrawer::DrawPixels(const LineOp& op, int32_t left, int32_t right, int32_t row) {
+    if (!backgroundUsable_) return;
+    const int64_t by = int64_t{row} - y_;
+    if (by < 0 || by >= background_->height) return;
+    const int64_t bx0 = std::max<int64_t>(int64_t{left} - x_, 0);
+    const int64_t bx1 = std::min<int64_t>(int64_t{right} - x_, background_->width);
+    uint32_t color = 0;
+    if (op.kind == OpKind::kBlend) {
+        if (BlendTables() == nullptr || paletteCanvas_->palette == nullptr) return;
+        color = op.color < paletteCanvas_->paletteSize ? paletteCanvas_->palette[op.color] : 0;
+    }
+    for (int64_t bx = bx0; bx < bx1; ++bx) {
+        const auto* from = reinterpret_cast<const uint8_t*>(
+            background_->PixelAddress(static_cast<int32_t>(bx), static_cast<int32_t>(by)));
+        auto* to =
+            reinterpret_cast<uint8_t*>(target_->PixelAddress(static_cast<int32_t>(bx + x_), row));
+        uint32_t v = LoadPixel(from, bytes_);
+        if (op.kind == OpKind::kShadow) {
+            if (!HalvePixel(*target_, v)) return;
+        } else if (op.kind == OpKind::kBlend) {
+            v = Blend(color, v, op.weight);
+        }
+        StorePixel(to, bytes_, v);
+    }
+}
+
+uint32_t FrameDrawer::Blend(uint32_t color, uint32_t under, int weight) const {
+    Channels ch;
+    const BlendTable* tables = BlendTables();
+    if (!ChannelsOf(*target_, ch) || tables == nullptr) return under;
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t a = (color >> ch.shift[i]) & ch.mask[i];
+        const uint32_t b = (under >> ch.shift[i]) & ch.mask[i];
+        out |= (uint32_t{tables[weight][a]} + tables[8 - weight][b]) << ch.shift[i];
+    }
+    return out;
+}
+
+}  // namespace flic

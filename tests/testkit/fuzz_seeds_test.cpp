@@ -20,7 +20,7 @@ TEST(FuzzSeedsTest, EveryTargetHasSeedsAndEverySeedFolderATarget) {
         ASSERT_TRUE(fs::is_directory(seeds));
         EXPECT_FALSE(fs::is_empty(seeds));
     }
-    EXPECT_GE(targets, 12);
+    EXPECT_GE(targets, 19);
     for (const fs::directory_entry& entry : fs::directory_iterator(fuzz / "seeds")) {
         SCOPED_TRACE(entry.path().string());
         EXPECT_TRUE(fs::exists(fuzz / (entry.path().filename().string() + ".cpp")));

@@ -11,7 +11,7 @@
 #include "core/game_settings.h"
 #include "core/memory_manager.h"
 #include "core/runtime_random.h"
-#include "media/song_buffer.h"
+#include "core/song_buffer.h"
 #include "platform/code_library.h"
 #include "platform/files.h"
 #include "platform/midi_library.h"

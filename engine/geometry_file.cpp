@@ -1,11 +1,14 @@
 #include "engine/geometry_file.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/debug_log.h"
 #include "engine/le_span.h"
 
 namespace {
+
+constexpr float kMaxKeySeconds = 2'000'000.0f;
 
 bool Bad(const char* what) {
     DebugPrint(1, "World: geometry file damaged: %s", what);
@@ -172,6 +175,9 @@ bool Parse(std::span<const uint8_t> bytes, GeometryFile& out) {
             key.position = {r.F32(kat + 4), r.F32(kat + 8), r.F32(kat + 12)};
             key.axis = {r.F32(kat + 16), r.F32(kat + 20), r.F32(kat + 24)};
             key.angle = r.F32(kat + 28);
+            // Players count a path's time in whole milliseconds of 32 bits.
+            if (!std::isfinite(key.time) || std::fabs(key.time) > kMaxKeySeconds)
+                return Bad("path key time");
         }
         out.moving.push_back(std::move(m));
     }

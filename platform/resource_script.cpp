@@ -1,6 +1,7 @@
 #include "platform/resource_script.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -677,11 +678,16 @@ private:
         return true;
     }
 
+    // A folder opens as a stream on this system, and reading it then throws: only regular
+    // files are read, and a read that fails is reported like a file that cannot be opened.
     bool ReadFile(const std::string& file, std::vector<uint8_t>& bytes) {
         const std::string path = file.size() && file[0] == '/' ? file : folder_ + "/" + file;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) return Fail("cannot read " + path);
         std::ifstream in(path, std::ios::binary);
         if (!in) return Fail("cannot read " + path);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return Fail("cannot read " + path);
         return true;
     }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -56,6 +57,9 @@ TEST(GeometryFileTest, DamagedFilesFail) {
         {"key array outside the file", [](XyzFile& x) { x.moving[0].keyOffsetOverride = 1 << 30; }},
         {"negative key count", [](XyzFile& x) { x.moving[0].keyCount = -2; }},
         {"key count past the file", [](XyzFile& x) { x.moving[0].keyCount = 1000; }},
+        {"key time not a number", [](XyzFile& x) { x.moving[0].keys[1].time = std::nanf(""); }},
+        {"key time infinite", [](XyzFile& x) { x.moving[0].keys[0].time = HUGE_VALF; }},
+        {"key time past 32-bit milliseconds", [](XyzFile& x) { x.moving[0].keys[1].time = 3e6f; }},
     };
     for (const auto& c : cases) {
         XyzFile xyz = Sample();

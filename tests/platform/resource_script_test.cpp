@@ -50,6 +50,7 @@ protected:
         dir_ = std::filesystem::temp_directory_path() / ("wardhall-rc-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         std::ofstream(dir_ / "logo.bin", std::ios::binary).write("\0\x01\x02", 3);
+        std::filesystem::create_directories(dir_ / "sub");
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -147,6 +148,10 @@ TEST_F(ResourceScriptTest, ErrorsNameTheirLine) {
         {"1 DIALOG 0, 0, 1, 1\nBEGIN\nCONTROL \"a\", 1, BUTTON, 0, 1, 2, 3, 4\n", 3, "not closed"},
         {"1 DIALOG 0,0,1,1 BEGIN END\n1 DIALOG 0,0,1,1 BEGIN END", 2, "given twice"},
         {"5 TGA \"missing.bin\"", 1, "cannot read"},
+        // Names of folders: the script's own folder and one below it.
+        {"5 TGA \"\"", 1, "cannot read"},
+        {"\n5 TGA \".\"", 2, "cannot read"},
+        {"5 TGA \"sub\"", 1, "cannot read"},
         {"5 TGA BEGIN 256 END", 1, "out of range"},
         {"5 TGA BEGIN 1\n", 1, "expected byte"},
         {"5 TGA BEGIN END 5 tga BEGIN END", 1, "given twice"},

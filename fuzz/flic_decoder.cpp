@@ -20,11 +20,16 @@ namespace {
 
 std::unique_ptr<Canvas> MakeCanvas(int kind, int32_t w, int32_t h) {
     switch (kind) {
-    case 0: return std::make_unique<Canvas8>(w, h);
-    case 1: return std::make_unique<Canvas15>(w, h);
-    case 2: return std::make_unique<Canvas16>(w, h);
-    case 3: return std::make_unique<Canvas24>(w, h);
-    default: return std::make_unique<Canvas32>(w, h);
+        case 0:
+            return std::make_unique<Canvas8>(w, h);
+        case 1:
+            return std::make_unique<Canvas15>(w, h);
+        case 2:
+            return std::make_unique<Canvas16>(w, h);
+        case 3:
+            return std::make_unique<Canvas24>(w, h);
+        default:
+            return std::make_unique<Canvas32>(w, h);
     }
 }
 

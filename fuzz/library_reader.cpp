@@ -1,28 +1,22 @@
-// libFuzzer entry point for the library reader and the LZW decoder: the input is written as a
-// library file, opened through the file manager and every member is read; then the input is
-// decoded as a bare LZW stream. Build with -fsanitize=fuzzer,address over the game library.
+// Library archives and their LZW members: the input is written as a library file of this
+// process's own, opened through the file manager and every member is read; then the input is
+// decoded as a bare LZW stream, scrambled or not.
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "core/file_manager.h"
 #include "core/lzw_decoder.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/drives.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / "wardhall-fuzz";
-        std::filesystem::create_directories(path);
+    static const bool mapped = [] {
         plat::ClearDrives();
-        plat::MapDrive({'C', path.string(), plat::DRIVE_FIXED, "FUZZ"});
-        return path;
+        plat::MapDrive({'C', fuzz::Temp().Path().string(), plat::DRIVE_FIXED, "FUZZ"});
+        return true;
     }();
-    {
-        std::ofstream out(dir / "FUZZ.LS", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    (void)mapped;
+    fuzz::Temp().Put("FUZZ.LS", data, size);
     FileManager files(16);
     if (FileEntry* library = files.Open("C:\\FUZZ.LS", 0)) {
         for (const LibraryDirEntry& member : library->libraryDirectory) {

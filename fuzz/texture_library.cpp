@@ -1,26 +1,22 @@
 // libFuzzer entry point for the world's texture library (.MAP): the input is written as a file
-// on a mapped drive, opened with a small budget, and every texture is read at every level as
-// 8-bit and as 16-bit pixels. Build with -fsanitize=fuzzer,address (see docs/world_loader.md).
+// of this process's own on a mapped drive, opened with a small budget, and every texture is read at
+// every level as 8-bit and as 16-bit pixels. Build with -fsanitize=fuzzer,address (see
+// docs/world_loader.md).
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "engine/texture_library.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/drives.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / "wardhall-map-fuzz";
-        std::filesystem::create_directories(path);
+    static const bool mapped = [] {
         plat::ClearDrives();
-        plat::MapDrive({'C', path.string(), plat::DRIVE_FIXED, "FUZZ"});
-        return path;
+        plat::MapDrive({'C', fuzz::Temp().Path().string(), plat::DRIVE_FIXED, "FUZZ"});
+        return true;
     }();
-    {
-        std::ofstream out(dir / "FUZZ.MAP", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    (void)mapped;
+    fuzz::Temp().Put("FUZZ.MAP", data, size);
     TextureOptions options;
     options.format = size > 0 && (data[0] & 1) ? 4 : 0;
     options.square = size > 0 && (data[0] & 2);

@@ -1,0 +1,471 @@
+// Writes the seed corpus of every fuzz target with the test kit's writers: small, valid files of
+// each form a reader takes, and the inputs that once broke a reader.
+//   seed_corpus DIR       writes DIR/<target>/<seed> (the repository keeps them in fuzz/seeds)
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/script_opcodes.h"
+#include "platform/resource_module.h"
+#include "testkit/byte_writer.h"
+#include "testkit/dialog_template_writer.h"
+#include "testkit/flic_writer.h"
+#include "testkit/font_writer.h"
+#include "testkit/gif_writer.h"
+#include "testkit/jpeg_writer.h"
+#include "testkit/library_writer.h"
+#include "testkit/lzw_encoder.h"
+#include "testkit/midi_writer.h"
+#include "testkit/script_assembler.h"
+#include "testkit/sound_block_writer.h"
+#include "testkit/tga_writer.h"
+#include "testkit/wave_writer.h"
+#include "testkit/world_writer.h"
+
+namespace fs = std::filesystem;
+using namespace testkit;
+
+namespace {
+
+fs::path gRoot;
+int gFailures = 0;
+
+void Put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) {
+        std::fprintf(stderr, "seed_corpus: %s/%s came out empty\n", target.c_str(), name.c_str());
+        ++gFailures;
+        return;
+    }
+    fs::create_directories(gRoot / target);
+    std::ofstream out(gRoot / target / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutText(const std::string& target, const std::string& name, const std::string& text) {
+    Put(target, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+RgbImage Gradient(int w, int h, bool alpha) {
+    RgbImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.Set(x, y,
+                      (alpha ? static_cast<uint32_t>((x * 255) / w) << 24 : 0xFF000000u) |
+                          static_cast<uint32_t>(x * 40) << 16 | static_cast<uint32_t>(y * 50) << 8 |
+                          static_cast<uint32_t>((x + y) * 20));
+    return image;
+}
+
+IndexedImage Indexed(int w, int h, int colours) {
+    IndexedImage image(w, h);
+    for (int i = 0; i < colours; ++i)
+        image.palette.push_back(static_cast<uint32_t>(i * 0x10305));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.Set(x, y, static_cast<uint8_t>((x / 2 + y) % colours));
+    return image;
+}
+
+void LibrarySeeds() {
+    const std::string text = "the quick brown fox jumps over the lazy dog; the quick brown fox";
+    std::vector<LibraryMember> members = {
+        {"STORED.TXT", text}, {"PACKED.TXT", text + text + text, true}, {"EMPTY.TXT", ""}};
+    LzwOptions scrambled;
+    scrambled.scramble = true;
+    scrambled.leadingClears = 2;
+    members.emplace_back("SCRAMBLE.BIN", std::string(300, 'a') + text, true, scrambled);
+    LzwOptions clears;
+    clears.doubleClearEvery = 20;
+    members.emplace_back("CLEARS.BIN", text + text, true, clears);
+    Put("library_reader", "members.ls", WriteLibrary(members));
+    Put("library_reader", "variant.ls", WriteLibrary(members, true));
+    Put("library_reader", "one.ls", WriteLibrary({{"A", "x", true}}));
+    const std::vector<uint8_t> stream = LzwEncode(text + text);
+    Put("library_reader", "bare-lzw.bin", stream);
+}
+
+void TgaSeeds() {
+    const RgbImage rgb = Gradient(7, 5, false);
+    const RgbImage argb = Gradient(6, 4, true);
+    const IndexedImage indexed = Indexed(9, 3, 12);
+    for (uint8_t type : {2, 10}) {
+        for (int depth : {15, 16, 24, 32}) {
+            TgaOptions o;
+            o.imageType = type;
+            o.depth = depth;
+            o.topDown = depth == 24;
+            o.rlePacketsCrossRows = type == 10 && depth == 16;
+            Put("tga_reader", "true-" + std::to_string(type) + "-" + std::to_string(depth) + ".tga",
+                WriteTga(depth == 32 ? argb : rgb, o));
+        }
+    }
+    for (uint8_t type : {3, 11}) {
+        TgaOptions o;
+        o.imageType = type;
+        o.depth = 8;
+        o.id = "grey";
+        Put("tga_reader", "grey-" + std::to_string(type) + ".tga", WriteTga(rgb, o));
+    }
+    for (uint8_t type : {1, 9}) {
+        for (int entry : {15, 16, 24, 32}) {
+            TgaOptions o;
+            o.imageType = type;
+            o.depth = 8;
+            o.colorMapEntryBits = entry;
+            o.footer = entry == 32;
+            Put("tga_reader",
+                "mapped-" + std::to_string(type) + "-" + std::to_string(entry) + ".tga",
+                WriteTga(indexed, o));
+        }
+    }
+    // Once broke the reader: a run-length picture whose 15-bit colour map ends the file; the
+    // map was read two bytes an entry, past the bytes its size gives it.
+    ByteWriter w;
+    w.U8(0), w.U8(1), w.U8(9), w.U16(0), w.U16(16), w.U8(15);
+    w.U16(0), w.U16(0), w.U16(1), w.U16(1), w.U8(8), w.U8(0x20);
+    w.Fill(30, 0x5A);
+    Put("tga_reader", "regression-15-bit-map-at-end.tga", w.Take());
+}
+
+void GifSeeds() {
+    const IndexedImage small = Indexed(10, 7, 4);
+    const IndexedImage wide = Indexed(40, 9, 200);
+    Put("gif_reader", "plain.gif", WriteGif(small));
+    GifOptions interlaced;
+    interlaced.interlaced = true;
+    interlaced.version89a = false;
+    Put("gif_reader", "interlaced.gif", WriteGif(wide, interlaced));
+    GifOptions local;
+    local.table = GifColorTable::kBoth;
+    local.globalPalette = {0xFF0000, 0x00FF00};
+    local.extensions = {GifGraphicControl(10, 1), GifComment("seed")};
+    local.subBlockSize = 7;
+    Put("gif_reader", "local-table.gif", WriteGif(small, local));
+    GifOptions offset;
+    offset.screenWidth = 16;
+    offset.screenHeight = 12;
+    offset.left = 3;
+    offset.top = 2;
+    offset.lzw.clearWhenFull = false;
+    offset.lzw.endCode = false;
+    Put("gif_reader", "offset-no-end.gif", WriteGif(wide, offset));
+}
+
+void JpegSeeds() {
+    const RgbImage image = Gradient(19, 13, true);
+    JpegOptions grey;
+    grey.components = 1;
+    Put("jpeg_decoder", "grey.jpg", WriteJpeg(image, grey));
+    Put("jpeg_decoder", "colour-2x2.jpg", WriteJpeg(image));
+    JpegOptions flat;
+    flat.sampling = {{1, 1}, {1, 1}, {1, 1}};
+    flat.restartInterval = 2;
+    flat.oneDhtSegment = false;
+    flat.oneDqtSegment = false;
+    flat.segmentsAfterApp0 = {JpegComment("seed")};
+    Put("jpeg_decoder", "colour-1x1-restarts.jpg", WriteJpeg(image, flat));
+    JpegOptions alpha;
+    alpha.components = 4;
+    alpha.sampling = {{2, 1}, {1, 1}, {1, 1}, {2, 1}};
+    alpha.sixteenBitQuant = true;
+    alpha.thumbnailWidth = 2;
+    alpha.thumbnailHeight = 2;
+    Put("jpeg_decoder", "four-components.jpg", WriteJpeg(image, alpha));
+}
+
+void FontSeeds() {
+    BitmapFontSpec bitmap;
+    bitmap.height = 7;
+    bitmap.SetGlyph('A', {".##.", "#..#", "#..#", "####", "#..#", "#..#", "...."});
+    bitmap.SetGlyph('b', {"#...", "#...", "###.", "#..#", "#..#", "###.", "...."});
+    bitmap.SetGlyph('&', {"", "", "", "", "", "", "#####"});
+    bitmap.SetGlyph(' ', {"...", "...", "...", "...", "...", "...", "..."});
+    bitmap.SetGlyph(0xE9, {"..#", ".#.", "###", "#..", "###", "...", "..."});
+    Put("bitmap_font", "glyphs.fnt", WriteBitmapFont(bitmap));
+    BitmapFontSpec narrow;
+    narrow.height = 2;
+    narrow.SetGlyph('x', {"#.#", ".#."});
+    narrow.stripWidthBytes = 1;
+    narrow.glyphs['y'].width = 12;  // wider than the strip
+    narrow.glyphs['y'].x = 4;
+    Put("bitmap_font", "narrow-strip.fnt", WriteBitmapFont(narrow));
+
+    AaFontSpec aa;
+    aa.SetLineHeight(6);
+    aa.glyphs['A'] = AaGlyph::FromArt(6, {" 38# ", "3#  #", "#####", "#   #", "#   #"}, 0, 1);
+    aa.glyphs['b'] = AaGlyph::FromArt(5, {"#   ", "###2", "#  #", "### "}, -1, 0);
+    aa.glyphs['&'] = AaGlyph::FromArt(4, {"", "", "", "", "", "####"});
+    aa.glyphs['0'] = AaGlyph::FromArt(5, {"1234", "5678", "####"});
+    aa.glyphs[0xE9] = AaGlyph::FromArt(4, {" 4", "##", "#7"}, 2, -2);
+    std::vector<uint8_t> data = WriteAaFont(aa);
+    // The target puts the magic in front of its input itself.
+    if (data.size() > 4) data.erase(data.begin(), data.begin() + 4);
+    Put("aa_font", "glyphs.aaf", data);
+    AaFontSpec damaged = aa;
+    damaged.glyphs['A'].offsetField = 0xFFFFFF00u;
+    damaged.glyphs['b'].rowsField = 200;
+    data = WriteAaFont(damaged);
+    if (data.size() > 4) data.erase(data.begin(), data.begin() + 4);
+    Put("aa_font", "bad-offsets.aaf", data);
+}
+
+// One instruction of opcode k with small operands, jumps going to "end".
+std::string Instruction(int k) {
+    ScriptOperand operands[kMaxScriptOperands];
+    const int count = ParseOperands(kScriptOpcodes[k].signature, operands);
+    std::string line = std::string("  ") + kScriptOpcodes[k].mnemonic;
+    for (int i = 0; i < count; ++i) {
+        switch (operands[i].kind) {
+            case OperandKind::Target:
+                line += " end";
+                break;
+            case OperandKind::Text:
+                line += " \"Seed text\"";
+                break;
+            case OperandKind::Skip:
+                break;
+            default:
+                line += " " + std::to_string(i % 2 + 1);
+                break;
+        }
+    }
+    return line + "\n";
+}
+
+void ScriptSeeds() {
+    // Every opcode, a dozen to a program, each program's entries running the same lines.
+    for (int first = 0; first < kScriptOpcodeCount; first += 12) {
+        std::string text = "entries 4\nentry 0\nentry 1\nentry 2\nentry 3\n";
+        for (int k = first; k < first + 12 && k < kScriptOpcodeCount; ++k)
+            if (k != 0) text += Instruction(k);
+        text += "end:\n  STOP\n";
+        const ScriptAssembly a = AssembleScript(text);
+        if (!a.ok) {
+            std::fprintf(stderr, "seed_corpus: opcodes from %d: %s\n", first, a.error.c_str());
+            ++gFailures;
+            continue;
+        }
+        Put("script_program", "opcodes-" + std::to_string(first) + ".scr", a.program);
+    }
+    const ScriptAssembly choice = AssembleScript(
+        "entry 0\n  SETB 10 5\nloop:\n  JEQB 10 0 ask\n  SETB 10 0\n  JMP loop\n"
+        "ask:\n  CHOICE3 \"Yes\" \"No\" \"^1Ask\"\n  RET\nentry 1\n  STOP\n");
+    if (choice.ok) Put("script_program", "choice.scr", choice.program);
+    // Once hung the interpreter: an entry that jumps to itself.
+    const ScriptAssembly self = AssembleScript("entry 0\nloop:\n  JMP loop\n");
+    if (self.ok) Put("script_program", "regression-jump-to-itself.scr", self.program);
+}
+
+void ProfileSeeds() {
+    PutText("profile_file", "settings.ini",
+            "[Settings]\r\nVolume=80\r\nName = \"Player One\"\r\n; a remark\r\n\r\n[Game]\r\n"
+            "Level=-3\r\nPath='C:\\GAME'\r\n");
+    PutText("profile_file", "unix-ends.ini", "[a]\nx=1\ny= 2 \n[b]\nx=+07z\n[A]\nX=dup\n");
+    PutText("profile_file", "no-section.ini", "x=1\n[unclosed\nkey\n=value\n[]\n=\n");
+}
+
+void RegistrySeeds() {
+    PutText("registry_file", "store.txt",
+            "[HKEY_CURRENT_USER\\Software\\Wardhall]\n@=\"default\"\n\"Path\"=\"C:\\\\GAME\"\n\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Wardhall\\Disc]\n\"Label\"=\"DISC \\\"1\\\"\"\n"
+            "\"Lines\"=\"a\\nb\"\n");
+    PutText("registry_file", "damaged.txt",
+            "\"orphan\"=\"value\"\n[HKEY_CURRENT_USER\\\\Software\\]\r\n\"open=\"x\n@\n[]\n");
+}
+
+void ResourceSeeds() {
+    plat::ResourceModule module;
+    module.SetString(1, "First string");
+    module.SetString(17, "Another block");
+    DialogLayout dialog;
+    dialog.style = 0x40;
+    dialog.cx = 200;
+    dialog.cy = 100;
+    dialog.title = u"Seed";
+    dialog.pointSize = 8;
+    dialog.face = u"Face";
+    DialogItemLayout button;
+    button.id = 1;
+    button.classOrdinal = 0x80;
+    button.text = u"OK";
+    DialogItemLayout named;
+    named.id = 2;
+    named.className = u"Custom";
+    named.textOrdinal = 7;
+    dialog.items = {button, named};
+    module.Add(plat::RT_DIALOG, 100, WriteDialogTemplate(dialog));
+    BitmapFontSpec bitmap;
+    bitmap.height = 3;
+    bitmap.SetGlyph('A', {"#.#", "###", "#.#"});
+    module.Add("TARNFONT", 30008, WriteBitmapFont(bitmap));
+    AaFontSpec aa;
+    aa.SetLineHeight(3);
+    aa.glyphs['A'] = AaGlyph::FromArt(4, {" 8 ", "#4#", "# #"});
+    module.Add("AAFONT", 5, WriteAaFont(aa));
+    TgaOptions tga;
+    tga.imageType = 10;
+    tga.depth = 16;
+    module.Add("TGA", 200, WriteTga(Gradient(4, 3, false), tga));
+    module.Add(plat::RT_RCDATA, "NAMED", {1, 2, 3});
+    Put("resource_pack", "module.wres", module.Serialize());
+    plat::ResourceModule strings;
+    strings.SetString(16002, "Only one copy");
+    Put("resource_pack", "strings.wres", strings.Serialize());
+}
+
+void ResourceScriptSeeds() {
+    PutText("resource_script", "dialog.rc",
+            "// A dialog, strings and blobs\n"
+            "STRINGTABLE BEGIN 16002 \"Only one copy\" 7 \"Script entrypoint# *\" END\n"
+            "1 DIALOG 0, 0, 185, 50\n"
+            "STYLE WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT\n"
+            "EXSTYLE 8 CAPTION \"Message\" FONT 8, \"Face\" CLASS \"Box\" MENU 3\n"
+            "BEGIN\n"
+            "  CONTROL \"&Yes\", 6, BUTTON, WS_CHILD | BS_DEFPUSHBUTTON | NOT WS_GROUP, 39, 31, "
+            "28, 14\n"
+            "  CONTROL 12, 65535, \"Custom\", WS_CHILD, 1, 2, 3, 4, 16\n"
+            "END\n"
+            "/* blobs */ DATA RCDATA BEGIN 1 2 255 \"abc\" END\n"
+            "7 TGA \"included.bin\"\n");
+    PutText("resource_script", "empty-dialog.rc", "2 DIALOG 1, 2, 3, 4 BEGIN END\n");
+}
+
+void GameStateSeeds() {
+    GameState state;
+    state.ResetGame();
+    state.NewPlayer("Seed Player", 2);
+    for (int item : {3, 7, 11})
+        state.SetItemState(item, kStateInList);
+    state.SetTopicState(5, kStateInList);
+    state.SetContactState(2, kStateInList);
+    state.SetTravelState(9, kStateInList);
+    state.SaveTravelStates();
+    state.SetPuzzleSolved(40);
+    int size = 0;
+    state.PuzzleState(3, 1, &size)[0] = 9;
+    std::vector<uint8_t> bytes(state.Record(), state.Record() + kGameStateSize);
+    Put("game_state", "record.sav", bytes);
+    // Updates after the record: (id, state) triples, then topic pairs ending in 0xFF.
+    ByteWriter updates;
+    for (uint32_t id : {3u, 5u, 2u, 9u, 4u}) {
+        updates.U16(id);
+        updates.U8(0x01 | (id % 8) << 4);
+    }
+    updates.U8(5), updates.U8(2), updates.U8(0xFF);
+    const std::vector<uint8_t> tail = updates.Take();
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    Put("game_state", "record-and-updates.sav", bytes);
+}
+
+void WorldSeeds() {
+    WorldFiles room = MakeBoxRoom();
+    Put("geometry_file", "box-room.xyz", WriteXyz(*room.xyz));
+    Put("bsp_tree", "box-room.bsp", WriteBsp(*room.bsp));
+    Put("texture_library", "box-room.map", WriteMap(*room.map));
+    BoxRoomOptions options;
+    options.idCount = 4;
+    options.textureSide = 32;
+    WorldFiles furnished = MakeBoxRoom(options);
+    AddCubeObject(*furnished.xyz, KitVec3{1, 0, 1}, 0.5f);
+    Put("geometry_file", "room-with-cube.xyz", WriteXyz(*furnished.xyz));
+    Put("texture_library", "small-texture.map", WriteMap(*furnished.map));
+}
+
+void FlicSeeds() {
+    const int w = 12, h = 8;
+    std::vector<uint8_t> palette(768), first(w * h), second(w * h);
+    for (int i = 0; i < 768; ++i)
+        palette[i] = static_cast<uint8_t>(i / 3);
+    for (int i = 0; i < w * h; ++i) {
+        first[i] = static_cast<uint8_t>(i % 7);
+        second[i] = static_cast<uint8_t>(i % 5 == 0 ? 9 : i % 7);
+    }
+    FlicFrame start;
+    start.chunks = {FullPaletteChunk(palette), ByteRunImage(first, w, h)};
+    FlicFrame change;
+    change.chunks = {DeltaImage(first, second, w, h)};
+    FlicFrame counted;
+    counted.chunks = {FullPaletteChunk(palette, true), DeltaImage(second, first, w, h, true)};
+    const std::vector<uint8_t> file = WriteFlic(w, h, {start, change, counted});
+    // The target's first byte picks the canvas depth, position, scale and background.
+    for (uint8_t choice : {0x00, 0x09, 0x12, 0xA3, 0xCC}) {
+        std::vector<uint8_t> seed = {choice};
+        seed.insert(seed.end(), file.begin(), file.end());
+        Put("flic_decoder", "frames-" + std::to_string(choice) + ".flc", seed);
+    }
+}
+
+void SoundSeeds() {
+    std::vector<int32_t> wave, bytes;
+    for (int i = 0; i < 400; ++i) {
+        wave.push_back((i * 37 % 200 - 100) * 90);
+        bytes.push_back(128 + (i % 40) - 20);
+    }
+    const std::vector<uint8_t> block = EncodeSoundBlock(wave);
+    SoundEncodeOptions stereo;
+    stereo.channels = 2;
+    stereo.shift = 2;
+    stereo.startWidth = 9;
+    const std::vector<uint8_t> stereoBlock = EncodeSoundBlock(wave, stereo);
+    SoundEncodeOptions eight;
+    eight.sampleBits = 8;
+    eight.useRepeats = false;
+    const std::vector<uint8_t> eightBlock = EncodeSoundBlock(bytes, eight);
+    Put("sound_block", "mono-16.blk", block);
+    Put("sound_block", "stereo-shifted.blk", stereoBlock);
+    Put("sound_block", "mono-8.blk", eightBlock);
+    const std::vector<uint8_t> framed = FrameSoundBlocks({block, stereoBlock});
+    Put("wave_file", "blocks.wav", WriteWaveFile(framed));
+    WaveFileOptions extra;
+    extra.formatExtra = {2, 0, 1, 0};
+    extra.beforeData = {WaveChunk{"LIST", {'s', 'e', 'e', 'd'}}};
+    Put("wave_file", "extra-chunks.wav", WriteWaveFile(FrameSoundBlocks({eightBlock}), extra));
+}
+
+void MidiSeeds() {
+    MidiTrackWriter tempo;
+    tempo.Tempo(0, 500000).Meta(0, 3, {'s', 'e', 'e', 'd'}).End(0);
+    MidiTrackWriter notes;
+    notes.Controller(0, 0, 7, 100)
+        .Note(0, 0, 60, 90)
+        .Note(48, 0, 60, 0)
+        .Trigger(0, 1)
+        .BranchPoint(24, 2)
+        .Note(0, 9, 36, 100)
+        .Raw(12, {0x40, 0x50})  // running status
+        .End(96);
+    Put("midi_file", "two-tracks.mid", WriteMidiFile(1, 96, {tempo, notes}));
+    MidiTrackWriter single;
+    single.Note(0, 3, 70, 64).Note(200, 3, 70, 0).End(0);
+    Put("midi_file", "format-0.mid", WriteMidiFile(0, 480, {single}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: seed_corpus DIR\n");
+        return 2;
+    }
+    gRoot = argv[1];
+    LibrarySeeds();
+    TgaSeeds();
+    GifSeeds();
+    JpegSeeds();
+    FontSeeds();
+    ScriptSeeds();
+    ProfileSeeds();
+    RegistrySeeds();
+    ResourceSeeds();
+    ResourceScriptSeeds();
+    GameStateSeeds();
+    WorldSeeds();
+    FlicSeeds();
+    SoundSeeds();
+    MidiSeeds();
+    return gFailures == 0 ? 0 : 1;
+}

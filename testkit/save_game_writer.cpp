@@ -26,7 +26,7 @@ std::vector<uint8_t> Sized(std::vector<uint8_t> bytes, size_t size) {
 
 }  // namespace
 
-std::vector<uint8_t> PlayerFileBytes(const PlayerFileSpec& spec) {
+std::vector<uint8_t> PlayerFileBytes(const PlayerFileContents& spec) {
     ByteWriter out;
     out.U8(spec.valid);                        // 0
     Field(out, spec.name, 32);                 // 1
@@ -39,7 +39,7 @@ std::vector<uint8_t> PlayerFileBytes(const PlayerFileSpec& spec) {
     return Sized(out.Take(), spec.size);
 }
 
-std::vector<uint8_t> SaveGameBytes(const SaveGameSpec& spec) {
+std::vector<uint8_t> SaveGameBytes(const SaveGameContents& spec) {
     ByteWriter out;
     out.U8(spec.version);          // 0
     Field(out, spec.name, 64);     // 1
@@ -63,12 +63,12 @@ std::vector<uint8_t> SaveGameBytes(const SaveGameSpec& spec) {
     return Sized(out.Take(), spec.size);
 }
 
-void PutStateWord(SaveGameSpec& spec, int offset, uint16_t value) {
+void PutStateWord(SaveGameContents& spec, int offset, uint16_t value) {
     PutStateByte(spec, offset, static_cast<uint8_t>(value));
     PutStateByte(spec, offset + 1, static_cast<uint8_t>(value >> 8));
 }
 
-void PutStateByte(SaveGameSpec& spec, int offset, uint8_t value) {
+void PutStateByte(SaveGameContents& spec, int offset, uint8_t value) {
     const size_t at = static_cast<size_t>(offset) - kStateStart;
     if (spec.state.size() < kStateSize) spec.state.resize(kStateSize, 0);
     if (at < kStateSize) spec.state[at] = value;

@@ -9,7 +9,7 @@
 
 namespace testkit {
 
-struct PlayerFileSpec {
+struct PlayerFileContents {
     uint8_t valid = 1;
     std::string name;  // written as given, cut to the 32-byte field (no zero when 32 long)
     uint8_t playerVars[32] = {};
@@ -18,9 +18,9 @@ struct PlayerFileSpec {
     size_t size = 256;  // shorter or longer files for tests of damaged ones
 };
 
-std::vector<uint8_t> PlayerFileBytes(const PlayerFileSpec& spec);
+std::vector<uint8_t> PlayerFileBytes(const PlayerFileContents& spec);
 
-struct SaveGameSpec {
+struct SaveGameContents {
     uint8_t version = 1;
     std::string name;  // cut to the 64-byte field
     uint8_t byteVar2 = 0;
@@ -41,10 +41,10 @@ struct SaveGameSpec {
     size_t size = 8192;  // padded with zeros or cut, for tests of damaged files
 };
 
-std::vector<uint8_t> SaveGameBytes(const SaveGameSpec& spec);
+std::vector<uint8_t> SaveGameBytes(const SaveGameContents& spec);
 
 // Sets a little-endian 16-bit value at a game-state offset (256 or more) of a spec's state.
-void PutStateWord(SaveGameSpec& spec, int offset, uint16_t value);
-void PutStateByte(SaveGameSpec& spec, int offset, uint8_t value);
+void PutStateWord(SaveGameContents& spec, int offset, uint16_t value);
+void PutStateByte(SaveGameContents& spec, int offset, uint8_t value);
 
 }  // namespace testkit

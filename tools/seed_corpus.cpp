@@ -19,6 +19,7 @@
 #include "testkit/library_writer.h"
 #include "testkit/lzw_encoder.h"
 #include "testkit/midi_writer.h"
+#include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
 #include "testkit/sound_block_writer.h"
 #include "testkit/tga_writer.h"
@@ -178,7 +179,7 @@ void JpegSeeds() {
 }
 
 void FontSeeds() {
-    BitmapFontSpec bitmap;
+    BitmapFontGlyphs bitmap;
     bitmap.height = 7;
     bitmap.SetGlyph('A', {".##.", "#..#", "#..#", "####", "#..#", "#..#", "...."});
     bitmap.SetGlyph('b', {"#...", "#...", "###.", "#..#", "#..#", "###.", "...."});
@@ -186,7 +187,7 @@ void FontSeeds() {
     bitmap.SetGlyph(' ', {"...", "...", "...", "...", "...", "...", "..."});
     bitmap.SetGlyph(0xE9, {"..#", ".#.", "###", "#..", "###", "...", "..."});
     Put("bitmap_font", "glyphs.fnt", WriteBitmapFont(bitmap));
-    BitmapFontSpec narrow;
+    BitmapFontGlyphs narrow;
     narrow.height = 2;
     narrow.SetGlyph('x', {"#.#", ".#."});
     narrow.stripWidthBytes = 1;
@@ -194,7 +195,7 @@ void FontSeeds() {
     narrow.glyphs['y'].x = 4;
     Put("bitmap_font", "narrow-strip.fnt", WriteBitmapFont(narrow));
 
-    AaFontSpec aa;
+    AaFontGlyphs aa;
     aa.SetLineHeight(6);
     aa.glyphs['A'] = AaGlyph::FromArt(6, {" 38# ", "3#  #", "#####", "#   #", "#   #"}, 0, 1);
     aa.glyphs['b'] = AaGlyph::FromArt(5, {"#   ", "###2", "#  #", "### "}, -1, 0);
@@ -205,7 +206,7 @@ void FontSeeds() {
     // The target puts the magic in front of its input itself.
     if (data.size() > 4) data.erase(data.begin(), data.begin() + 4);
     Put("aa_font", "glyphs.aaf", data);
-    AaFontSpec damaged = aa;
+    AaFontGlyphs damaged = aa;
     damaged.glyphs['A'].offsetField = 0xFFFFFF00u;
     damaged.glyphs['b'].rowsField = 200;
     data = WriteAaFont(damaged);
@@ -298,11 +299,11 @@ void ResourceSeeds() {
     named.textOrdinal = 7;
     dialog.items = {button, named};
     module.Add(plat::RT_DIALOG, 100, WriteDialogTemplate(dialog));
-    BitmapFontSpec bitmap;
+    BitmapFontGlyphs bitmap;
     bitmap.height = 3;
     bitmap.SetGlyph('A', {"#.#", "###", "#.#"});
     module.Add("TARNFONT", 30008, WriteBitmapFont(bitmap));
-    AaFontSpec aa;
+    AaFontGlyphs aa;
     aa.SetLineHeight(3);
     aa.glyphs['A'] = AaGlyph::FromArt(4, {" 8 ", "#4#", "# #"});
     module.Add("AAFONT", 5, WriteAaFont(aa));
@@ -359,6 +360,28 @@ void GameStateSeeds() {
     const std::vector<uint8_t> tail = updates.Take();
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     Put("game_state", "record-and-updates.sav", bytes);
+}
+
+void SaveAndPlayerSeeds() {
+    testkit::PlayerFileContents player;
+    player.name = "Ann";
+    player.playerVars[3] = 7;
+    player.playLevel = 1;
+    Put("player_file", "ann.plr", testkit::PlayerFileBytes(player));
+    player.size = 200;
+    Put("player_file", "short.plr", testkit::PlayerFileBytes(player));
+
+    testkit::SaveGameContents save;
+    save.name = "Ann";
+    save.comment = "At the gate";
+    save.yearsSince1900 = 126;
+    save.month = 12;
+    save.day = 14;
+    save.room = 3;
+    save.score = 42;
+    Put("save_game", "ann.000", testkit::SaveGameBytes(save));
+    save.version = 0;
+    Put("save_game", "version0.001", testkit::SaveGameBytes(save));
 }
 
 void WorldSeeds() {
@@ -463,6 +486,7 @@ int main(int argc, char** argv) {
     ResourceSeeds();
     ResourceScriptSeeds();
     GameStateSeeds();
+    SaveAndPlayerSeeds();
     WorldSeeds();
     FlicSeeds();
     SoundSeeds();

@@ -88,7 +88,7 @@ protected:
     }
     // A valid saved game of the player with a marker in byte variable 9.
     std::vector<uint8_t> Save(const std::string& name, uint8_t marker, uint8_t version = 1) {
-        testkit::SaveGameSpec spec;
+        testkit::SaveGameContents spec;
         spec.version = version;
         spec.name = name;
         testkit::PutStateByte(spec, kByteVarsOffset + 9, marker);
@@ -131,10 +131,10 @@ TEST_F(PlayerFilesTest, PlayerFileRoundTrip) {
 }
 
 TEST_F(PlayerFilesTest, BadPlayerFilesLeaveTheRecord) {
-    testkit::PlayerFileSpec invalid;
+    testkit::PlayerFileContents invalid;
     invalid.valid = 0;
     invalid.name = "Zed";
-    testkit::PlayerFileSpec shortFile;
+    testkit::PlayerFileContents shortFile;
     shortFile.name = "Zed";
     shortFile.size = 255;
     Put("players/INVALID.PLR", testkit::PlayerFileBytes(invalid));
@@ -150,7 +150,7 @@ TEST_F(PlayerFilesTest, BadPlayerFilesLeaveTheRecord) {
 }
 
 TEST_F(PlayerFilesTest, UnterminatedNameIsCut) {
-    testkit::PlayerFileSpec spec;
+    testkit::PlayerFileContents spec;
     spec.name = std::string(32, 'x');
     Put("players/LONG.PLR", testkit::PlayerFileBytes(spec));
     std::array<uint8_t, kPlayerRecordSize> record{};
@@ -162,7 +162,7 @@ TEST_F(PlayerFilesTest, UnterminatedNameIsCut) {
 
 TEST_F(PlayerFilesTest, ListPlayersNamesValidRecordsOnly) {
     auto put = [&](const std::string& file, const std::string& name, uint8_t valid, size_t size) {
-        testkit::PlayerFileSpec spec;
+        testkit::PlayerFileContents spec;
         spec.name = name;
         spec.valid = valid;
         spec.size = size;
@@ -218,7 +218,7 @@ TEST_F(PlayerFilesTest, UnsafeNamesWriteAndDeleteNothing) {
 }
 
 TEST_F(PlayerFilesTest, DeletePlayerRemovesExactlyTheirFiles) {
-    testkit::PlayerFileSpec spec;
+    testkit::PlayerFileContents spec;
     spec.name = "Ann";
     Put("players/ANN.PLR", testkit::PlayerFileBytes(spec));
     Put("players/ANNA.PLR", testkit::PlayerFileBytes(spec));
@@ -245,7 +245,7 @@ TEST_F(PlayerFilesTest, SavedGameRoundTripAndHeader) {
 
     const std::string stored = drive_.Get("games/ANN.004");
     ASSERT_EQ(stored.size(), 8192u);
-    testkit::SaveGameSpec expected;
+    testkit::SaveGameContents expected;
     expected.name = "Ann";
     expected.byteVar2 = 7;
     expected.yearsSince1900 = 126;
@@ -301,7 +301,7 @@ TEST_F(PlayerFilesTest, OnlyWholeSavesOfKnownVersionsAreAccepted) {
         {"ANN.007", 1, 0, -1},
     };
     for (const Case& c : cases) {
-        testkit::SaveGameSpec spec;
+        testkit::SaveGameContents spec;
         spec.name = "Ann";
         spec.version = c.version;
         spec.size = c.size;
@@ -328,7 +328,7 @@ TEST_F(PlayerFilesTest, OnlyWholeSavesOfKnownVersionsAreAccepted) {
 TEST_F(PlayerFilesTest, OlderSavesLoseClosedDestinations) {
     recording_.closed = {5, 8};
     for (const uint8_t version : {0, 1}) {
-        testkit::SaveGameSpec spec;
+        testkit::SaveGameContents spec;
         spec.name = "Ann";
         spec.version = version;
         const uint16_t ids[] = {5, 7, 8, 9};
@@ -423,7 +423,7 @@ TEST_F(PlayerFilesTest, EmergencySaveAndResumeSave) {
 }
 
 TEST_F(PlayerFilesTest, ResumeTakesTheSavedPlayer) {
-    testkit::PlayerFileSpec bob;
+    testkit::PlayerFileContents bob;
     bob.name = "Bob";
     bob.playerVars[3] = 33;
     Put("players/BOB.PLR", testkit::PlayerFileBytes(bob));
@@ -436,7 +436,7 @@ TEST_F(PlayerFilesTest, ResumeTakesTheSavedPlayer) {
 }
 
 TEST_F(PlayerFilesTest, ResumeRecreatesAMissingPlayerFile) {
-    testkit::SaveGameSpec spec;
+    testkit::SaveGameContents spec;
     spec.name = "Cyd";
     spec.playLevel = 1;
     Put("games/SAVEGAME.000", testkit::SaveGameBytes(spec));
@@ -450,7 +450,7 @@ TEST_F(PlayerFilesTest, ResumeRecreatesAMissingPlayerFile) {
 }
 
 TEST_F(PlayerFilesTest, ResumeWithAnUnusableNameFallsBackToPlayer00) {
-    testkit::SaveGameSpec spec;
+    testkit::SaveGameContents spec;
     spec.name = "../players/x";
     spec.playLevel = 1;
     Put("games/SAVEGAME.000", testkit::SaveGameBytes(spec));

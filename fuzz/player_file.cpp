@@ -1,10 +1,13 @@
 // libFuzzer entry point for the player-file reader: the input is written as a player file, read
 // into a record and listed with the other players. Build with -fsanitize=fuzzer,address over the
 // game library.
+#include <unistd.h>
 #include <array>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "core/file_manager.h"
 #include "game/game_state.h"
@@ -13,8 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / "wardhall-fuzz-player";
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("wardhall-fuzz-player-" + std::to_string(getpid()));
         std::filesystem::create_directories(path / "players");
         plat::ClearDrives();
         plat::MapDrive({'C', path.string(), plat::DRIVE_FIXED, "FUZZ"});

@@ -2,9 +2,12 @@
 // as it is and once cut or padded to the 8,192 bytes of a saved game, then listed, read with its
 // state and resumed (which reads and writes player files named after the header). Build with
 // -fsanitize=fuzzer,address over the game library.
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/file_manager.h"
@@ -23,7 +26,8 @@ void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t si
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / "wardhall-fuzz-save";
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("wardhall-fuzz-save-" + std::to_string(getpid()));
         std::filesystem::create_directories(path / "games");
         std::filesystem::create_directories(path / "players");
         plat::ClearDrives();

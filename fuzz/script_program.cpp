@@ -15,7 +15,7 @@
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
 #include "platform/resource_module.h"
-#include "puzzles/special_screen_launchers.h"
+#include "puzzles/special_screen_table.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
 
@@ -48,7 +48,9 @@ struct World {
         pgScriptVM = &vm;
     }
 
-    plat::ScopedBackend backend{std::make_unique<plat::HeadlessBackend>()};
+    // Made anew for every input, so the message boxes it keeps do not pile up over a run.
+    std::unique_ptr<plat::ScopedBackend> backend =
+        std::make_unique<plat::ScopedBackend>(std::make_unique<plat::HeadlessBackend>());
     BoundedHost host;
     plat::ResourceModule module;
     Resource32 res{&module};
@@ -64,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World* world = new World;
     ScriptVM& vm = world->vm;
     gGameState.ResetGame();
-    gMsgBoxLog.clear();
-    gSpecialScreenLaunches.clear();
+    world->backend.reset();
+    world->backend =
+        std::make_unique<plat::ScopedBackend>(std::make_unique<plat::HeadlessBackend>());
     (void)vm.LoadObjectTable(data, size);
     (void)vm.LoadSoundTable(data, size);
     (void)vm.LoadCollisionGroupTable(data, size);

@@ -3,8 +3,8 @@
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "core/library_header.h"
-#include "graphics/screen_canvas.h"
 #include "graphics/canvas.h"
+#include "graphics/screen_canvas.h"
 #include "platform/paths.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/app_active.h"
-#include "graphics/screen_canvas.h"
 #include "graphics/canvas.h"
 #include "graphics/image_file.h"
+#include "graphics/screen_canvas.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_keys.h"
 #include "windows/msg_box.h"

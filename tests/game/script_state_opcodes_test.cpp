@@ -33,9 +33,7 @@ protected:
         std::filesystem::create_directories(drive_.Host("players"));
         pgFileManager = &files_;
     }
-    ~ScriptStateOpcodesTest() override {
-        pgFileManager = nullptr;
-    }
+    ~ScriptStateOpcodesTest() override { pgFileManager = nullptr; }
 
     // Assembles 'body' as entry 0 and runs it.
     void Run(const std::string& body) {

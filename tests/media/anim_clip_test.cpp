@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/file_manager.h"
-#include "graphics/screen_canvas.h"
 #include "flic_fixture.h"
+#include "graphics/screen_canvas.h"
 #include "testkit/library_writer.h"
 #include "testkit/temp_drive.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/screen_canvas.h"
 #include "graphics/picture_helpers.h"
+#include "graphics/screen_canvas.h"
 #include "window_fixture.h"
 #include "windows/mouse_man.h"
 

@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reread == nullptr || reread->Serialize() != bytes) std::abort();
     Resource32 res(&module);
     for (const plat::ResourceEntry* entry : module.Entries()) {
-        if (!(entry->type == plat::ResourceId(plat::RT_DIALOG)) || !entry->name.IsNumber())
+        // An empty resource has nothing to hand out, so it is looked up as missing.
+        if (!(entry->type == plat::ResourceId(plat::RT_DIALOG)) || !entry->name.IsNumber() ||
+            entry->data.empty())
             continue;
         int got = 0;
         if (res.GetDialog(entry->name.Number(), &got) == nullptr ||

@@ -508,8 +508,8 @@ void Canvas::Unlock(void* pointer) {
 
 // ---- aliases -------------------------------------------------------------------------------
 
-Canvas* Canvas::CreateAlias() {
-    Canvas* alias = CreateCompatible(0, 0);
+std::unique_ptr<Canvas> Canvas::CreateAlias() {
+    std::unique_ptr<Canvas> alias = CreateCompatible(0, 0);
     if (alias == nullptr) return nullptr;
     alias->BecomeAliasOf(*this);
     return alias;

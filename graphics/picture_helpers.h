@@ -14,6 +14,8 @@ extern uint32_t gColorKey;
 // named, else a plain file or a member of the main picture library), or null, for the caller
 // to keep: at the picture's own size, top row first whatever the file's row order.
 std::unique_ptr<Canvas> LoadPicture(const char* library, const char* name);
+// The same in the format of the given canvas instead of the screen's.
+std::unique_ptr<Canvas> LoadPictureLike(Canvas* model, const char* library, const char* name);
 // Takes magenta as the screen canvas makes it as the key colour.
 void ComputeColorKey();
 // The canvas skips source pixels of the key colour from now on.

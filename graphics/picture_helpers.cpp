@@ -31,6 +31,11 @@ uint32_t ScreenColorOf(uint8_t red, uint8_t green, uint8_t blue) {
 std::unique_ptr<Canvas> LoadPicture(const char* library, const char* name) {
     if (name == nullptr || pgScreenCanvas == nullptr) return nullptr;
     ImageFile picture = library != nullptr ? ImageFile(library, name, 0) : ImageFile(name, 0);
+    return PictureInScreenFormat(picture);
+}
+
+std::unique_ptr<Canvas> PictureInScreenFormat(ImageFile& picture) {
+    if (pgScreenCanvas == nullptr) return nullptr;
     Canvas* source = picture.GetCanvas(ImageFile::kKeep, pgScreenCanvas->bitsPerPixel);
     if (source == nullptr) return nullptr;
     // The canvas may be larger than the picture (a JPEG's is rounded up to whole blocks); its

@@ -6,3 +6,7 @@
 #include <atomic>
 
 extern std::atomic<int> gAppActive;
+
+// The main window's activation: cleared while another application has the foreground, so the
+// pointer's timer stops stepping. Written by the main window procedure; read on the timer thread.
+extern std::atomic<int> gWindowActive;

@@ -337,6 +337,13 @@ int Canvas::SetInk(int mode, int parameter) {
     return previous;
 }
 
+int Canvas::SetKeySkip(int on) {
+    const int previous = (inkKey & kInkKeySkip) != 0 ? 1 : 0;
+    inkKey = static_cast<uint16_t>(on ? (inkKey | kInkKeySkip) : (inkKey & ~kInkKeySkip));
+    SetInk(InkMode(), -1);
+    return previous;
+}
+
 void Canvas::SetPattern(Canvas* source) {
     int code = SrcNone;
     if (source != nullptr) {

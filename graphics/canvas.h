@@ -118,6 +118,9 @@ public:
     // Returns the previous mode. Mode 15 is refused and changes nothing.
     int SetInk(int mode, int parameter);
     int InkMode() const { return InkModeOf(inkKey); }
+    // Sets (on non-zero) or clears the skipping of source pixels of the key colour and
+    // re-applies the ink; returns the previous setting (1 or 0).
+    int SetKeySkip(int on);
     // Makes source (or nothing) the ink's source canvas and re-selects the span routine.
     void SetPattern(Canvas* source);
     // Runs the span routine over count pixels; returns the destination past the run.

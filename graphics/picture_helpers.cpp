@@ -35,6 +35,15 @@ std::unique_ptr<Canvas> LoadPicture(const char* library, const char* name) {
 std::unique_ptr<Canvas> LoadPictureLike(Canvas* model, const char* library, const char* name) {
     if (name == nullptr || model == nullptr) return nullptr;
     ImageFile picture = library != nullptr ? ImageFile(library, name, 0) : ImageFile(name, 0);
+    return PictureLike(model, picture);
+}
+
+std::unique_ptr<Canvas> PictureInScreenFormat(ImageFile& picture) {
+    return PictureLike(pgScreenCanvas, picture);
+}
+
+std::unique_ptr<Canvas> PictureLike(Canvas* model, ImageFile& picture) {
+    if (model == nullptr) return nullptr;
     Canvas* source = picture.GetCanvas(model->bitsPerPixel);
     if (source == nullptr) return nullptr;
     // The canvas may be larger than the picture (a JPEG's is rounded up to whole blocks); its

@@ -335,6 +335,13 @@ void ResourceScriptSeeds() {
     PutText("resource_script", "empty-dialog.rc", "2 DIALOG 1, 2, 3, 4 BEGIN END\n");
 }
 
+void CaptionSeeds() {
+    PutText("caption_attributes", "picture-button.txt",
+            "x:291 y:217 w:24 h:23  &1   f:puzzle.ls s:keya01.gif n:2 a:01 d:200");
+    PutText("caption_attributes", "blanks.txt", "  Slow x:225 y:300   ");
+    PutText("caption_attributes", "verbatim.txt", "^a: b^ end o:1 i:2 j:-3 X: 12");
+}
+
 void GameStateSeeds() {
     GameState state;
     state.ResetGame();
@@ -485,6 +492,7 @@ int main(int argc, char** argv) {
     RegistrySeeds();
     ResourceSeeds();
     ResourceScriptSeeds();
+    CaptionSeeds();
     GameStateSeeds();
     SaveAndPlayerSeeds();
     WorldSeeds();

@@ -342,6 +342,35 @@ void CaptionSeeds() {
     PutText("caption_attributes", "verbatim.txt", "^a: b^ end o:1 i:2 j:-3 X: 12");
 }
 
+void DialogTemplateSeeds() {
+    DialogLayout dialog;
+    dialog.style = 0x10C00040;
+    dialog.cx = 185;
+    dialog.cy = 50;
+    dialog.title = u"Message";
+    dialog.pointSize = 8;
+    dialog.face = u"Face";
+    DialogItemLayout ok;
+    ok.style = 0x50010001;
+    ok.id = 1;
+    ok.classOrdinal = 0x80;
+    ok.text = u"x:486 y:60 &Load w:120 h:30";
+    DialogItemLayout text;
+    text.style = 0x50000000;
+    text.id = 65535;
+    text.classOrdinal = 0x82;
+    DialogItemLayout named;
+    named.id = 2;
+    named.className = u"Custom";
+    named.textOrdinal = 7;
+    dialog.items = {ok, text, named};
+    Put("dialog_template", "message.dlg", WriteDialogTemplate(dialog));
+    DialogLayout plain;
+    plain.cx = 10;
+    plain.cy = 10;
+    Put("dialog_template", "no-items.dlg", WriteDialogTemplate(plain));
+}
+
 void GameStateSeeds() {
     GameState state;
     state.ResetGame();
@@ -493,6 +522,7 @@ int main(int argc, char** argv) {
     ResourceSeeds();
     ResourceScriptSeeds();
     CaptionSeeds();
+    DialogTemplateSeeds();
     GameStateSeeds();
     SaveAndPlayerSeeds();
     WorldSeeds();

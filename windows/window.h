@@ -46,8 +46,41 @@ struct SHADE_STR {
 };
 static_assert(sizeof(SHADE_STR) == 8);
 
-// The draw request of an owner-drawn control; its fields belong to the controls that send it.
-struct odstruct;
+// The draw request an owner-drawn control hands to its parent's OnOwnerDraw: the parent draws
+// the rectangle (inclusive edges) for it.
+struct odstruct {
+    Window* window = nullptr;  // the control
+    Canvas* canvas = nullptr;  // where to draw; null when the parent opens its own bracket
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int controlType = 0;  // one of the kOwnerDraw* codes
+    int controlId = 0;
+    int item = 0;  // list row or combo selection
+    unsigned state = 0;
+    unsigned long data = 0;  // the item's data value
+    int action = 0;          // buttons: the drawing action, which the parent may change
+};
+
+// odstruct::controlType.
+enum : int {
+    kOwnerDrawButton = 128,
+    kOwnerDrawStatic = 130,
+    kOwnerDrawListRow = 131,
+    kOwnerDrawHScroll = 132,
+    kOwnerDrawComboField = 133,
+    kOwnerDrawCheckbox = 134,
+    kOwnerDrawRadio = 135,
+};
+
+// odstruct::state bits.
+enum : unsigned {
+    kOwnerDrawSelected = 0x1,
+    kOwnerDrawDisabled = 0x4,
+    kOwnerDrawFocused = 0x10,
+    kOwnerDrawField = 0x20,
+};
 
 // Replaces the process-wide shade table (four sides: top, left, bottom, right).
 void SetGlobalShadeColors(const SHADE_STR* table);
@@ -63,12 +96,19 @@ extern ControlColor gControlColors;
 enum : uint32_t {
     kStyleHidden = 0x2,
     kStyleDisabled = 0x8,
+    kStyleLeftText = 0x10,
+    kStyleGroupStart = 0x20,
+    kStyleCheckOrRadio = 0x40,
     kStyleNoHitTest = 0x80,
     kStyleDefaultButton = 0x100,
     kStyleOwnerDraw = 0x200,
     kStyleTabStop = 0x400,
     kStyleDoubleClicks = 0x800,
+    kStyleNotifyPress = 0x1000,
     kStyleWantsEnter = 0x2000,
+    kStyleRightText = 0x4000,
+    kStyleInnerBevel = 0x10000,
+    kStyleGroupBox = 0x20000,
 };
 
 // Window::Type, one bit per class.

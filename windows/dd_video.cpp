@@ -13,6 +13,8 @@
 
 using namespace plat;
 
+DDVideo* pgDDVideo = nullptr;
+
 namespace {
 
 constexpr int kCriterionPrimary = 1;

@@ -14,6 +14,8 @@
 
 using namespace plat;
 
+DDVideo* pgDDVideo = nullptr;
+
 namespace {
 
 constexpr int kCriterionPrimary = 1;

@@ -137,6 +137,9 @@ private:
     void ReleaseSurface(plat::IDirectDrawSurface*& surface);
 };
 
+// The one display object; null before the start-up makes it and after the shutdown.
+extern DDVideo* pgDDVideo;
+
 // The criteria the start-up hands to DDVideo::Init for a raster mode (-1 automatic, 1, 2, and
 // every other); `videoDevice` is the named display device, empty or null for none. Fills at
 // most 4 entries and the driver caps flags; returns the count.

@@ -1,6 +1,7 @@
 #include "testkit/world_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -733,6 +734,20 @@ void AddMovingCube(XyzFile& xyz, KitVec3 centre, float half, std::vector<KitPath
     m.keys = std::move(keys);
     xyz.moving.push_back(m);
     xyz.idCount = std::max<int32_t>(xyz.idCount, id + 1);
+}
+
+std::vector<uint8_t> WriteViewpoint(const ViewpointFile& file) {
+    ByteWriter w;
+    auto floats = [&](const float* values, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            w.U32(std::bit_cast<uint32_t>(values[i]));
+    };
+    floats(file.view.data(), file.view.size());
+    floats(file.orientation.data(), file.orientation.size());
+    floats(file.yawBasis.data(), file.yawBasis.size());
+    floats(file.worldPlanes.data(), file.worldPlanes.size());
+    floats(file.cameraPlanes.data(), file.cameraPlanes.size());
+    return w.Take();
 }
 
 }  // namespace testkit

@@ -253,6 +253,18 @@ struct StrFile {
 // The stair count, then each stair's 24-byte head and 24-byte steps.
 std::vector<uint8_t> WriteStr(const StrFile& file);
 
+// The camera's developer dump (viewpnt.dat): the view matrix, the orientation matrix and the
+// yaw basis (16 floats each, row-major), the five world planes (nx, ny, nz, w) and the five
+// camera planes (nx, ny, nz, d): 352 bytes, no header.
+struct ViewpointFile {
+    std::array<float, 16> view{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<float, 16> orientation{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<float, 16> yawBasis{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<float, 20> worldPlanes{};
+    std::array<float, 20> cameraPlanes{};
+};
+std::vector<uint8_t> WriteViewpoint(const ViewpointFile& file);
+
 // The files of one room; absent ones are not written.
 struct WorldFiles {
     std::optional<XyzFile> xyz;

@@ -432,6 +432,14 @@ void WorldSeeds() {
     AddCubeObject(*furnished.xyz, KitVec3{1, 0, 1}, 0.5f);
     Put("geometry_file", "room-with-cube.xyz", WriteXyz(*furnished.xyz));
     Put("texture_library", "small-texture.map", WriteMap(*furnished.map));
+    ViewpointFile viewpoint;
+    Put("viewpoint_file", "identity.dat", WriteViewpoint(viewpoint));
+    // Turned a quarter about the vertical and raised: the eye in row 3 of the orientation.
+    viewpoint.orientation = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 2, 1.5f, -3, 1};
+    viewpoint.cameraPlanes = {0,       -0.92f,  0.4f, 0.0001f, 0,       0.92f, 0.4f,
+                              0.0001f, -0.87f,  0,    0.5f,    0.0001f, 0.87f, 0,
+                              0.5f,    0.0001f, 0,    0,       1,       0.5f};
+    Put("viewpoint_file", "turned.dat", WriteViewpoint(viewpoint));
 }
 
 void FlicSeeds() {

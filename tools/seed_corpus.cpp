@@ -396,6 +396,15 @@ void WorldSeeds() {
     AddCubeObject(*furnished.xyz, KitVec3{1, 0, 1}, 0.5f);
     Put("geometry_file", "room-with-cube.xyz", WriteXyz(*furnished.xyz));
     Put("texture_library", "small-texture.map", WriteMap(*furnished.map));
+
+    Put("room_files", "two-sounds.snd", WriteSnd(TwoSoundSources(3)));
+    Put("room_files", "wall.cls", WriteCls(WallCollision()));
+    ClsFile sets = TwoGroupCollision();
+    ClsSet upper = WallCollision().sets[0];
+    upper.key = 4;
+    sets.sets.push_back(upper);
+    Put("room_files", "two-sets.cls", WriteCls(sets));
+    Put("room_files", "two-stairs.str", WriteStr(TwoThreeStepStairs()));
 }
 
 void FlicSeeds() {

@@ -440,6 +440,15 @@ void WorldSeeds() {
                               0.0001f, -0.87f,  0,    0.5f,    0.0001f, 0.87f, 0,
                               0.5f,    0.0001f, 0,    0,       1,       0.5f};
     Put("viewpoint_file", "turned.dat", WriteViewpoint(viewpoint));
+
+    Put("room_files", "two-sounds.snd", WriteSnd(TwoSoundSources(3)));
+    Put("room_files", "wall.cls", WriteCls(WallCollision()));
+    ClsFile sets = TwoGroupCollision();
+    ClsSet upper = WallCollision().sets[0];
+    upper.key = 4;
+    sets.sets.push_back(upper);
+    Put("room_files", "two-sets.cls", WriteCls(sets));
+    Put("room_files", "two-stairs.str", WriteStr(TwoThreeStepStairs()));
 }
 
 void FlicSeeds() {

@@ -299,6 +299,9 @@ TEST(WorldWriterTest, StrStairsTakeStepsPlusOneTimes24Bytes) {
     EXPECT_EQ(F32(b, 4 + 24 + 20), 2.0f);  // height of step 0
     EXPECT_EQ(F32(b, 4 + 96), 3.0f);       // the next stair's head follows directly
     EXPECT_EQ(b.size(), 4u + 2 * 96);
+    // A stored step count may differ from the steps written (for damaged files).
+    str.stairs[1].storedStepCount = 2.5f;
+    EXPECT_EQ(F32(WriteStr(str), 4 + 96), 2.5f);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
 #include "testkit/sound_block_writer.h"
+#include "testkit/sound_file_writer.h"
 #include "testkit/tga_writer.h"
 #include "testkit/wave_writer.h"
 #include "testkit/world_writer.h"
@@ -500,6 +501,10 @@ void SoundSeeds() {
     extra.formatExtra = {2, 0, 1, 0};
     extra.beforeData = {WaveChunk{"LIST", {'s', 'e', 'e', 'd'}}};
     Put("wave_file", "extra-chunks.wav", WriteWaveFile(FrameSoundBlocks({eightBlock}), extra));
+    // Whole sounds as the manager plays them: several blocks, and a short one.
+    const std::vector<int16_t> tone = TestTone(9000, 3);
+    Put("sound_playback", "three-blocks.wav", WriteSoundFile(tone, 4000));
+    Put("sound_playback", "one-block.wav", WriteSoundFile(std::span(tone).first(300), 4096, extra));
 }
 
 void MidiSeeds() {

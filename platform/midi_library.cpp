@@ -6,11 +6,13 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/midi_file.h"
+#include "platform/midi_synth.h"
 #include "platform/timers.h"
 
 namespace plat {
@@ -49,6 +51,7 @@ struct MidiLibrary {
     uint16_t nextSong = 1;
     uint32_t masterVolume = 127;
     uint64_t channelEvents = 0;
+    std::unique_ptr<MidiSynth> synth;  // where channel messages sound; null: silent
     std::deque<std::string> log;
     bool warnedForeignSong = false;
 };
@@ -92,6 +95,7 @@ std::vector<PendingTrigger> Advance(MidiLibrary& lib) {
                 if (song.trigger) fired.push_back({song.trigger, handle, e.value});
             } else if (e.kind == MidiEventKind::Channel) {
                 ++lib.channelEvents;
+                if (lib.synth && !lib.released) lib.synth->Channel(e.status, e.data1, e.data2);
             }
         }
         if (song.next >= events.size() && position >= song.midi.lengthMs) {
@@ -100,6 +104,11 @@ std::vector<PendingTrigger> Advance(MidiLibrary& lib) {
         }
     }
     return fired;
+}
+
+// Under the lock: notes of a song that stopped or paused must not hang on.
+void Silence(MidiLibrary& lib) {
+    if (lib.synth) lib.synth->AllNotesOff();
 }
 
 void Fire(const std::vector<PendingTrigger>& fired) {
@@ -217,6 +226,7 @@ SOSRESULT sosMIDIUnInitSystem() {
     Log(lib, "sosMIDIUnInitSystem()");
     lib.midiSystem = false;
     lib.songs.clear();
+    lib.synth.reset();
     return SOS_NO_ERROR;
 }
 
@@ -231,6 +241,10 @@ SOSRESULT sosMIDIInitDriver(SosDriverDescription* description, uint16_t* driver)
     const uint16_t handle = static_cast<uint16_t>(index + 1);
     lib.drivers[handle] = true;
     *driver = handle;
+    if (!lib.synth) {
+        lib.synth = OpenMidiSynth();
+        if (lib.synth) lib.synth->SetMasterVolume(lib.masterVolume);
+    }
     return SOS_NO_ERROR;
 }
 
@@ -238,7 +252,9 @@ SOSRESULT sosMIDIUnInitDriver(uint32_t driver) {
     MidiLibrary& lib = Lib();
     std::lock_guard lock(lib.mutex);
     Log(lib, "sosMIDIUnInitDriver(%u)", driver);
-    return lib.drivers.erase(static_cast<uint16_t>(driver)) ? SOS_NO_ERROR : SOS_ERR_INVALID_HANDLE;
+    if (!lib.drivers.erase(static_cast<uint16_t>(driver))) return SOS_ERR_INVALID_HANDLE;
+    if (lib.drivers.empty()) lib.synth.reset();
+    return SOS_NO_ERROR;
 }
 
 SOSRESULT sosMIDIResetDriver(uint32_t driver) {
@@ -260,6 +276,7 @@ SOSRESULT sosMIDIReleaseDrivers() {
     std::lock_guard lock(lib.mutex);
     Log(lib, "sosMIDIReleaseDrivers()");
     lib.released = true;
+    Silence(lib);
     return SOS_NO_ERROR;
 }
 
@@ -302,6 +319,7 @@ SOSRESULT sosMIDIUnInitSong(uint32_t song) {
     MidiLibrary& lib = Lib();
     std::lock_guard lock(lib.mutex);
     Log(lib, "sosMIDIUnInitSong(%u)", song);
+    Silence(lib);
     return lib.songs.erase(static_cast<uint16_t>(song)) ? SOS_NO_ERROR : SOS_ERR_INVALID_HANDLE;
 }
 
@@ -337,6 +355,7 @@ SOSRESULT sosMIDIStopSong(uint32_t song) {
     Song* s = FindSong(lib, song);
     if (!s) return SOS_ERR_INVALID_HANDLE;
     s->state = SongState::Stopped;
+    Silence(lib);
     return SOS_NO_ERROR;
 }
 
@@ -347,6 +366,7 @@ SOSRESULT sosMIDIStopAllSongs() {
     for (auto& [handle, song] : lib.songs)
         if (song.state == SongState::Playing || song.state == SongState::Paused)
             song.state = SongState::Stopped;
+    Silence(lib);
     return SOS_NO_ERROR;
 }
 
@@ -359,6 +379,7 @@ SOSRESULT sosMIDIPauseSong(uint32_t song, uint32_t mute) {
     if (s->state == SongState::Playing) {
         s->offsetMs = Position(*s, timeGetTime());
         s->state = SongState::Paused;
+        Silence(lib);
     }
     return SOS_NO_ERROR;
 }
@@ -418,6 +439,7 @@ SOSRESULT sosMIDISetMasterVolume(uint32_t volume) {
     std::lock_guard lock(lib.mutex);
     Log(lib, "sosMIDISetMasterVolume(%u)", volume);
     lib.masterVolume = std::min<uint32_t>(volume, 127);
+    if (lib.synth) lib.synth->SetMasterVolume(lib.masterVolume);
     return SOS_NO_ERROR;
 }
 
@@ -525,7 +547,17 @@ void ResetMidiLibrary() {
     lib.nextSong = 1;
     lib.masterVolume = 127;
     lib.channelEvents = 0;
+    lib.synth.reset();
     lib.log.clear();
+}
+
+bool MidiSynthStats(uint64_t* frames, int* peak) {
+    MidiLibrary& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    if (!lib.synth) return false;
+    if (frames) *frames = lib.synth->FramesRendered();
+    if (peak) *peak = lib.synth->PeakSample();
+    return true;
 }
 
 }  // namespace plat

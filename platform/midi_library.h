@@ -4,9 +4,11 @@
 // Behind them is a sequencer of our own: it detects one driver (two names can be configured),
 // plays standard MIDI files on the platform clock from a multimedia timer, fires the song's
 // triggers (controller 119) into the registered trigger function on that timer's thread, and
-// branches to a song's branch points (controller 103). It is silent: no synthesiser is
-// built in. Songs in another format are accepted and play as empty songs that finish at once.
-// Every call is recorded with its time, so headless runs can be checked.
+// branches to a song's branch points (controller 103). Channel messages sound through
+// FluidSynth under the SDL back end where a General MIDI soundfont is installed
+// (platform/midi_synth.h); otherwise the sequencer is silent. Songs in another format are accepted
+// and play as empty songs that finish at once. Every call is recorded with its time, so headless
+// runs can be checked.
 #pragma once
 
 #include <cstddef>
@@ -95,6 +97,9 @@ void ClearMidiCallLog();
 uint32_t MidiMasterVolume();
 // Channel messages the silent sequencer has passed over so far.
 uint64_t MidiChannelEventCount();
+// With a synthesiser sounding the songs (the SDL back end with FluidSynth and a soundfont): the
+// stereo frames it has rendered and its largest sample so far; false when the music is silent.
+bool MidiSynthStats(uint64_t* frames, int* peak);
 // Back to the state of a fresh load: no drivers open, no songs, timer stopped, log cleared.
 void ResetMidiLibrary();
 

@@ -1,0 +1,44 @@
+#include "platform/midi_synth.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/backend.h"
+#include "platform/debug_output.h"
+
+namespace plat {
+
+std::string FindGeneralMidiSoundfont() {
+    if (const char* chosen = std::getenv("WARDHALL_SOUNDFONT"); chosen != nullptr && *chosen)
+        return chosen;
+    for (const char* path :
+         {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+          "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3"}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) return path;
+    }
+    return {};
+}
+
+std::unique_ptr<MidiSynth> OpenMidiSynth() {
+    if (GetBackend().Kind() != BackendKind::Sdl) return nullptr;
+#ifdef WARDHALL_HAVE_FLUIDSYNTH
+    const std::string soundfont = FindGeneralMidiSoundfont();
+    if (soundfont.empty()) {
+        OutputDebugString("MIDI: no General MIDI soundfont installed; music stays silent\n");
+        return nullptr;
+    }
+    return OpenSdlMidiSynth(soundfont);
+#else
+    OutputDebugString("MIDI: built without FluidSynth; music stays silent\n");
+    return nullptr;
+#endif
+}
+
+#ifndef WARDHALL_HAVE_FLUIDSYNTH
+std::unique_ptr<MidiSynth> OpenSdlMidiSynth(const std::string&) {
+    return nullptr;
+}
+#endif
+
+}  // namespace plat

@@ -167,6 +167,8 @@ TEST_F(DialogTest, ControlFactoryTable) {
         Item(0x90, 18, u"Odd", kVisibleChild, 0, 0, 40, 20),         // unknown ordinal
         Item(0x82, 19, u"Hidden", kWsChild | kWsDisabled, 0, 0, 40, 20),
         named,
+        Item(0x84, 21, u"", kVisibleChild | 1, 0, 0, 8, 40),  // vertical scroll bar
+        Item(0x84, 22, u"", kVisibleChild, 0, 0, 40, 8),      // horizontal scroll bar
     };
     AddTemplate(103, layout);
     auto d = Loaded(103);
@@ -184,6 +186,8 @@ TEST_F(DialogTest, ControlFactoryTable) {
         {17, kTypeEntry, 0x200000},
         {18, kTypeStaticText, 0},
         {19, kTypeStaticText, kStyleHidden | kStyleDisabled | kStyleLeftText},
+        {21, kTypeVScroll, 0},
+        {22, kTypeHScroll, 0},
     };
     for (const Expect& e : cases) {
         Window* w = d->GetDlgItem(e.id);

@@ -13,6 +13,7 @@
 #include "windows/entry.h"
 #include "windows/frame.h"
 #include "windows/h_scroll.h"
+#include "windows/list_box.h"
 #include "windows/mouse_man.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
@@ -220,7 +221,7 @@ void Dialog::CreateControl(const DialogTemplateItem& source) {
             if (style & 0x2) flags |= 0x4;
             if (style & 0x8) flags |= 0x40000000;
             if (style & 0x10) flags |= kStyleOwnerDraw;
-            StandIn("list boxes", item, this, flags);
+            new ListBox(x, y, w, h, this, id, flags);
             return;
         case kClassScrollBar:
             if (style & 0x1) {

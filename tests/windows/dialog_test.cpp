@@ -1,6 +1,7 @@
 // Dialogs from binary templates: geometry in dialog units, the control factory, the caption
 // attributes, modal runs driven by a scripted pump, Enter, F1, Tab, help requests and dragging.
 #include "windows/dialog.h"
+#include "windows/list_box.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,7 @@ TEST_F(DialogTest, ControlFactoryTable) {
         named,
         Item(0x84, 21, u"", kVisibleChild | 1, 0, 0, 8, 40),  // vertical scroll bar
         Item(0x84, 22, u"", kVisibleChild, 0, 0, 40, 8),      // horizontal scroll bar
+        Item(0x83, 23, u"", kVisibleChild | 0x1 | 0x2 | 0x10, 0, 0, 40, 40),  // list box
     };
     AddTemplate(103, layout);
     auto d = Loaded(103);
@@ -188,6 +190,7 @@ TEST_F(DialogTest, ControlFactoryTable) {
         {19, kTypeStaticText, kStyleHidden | kStyleDisabled | kStyleLeftText},
         {21, kTypeVScroll, 0},
         {22, kTypeHScroll, 0},
+        {23, kTypeListBox, kListNotify | kListSorted | kStyleOwnerDraw},
     };
     for (const Expect& e : cases) {
         Window* w = d->GetDlgItem(e.id);

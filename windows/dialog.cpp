@@ -12,10 +12,13 @@
 #include "windows/dialog_template.h"
 #include "windows/entry.h"
 #include "windows/frame.h"
+#include "windows/h_scroll.h"
+#include "windows/list_box.h"
 #include "windows/mouse_man.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
 #include "windows/static_text.h"
+#include "windows/v_scroll.h"
 #include "windows/win_man.h"
 
 char Dialog::szCaption[kCaptionBufferSize];
@@ -218,10 +221,14 @@ void Dialog::CreateControl(const DialogTemplateItem& source) {
             if (style & 0x2) flags |= 0x4;
             if (style & 0x8) flags |= 0x40000000;
             if (style & 0x10) flags |= kStyleOwnerDraw;
-            StandIn("list boxes", item, this, flags);
+            new ListBox(x, y, w, h, this, id, flags);
             return;
         case kClassScrollBar:
-            StandIn("scroll bars", item, this, flags);
+            if (style & 0x1) {
+                new VScroll(x, y, w, h, this, id, flags);
+            } else {
+                new HScroll(x, y, w, h, this, id, flags);
+            }
             return;
         case kClassComboBox:
             if (style & 0x100) flags |= 0x4;

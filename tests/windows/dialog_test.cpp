@@ -1,6 +1,7 @@
 // Dialogs from binary templates: geometry in dialog units, the control factory, the caption
 // attributes, modal runs driven by a scripted pump, Enter, F1, Tab, help requests and dragging.
 #include "windows/dialog.h"
+#include "windows/list_box.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,9 @@ TEST_F(DialogTest, ControlFactoryTable) {
         Item(0x90, 18, u"Odd", kVisibleChild, 0, 0, 40, 20),         // unknown ordinal
         Item(0x82, 19, u"Hidden", kWsChild | kWsDisabled, 0, 0, 40, 20),
         named,
+        Item(0x84, 21, u"", kVisibleChild | 1, 0, 0, 8, 40),  // vertical scroll bar
+        Item(0x84, 22, u"", kVisibleChild, 0, 0, 40, 8),      // horizontal scroll bar
+        Item(0x83, 23, u"", kVisibleChild | 0x1 | 0x2 | 0x10, 0, 0, 40, 40),  // list box
     };
     AddTemplate(103, layout);
     auto d = Loaded(103);
@@ -184,6 +188,9 @@ TEST_F(DialogTest, ControlFactoryTable) {
         {17, kTypeEntry, 0x200000},
         {18, kTypeStaticText, 0},
         {19, kTypeStaticText, kStyleHidden | kStyleDisabled | kStyleLeftText},
+        {21, kTypeVScroll, 0},
+        {22, kTypeHScroll, 0},
+        {23, kTypeListBox, kListNotify | kListSorted | kStyleOwnerDraw},
     };
     for (const Expect& e : cases) {
         Window* w = d->GetDlgItem(e.id);

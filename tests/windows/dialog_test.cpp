@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/program_resources.h"
 #include "dialog_fixture.h"
 #include "platform/headless_backend.h"
+#include "testkit/scoped_install.h"
 #include "windows/button.h"
 #include "windows/dialog_template.h"
 #include "windows/entry.h"
@@ -212,14 +214,24 @@ TEST_F(DialogTest, DamagedTemplateFailsAndOpensNothing) {
 }
 
 TEST_F(DialogTest, MissingTemplateShowsTheErrorBoxAndReturnsZero) {
-    const size_t before = Headless().MessageBoxes().History().size();
+    ASSERT_TRUE(InstallProgramResources());
+    Resource32 program(plat::GetModuleHandle(nullptr));
+    testkit::ScopedInstall<Resource32> install(pgRes, &program);
     TestDialog d(999, &res_, nullptr);
+    Step([&] {
+        Window* box = winMan_->FocusCapture();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Type(), kTypeMsgBox);
+        EXPECT_STREQ(box->GetText(), "Error");
+        Window* text = static_cast<Dialog*>(box)->GetDlgItem(kIdStatic);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text->GetText(), "Could not find dialog resource");
+        EXPECT_NE(static_cast<Dialog*>(box)->GetDlgItem(kIdOK), nullptr);
+    });
+    Key(plat::WM_CHAR, 13);
     EXPECT_EQ(d.DoModal(), 0);
     EXPECT_EQ(d.GetResult(), -1);
-    const auto shown = Headless().MessageBoxes().History();
-    ASSERT_EQ(shown.size(), before + 1);
-    EXPECT_EQ(shown.back().request.text, "Could not find dialog resource");
-    EXPECT_EQ(shown.back().request.caption, "Error");
+    EXPECT_EQ(winMan_->FocusCapture(), nullptr);
     EXPECT_EQ(Screen()->aaFont, font_.get());
 }
 

@@ -9,11 +9,13 @@
 #include "graphics/canvas.h"
 #include "platform/virtual_keys.h"
 #include "windows/button.h"
+#include "windows/checkbox.h"
 #include "windows/dialog_template.h"
 #include "windows/entry.h"
 #include "windows/frame.h"
 #include "windows/mouse_man.h"
 #include "windows/msg_box.h"
+#include "windows/radio.h"
 #include "windows/resource32.h"
 #include "windows/static_text.h"
 #include "windows/win_man.h"
@@ -174,9 +176,9 @@ void Dialog::CreateControl(const DialogTemplateItem& source) {
         case kClassButton: {
             const uint32_t type = style & 0xF;
             if (type == 2 || type == 3) {
-                StandIn("check boxes", item, this, flags | kStyleCheckOrRadio);
+                new Checkbox(text, x, y, w, h, this, id, flags | kStyleCheckOrRadio);
             } else if (type == 4 || type == 9) {
-                StandIn("radio buttons", item, this, flags | kStyleCheckOrRadio);
+                new Radio(text, x, y, this, id, flags | kStyleCheckOrRadio);
             } else if (type == 7) {
                 new Frame(text, x, y, w, h, this, id, flags | kStyleGroupBox | kStyleNoHitTest);
             } else {

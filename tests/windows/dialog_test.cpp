@@ -169,6 +169,8 @@ TEST_F(DialogTest, ControlFactoryTable) {
         Item(0x90, 18, u"Odd", kVisibleChild, 0, 0, 40, 20),         // unknown ordinal
         Item(0x82, 19, u"Hidden", kWsChild | kWsDisabled, 0, 0, 40, 20),
         named,
+        Item(0x80, 21, u"Check", kVisibleChild | 3, 0, 0, 40, 30),  // automatic check box
+        Item(0x80, 22, u"Radio", kVisibleChild | 9, 0, 0, 40, 20),  // automatic radio button
     };
     AddTemplate(103, layout);
     auto d = Loaded(103);
@@ -186,6 +188,8 @@ TEST_F(DialogTest, ControlFactoryTable) {
         {17, kTypeEntry, 0x200000},
         {18, kTypeStaticText, 0},
         {19, kTypeStaticText, kStyleHidden | kStyleDisabled | kStyleLeftText},
+        {21, kTypeCheckbox, kStyleCheckOrRadio},
+        {22, kTypeRadio, kStyleCheckOrRadio},
     };
     for (const Expect& e : cases) {
         Window* w = d->GetDlgItem(e.id);
@@ -199,6 +203,7 @@ TEST_F(DialogTest, ControlFactoryTable) {
     EXPECT_STREQ(d->GetDlgItem(14)->GetText(), "Group");
     EXPECT_STREQ(d->GetDlgItem(18)->GetText(), "Unsupported");
     EXPECT_EQ(d->GetDlgItem(20), nullptr);
+    EXPECT_EQ(d->GetDlgItem(21)->Height(), gnDlgYUnits + 3);
 }
 
 TEST_F(DialogTest, DamagedTemplateFailsAndOpensNothing) {

@@ -22,6 +22,7 @@
 #include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
 #include "testkit/sound_block_writer.h"
+#include "testkit/sound_file_writer.h"
 #include "testkit/tga_writer.h"
 #include "testkit/wave_writer.h"
 #include "testkit/world_writer.h"
@@ -432,6 +433,23 @@ void WorldSeeds() {
     AddCubeObject(*furnished.xyz, KitVec3{1, 0, 1}, 0.5f);
     Put("geometry_file", "room-with-cube.xyz", WriteXyz(*furnished.xyz));
     Put("texture_library", "small-texture.map", WriteMap(*furnished.map));
+    ViewpointFile viewpoint;
+    Put("viewpoint_file", "identity.dat", WriteViewpoint(viewpoint));
+    // Turned a quarter about the vertical and raised: the eye in row 3 of the orientation.
+    viewpoint.orientation = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 2, 1.5f, -3, 1};
+    viewpoint.cameraPlanes = {0,       -0.92f,  0.4f, 0.0001f, 0,       0.92f, 0.4f,
+                              0.0001f, -0.87f,  0,    0.5f,    0.0001f, 0.87f, 0,
+                              0.5f,    0.0001f, 0,    0,       1,       0.5f};
+    Put("viewpoint_file", "turned.dat", WriteViewpoint(viewpoint));
+
+    Put("room_files", "two-sounds.snd", WriteSnd(TwoSoundSources(3)));
+    Put("room_files", "wall.cls", WriteCls(WallCollision()));
+    ClsFile sets = TwoGroupCollision();
+    ClsSet upper = WallCollision().sets[0];
+    upper.key = 4;
+    sets.sets.push_back(upper);
+    Put("room_files", "two-sets.cls", WriteCls(sets));
+    Put("room_files", "two-stairs.str", WriteStr(TwoThreeStepStairs()));
 }
 
 void FlicSeeds() {
@@ -483,6 +501,10 @@ void SoundSeeds() {
     extra.formatExtra = {2, 0, 1, 0};
     extra.beforeData = {WaveChunk{"LIST", {'s', 'e', 'e', 'd'}}};
     Put("wave_file", "extra-chunks.wav", WriteWaveFile(FrameSoundBlocks({eightBlock}), extra));
+    // Whole sounds as the manager plays them: several blocks, and a short one.
+    const std::vector<int16_t> tone = TestTone(9000, 3);
+    Put("sound_playback", "three-blocks.wav", WriteSoundFile(tone, 4000));
+    Put("sound_playback", "one-block.wav", WriteSoundFile(std::span(tone).first(300), 4096, extra));
 }
 
 void MidiSeeds() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "graphics/rect.h"
 
@@ -282,7 +283,7 @@ public:
     // back; the id of the button pressed, 0 when the box could not be made.
     int Message_Box(const char* text, const char* caption, unsigned long type);
     // The save-under picture (null while none is held).
-    const Canvas* SaveUnder() const { return saveUnder_; }
+    const Canvas* SaveUnder() const { return saveUnder_.get(); }
 
     // ---- canvas forwarders ----
     // colour has red in its low byte.
@@ -295,12 +296,12 @@ public:
     void DrawTextA(Canvas* canvas, const char* text);
     void Blit(Canvas* destination, int x, int y, Canvas* source);
     void StretchBlit(Canvas* destination, Rect destinationRect, Canvas* source, Rect sourceRect);
-    // A canvas of the screen's format; the caller owns it (DestroyCanvas).
-    Canvas* CreateCanvas(int w, int h);
-    void DestroyCanvas(Canvas* canvas);
-    // A picture as a canvas of the screen's format, turned upright when the name ends in 'a' or
-    // 'A'; null when it cannot be read. The caller owns it.
-    Canvas* LoadCanvas(const char* library, const char* file);
+    // A canvas of the screen's format.
+    std::unique_ptr<Canvas> CreateCanvas(int w, int h);
+    void DestroyCanvas(std::unique_ptr<Canvas> canvas);
+    // A picture as a canvas of the screen's format, top row first whatever order the file keeps
+    // its rows in; null when it cannot be read.
+    std::unique_ptr<Canvas> LoadCanvas(const char* library, const char* file);
     void SetShadeRectColors(const SHADE_STR* table) { SetGlobalShadeColors(table); }
 
 protected:
@@ -321,7 +322,7 @@ protected:
     int visible_ = 0;
     int drawn_ = 0;
     int restore_ = 0;
-    Canvas* saveUnder_ = nullptr;  // owned
+    std::unique_ptr<Canvas> saveUnder_;
     // Where the save-under picture was taken: the part of the rectangle that was on the screen.
     int saveUnderX_ = 0;
     int saveUnderY_ = 0;

@@ -141,7 +141,7 @@ void Checkbox::Draw() {
         pgWinMan->EndPaint();
         return;
     }
-    if (saveUnder_ != nullptr && drawn_) screen->Blit(saveUnderX_, saveUnderY_, saveUnder_);
+    if (saveUnder_ != nullptr && drawn_) screen->Blit(saveUnderX_, saveUnderY_, saveUnder_.get());
     const int d = option_look::FontHeight(screen) - 1;
     const Rect r = rect_;
     const int L = r.left, T = r.top;

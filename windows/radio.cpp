@@ -203,7 +203,7 @@ void Radio::Draw() {
         pgWinMan->EndPaint();
         return;
     }
-    if (saveUnder_ != nullptr && drawn_) screen->Blit(saveUnderX_, saveUnderY_, saveUnder_);
+    if (saveUnder_ != nullptr && drawn_) screen->Blit(saveUnderX_, saveUnderY_, saveUnder_.get());
     const int d = option_look::FontHeight(screen) - 1;
     const Rect r = rect_;
     if (appearance_ != nullptr && appearance_->height > 0) {

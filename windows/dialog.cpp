@@ -9,6 +9,7 @@
 #include "graphics/canvas.h"
 #include "platform/virtual_keys.h"
 #include "windows/button.h"
+#include "windows/checkbox.h"
 #include "windows/dialog_template.h"
 #include "windows/entry.h"
 #include "windows/frame.h"
@@ -16,6 +17,7 @@
 #include "windows/list_box.h"
 #include "windows/mouse_man.h"
 #include "windows/msg_box.h"
+#include "windows/radio.h"
 #include "windows/resource32.h"
 #include "windows/static_text.h"
 #include "windows/v_scroll.h"
@@ -177,9 +179,9 @@ void Dialog::CreateControl(const DialogTemplateItem& source) {
         case kClassButton: {
             const uint32_t type = style & 0xF;
             if (type == 2 || type == 3) {
-                StandIn("check boxes", item, this, flags | kStyleCheckOrRadio);
+                new Checkbox(text, x, y, w, h, this, id, flags | kStyleCheckOrRadio);
             } else if (type == 4 || type == 9) {
-                StandIn("radio buttons", item, this, flags | kStyleCheckOrRadio);
+                new Radio(text, x, y, this, id, flags | kStyleCheckOrRadio);
             } else if (type == 7) {
                 new Frame(text, x, y, w, h, this, id, flags | kStyleGroupBox | kStyleNoHitTest);
             } else {

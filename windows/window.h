@@ -75,12 +75,10 @@ enum : int {
 };
 
 // odstruct::state bits.
-enum : unsigned {
-    kOwnerDrawSelected = 0x1,
-    kOwnerDrawDisabled = 0x4,
-    kOwnerDrawFocused = 0x10,
-    kOwnerDrawField = 0x20,
-};
+inline constexpr unsigned kOwnerDrawSelected = 0x1;
+inline constexpr unsigned kOwnerDrawDisabled = 0x4;
+inline constexpr unsigned kOwnerDrawFocused = 0x10;
+inline constexpr unsigned kOwnerDrawField = 0x20;
 
 // Replaces the process-wide shade table (four sides: top, left, bottom, right).
 void SetGlobalShadeColors(const SHADE_STR* table);

@@ -75,6 +75,10 @@ struct CaptionCase {
     int x;
 };
 
+void PrintTo(const CaptionCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
+
 class CaptionTable : public testing::TestWithParam<CaptionCase> {};
 
 TEST_P(CaptionTable, GivesTheCaptionAndX) {

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/program_resources.h"
 #include "dialog_fixture.h"
 #include "platform/headless_backend.h"
+#include "testkit/scoped_install.h"
 #include "windows/button.h"
 #include "windows/dialog_template.h"
 #include "windows/entry.h"
@@ -171,6 +173,8 @@ TEST_F(DialogTest, ControlFactoryTable) {
         Item(0x84, 21, u"", kVisibleChild | 1, 0, 0, 8, 40),  // vertical scroll bar
         Item(0x84, 22, u"", kVisibleChild, 0, 0, 40, 8),      // horizontal scroll bar
         Item(0x83, 23, u"", kVisibleChild | 0x1 | 0x2 | 0x10, 0, 0, 40, 40),  // list box
+        Item(0x80, 24, u"Check", kVisibleChild | 3, 0, 0, 40, 30),  // automatic check box
+        Item(0x80, 25, u"Radio", kVisibleChild | 9, 0, 0, 40, 20),  // automatic radio button
     };
     AddTemplate(103, layout);
     auto d = Loaded(103);
@@ -191,6 +195,8 @@ TEST_F(DialogTest, ControlFactoryTable) {
         {21, kTypeVScroll, 0},
         {22, kTypeHScroll, 0},
         {23, kTypeListBox, kListNotify | kListSorted | kStyleOwnerDraw},
+        {24, kTypeCheckbox, kStyleCheckOrRadio},
+        {25, kTypeRadio, kStyleCheckOrRadio},
     };
     for (const Expect& e : cases) {
         Window* w = d->GetDlgItem(e.id);
@@ -204,6 +210,7 @@ TEST_F(DialogTest, ControlFactoryTable) {
     EXPECT_STREQ(d->GetDlgItem(14)->GetText(), "Group");
     EXPECT_STREQ(d->GetDlgItem(18)->GetText(), "Unsupported");
     EXPECT_EQ(d->GetDlgItem(20), nullptr);
+    EXPECT_EQ(d->GetDlgItem(21)->Height(), gnDlgYUnits + 3);
 }
 
 TEST_F(DialogTest, DamagedTemplateFailsAndOpensNothing) {
@@ -219,14 +226,24 @@ TEST_F(DialogTest, DamagedTemplateFailsAndOpensNothing) {
 }
 
 TEST_F(DialogTest, MissingTemplateShowsTheErrorBoxAndReturnsZero) {
-    const size_t before = Headless().MessageBoxes().History().size();
+    ASSERT_TRUE(InstallProgramResources());
+    Resource32 program(plat::GetModuleHandle(nullptr));
+    testkit::ScopedInstall<Resource32> install(pgRes, &program);
     TestDialog d(999, &res_, nullptr);
+    Step([&] {
+        Window* box = winMan_->FocusCapture();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Type(), kTypeMsgBox);
+        EXPECT_STREQ(box->GetText(), "Error");
+        Window* text = static_cast<Dialog*>(box)->GetDlgItem(kIdStatic);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text->GetText(), "Could not find dialog resource");
+        EXPECT_NE(static_cast<Dialog*>(box)->GetDlgItem(kIdOK), nullptr);
+    });
+    Key(plat::WM_CHAR, 13);
     EXPECT_EQ(d.DoModal(), 0);
     EXPECT_EQ(d.GetResult(), -1);
-    const auto shown = Headless().MessageBoxes().History();
-    ASSERT_EQ(shown.size(), before + 1);
-    EXPECT_EQ(shown.back().request.text, "Could not find dialog resource");
-    EXPECT_EQ(shown.back().request.caption, "Error");
+    EXPECT_EQ(winMan_->FocusCapture(), nullptr);
     EXPECT_EQ(Screen()->aaFont, font_.get());
 }
 

@@ -1,5 +1,6 @@
-// The game's message box stands in through the platform's box: it shows what it is given and
-// answers with the button pressed there, never with an answer of its own.
+// Without a window manager the message box goes through the platform's box: it shows what it is
+// given and answers with the button pressed there, never with an answer of its own. (The box as a
+// dialog is tested in msg_box_dialog_test.cpp.)
 #include "windows/msg_box.h"
 
 #include <gtest/gtest.h>

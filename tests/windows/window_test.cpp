@@ -583,19 +583,6 @@ TEST_F(WindowTest, SetFaceColorBytesChangesEntryThree) {
     EXPECT_EQ(c.entry[0], gControlColors.entry[0]);
 }
 
-TEST_F(WindowTest, MessageBoxGivesTheFocusBack) {
-    Window* w = Make("w", 0, 0, 10, 10, nullptr, kStyleTabStop);
-    w->SetFocus();
-    auto& boxes = static_cast<plat::HeadlessBackend&>(plat::GetBackend()).MessageBoxes();
-    const size_t before = boxes.History().size();
-    EXPECT_EQ(w->Message_Box("text", "caption", 4), 6);
-    ASSERT_EQ(boxes.History().size(), before + 1);
-    EXPECT_EQ(boxes.History().back().request.text, "text");
-    EXPECT_EQ(winMan_->InFocus(), w);
-    EXPECT_EQ(w->Message_Box("text", "caption", 99), 0);  // no such template
-    EXPECT_EQ(boxes.History().size(), before + 1);
-}
-
 // ---- pictures --------------------------------------------------------------------------------
 
 class LoadCanvasTest : public PictureFixture {

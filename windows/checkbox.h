@@ -1,0 +1,58 @@
+// The check box (type 32): a bevelled box with a square mark (or a cell of the window manager's
+// appearance picture) and its caption. A completed press toggles it when released inside and
+// tells the parent 200 (now checked) or 201 (now unchecked), also for the unchanged state after
+// a release outside; a disabled box answers a press with 202. Space and the hot key toggle it;
+// arrow keys move the focus to a neighbouring check box or radio button.
+#pragma once
+
+#include <memory>
+
+#include "windows/window.h"
+
+class Canvas;
+
+class Checkbox : public Window {
+public:
+    enum : int { kChecked = 200, kUnchecked = 201, kReadOnlyPress = 202 };
+
+    // The height is Y + 3 (Y the dialog's y unit); the height argument is not used.
+    Checkbox(const char* text, int x, int y, int width, int height, Window* parent, int id,
+             unsigned long flags);
+    ~Checkbox() override;
+
+    // Stores 1 for any non-zero value and redraws when the value changes; never notifies.
+    void SetCheck(int value);
+    int GetCheck() const { return checked_; }
+    void SetValue(char value) { SetCheck(static_cast<unsigned char>(value)); }
+    char GetValue() const { return static_cast<char>(checked_); }
+    void SetReadOnly() { Disable(); }
+    void SetAppearance(Canvas* picture) { appearance_ = picture; }
+    int IsPressed() const { return pressed_; }
+    int AppearanceCell() const;
+
+    void Draw();
+    void Paint() override { Draw(); }
+    void OnSetFocus() override { Draw(); }
+    void OnLooseFocus(int) override { Draw(); }
+    void OnKeyDown(int key) override;
+    void OnChar(int ch) override;
+    void OnHotKey() override;
+    void OnLBDown(int x, int y) override;
+    void OnLBUp(int x, int y) override;
+    void OnMouseMove(int x, int y) override;
+    void OnDisable() override;
+    void Hide(int restore) override;
+    int Type() override { return kTypeCheckbox; }
+
+private:
+    void Toggle();
+    void EndPress();
+    // The state the box shows: the checked value, inverted while pressed with the pointer in.
+    int ShownState() const { return pressed_ && inside_ ? !checked_ : checked_; }
+
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    int checked_ = 0;
+    int pressed_ = 0;
+    int inside_ = 0;
+    Canvas* appearance_ = nullptr;  // not owned
+};

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/sound_output.h"
+#include "platform/sound_runtime.h"
 
 namespace plat {
 
@@ -21,16 +23,20 @@ void RealClock::SleepMs(uint32_t ms) {
     }
 }
 
+// Each clock call also lets a headless sound output render what the time says is due.
 uint32_t GetTickCount() {
-    return GetBackend().GetClock().NowMs();
+    const uint32_t now = GetBackend().GetClock().NowMs();
+    PumpSoundOutputAt(now);
+    return now;
 }
 
 uint32_t timeGetTime() {
-    return GetBackend().GetClock().NowMs();
+    return GetTickCount();
 }
 
 void Sleep(uint32_t ms) {
     GetBackend().GetClock().SleepMs(ms);
+    PumpSoundOutput();
 }
 
 }  // namespace plat

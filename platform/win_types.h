@@ -7,6 +7,8 @@
 namespace plat {
 
 using BOOL = int;
+inline constexpr BOOL FALSE = 0;
+inline constexpr BOOL TRUE = 1;
 using UINT = uint32_t;
 using DWORD = uint32_t;
 using ATOM = uint16_t;

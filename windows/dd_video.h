@@ -160,4 +160,5 @@ plat::IDirectDrawPalette* LoadBitmapPalette(plat::IDirectDraw* directDraw, const
 
 // Fills 256 entries from the colour table of a bitmap file's bytes (file header, info header,
 // table); the entries it does not reach keep their values. False when the bytes are no bitmap.
-bool ReadBitmapFilePalette(const uint8_t* data, size_t size, plat::PALETTEENTRY* entries);
+[[nodiscard]] bool ReadBitmapFilePalette(const uint8_t* data, size_t size,
+                                         plat::PALETTEENTRY* entries);

@@ -19,6 +19,7 @@
 #include "graphics/screen_canvas.h"
 #include "interface/held_item_cursor.h"
 #include "media/music.h"
+#include "platform/cursor.h"
 #include "platform/display_surfaces.h"
 #include "platform/process.h"
 #include "platform/virtual_keys.h"
@@ -27,6 +28,7 @@
 #include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
 #include "windows/dd_video.h"
+#include "windows/mouse_cursor.h"
 #include "windows/mouse_man.h"
 
 namespace {
@@ -39,7 +41,17 @@ LPARAM XY(int x, int y) {
     return static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x));
 }
 
-// The game screen's calls, in order, with the software pointer at the time of each.
+// The pointer's platform shape. The picture pointers 5 and 6 have no pictures here, so they
+// fall back to the system's arrow and hourglass.
+int CursorShape() {
+    MouseCursor current;
+    pgWinMan->GetMouseMan()->GetCursor(&current);
+    if (current.handle == LoadCursor(nullptr, IDC_WAIT)) return 6;
+    if (current.handle == LoadCursor(nullptr, IDC_ARROW)) return 5;
+    return -1;
+}
+
+// The game screen's calls, in order, with the pointer at the time of each.
 class RecordingScreen : public testkit::RecordingGameScreen {
 public:
     void EnterMenuMode() override { Note("EnterMenuMode"); }
@@ -52,7 +64,7 @@ public:
 private:
     void Note(const std::string& what) {
         calls.push_back(what);
-        pointers.push_back(pgWinMan->GetMouseMan()->CursorNumber());
+        pointers.push_back(CursorShape());
     }
 };
 
@@ -387,13 +399,13 @@ TEST_F(MainLoopTest, TheTrackingFiltersMoveTheSoftwarePointer) {
     msg.message = WM_MOUSEMOVE;
     msg.lParam = XY(33, 44);
     FilterInputMessageTrackMouse(&msg);
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 33);
-    EXPECT_EQ(winMan_->GetMouseMan()->Y(), 44);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 33);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().y, 44);
     msg.lParam = XY(55, 66);
     FilterSkipKeys(&msg);
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 55);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 55);
     FilterInputMessage(&msg);
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 55);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 55);
 }
 
 TEST_F(MainLoopTest, PumpPendingMessagesTakesNPlusOne) {
@@ -417,12 +429,12 @@ TEST_F(MainLoopTest, FilteredPumpsDropInputAndReportAQuit) {
     Post(WM_RBUTTONUP, 0, XY(10, 10));
     EXPECT_EQ(FilteredPump(), 0);
     EXPECT_TRUE(Take().empty());
-    EXPECT_NE(winMan_->GetMouseMan()->X(), 70);
+    EXPECT_NE(winMan_->GetMouseMan()->Position().x, 70);
     Post(WM_MOUSEMOVE, 0, XY(70, 80));
     Post(WM_MBUTTONDOWN, 0, XY(10, 10));  // passes the filter, but the procedure drops it
     EXPECT_EQ(FilteredPumpTrackMouse(), 0);
     EXPECT_TRUE(Take().empty());
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 70);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 70);
     PostQuitMessage(4);
     EXPECT_EQ(FilteredPump(), 4);
 }
@@ -558,7 +570,7 @@ TEST_F(MainLoopTest, WaitPumpingDropsInputTracksThePointerAndReportsAQuit) {
     Post(WM_USER);
     EXPECT_EQ(WaitPumping(30), 0);
     EXPECT_TRUE(Take().empty());
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 90);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 90);
     EXPECT_TRUE(Left().empty());
     PostQuitMessage(8);
     EXPECT_EQ(WaitPumping(30), 8);
@@ -648,7 +660,7 @@ TEST_F(MainLoopTest, EndGamePutsEverythingAwayAndDropsInputForTwoSeconds) {
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"EndMouseLook 0", "ShowTitlePicture 0",
                                                       "EnterMenuMode", "OnRefresh 1"}));
     EXPECT_EQ(screen.pointers, (std::vector<int>{6, 6, 6, 6}));  // the wait pointer meanwhile
-    EXPECT_EQ(winMan_->GetMouseMan()->CursorNumber(), 5);
+    EXPECT_EQ(CursorShape(), 5);
     EXPECT_EQ(vm.stopFlag, 1);
     EXPECT_EQ(vm.runRequest, 0);
     EXPECT_EQ(screen.GetResponseMenu()->ReplyCount(), 0);
@@ -659,9 +671,9 @@ TEST_F(MainLoopTest, EndGamePutsEverythingAwayAndDropsInputForTwoSeconds) {
     EXPECT_FALSE(screen.GetTravelPanel()->Enabled());
     EXPECT_EQ(gGameState.gameActive, 0);
     EXPECT_EQ(gGameState.Byte(kSceneActiveOffset), 0);
-    EXPECT_EQ(gGameState.GetByteVar(9), 0);      // a new game state
-    EXPECT_TRUE(Take().empty());                 // input dropped
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 61);  // while the pointer still moved
+    EXPECT_EQ(gGameState.GetByteVar(9), 0);               // a new game state
+    EXPECT_TRUE(Take().empty());                          // input dropped
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 61);  // while the pointer still moved
 }
 
 // ---- the quit ----------------------------------------------------------------------------------

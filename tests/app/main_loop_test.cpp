@@ -19,7 +19,6 @@
 #include "graphics/screen_canvas.h"
 #include "interface/held_item_cursor.h"
 #include "media/music.h"
-#include "platform/cursor.h"
 #include "platform/display_surfaces.h"
 #include "platform/process.h"
 #include "platform/virtual_keys.h"
@@ -28,7 +27,6 @@
 #include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
 #include "windows/dd_video.h"
-#include "windows/mouse_cursor.h"
 #include "windows/mouse_man.h"
 
 namespace {
@@ -41,17 +39,7 @@ LPARAM XY(int x, int y) {
     return static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x));
 }
 
-// The pointer's platform shape. The picture pointers 5 and 6 have no pictures here, so they
-// fall back to the system's arrow and hourglass.
-int CursorShape() {
-    MouseCursor current;
-    pgWinMan->GetMouseMan()->GetCursor(&current);
-    if (current.handle == LoadCursor(nullptr, IDC_WAIT)) return 6;
-    if (current.handle == LoadCursor(nullptr, IDC_ARROW)) return 5;
-    return -1;
-}
-
-// The game screen's calls, in order, with the pointer at the time of each.
+// The game screen's calls, in order, with the software pointer at the time of each.
 class RecordingScreen : public testkit::RecordingGameScreen {
 public:
     void EnterMenuMode() override { Note("EnterMenuMode"); }
@@ -64,7 +52,7 @@ public:
 private:
     void Note(const std::string& what) {
         calls.push_back(what);
-        pointers.push_back(CursorShape());
+        pointers.push_back(pgWinMan->GetMouseMan()->CursorNumber());
     }
 };
 
@@ -659,8 +647,10 @@ TEST_F(MainLoopTest, EndGamePutsEverythingAwayAndDropsInputForTwoSeconds) {
     EXPECT_GE(Clock().Peek() - start, 2000u);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"EndMouseLook 0", "ShowTitlePicture 0",
                                                       "EnterMenuMode", "OnRefresh 1"}));
-    EXPECT_EQ(screen.pointers, (std::vector<int>{6, 6, 6, 6}));  // the wait pointer meanwhile
-    EXPECT_EQ(CursorShape(), 5);
+    // The fixture has no pointer pictures, so the wait pointer (6) and the arrow (5) fall back to
+    // the system's wait (1) and arrow (0).
+    EXPECT_EQ(screen.pointers, (std::vector<int>{1, 1, 1, 1}));  // the wait pointer meanwhile
+    EXPECT_EQ(winMan_->GetMouseMan()->CursorNumber(), 0);
     EXPECT_EQ(vm.stopFlag, 1);
     EXPECT_EQ(vm.runRequest, 0);
     EXPECT_EQ(screen.GetResponseMenu()->ReplyCount(), 0);
@@ -671,8 +661,8 @@ TEST_F(MainLoopTest, EndGamePutsEverythingAwayAndDropsInputForTwoSeconds) {
     EXPECT_FALSE(screen.GetTravelPanel()->Enabled());
     EXPECT_EQ(gGameState.gameActive, 0);
     EXPECT_EQ(gGameState.Byte(kSceneActiveOffset), 0);
-    EXPECT_EQ(gGameState.GetByteVar(9), 0);               // a new game state
-    EXPECT_TRUE(Take().empty());                          // input dropped
+    EXPECT_EQ(gGameState.GetByteVar(9), 0);      // a new game state
+    EXPECT_TRUE(Take().empty());                 // input dropped
     EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 61);  // while the pointer still moved
 }
 

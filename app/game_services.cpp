@@ -2,11 +2,14 @@
 
 #include "app/message_pumps.h"
 #include "app/room.h"
+#include "app/shutdown.h"
+#include "core/not_built.h"
 #include "engine/world_view.h"
 #include "graphics/image_file.h"
 #include "interface/game_screen.h"
 #include "interface/script_choices.h"
 #include "interface/travel_strip.h"
+#include "platform/process.h"
 #include "puzzles/special_screen_table.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
@@ -79,6 +82,23 @@ void AppGameHost::SetPointer(int cursor) {
 
 void AppGameHost::WaitWithMessages(int ms, int filter) {
     ::WaitWithMessages(ms, filter);
+}
+
+void AppGameHost::PumpPendingMessages() {
+    ::PumpPendingMessages(-1);
+}
+
+void AppGameHost::WaitPumping(int ms) {
+    ::WaitPumping(ms);
+}
+
+void AppGameHost::RunConfigScreen() {
+    NotBuiltYet("configuration screen");
+}
+
+void AppGameHost::ShutdownAndExit(int code) {
+    ShutdownGame();
+    plat::ExitProcess(code);
 }
 
 namespace {

@@ -25,6 +25,10 @@ public:
     void ClearTravelSelection() override;
     void SetPointer(int cursor) override;
     void WaitWithMessages(int ms, int filter) override;
+    void PumpPendingMessages() override;
+    void WaitPumping(int ms) override;
+    void RunConfigScreen() override;
+    void ShutdownAndExit(int code) override;
 };
 
 // The program's host and registrations, installed once at start-up.

@@ -15,6 +15,7 @@
 
 std::string gszCurrentDir;
 int gnRasterMode = -1;
+int gnTextureMemory = 0;
 GameSettings* pgDefaultSettings = nullptr;
 GameSettings* pgUserSettings = nullptr;
 

@@ -11,6 +11,9 @@ extern std::string gszCurrentDir;
 // Raster mode in effect: -1 automatic, 0-2 the 3-D device kinds, 3 the software rasterizer; a
 // start-up switch sets it over the settings.
 extern int gnRasterMode;
+// Texture memory found by the display start-up: bit 0 always, bit 1 AGP and bit 2 local video
+// memory with more than 512 KB free for textures; 1 means none.
+extern int gnTextureMemory;
 
 // One word of a word-valued setting; a table ends with a null word.
 struct SettingWord {

@@ -1,6 +1,7 @@
 #include "game/game_host.h"
 
 #include "core/debug_log.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -24,4 +25,8 @@ std::unique_ptr<HintScreen> GameHost::CreateHintScreen() {
         DebugPrint(1, "not built yet: hint screen\n");
     }
     return nullptr;
+}
+
+void GameHost::ShutdownAndExit(int code) {
+    plat::ExitProcess(code);
 }

@@ -52,6 +52,15 @@ public:
     virtual void SetPointer(int /*cursor*/) {}
     // Dispatches messages for 'ms' milliseconds, letting through the input the filter allows.
     virtual void WaitWithMessages(int /*ms*/, int /*filter*/) {}
+    // The pumps of the main loop: every waiting message dispatched, and a wait of 'ms'
+    // milliseconds in which input is dropped while the pointer moves.
+    virtual void PumpPendingMessages() {}
+    virtual void WaitPumping(int /*ms*/) {}
+    // Builds and runs the configuration screen.
+    virtual void RunConfigScreen() {}
+    // Shuts the game down and ends the process with 'code'; never returns. The idle host has
+    // nothing to shut down and only ends the process.
+    virtual void ShutdownAndExit(int code);
     // The hint screen, built; null when there is none. The idle host has none.
     virtual std::unique_ptr<HintScreen> CreateHintScreen();
 };

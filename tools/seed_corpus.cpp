@@ -14,6 +14,7 @@
 #include "testkit/dialog_template_writer.h"
 #include "testkit/flic_writer.h"
 #include "testkit/font_writer.h"
+#include "testkit/footer_writer.h"
 #include "testkit/gif_writer.h"
 #include "testkit/jpeg_writer.h"
 #include "testkit/library_writer.h"
@@ -525,6 +526,26 @@ void MidiSeeds() {
     Put("midi_file", "format-0.mid", WriteMidiFile(0, 480, {single}));
 }
 
+void FooterSeeds() {
+    CaptionRecordSpec hello;
+    hello.start = 0;
+    hello.text = "Hello.";
+    CaptionRecordSpec later;
+    later.start = 1500;
+    later.speaker = 2;
+    later.text = "Later.";
+    CaptionEntrySpec entry;
+    entry.records = {hello, later};
+    FooterBlockSpec captions;
+    captions.data = WriteCaptionBlock(11, {entry, entry});
+    FooterBlockSpec other;
+    other.tag = "AAAA";
+    other.data = {1, 2, 3};
+    const std::vector<uint8_t> content(64, 0x55);
+    Put("footer_blocks", "captions-last.avi", WriteFooterFile(content, {other, captions}));
+    Put("footer_blocks", "captions-first.avi", WriteFooterFile(content, {captions, other}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -551,5 +572,6 @@ int main(int argc, char** argv) {
     FlicSeeds();
     SoundSeeds();
     MidiSeeds();
+    FooterSeeds();
     return gFailures == 0 ? 0 : 1;
 }

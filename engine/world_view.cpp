@@ -1,6 +1,7 @@
 #include "engine/world_view.h"
 
 WorldView* pgWorldView = nullptr;
+int gFrameAbandoned = 0;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "core/not_built.h"
 
 WorldView* pgWorldView = nullptr;
+int gFrameAbandoned = 0;
 
 namespace {
 

@@ -25,3 +25,7 @@ private:
 };
 
 extern WorldView* pgWorldView;
+
+// Set by window handlers that run inside a frame (through the rasterizer's message pump) to drop
+// the rest of that frame; cleared at the start of every frame.
+extern int gFrameAbandoned;

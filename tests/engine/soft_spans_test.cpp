@@ -1,0 +1,224 @@
+// The span rules of the software rasterizer: coverage, rows, lined variants, set-up choices,
+// the fill, and golden frames.
+#include "engine/soft_spans.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/camera.h"
+#include "tests/engine/soft_fixture.h"
+
+namespace {
+
+using softtest::RedRampImage;
+using softtest::SoftTest;
+
+// The drawn pixels of the frame buffer (non-black), as (x, y) pairs in row order.
+std::vector<std::pair<int, int>> Drawn(RasterizerSoft& r, int width = 64, int height = 64) {
+    std::vector<std::pair<int, int>> out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (r.BackBuffer()[y * kSoftBufferWidth + x] != 0) out.push_back({x, y});
+    return out;
+}
+
+std::vector<int> Rows(const std::vector<std::pair<int, int>>& pixels) {
+    std::vector<int> rows;
+    for (const auto& p : pixels)
+        if (rows.empty() || rows.back() != p.second) rows.push_back(p.second);
+    return rows;
+}
+
+TEST(SpanTablesTest, ReciprocalsAreRoundedToSevenPlaces) {
+    EXPECT_EQ(gSpanReciprocals[0], 0.0f);
+    EXPECT_EQ(gSpanReciprocals[1], 1.0f);
+    EXPECT_EQ(gSpanReciprocals[3], 0.3333333f);
+    EXPECT_EQ(gSpanReciprocals[6], 0.1666667f);
+    EXPECT_EQ(gSpanReciprocals[15], 0.0666667f);
+}
+
+TEST(SnapTest, ShiftsHalfAPixelAndKeepsTheRowUpward) {
+    ScreenVertex v[3];
+    v[0].sx = 3.5f;
+    v[0].sy = 10.5f;
+    v[1].sy = 10.6f;
+    v[2].sy = 0.0f;
+    SnapVertices(v, 3);
+    EXPECT_EQ(v[0].sx, 3.0f);
+    EXPECT_EQ(v[0].sy, 10.0f);
+    EXPECT_EQ(v[0].specular, 10u);
+    EXPECT_EQ(v[1].specular, 11u);
+    EXPECT_EQ(v[2].specular, 0u);  // the ceiling of -0.5
+}
+
+TEST(Fill16Test, MisalignedRowStartsWithOnePixel) {
+    alignas(4) uint16_t buffer[4 * 8] = {};
+    // Row pitch 16 bytes; x = 1 starts two bytes past a 4-byte boundary.
+    Fill16(buffer, 1, 1, 4, 2, 16, 0xABCD);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(buffer[8 * y + x], (y >= 1 && y < 3 && x >= 1 && x < 5) ? 0xABCD : 0)
+                << x << "," << y;
+    Fill16(buffer, 2, 3, 3, 1, 16, 0x1111);
+    EXPECT_EQ(buffer[8 * 3 + 4], 0x1111);
+    EXPECT_EQ(buffer[8 * 3 + 5], 0);
+}
+
+class SpanTest : public SoftTest {
+protected:
+    void SetUp() override {
+        LoadTextures({RedRampImage(16, 16)});
+        raster_->SetViewport(0, 0, 640, 480);
+    }
+    std::vector<std::pair<int, int>> Draw() {
+        EXPECT_EQ(raster_->DrawPolygons(list_), 0);
+        return Drawn(*raster_);
+    }
+};
+
+TEST_F(SpanTest, CoverageFollowsThePixelCentres) {
+    // After the shift: left 3.0, right 7.0, rows 10.0 to 12.0.
+    Add({{3.5f, 10.5f, 0, 0}, {7.5f, 10.5f, 1, 0}, {7.5f, 12.5f, 1, 1}, {3.5f, 12.5f, 0, 1}});
+    const auto pixels = Draw();
+    std::vector<std::pair<int, int>> expected;
+    for (int y : {10, 11})
+        for (int x = 4; x <= 7; ++x)
+            expected.push_back({x, y});
+    EXPECT_EQ(pixels, expected);
+}
+
+TEST_F(SpanTest, NegativeLeftEdgeStartsAtPixelZero) {
+    Add({{0, 2, 0, 0}, {3, 2, 1, 0}, {3, 3, 1, 1}, {0, 3, 0, 1}});
+    const auto pixels = Draw();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels.front(), (std::pair<int, int>{0, 2}));
+    EXPECT_EQ(pixels.back(), (std::pair<int, int>{2, 2}));
+}
+
+TEST_F(SpanTest, AnticlockwisePolygonsDrawNothing) {
+    Add({{10, 10, 0, 0}, {10, 30, 0, 1}, {30, 30, 1, 1}, {30, 10, 1, 0}});
+    EXPECT_TRUE(Draw().empty());
+}
+
+TEST_F(SpanTest, TooSmallATriangleDrawsNothing) {
+    // Area measure 0.4, though the sliver crosses the centre of pixel (10, 10).
+    Add({{10.45f, 10, 0, 0}, {10.55f, 10, 1, 0}, {10.55f, 14, 1, 1}});
+    EXPECT_TRUE(Draw().empty());
+    ClearList();
+    // Twice as wide (measure 0.8): now it draws.
+    Add({{10.40f, 10, 0, 0}, {10.60f, 10, 1, 0}, {10.60f, 14, 1, 1}});
+    EXPECT_FALSE(Draw().empty());
+}
+
+TEST_F(SpanTest, LinedVariantDrawsEvenRows) {
+    raster_->SetScanlineMode(1);
+    Add({{10, 5, 0, 0}, {20, 5, 1, 0}, {20, 10, 1, 1}, {10, 10, 0, 1}});
+    EXPECT_EQ(Rows(Draw()), (std::vector<int>{6, 8}));
+    raster_->SetScanlineMode(1);
+    ClearList();
+    Add({{10, 4, 0, 0}, {20, 4, 1, 0}, {20, 9, 1, 1}, {10, 9, 0, 1}});
+    EXPECT_EQ(Rows(Draw()), (std::vector<int>{4, 6, 8}));
+}
+
+TEST_F(SpanTest, CollinearFirstVerticesTakeTheGradientsFromAnotherTriple) {
+    testkit::MapImage image = RedRampImage(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.indices[16 * y + x] = static_cast<uint8_t>(x + y);
+    raster_->ReleaseAllTextures();
+    LoadTextures({image});
+    Add({{0, 0, 0, 0}, {32, 0, 0.5f, 0}, {64, 0, 1, 0}, {64, 64, 1, 1}, {0, 64, 0, 1}});
+    EXPECT_EQ(raster_->DrawPolygons(list_), 0);
+    const std::vector<uint16_t> five(raster_->BackBuffer(),
+                                     raster_->BackBuffer() + kSoftBufferWidth * 64);
+    raster_->SetViewport(0, 0, 640, 480);
+    ClearList();
+    Add({{0, 0, 0, 0}, {64, 0, 1, 0}, {64, 64, 1, 1}, {0, 64, 0, 1}});
+    EXPECT_EQ(raster_->DrawPolygons(list_), 0);
+    int differing = 0;
+    for (int i = 0; i < kSoftBufferWidth * 64; ++i)
+        differing += five[i] != raster_->BackBuffer()[i];
+    // The two triples give the same gradients up to rounding.
+    EXPECT_LE(differing, 64);
+    EXPECT_NE(five[10 * kSoftBufferWidth + 10], five[10 * kSoftBufferWidth + 40]);
+}
+
+// Perspective: a quad receding to the right samples texels ever closer together; at each
+// drawn pixel the texel is that of the exact perspective u within a texel's tolerance.
+TEST_F(SpanTest, PerspectiveSpansFollowTheTrueTextureCoordinate) {
+    testkit::MapImage image = RedRampImage(32, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            image.indices[32 * y + x] = static_cast<uint8_t>(x);
+    raster_->ReleaseAllTextures();
+    LoadTextures({image});
+    // rhw 1 on the left, 0.25 on the right.
+    Add({{0, 0, 0, 0}, {200, 0, 1, 0}, {200, 8, 1, 1}, {0, 8, 0, 1}});
+    list_.vertices[1].rhw = 0.25f;
+    list_.vertices[2].rhw = 0.25f;
+    EXPECT_EQ(raster_->DrawPolygons(list_), 0);
+    for (int x = 0; x < 200; x += 7) {
+        // Screen x after the shift is x; the edges run from -0.5 to 199.5.
+        const double s = (x + 0.5) / 200;
+        const double u = (s * 0.25) / ((1 - s) * 1 + s * 0.25);
+        const double texel = u * 30 + 1;
+        const int drawn = raster_->BackBuffer()[4 * kSoftBufferWidth + x] >> 11;
+        EXPECT_NEAR(drawn, texel, 1.01) << x;
+    }
+}
+
+// Golden checksums guard the exact pixels of a few frames against unintended change.
+uint32_t Checksum(const uint16_t* pixels, int width, int height, int pitch) {
+    uint32_t h = 2166136261u;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            h = (h ^ (pixels[y * pitch + x] & 0xFF)) * 16777619u;
+            h = (h ^ (pixels[y * pitch + x] >> 8)) * 16777619u;
+        }
+    return h;
+}
+
+class GoldenFrameTest : public SoftTest {};
+
+TEST_F(GoldenFrameTest, BoxRoomFramesThroughTheCamera) {
+    enginetest::PutWorld(drive_, testkit::MakeBoxRoom({.textureSide = 64}), "", "ROOM");
+    world_ = World::Load("ROOM", 1 << 22, 0, false);
+    ASSERT_NE(world_, nullptr);
+    uint32_t handle = 0;
+    ASSERT_EQ(raster_->LoadLibraryTexture(world_.get(), 0, &handle), 0);
+    struct View {
+        float yaw, pitch, x, z;
+        uint32_t golden;
+    } views[] = {
+        {0, 0, 0, 0, 2596524748u},
+        {0.6f, 0.2f, 1, -2, 1699584179u},
+        {2.5f, -0.4f, -3, 3, 1449894865u},
+    };
+    for (const View& v : views) {
+        Camera camera;
+        camera.ResetToPosition(v.x, 0, v.z);
+        camera.Yaw(v.yaw);
+        camera.Pitch(v.pitch);
+        camera.BeginFrame();
+        float x, y, z;
+        camera.GetCullingOrigin(&x, &y, &z);
+        world_->UpdateObjects(x, y, z);
+        world_->UpdateZoneVisibility();
+        const int32_t visible = world_->CollectVisiblePolygons(x, y, z, camera.WorldPlanes());
+        camera.TransformAndClipSoftware(VisibleGeometry::Of(world_->Bsp()), visible,
+                                        world_->VisiblePolygons().data());
+        raster_->SetViewport(0, 0, 640, 480);
+        ASSERT_EQ(raster_->BeginFrame(), 0);
+        ASSERT_EQ(raster_->DrawPolygons(camera.List()), 0);
+        ASSERT_GE(camera.List().polygonCount, 1);
+        // Every pixel of the view is covered by some wall.
+        int black = 0;
+        for (uint16_t p : back_.pixels)
+            black += p == 0;
+        EXPECT_LT(black, 640 * 480 / 100) << v.yaw;
+        EXPECT_EQ(Checksum(back_.pixels.data(), 640, 480, 640), v.golden) << v.yaw;
+    }
+}
+
+}  // namespace

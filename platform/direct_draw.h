@@ -19,6 +19,7 @@ constexpr HRESULT MakeDisplayResult(uint32_t code) {
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
 constexpr HRESULT DDERR_GENERIC = E_FAIL;
@@ -26,6 +27,7 @@ constexpr HRESULT DDERR_CANNOTATTACHSURFACE = MakeDisplayResult(10);
 constexpr HRESULT DDERR_INVALIDCAPS = MakeDisplayResult(100);
 constexpr HRESULT DDERR_INVALIDMODE = MakeDisplayResult(120);
 constexpr HRESULT DDERR_INVALIDPIXELFORMAT = MakeDisplayResult(145);
+constexpr HRESULT DDERR_NOCOLORKEY = MakeDisplayResult(215);
 constexpr HRESULT DDERR_NOTFOUND = MakeDisplayResult(255);
 constexpr HRESULT DDERR_OUTOFVIDEOMEMORY = MakeDisplayResult(380);
 constexpr HRESULT DDERR_SURFACEALREADYATTACHED = MakeDisplayResult(410);
@@ -85,13 +87,20 @@ constexpr DWORD DDCAPS_3D = 0x1;
 constexpr DWORD DDCAPS2_NONLOCALVIDMEM = 0x200;
 
 // Pixel formats.
+constexpr DWORD DDPF_ALPHAPIXELS = 0x1;
+constexpr DWORD DDPF_ALPHA = 0x2;
+constexpr DWORD DDPF_PALETTEINDEXED4 = 0x8;
 constexpr DWORD DDPF_PALETTEINDEXED8 = 0x20;
 constexpr DWORD DDPF_RGB = 0x40;
 constexpr DWORD DDPF_ZBUFFER = 0x400;
 
 constexpr DWORD DDFLIP_WAIT = 0x1;
 constexpr DWORD DDLOCK_NOWAIT = 0x0;
+constexpr DWORD DDLOCK_NOSYSLOCK = 0x800;
 constexpr DWORD DDPCAPS_8BIT = 0x4;
+constexpr DWORD DDPCAPS_ALLOW256 = 0x40;
+constexpr DWORD DDCKEY_SRCBLT = 0x8;
+constexpr DWORD DDSCAPS_ALLOCONLOAD = 0x4000000;
 constexpr DWORD DDWAITVB_BLOCKBEGIN = 0x1;
 constexpr DWORD DDWAITVB_BLOCKEND = 0x4;
 

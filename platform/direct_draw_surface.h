@@ -46,6 +46,9 @@ struct DDSURFACEDESC {
     uint32_t backBufferCount = 0;
     uint32_t zBufferBitDepth = 0;
     uint32_t mipMapCount = 0;
+    // Pixel format flags (DDPF_*) and the alpha mask, for texture formats.
+    uint32_t pixelFlags = 0;
+    uint32_t alphaMask = 0;
 };
 
 struct DDSCAPS {
@@ -59,6 +62,13 @@ struct DDPIXELFORMAT {
     uint32_t redMask = 0;
     uint32_t greenMask = 0;
     uint32_t blueMask = 0;
+    uint32_t alphaMask = 0;
+};
+
+// A source colour key: texels from low to high (raw values) are not drawn.
+struct DDCOLORKEY {
+    uint32_t low = 0;
+    uint32_t high = 0;
 };
 
 class IDirectDrawPalette;
@@ -91,6 +101,9 @@ public:
     virtual HRESULT SetSurfaceDesc(DDSURFACEDESC*, uint32_t) { return DDERR_UNSUPPORTED; }
     virtual HRESULT SetPalette(IDirectDrawPalette*) { return DDERR_UNSUPPORTED; }
     virtual HRESULT GetPalette(IDirectDrawPalette**) { return DDERR_UNSUPPORTED; }
+    // DDCKEY_SRCBLT only; a null key removes it.
+    virtual HRESULT SetColorKey(uint32_t, DDCOLORKEY*) { return DDERR_UNSUPPORTED; }
+    virtual HRESULT GetColorKey(uint32_t, DDCOLORKEY*) { return DDERR_UNSUPPORTED; }
 };
 
 }  // namespace plat

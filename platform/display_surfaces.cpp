@@ -147,7 +147,9 @@ bool PresentDisplay() {
 // ---- display object ------------------------------------------------------------------------
 
 DisplayDevice::DisplayDevice(const DisplayDriverConfig& config)
-    : config_(config), mode_(config.desktopMode) {}
+    : config_(config), mode_(config.desktopMode) {
+    if (!config_.direct3d.calls) config_.direct3d.calls = std::make_shared<Direct3DCalls>();
+}
 
 DisplayDevice::~DisplayDevice() {
     if (gShownDevice == this) gShownDevice = nullptr;
@@ -181,6 +183,9 @@ HRESULT DisplayDevice::QueryInterface(const GUID& iid, void** out) {
         *out = static_cast<IDirectDraw*>(this);
     } else if (iid == IID_IDirectDraw2) {
         *out = static_cast<IDirectDraw2*>(this);
+    } else if (iid == IID_IDirect3D2) {
+        if (!config_.direct3d.available) return E_NOINTERFACE;
+        return CreateDirect3D(this, out);
     } else {
         return E_NOINTERFACE;
     }
@@ -327,7 +332,14 @@ HRESULT DisplayDevice::CreatePrimary(const DDSURFACEDESC& desc, DisplaySurface**
     const DWORD kept = caps & (DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE);
     shape.caps =
         DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY | kept | (flip ? DDSCAPS_FRONTBUFFER : 0);
+    size_t videoBytes = SurfaceBytes(shape);
+    if (flip && config_.backBufferInVideoMemory) videoBytes *= 2;
+    bool reserved = false;
+    DWORD placed = DDSCAPS_VIDEOMEMORY;
+    const HRESULT room = PlaceInMemory(placed, true, videoBytes, &reserved);
+    if (room != DD_OK) return room;
     auto* primary = new DisplaySurface(this, shape, nullptr);
+    if (reserved) primary->videoBytes_ = videoBytes;
     if (flip) {
         DDSURFACEDESC back = shape;
         back.caps = DDSCAPS_BACKBUFFER | kept |
@@ -355,9 +367,15 @@ HRESULT DisplayDevice::CreateZBufferSurface(const DDSURFACEDESC& desc, DisplaySu
     shape.bitCount = desc.zBufferBitDepth;
     shape.zBufferBitDepth = desc.zBufferBitDepth;
     const bool video = config_.zBufferInVideoMemory && (desc.caps & DDSCAPS_SYSTEMMEMORY) == 0;
-    shape.caps = (desc.caps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY)) |
-                 (video ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
+    DWORD placed = video ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY;
+    bool reserved = false;
+    const size_t bytes = SurfaceBytes(shape);
+    const HRESULT room =
+        PlaceInMemory(placed, (desc.caps & DDSCAPS_VIDEOMEMORY) != 0, bytes, &reserved);
+    if (room != DD_OK) return room;
+    shape.caps = (desc.caps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY)) | placed;
     *out = new DisplaySurface(this, shape, nullptr);
+    if (reserved) (*out)->videoBytes_ = bytes;
     return DD_OK;
 }
 
@@ -376,6 +394,8 @@ HRESULT DisplayDevice::CreatePlainSurface(const DDSURFACEDESC& desc, DisplaySurf
         shape.redMask = desc.redMask;
         shape.greenMask = desc.greenMask;
         shape.blueMask = desc.blueMask;
+        shape.alphaMask = desc.alphaMask;
+        shape.pixelFlags = desc.pixelFlags;
     } else {
         ModeFormat(shape);
     }
@@ -395,7 +415,26 @@ HRESULT DisplayDevice::CreatePlainSurface(const DDSURFACEDESC& desc, DisplaySurf
         if (levels == 0 || levels > possible) return DDERR_INVALIDPARAMS;
     }
     shape.mipMapCount = (caps & DDSCAPS_MIPMAP) ? levels : 0;
+    size_t bytes = 0;
+    DDSURFACEDESC level = shape;
+    for (uint32_t n = 0; n < levels; ++n) {
+        bytes += SurfaceBytes(level);
+        level.width = std::max<uint32_t>(1, level.width / 2);
+        level.height = std::max<uint32_t>(1, level.height / 2);
+    }
+    DWORD placed = shape.caps & (DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY |
+                                 DDSCAPS_NONLOCALVIDMEM | DDSCAPS_LOCALVIDMEM);
+    bool reserved = false;
+    const HRESULT room = PlaceInMemory(placed, (caps & DDSCAPS_VIDEOMEMORY) != 0, bytes, &reserved);
+    if (room != DD_OK) return room;
+    shape.caps = (shape.caps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY |
+                                 DDSCAPS_NONLOCALVIDMEM | DDSCAPS_LOCALVIDMEM)) |
+                 placed;
     auto* root = new DisplaySurface(this, shape, nullptr);
+    if (reserved) {
+        root->videoBytes_ = bytes;
+        root->nonLocal_ = (placed & DDSCAPS_NONLOCALVIDMEM) != 0;
+    }
     DisplaySurface* last = root;
     for (uint32_t level = 1; level < levels; ++level) {
         DDSURFACEDESC smaller = last->shape_;
@@ -453,7 +492,46 @@ HRESULT DisplayDevice::GetAvailableVidMem(DDSCAPS* caps, DWORD* total, DWORD* fr
     if (nonLocal && !(hw.caps2 & DDCAPS2_NONLOCALVIDMEM)) return DDERR_INVALIDCAPS;
     const VideoMemoryFigures& memory = config_.videoMemory;
     if (total) *total = nonLocal ? memory.nonLocalTotal : memory.localTotal;
-    if (free) *free = nonLocal ? memory.nonLocalFree : memory.localFree;
+    if (free) {
+        const DWORD figure = nonLocal ? memory.nonLocalFree : memory.localFree;
+        const DWORD used = nonLocal ? nonLocalUsed_ : localUsed_;
+        *free = figure > used ? figure - used : 0;
+    }
+    return DD_OK;
+}
+
+size_t DisplayDevice::SurfaceBytes(const DDSURFACEDESC& shape) const {
+    const size_t bytesPerPixel = (shape.bitCount + 7) / 8;
+    const size_t pitch = ((shape.width * bytesPerPixel + 3) & ~size_t{3}) +
+                         static_cast<size_t>(std::max(0, config_.extraPitchBytes));
+    return pitch * shape.height;
+}
+
+bool DisplayDevice::Reserve(bool nonLocal, size_t bytes) {
+    const DWORD figure =
+        nonLocal ? config_.videoMemory.nonLocalFree : config_.videoMemory.localFree;
+    DWORD& used = nonLocal ? nonLocalUsed_ : localUsed_;
+    if (bytes > figure || used > figure - bytes) return false;
+    used += static_cast<DWORD>(bytes);
+    return true;
+}
+
+void DisplayDevice::GiveBack(bool nonLocal, size_t bytes) {
+    DWORD& used = nonLocal ? nonLocalUsed_ : localUsed_;
+    used -= std::min<DWORD>(used, static_cast<DWORD>(bytes));
+}
+
+HRESULT DisplayDevice::PlaceInMemory(DWORD& caps, bool mustBeVideo, size_t bytes, bool* reserved) {
+    *reserved = false;
+    if (!config_.trackVideoMemory || (caps & DDSCAPS_VIDEOMEMORY) == 0) return DD_OK;
+    const bool nonLocal = (caps & DDSCAPS_NONLOCALVIDMEM) != 0;
+    if (Reserve(nonLocal, bytes)) {
+        *reserved = true;
+        return DD_OK;
+    }
+    if (mustBeVideo) return DDERR_OUTOFVIDEOMEMORY;
+    caps = (caps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_NONLOCALVIDMEM | DDSCAPS_LOCALVIDMEM)) |
+           DDSCAPS_SYSTEMMEMORY;
     return DD_OK;
 }
 
@@ -518,6 +596,7 @@ DisplaySurface::DisplaySurface(DisplayDevice* device, const DDSURFACEDESC& shape
 }
 
 DisplaySurface::~DisplaySurface() {
+    if (videoBytes_ != 0) device_->GiveBack(nonLocal_, videoBytes_);
     next_.reset();
     DropAttachments(true);
     if (palette_) palette_->Release();
@@ -602,6 +681,10 @@ uint32_t DisplaySurface::Release() {
 HRESULT DisplaySurface::QueryInterface(const GUID& iid, void** out) {
     if (out == nullptr) return DDERR_INVALIDPARAMS;
     *out = nullptr;
+    if (iid == IID_IDirect3DTexture2) {
+        if (!(shape_.caps & DDSCAPS_TEXTURE)) return E_NOINTERFACE;
+        return CreateDirect3DTexture(device_, this, out);
+    }
     if (!(iid == IID_IDirectDrawSurface) && !(iid == IID_IDirectDrawSurface3)) {
         return E_NOINTERFACE;
     }
@@ -619,8 +702,10 @@ HRESULT DisplaySurface::GetCaps(DDSCAPS* caps) {
 HRESULT DisplaySurface::GetPixelFormat(DDPIXELFORMAT* format) {
     if (format == nullptr || format->size != sizeof(DDPIXELFORMAT)) return DDERR_INVALIDPARAMS;
     format->flags = (shape_.caps & DDSCAPS_ZBUFFER) ? DDPF_ZBUFFER
+                    : shape_.pixelFlags != 0        ? shape_.pixelFlags
                     : shape_.bitCount == 8          ? DDPF_RGB | DDPF_PALETTEINDEXED8
                                                     : DDPF_RGB;
+    format->alphaMask = shape_.alphaMask;
     format->rgbBitCount = shape_.bitCount;
     format->redMask = shape_.redMask;
     format->greenMask = shape_.greenMask;
@@ -763,6 +848,28 @@ HRESULT DisplaySurface::SetPalette(IDirectDrawPalette* palette) {
     if (palette_) palette_->Release();
     palette_ = palette;
     return DD_OK;
+}
+
+HRESULT DisplaySurface::SetColorKey(uint32_t flags, DDCOLORKEY* key) {
+    if (!(flags & DDCKEY_SRCBLT)) return DDERR_INVALIDPARAMS;
+    hasColorKey_ = key != nullptr;
+    if (key) colorKey_ = *key;
+    return DD_OK;
+}
+
+HRESULT DisplaySurface::GetColorKey(uint32_t flags, DDCOLORKEY* key) {
+    if (!(flags & DDCKEY_SRCBLT) || key == nullptr) return DDERR_INVALIDPARAMS;
+    if (!hasColorKey_) return DDERR_NOCOLORKEY;
+    *key = colorKey_;
+    return DD_OK;
+}
+
+DisplaySurface* DisplaySurface::AttachedZBuffer() const {
+    for (IDirectDrawSurface* surface : attached_) {
+        DisplaySurface* z = AsDisplaySurface(surface);
+        if (z && (z->shape_.caps & DDSCAPS_ZBUFFER)) return z;
+    }
+    return nullptr;
 }
 
 HRESULT DisplaySurface::GetPalette(IDirectDrawPalette** out) {

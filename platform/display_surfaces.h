@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/direct_3d_device.h"
 #include "platform/direct_draw.h"
 
 namespace plat {
@@ -51,6 +52,13 @@ struct DisplayDriverConfig {
     bool restoreMovesMemory = false;  // a restored surface gets new memory
     int extraPitchBytes = 0;          // added to every row, to catch code that ignores the pitch
     VideoMemoryFigures videoMemory{4u << 20, 4u << 20, 0, 0};
+    // Surfaces in video memory take their bytes from the free figures, which then limit them:
+    // a surface that must be in video memory and does not fit fails with
+    // DDERR_OUTOFVIDEOMEMORY, one that may be anywhere goes to system memory. Off: the figures
+    // are only reported.
+    bool trackVideoMemory = false;
+    // The 3D device the display object offers.
+    Direct3DConfig direct3d;
     int refreshHz = 60;
 
     static std::vector<DisplayMode> DefaultModes();
@@ -74,6 +82,7 @@ private:
 };
 
 class DisplaySurface;
+struct Direct3DState;
 
 // A display object. Both interfaces are this one object with one reference count; when it
 // reaches 0 the object destroys every surface it made that is still alive.
@@ -114,6 +123,11 @@ public:
     void LoseSurfaces();
     // Shows the primary surface's front buffer through the back end.
     bool PresentPrimary();
+    // Video memory in use by surfaces (with trackVideoMemory).
+    DWORD LocalVideoMemoryUsed() const { return localUsed_; }
+    DWORD NonLocalVideoMemoryUsed() const { return nonLocalUsed_; }
+    // The tables the 3D objects of this display share (made by them on first use).
+    std::shared_ptr<Direct3DState>& Direct3DShared() { return direct3d_; }
 
 private:
     friend class DisplaySurface;
@@ -123,6 +137,14 @@ private:
     void ModeFormat(DDSURFACEDESC& shape) const;
     void FormatOfMode(const DisplayMode& mode, DDSURFACEDESC& shape) const;
     void Forget(DisplaySurface* surface);
+    // The bytes a surface of that shape takes (as AllocateMemory lays it out).
+    size_t SurfaceBytes(const DDSURFACEDESC& shape) const;
+    // Takes bytes from the free figure of a pool; false when they do not fit.
+    bool Reserve(bool nonLocal, size_t bytes);
+    void GiveBack(bool nonLocal, size_t bytes);
+    // With trackVideoMemory, decides where a surface chain of 'bytes' asking for 'caps' lands:
+    // video (reserved) or system memory, or fails when it must be in video memory.
+    HRESULT PlaceInMemory(DWORD& caps, bool mustBeVideo, size_t bytes, bool* reserved);
 
     DisplayDriverConfig config_;
     uint32_t refs_ = 1;
@@ -134,6 +156,9 @@ private:
     uint8_t* gdiMemory_ = nullptr;  // the memory the primary was made with, where GDI draws
     std::vector<DisplaySurface*> surfaces_;  // every surface made here that is a chain's root
     std::vector<uint16_t> scratch_;          // a frame converted to 16 bits for the back end
+    DWORD localUsed_ = 0;
+    DWORD nonLocalUsed_ = 0;
+    std::shared_ptr<Direct3DState> direct3d_;
 };
 
 // A surface in memory. The members of a complex surface (the back buffer of a flip chain, the
@@ -161,6 +186,18 @@ public:
     HRESULT SetSurfaceDesc(DDSURFACEDESC* desc, uint32_t flags) override;
     HRESULT SetPalette(IDirectDrawPalette* palette) override;
     HRESULT GetPalette(IDirectDrawPalette** out) override;
+    HRESULT SetColorKey(uint32_t flags, DDCOLORKEY* key) override;
+    HRESULT GetColorKey(uint32_t flags, DDCOLORKEY* key) override;
+
+    // What the 3D device reads when it draws.
+    const DDSURFACEDESC& Shape() const { return shape_; }
+    DisplaySurface* NextLevel() const { return next_.get(); }
+    IDirectDrawPalette* Palette() const { return palette_; }
+    const DDCOLORKEY* ColorKey() const { return hasColorKey_ ? &colorKey_ : nullptr; }
+    bool Lost() const { return lost_; }
+    DisplayDevice* Device() const { return device_; }
+    // The z-buffer attached to this surface, or null.
+    DisplaySurface* AttachedZBuffer() const;
 
     // Test switches and views.
     void MoveMemoryOnNextLock() { moveOnNextLock_ = true; }
@@ -204,6 +241,10 @@ private:
     bool moveOnNextLock_ = false;
     int locks_ = 0;
     int flips_ = 0;
+    DDCOLORKEY colorKey_;
+    bool hasColorKey_ = false;
+    size_t videoBytes_ = 0;  // reserved for the whole chain (roots only)
+    bool nonLocal_ = false;
 };
 
 // The display surface behind a surface interface, or null when it is another kind.

@@ -1,15 +1,16 @@
 #include "app/game_services.h"
 
-#include "app/main_loop.h"
+#include "app/message_pumps.h"
 #include "app/room.h"
 #include "engine/world_view.h"
 #include "graphics/image_file.h"
 #include "interface/game_screen.h"
 #include "interface/script_choices.h"
 #include "interface/travel_strip.h"
-#include "media/music.h"
 #include "puzzles/special_screen_table.h"
+#include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/win_man.h"
 
 void AppGameHost::MarkRoomStarted() {
     if (pgRoom) pgRoom->MarkStarted();
@@ -20,8 +21,7 @@ int AppGameHost::RoomHasStepped() {
 }
 
 void AppGameHost::ServiceMusic() {
-    if (gMusicState.pendingBranch) BranchToRequestedSegment();
-    if (gMusicState.segmentEnd) NextMusicSegment();
+    ServiceMusicEvents();
 }
 
 void AppGameHost::FlushKeyboard(int flags) {
@@ -72,6 +72,15 @@ void AppGameHost::ClearTravelSelection() {
     if (pgTravelStrip) pgTravelStrip->ClearSelection();
 }
 
+void AppGameHost::SetPointer(int cursor) {
+    if (pgWinMan == nullptr) return;
+    if (MouseMan* mouse = pgWinMan->GetMouseMan()) mouse->SetCursor(cursor);
+}
+
+void AppGameHost::WaitWithMessages(int ms, int filter) {
+    ::WaitWithMessages(ms, filter);
+}
+
 namespace {
 
 uint8_t* ProgramTga(int id, int* size) {
@@ -89,6 +98,7 @@ void InstallGameServices() {
     static AppGameHost host;
     SetGameHost(&host);
     RegisterUpperLayers();
+    WinMan::SetPumpFunctions(PumpOneMessage, FilteredPump);
     SetTgaResourceSource(ProgramTga);
 }
 

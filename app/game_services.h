@@ -23,6 +23,8 @@ public:
     int IsDestinationOpen(int destination) override;
     void RefreshTravelStrip(int repaint, int selection) override;
     void ClearTravelSelection() override;
+    void SetPointer(int cursor) override;
+    void WaitWithMessages(int ms, int filter) override;
 };
 
 // The program's host and registrations, installed once at start-up.

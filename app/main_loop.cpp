@@ -1,16 +1,109 @@
 #include "app/main_loop.h"
 
-#include <cstdint>
+#include "app/character_scene.h"
+#include "app/room.h"
+#include "app/shutdown.h"
+#include "core/app_active.h"
+#include "core/memory_manager.h"
+#include "core/run_flags.h"
+#include "engine/world_view.h"
+#include "game/game_state.h"
+#include "game/script_vm.h"
+#include "interface/game_screen.h"
+#include "interface/held_item_cursor.h"
+#include "media/music.h"
+#include "media/sound3d.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "windows/mouse_man.h"
+#include "windows/win_man.h"
 
-#include "platform/keyboard.h"
+namespace {
 
-void FlushKeyboard(int flags) {
-    if (!(flags & 1)) {
-        const uint8_t cleared[256] = {};
-        plat::SetKeyboardState(cleared);
+constexpr uint32_t kEndGamePauseMs = 2000;
+constexpr int kArrowPointer = 5;
+constexpr int kWaitPointer = 6;
+
+void SetSoftwarePointer(int number) {
+    if (pgWinMan == nullptr) return;
+    if (MouseMan* mouse = pgWinMan->GetMouseMan()) mouse->SetCursor(number);
+}
+
+void ClearTravelBusy() {
+    if (pgGameScreen != nullptr) pgGameScreen->GetTravelPanel()->busy = 0;
+}
+
+// One pass of a running game: the scene continues a pending choice or steps; else the room.
+void StepGame() {
+    if (gGameState.Byte(kSceneActiveOffset) != 0) {
+        const int resumed = pgScriptVM != nullptr && pgScriptVM->ResumeAfterChoice();
+        if (!resumed && pgCharacterScene != nullptr) pgCharacterScene->Step();
+    } else if (pgRoom != nullptr) {
+        pgRoom->Step();
     }
-    if (!(flags & 2)) {
-        for (int vk = 0; vk < 256; ++vk)
-            plat::GetAsyncKeyState(vk);
+}
+
+}  // namespace
+
+void MainLoop() {
+    while (!gQuitGame) {
+        PumpPendingMessages(-1);
+        if (pgWinMan != nullptr && pgWinMan->UserExitKey()) {
+            // Alt+F4: the loop ends with the resume save kept.
+            ClearTravelBusy();
+            pgWinMan->UserExit();
+            gKeepResumeSave = 1;
+            gQuitGame = 1;
+            continue;
+        }
+        if (gGameState.gameActive != 0 && pgScriptVM != nullptr && pgScriptVM->runRequest != 0)
+            pgScriptVM->Run();
+        if (gGameState.gameActive != 0) StepGame();
     }
+}
+
+void EndGame() {
+    SetSoftwarePointer(kWaitPointer);
+    StopMusic();
+    if (pgScriptVM != nullptr) {
+        pgScriptVM->stopFlag = 1;
+        pgScriptVM->runRequest = 0;
+    }
+    if (pgGameScreen != nullptr) pgGameScreen->GetResponseMenu()->Clear();
+    HeldItemCursor::held = 0;
+    HeldItemCursor::Drop();
+    if (pgGameScreen != nullptr) {
+        pgGameScreen->GetInventoryPanel()->HideAndDisable(0);
+        pgGameScreen->GetTravelPanel()->HideAndDisable(0);
+        pgGameScreen->EndMouseLook(0);
+        pgGameScreen->GetMovePanel()->StopMotion();
+    }
+    if (pgSound3D != nullptr) pgSound3D->StopAll();
+    if (pgWorldView != nullptr) pgWorldView->ResetWorldState();
+    if (pgGameScreen != nullptr) {
+        pgGameScreen->ShowTitlePicture(0);
+        pgGameScreen->EnterMenuMode();
+        pgGameScreen->OnRefresh(1);
+    }
+    gGameState.ResetGame();
+    gGameState.gameActive = 0;
+    gGameState.SetByte(kSceneActiveOffset, 0);
+    // Input is dropped for a while, so that clicks meant for the game do not reach the menu.
+    const uint32_t start = plat::timeGetTime();
+    while (!plat::TicksElapsed(start, plat::timeGetTime(), kEndGamePauseMs))
+        FilteredPumpTrackMouse();
+    SetSoftwarePointer(kArrowPointer);
+}
+
+void QuitGame() {
+    ClearTravelBusy();
+    if (pgWinMan != nullptr) pgWinMan->UserExit();
+    gKeepResumeSave = 1;
+    gQuitGame = 1;
+    CloseMusicDriver();
+    if (pgSound3D != nullptr && pgSound3D->ready) pgSound3D->FreeAll();
+    gWindowActive.store(0);
+    ShutdownGame();
+    MemShutdown();
+    plat::ExitProcess(0);
 }

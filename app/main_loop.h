@@ -1,6 +1,18 @@
-// The main loop's services, as the interpreter uses them so far.
+// The main loop, the end of a game and the immediate quit.
 #pragma once
 
-// Unless bit 0 of flags is set, clears the whole keyboard state; unless bit 1 is set, reads the
-// asynchronous state of every key once, which forgets the presses made since the last read.
-void FlushKeyboard(int flags);
+#include "app/message_pumps.h"
+
+// Runs until gQuitGame is set: drains the message queue, then advances the game by one frame
+// (the interpreter when it asked to run, then the character scene or the room). It never waits.
+void MainLoop();
+
+// The end of a game (the end-of-game opcode): music and sounds stopped, panels and the held
+// item put away, the title picture and the menu shown, a new game state; then two seconds in
+// which input is dropped while the pointer still moves.
+void EndGame();
+
+// The window was closed or a quit request reached the window procedure: the resume save is
+// kept, music and sound are freed, everything is shut down and the process ends with exit code
+// 0. Never returns.
+[[noreturn]] void QuitGame();

@@ -126,7 +126,7 @@ private:
     void ReadKeyBindings(const char* path);
     void ReadDiscMap(const char* path);
     void ReadArea(const char* path);
-    bool WriteDiscMap(const char* path);
+    [[nodiscard]] bool WriteDiscMap(const char* path);
 };
 
 extern GameSettings* pgDefaultSettings;

@@ -106,9 +106,9 @@ public:
 private:
     [[nodiscard]] bool ReadTables(int32_t textureCount);
     void SizeScratch();
-    bool ReadPalette(const TextureImage& image, uint8_t* palette, const BrightnessTable& table,
-                     bool substitute);
-    bool Decode(const TextureImage& image, uint8_t* out, int32_t capacity);
+    [[nodiscard]] bool ReadPalette(const TextureImage& image, uint8_t* palette,
+                                   const BrightnessTable& table, bool substitute);
+    [[nodiscard]] bool Decode(const TextureImage& image, uint8_t* out, int32_t capacity);
     int32_t Cost(int32_t width, int32_t height) const;
     bool ValidLevel(int32_t texture, int32_t level) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/debug_log.h"
 #include "engine/world_files.h"
@@ -20,9 +21,7 @@ std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
     static bool told = false;
     if (!told) {
         told = true;
-        DebugPrint(1,
-                   "not built yet: world animated textures, sound sources, collision sets "
-                   "and stairs");
+        DebugPrint(1, "not built yet: world animated textures");
     }
     if (!w.ReadBsp(WorldFileName(stem, ".BSP"))) return nullptr;
     // Zones are combined with id sets of the geometry's size, so they come after it is known.
@@ -34,6 +33,9 @@ std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
                          w.geometryRead_ ? w.geometry_.textureCount : -1))
         DebugPrint(1, "World: %s has no usable texture library", w.stem_.c_str());
     if (w.squareTextures_) w.PrepareHardwareTextures();
+    w.ReadSoundSources(WorldFileName(stem, ".SND"));
+    w.ReadCollision(WorldFileName(stem, ".CLS"));
+    w.ReadStairs(WorldFileName(stem, ".STR"));
 
     w.hiddenIds_.Resize(w.geometry_.idCount);
     w.visibleIds_.Resize(w.geometry_.idCount);
@@ -69,6 +71,54 @@ bool World::ReadBsp(const std::string& path) {
     baseState_ = bsp_.Counts();
     farDistance_ = bsp_.FarDistance();
     return true;
+}
+
+void World::ReadSoundSources(const std::string& path) {
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
+    if (!bytes) return;
+    sounds_ = SoundSourceFile::Parse(std::move(*bytes));
+    if (!sounds_) DebugPrint(1, "World: %s is damaged: no sound sources", path.c_str());
+}
+
+void World::ReadCollision(const std::string& path) {
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
+    if (!bytes) return;
+    collision_ = CollisionData::Parse(*bytes);
+    if (!collision_) DebugPrint(1, "World: %s is damaged: no collision", path.c_str());
+    currentSet_ = collision_ && collision_->SetCount() > 0 ? 0 : -1;
+}
+
+void World::ReadStairs(const std::string& path) {
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
+    if (!bytes) return;
+    stairs_ = StairData::Parse(*bytes);
+    if (!stairs_) DebugPrint(1, "World: %s is damaged: no stairs", path.c_str());
+}
+
+CollisionSet* World::CurrentCollisionSet() {
+    return collision_ && currentSet_ >= 0 ? &collision_->Set(currentSet_) : nullptr;
+}
+
+void World::SelectCollisionSet(float key) {
+    if (collision_) currentSet_ = collision_->FindSet(key);
+}
+
+int32_t World::GetCollisionGroup(int32_t group) const {
+    if (!collision_ || group < 0 || group >= collision_->GroupCount()) return kGroupOff;
+    return collision_->Group(group).state;
+}
+
+void World::SetCollisionGroup(int32_t group, int32_t on) {
+    if (!collision_) return;
+    if (group < 0 || group >= collision_->GroupCount()) {
+        DebugPrint(1, "World: collision group %d does not exist", group);
+        return;
+    }
+    int32_t& state = collision_->Group(group).state;
+    if (on == 0)
+        state = kGroupOff;
+    else
+        state = state != kGroupOff ? on : kGroupPending;
 }
 
 void World::PlaceMoving(const Vector3& eye, int32_t n) {

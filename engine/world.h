@@ -12,8 +12,11 @@
 #include "engine/bit_set.h"
 #include "engine/brightness_tables.h"
 #include "engine/bsp_tree.h"
+#include "engine/collision.h"
 #include "engine/geometry_file.h"
 #include "engine/path_player.h"
+#include "engine/sound_source_file.h"
+#include "engine/stairs.h"
 #include "engine/texture_library.h"
 #include "engine/zone_set.h"
 
@@ -115,6 +118,28 @@ public:
     PathPlayer& Player(int32_t n) { return players_[n]; }
     const PathPlayer& Player(int32_t n) const { return players_[n]; }
 
+    // Positioned sounds (.SND): record n, or null when there is no such record.
+    int32_t SoundSourceCount() const { return sounds_ ? sounds_->Count() : 0; }
+    const SoundSource3D* GetSoundSource(int32_t n) const {
+        return sounds_ ? sounds_->Get(n) : nullptr;
+    }
+
+    // Walls (.CLS): null without collision data; the viewer then moves freely.
+    CollisionData* Collision() { return collision_.get(); }
+    // The set the viewer collides with now (the first after loading); null without sets.
+    CollisionSet* CurrentCollisionSet();
+    // Makes CollisionData::FindSet(key) the current set.
+    void SelectCollisionSet(float key);
+    // A group's state (0 off, 1 on, -1 pending); 0 without collision data or for a group
+    // number the file does not have.
+    int32_t GetCollisionGroup(int32_t group) const;
+    // on = 0 switches the group off; another value is stored when the group is on, and a group
+    // that was off becomes pending. Nothing happens for a group the file does not have.
+    void SetCollisionGroup(int32_t group, int32_t on);
+
+    // Stairs (.STR): null without them.
+    StairData* Stairs() { return stairs_.get(); }
+
     BitSet& HiddenIds() { return hiddenIds_; }
     BitSet& VisibleIds() { return visibleIds_; }
 
@@ -128,6 +153,10 @@ private:
     World() = default;
     [[nodiscard]] bool LoadGeometry(const std::string& path);
     [[nodiscard]] bool ReadBsp(const std::string& path);
+    // The optional files: one that is missing or damaged leaves its part empty.
+    void ReadSoundSources(const std::string& path);
+    void ReadCollision(const std::string& path);
+    void ReadStairs(const std::string& path);
     // The moving object number of an id, or -1 when the id is not a moving object's.
     int32_t MovingNumber(int32_t id) const;
 
@@ -162,4 +191,9 @@ private:
     std::vector<PathPlayer> players_;
     BitSet hiddenIds_;
     BitSet visibleIds_;
+
+    std::unique_ptr<SoundSourceFile> sounds_;
+    std::unique_ptr<CollisionData> collision_;
+    int32_t currentSet_ = -1;
+    std::unique_ptr<StairData> stairs_;
 };

@@ -1,5 +1,7 @@
 #include "engine/world_view.h"
 
+#include "core/not_built.h"
+
 WorldView* pgWorldView = nullptr;
 
 namespace {
@@ -39,4 +41,12 @@ void WorldView::SetLowerHeightLimit(int16_t height) {
 }
 void WorldView::SetUpperHeightLimit(int16_t height) {
     camera_.upperLimit = height * 4096;
+}
+
+void WorldView::ResetWorldState() {
+    NotBuiltYet("world objects");
+}
+
+void WorldView::RestoreSurfaces() {
+    NotBuiltYet("3-D view surfaces");
 }

@@ -15,6 +15,10 @@ public:
     void SetRestHeight(int16_t height);
     void SetLowerHeightLimit(int16_t height);
     void SetUpperHeightLimit(int16_t height);
+    // Every world object visible again, every moving object back at its first key and stopped.
+    void ResetWorldState();
+    // After the application regains the focus: its surfaces back, textures reloaded when lost.
+    void RestoreSurfaces();
 
 private:
     CameraState camera_;

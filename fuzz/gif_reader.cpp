@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Temp().Put("FUZZ.GIF", data, size);
     ImageFile image("C:\\FUZZ.GIF", kImageGif);
     for (int32_t format : {15, 16, 18, 24, 32}) {
-        std::unique_ptr<Canvas> own(image.GetCanvas(ImageFile::kHandOver, format));
-        image.GetCanvas(ImageFile::kKeep, format);
+        std::unique_ptr<Canvas> own = image.TakeCanvas(format);
+        image.GetCanvas(format);
     }
     return 0;
 }

@@ -51,7 +51,7 @@ void TakeEveryResource(const plat::ResourceModule& module) {
             std::unique_ptr<uint8_t[]> tga(res.GetTGA(id, &size));
             if (tga == nullptr) continue;
             ImageFile image(tga.get(), static_cast<size_t>(size), kImageTga);
-            std::unique_ptr<Canvas> canvas(image.GetCanvas(ImageFile::kHandOver, 16));
+            std::unique_ptr<Canvas> canvas = image.TakeCanvas(16);
         }
     }
 }

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t format : {15, 16, 18, 24, 32}) {
         if (large && format != 16) continue;
         ImageFile image(bytes.data(), bytes.size(), kImageTga);
-        std::unique_ptr<Canvas> own(image.GetCanvas(ImageFile::kHandOver, format));
-        Canvas* kept = image.GetCanvas(ImageFile::kKeep, format);
+        std::unique_ptr<Canvas> own = image.TakeCanvas(format);
+        Canvas* kept = image.GetCanvas(format);
         if (own == nullptr || kept == nullptr) return 0;
         for (auto& target : targets)
             if (target->bitsPerPixel == own->bitsPerPixel) target->Blit(-3, -2, own.get());

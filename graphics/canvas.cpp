@@ -337,6 +337,13 @@ int Canvas::SetInk(int mode, int parameter) {
     return previous;
 }
 
+int Canvas::SetKeySkip(int on) {
+    const int previous = (inkKey & kInkKeySkip) != 0 ? 1 : 0;
+    inkKey = static_cast<uint16_t>(on ? (inkKey | kInkKeySkip) : (inkKey & ~kInkKeySkip));
+    SetInk(InkMode(), -1);
+    return previous;
+}
+
 void Canvas::SetPattern(Canvas* source) {
     int code = SrcNone;
     if (source != nullptr) {
@@ -508,8 +515,8 @@ void Canvas::Unlock(void* pointer) {
 
 // ---- aliases -------------------------------------------------------------------------------
 
-Canvas* Canvas::CreateAlias() {
-    Canvas* alias = CreateCompatible(0, 0);
+std::unique_ptr<Canvas> Canvas::CreateAlias() {
+    std::unique_ptr<Canvas> alias = CreateCompatible(0, 0);
     if (alias == nullptr) return nullptr;
     alias->BecomeAliasOf(*this);
     return alias;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "graphics/fixed_point.h"
 #include "graphics/ink_key.h"
@@ -97,8 +98,10 @@ public:
     // From the end of an n-pixel span to the start of the same span one row down.
     virtual PixelAddr NextRow(PixelAddr address, int32_t n) const = 0;
     virtual uint32_t ReadPixel(PixelAddr address) const = 0;
-    virtual Canvas* CreateCompatible(int32_t, int32_t, int32_t*, uint8_t*) { return nullptr; }
-    virtual Canvas* CreateCompatible(int32_t, int32_t) { return nullptr; }
+    virtual std::unique_ptr<Canvas> CreateCompatible(int32_t, int32_t, int32_t*, uint8_t*) {
+        return nullptr;
+    }
+    virtual std::unique_ptr<Canvas> CreateCompatible(int32_t, int32_t) { return nullptr; }
     virtual void SetColorIndex(int32_t) {}
     virtual uint32_t SetColorRGB(uint8_t red, uint8_t green, uint8_t blue) = 0;
     virtual uint32_t SetColor(uint32_t rgb) = 0;
@@ -115,6 +118,9 @@ public:
     // Returns the previous mode. Mode 15 is refused and changes nothing.
     int SetInk(int mode, int parameter);
     int InkMode() const { return InkModeOf(inkKey); }
+    // Sets (on non-zero) or clears the skipping of source pixels of the key colour and
+    // re-applies the ink; returns the previous setting (1 or 0).
+    int SetKeySkip(int on);
     // Makes source (or nothing) the ink's source canvas and re-selects the span routine.
     void SetPattern(Canvas* source);
     // Runs the span routine over count pixels; returns the destination past the run.
@@ -139,7 +145,7 @@ public:
     void Unlock(void* pointer);
 
     // A second canvas of the same class over the same buffers, with its own drawing state.
-    Canvas* CreateAlias();
+    std::unique_ptr<Canvas> CreateAlias();
 
     static int LiveCount();
 
@@ -230,7 +236,7 @@ public:
     int BlitPart(int32_t x, int32_t y, Canvas* source, int32_t sx0, int32_t sy0, int32_t sx1,
                  int32_t sy1);
     // A new canvas of this class holding the clipped rectangle; the caller owns it.
-    Canvas* Grab(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    std::unique_ptr<Canvas> Grab(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void StretchBlit(int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Canvas* source,
                      int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1);
     void BlitDoubled(int32_t x, int32_t y, Canvas* source, int32_t sx0, int32_t sy0, int32_t sx1,

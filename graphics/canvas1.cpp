@@ -35,8 +35,8 @@ uint32_t Canvas1::ReadPixel(PixelAddr a) const {
     return (*reinterpret_cast<const uint8_t*>(a >> 3) >> (7 - (a & 7))) & 1;
 }
 
-Canvas* Canvas1::CreateCompatible(int32_t w, int32_t h) {
-    return new Canvas1(w, h);
+std::unique_ptr<Canvas> Canvas1::CreateCompatible(int32_t w, int32_t h) {
+    return std::make_unique<Canvas1>(w, h);
 }
 
 void Canvas1::SetColorIndex(int32_t i) {

@@ -20,7 +20,7 @@ public:
     uint32_t ReadPixel(PixelAddr a) const override;
     // One-bit canvases have no canvas over a caller's row table.
     using Canvas::CreateCompatible;
-    Canvas* CreateCompatible(int32_t width, int32_t height) override;
+    std::unique_ptr<Canvas> CreateCompatible(int32_t width, int32_t height) override;
     void SetColorIndex(int32_t i) override;
     uint32_t SetColorRGB(uint8_t red, uint8_t green, uint8_t blue) override;
     uint32_t SetColor(uint32_t rgb) override;

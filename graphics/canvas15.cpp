@@ -22,9 +22,10 @@ Canvas15& Canvas15::operator=(const Canvas15& other) {
     return *this;
 }
 
-Canvas* Canvas15::CreateCompatible(int32_t w, int32_t h, int32_t* rows, uint8_t* p) {
-    return new Canvas15(w, h, rows, p);
+std::unique_ptr<Canvas> Canvas15::CreateCompatible(int32_t w, int32_t h, int32_t* rows,
+                                                   uint8_t* p) {
+    return std::make_unique<Canvas15>(w, h, rows, p);
 }
-Canvas* Canvas15::CreateCompatible(int32_t w, int32_t h) {
-    return new Canvas15(w, h);
+std::unique_ptr<Canvas> Canvas15::CreateCompatible(int32_t w, int32_t h) {
+    return std::make_unique<Canvas15>(w, h);
 }

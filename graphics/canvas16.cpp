@@ -22,11 +22,12 @@ Canvas16& Canvas16::operator=(const Canvas16& other) {
     return *this;
 }
 
-Canvas* Canvas16::CreateCompatible(int32_t w, int32_t h, int32_t* rows, uint8_t* p) {
-    return new Canvas16(w, h, rows, p);
+std::unique_ptr<Canvas> Canvas16::CreateCompatible(int32_t w, int32_t h, int32_t* rows,
+                                                   uint8_t* p) {
+    return std::make_unique<Canvas16>(w, h, rows, p);
 }
-Canvas* Canvas16::CreateCompatible(int32_t w, int32_t h) {
-    return new Canvas16(w, h);
+std::unique_ptr<Canvas> Canvas16::CreateCompatible(int32_t w, int32_t h) {
+    return std::make_unique<Canvas16>(w, h);
 }
 
 void Canvas16::SetPaletteRGB(const uint8_t* triples, int32_t first, int32_t count) {

@@ -12,8 +12,9 @@ public:
     Canvas16(const Canvas16& other);
     Canvas16& operator=(const Canvas16& other);
 
-    Canvas* CreateCompatible(int32_t width, int32_t height, int32_t* rows, uint8_t* p) override;
-    Canvas* CreateCompatible(int32_t width, int32_t height) override;
+    std::unique_ptr<Canvas> CreateCompatible(int32_t width, int32_t height, int32_t* rows,
+                                             uint8_t* p) override;
+    std::unique_ptr<Canvas> CreateCompatible(int32_t width, int32_t height) override;
     // Blue, green, red triples on a 0-255 scale (a TGA colour map), converted by the palette
     // entry format; the palette is replaced by one of first + count entries.
     void SetPaletteRGB(const uint8_t* triples, int32_t first, int32_t count) override;

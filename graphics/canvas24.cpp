@@ -22,9 +22,10 @@ Canvas24& Canvas24::operator=(const Canvas24& other) {
     return *this;
 }
 
-Canvas* Canvas24::CreateCompatible(int32_t w, int32_t h, int32_t* rows, uint8_t* p) {
-    return new Canvas24(w, h, rows, p);
+std::unique_ptr<Canvas> Canvas24::CreateCompatible(int32_t w, int32_t h, int32_t* rows,
+                                                   uint8_t* p) {
+    return std::make_unique<Canvas24>(w, h, rows, p);
 }
-Canvas* Canvas24::CreateCompatible(int32_t w, int32_t h) {
-    return new Canvas24(w, h);
+std::unique_ptr<Canvas> Canvas24::CreateCompatible(int32_t w, int32_t h) {
+    return std::make_unique<Canvas24>(w, h);
 }

@@ -12,6 +12,7 @@ public:
     Canvas24(const Canvas24& other);
     Canvas24& operator=(const Canvas24& other);
 
-    Canvas* CreateCompatible(int32_t width, int32_t height, int32_t* rows, uint8_t* p) override;
-    Canvas* CreateCompatible(int32_t width, int32_t height) override;
+    std::unique_ptr<Canvas> CreateCompatible(int32_t width, int32_t height, int32_t* rows,
+                                             uint8_t* p) override;
+    std::unique_ptr<Canvas> CreateCompatible(int32_t width, int32_t height) override;
 };

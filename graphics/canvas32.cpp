@@ -22,9 +22,10 @@ Canvas32& Canvas32::operator=(const Canvas32& other) {
     return *this;
 }
 
-Canvas* Canvas32::CreateCompatible(int32_t w, int32_t h, int32_t* rows, uint8_t* p) {
-    return new Canvas32(w, h, rows, p);
+std::unique_ptr<Canvas> Canvas32::CreateCompatible(int32_t w, int32_t h, int32_t* rows,
+                                                   uint8_t* p) {
+    return std::make_unique<Canvas32>(w, h, rows, p);
 }
-Canvas* Canvas32::CreateCompatible(int32_t w, int32_t h) {
-    return new Canvas32(w, h);
+std::unique_ptr<Canvas> Canvas32::CreateCompatible(int32_t w, int32_t h) {
+    return std::make_unique<Canvas32>(w, h);
 }

@@ -12,6 +12,7 @@ public:
     Canvas32(const Canvas32& other);
     Canvas32& operator=(const Canvas32& other);
 
-    Canvas* CreateCompatible(int32_t width, int32_t height, int32_t* rows, uint8_t* p) override;
-    Canvas* CreateCompatible(int32_t width, int32_t height) override;
+    std::unique_ptr<Canvas> CreateCompatible(int32_t width, int32_t height, int32_t* rows,
+                                             uint8_t* p) override;
+    std::unique_ptr<Canvas> CreateCompatible(int32_t width, int32_t height) override;
 };

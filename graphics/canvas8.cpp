@@ -50,11 +50,11 @@ Canvas8& Canvas8::operator=(const Canvas8& other) {
     return *this;
 }
 
-Canvas* Canvas8::CreateCompatible(int32_t w, int32_t h, int32_t* rows, uint8_t* p) {
-    return new Canvas8(w, h, rows, p);
+std::unique_ptr<Canvas> Canvas8::CreateCompatible(int32_t w, int32_t h, int32_t* rows, uint8_t* p) {
+    return std::make_unique<Canvas8>(w, h, rows, p);
 }
-Canvas* Canvas8::CreateCompatible(int32_t w, int32_t h) {
-    return new Canvas8(w, h);
+std::unique_ptr<Canvas> Canvas8::CreateCompatible(int32_t w, int32_t h) {
+    return std::make_unique<Canvas8>(w, h);
 }
 
 uint32_t Canvas8::SetColorRGB(uint8_t r, uint8_t g, uint8_t b) {

@@ -14,8 +14,9 @@ public:
     Canvas8(const Canvas8& other);
     Canvas8& operator=(const Canvas8& other);
 
-    Canvas* CreateCompatible(int32_t width, int32_t height, int32_t* rows, uint8_t* p) override;
-    Canvas* CreateCompatible(int32_t width, int32_t height) override;
+    std::unique_ptr<Canvas> CreateCompatible(int32_t width, int32_t height, int32_t* rows,
+                                             uint8_t* p) override;
+    std::unique_ptr<Canvas> CreateCompatible(int32_t width, int32_t height) override;
     void SetColorIndex(int32_t i) override { color = static_cast<uint32_t>(i) & 0xFF; }
     uint32_t SetColorRGB(uint8_t red, uint8_t green, uint8_t blue) override;
     uint32_t SetColor(uint32_t rgb) override;

@@ -129,14 +129,13 @@ int Canvas::BlitPart(int32_t x, int32_t y, Canvas* source, int32_t sx0, int32_t 
     return 0;
 }
 
-Canvas* Canvas::Grab(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+std::unique_ptr<Canvas> Canvas::Grab(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (gAppActive.load(std::memory_order_relaxed) == 0 || !HasPixels(*this)) return nullptr;
     const Rect r = ClippedRect(*this, x0, y0, x1, y1);
     if (r.IsEmpty()) return nullptr;
-    Canvas* grabbed = CreateCompatible(Width(r), Height(r));
+    std::unique_ptr<Canvas> grabbed = CreateCompatible(Width(r), Height(r));
     if (grabbed == nullptr || grabbed->pixels == nullptr) {
         DebugPrint(1, "Grab: no canvas of %d x %d\n", Width(r), Height(r));
-        delete grabbed;
         return nullptr;
     }
     grabbed->SetPattern(this);

@@ -48,4 +48,4 @@ struct GifPicture {
 
 // The picture loader's GIF path: decodes the first image of a GIF file's bytes. False, with
 // 'picture' left empty, when GifReader::Open finds no picture or the pixels cannot be allocated.
-bool DecodeGifPicture(const uint8_t* bytes, size_t size, GifPicture& picture);
+[[nodiscard]] bool DecodeGifPicture(const uint8_t* bytes, size_t size, GifPicture& picture);

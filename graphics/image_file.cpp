@@ -228,17 +228,24 @@ void ImageFile::DecodeGifData() {
 
 // ---- canvases -------------------------------------------------------------------------------
 
-Canvas* ImageFile::GetCanvas(int mode, int32_t paletteFormat) {
+Canvas* ImageFile::GetCanvas(int32_t paletteFormat) {
+    return MakeCanvas(false, paletteFormat);
+}
+
+std::unique_ptr<Canvas> ImageFile::TakeCanvas(int32_t paletteFormat) {
+    return std::unique_ptr<Canvas>(MakeCanvas(true, paletteFormat));
+}
+
+Canvas* ImageFile::MakeCanvas(bool handOver, int32_t paletteFormat) {
     if (kind == kImageJpeg) {
         // Grey pictures get their ramp in the format asked for now.
         if (canvas != nullptr && canvas->bitsPerPixel == 8)
             SetGreyRampPalette(*static_cast<Canvas8*>(canvas), paletteFormat);
         Canvas* made = canvas;
-        if (mode == kHandOver) canvas = nullptr, keepsCanvas = 0;
+        if (handOver) canvas = nullptr, keepsCanvas = 0;
         return made;
     }
-    if (data == nullptr) return canvas;  // a wrapped canvas, or nothing was read
-    const bool handOver = mode == kHandOver;
+    if (data == nullptr) return handOver ? nullptr : canvas;  // a wrapped canvas is never given
     // A handed-over canvas never shares the bytes, so it outlives this object; the kept one
     // stays untouched.
     if (!handOver && canvas != nullptr) return canvas;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Canvas;
@@ -43,12 +44,12 @@ public:
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
-    static constexpr int kKeep = 1;      // the canvas stays with this object and dies with it
-    static constexpr int kHandOver = 2;  // a canvas of its own for the caller, who deletes it
-
     // The decoded picture, null when there is no data or it cannot be decoded. paletteFormat is
-    // the entry format of the canvas's palette (the screen's bits per pixel).
-    Canvas* GetCanvas(int mode, int32_t paletteFormat);
+    // the entry format of the canvas's palette (the screen's bits per pixel). GetCanvas lends
+    // the canvas this object keeps (it dies with the object); TakeCanvas gives the caller one of
+    // its own that shares no bytes with this object.
+    Canvas* GetCanvas(int32_t paletteFormat);
+    [[nodiscard]] std::unique_ptr<Canvas> TakeCanvas(int32_t paletteFormat);
     // Writes the canvas as a TGA when the kind is TGA; false when nothing was written.
     [[nodiscard]] bool Save(const char* fileName);
     // An uncompressed TGA of the canvas, bottom row first; false for depths other than 15, 16,
@@ -73,6 +74,7 @@ private:
     void ReadData(const char* name, const char* library, FileEntry* openLibrary);
     void TakeData(uint8_t* bytes, size_t size);
     void DecodeGifData();
+    Canvas* MakeCanvas(bool handOver, int32_t paletteFormat);
     Canvas* MakeTgaCanvas(int32_t paletteFormat, bool ownPixels);
     Canvas* MakeGifCanvas(int32_t paletteFormat, bool ownPixels);
 

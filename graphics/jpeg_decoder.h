@@ -85,18 +85,18 @@ public:
 private:
     void Reset();
     void Fail(int32_t status);
-    bool ReadByte(uint8_t& value);
-    bool ReadWord(uint16_t& value);
+    [[nodiscard]] bool ReadByte(uint8_t& value);
+    [[nodiscard]] bool ReadWord(uint16_t& value);
     void Run();
-    bool ReadSegment();
+    [[nodiscard]] bool ReadSegment();
     bool SegmentBounds(const uint8_t*& end);
     void ReadFrame();
     bool CheckFrameLayout();
     void ReadHuffmanTables();
-    bool ReadHuffmanTable(const uint8_t* end);
+    [[nodiscard]] bool ReadHuffmanTable(const uint8_t* end);
     void ReadQuantTables();
     void ReadRestartInterval();
-    bool ReadScan();
+    [[nodiscard]] bool ReadScan();
     void SkipSegment();
     void DecodeImage();
     bool AllocateBuffers();

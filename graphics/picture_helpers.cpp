@@ -29,16 +29,29 @@ uint32_t ScreenColorOf(uint8_t red, uint8_t green, uint8_t blue) {
 }  // namespace
 
 std::unique_ptr<Canvas> LoadPicture(const char* library, const char* name) {
-    if (name == nullptr || pgScreenCanvas == nullptr) return nullptr;
+    return LoadPictureLike(pgScreenCanvas, library, name);
+}
+
+std::unique_ptr<Canvas> LoadPictureLike(Canvas* model, const char* library, const char* name) {
+    if (name == nullptr || model == nullptr) return nullptr;
     ImageFile picture = library != nullptr ? ImageFile(library, name, 0) : ImageFile(name, 0);
-    Canvas* source = picture.GetCanvas(ImageFile::kKeep, pgScreenCanvas->bitsPerPixel);
+    return PictureLike(model, picture);
+}
+
+std::unique_ptr<Canvas> PictureInScreenFormat(ImageFile& picture) {
+    return PictureLike(pgScreenCanvas, picture);
+}
+
+std::unique_ptr<Canvas> PictureLike(Canvas* model, ImageFile& picture) {
+    if (model == nullptr) return nullptr;
+    Canvas* source = picture.GetCanvas(model->bitsPerPixel);
     if (source == nullptr) return nullptr;
     // The canvas may be larger than the picture (a JPEG's is rounded up to whole blocks); its
     // clip is the picture.
     const Rect& from = source->clip;
     if (from.IsEmpty()) return nullptr;
-    std::unique_ptr<Canvas> result(
-        pgScreenCanvas->CreateCompatible(from.right - from.left + 1, from.bottom - from.top + 1));
+    std::unique_ptr<Canvas> result =
+        model->CreateCompatible(from.right - from.left + 1, from.bottom - from.top + 1);
     if (result == nullptr) return nullptr;
     const Rect& to = result->clip;
     // Rows come out top first whatever order the file stores them in.

@@ -7,6 +7,8 @@
 
 #include "graphics/canvas.h"
 
+class ImageFile;
+
 // Magenta as a pixel value of the screen's format; 0 until ComputeColorKey runs.
 extern uint32_t gColorKey;
 
@@ -14,6 +16,11 @@ extern uint32_t gColorKey;
 // named, else a plain file or a member of the main picture library), or null, for the caller
 // to keep: at the picture's own size, top row first whatever the file's row order.
 std::unique_ptr<Canvas> LoadPicture(const char* library, const char* name);
+// The same in the format of the given canvas instead of the screen's.
+std::unique_ptr<Canvas> LoadPictureLike(Canvas* model, const char* library, const char* name);
+// The same from a picture already opened: null when it cannot be decoded or there is no screen.
+std::unique_ptr<Canvas> PictureInScreenFormat(ImageFile& picture);
+std::unique_ptr<Canvas> PictureLike(Canvas* model, ImageFile& picture);
 // Takes magenta as the screen canvas makes it as the key colour.
 void ComputeColorKey();
 // The canvas skips source pixels of the key colour from now on.

@@ -26,7 +26,7 @@ struct SpriteRun {
 };
 
 // The header of length bytes at data; false (with a debug line) when it does not fit.
-bool ReadSprite(const uint8_t* data, size_t length, Sprite& out);
+[[nodiscard]] bool ReadSprite(const uint8_t* data, size_t length, Sprite& out);
 
 // Reads the coded row at offset and moves offset past it; false when it runs past the data.
-bool ReadSpriteRun(const Sprite& sprite, size_t& offset, SpriteRun& out);
+[[nodiscard]] bool ReadSpriteRun(const Sprite& sprite, size_t& offset, SpriteRun& out);

@@ -36,13 +36,14 @@ constexpr size_t kTgaMaxPixels = 4096 * 4096;
 // Reads the header of 'size' bytes. False, with a debug line, when the data does not hold the
 // header, the ID field and the colour map, when the picture is empty or too large, or when an
 // uncompressed picture's pixels run past the end.
-bool ReadTgaLayout(const uint8_t* data, size_t size, TgaLayout& layout);
+[[nodiscard]] bool ReadTgaLayout(const uint8_t* data, size_t size, TgaLayout& layout);
 
 // Unpacks the run-length packets that follow the pixel offset into layout.pixelBytes bytes.
 // False when a packet runs past the end of the data.
-bool UnpackTgaRuns(const uint8_t* data, size_t size, const TgaLayout& layout,
-                   std::vector<uint8_t>& pixels);
+[[nodiscard]] bool UnpackTgaRuns(const uint8_t* data, size_t size, const TgaLayout& layout,
+                                 std::vector<uint8_t>& pixels);
 
 // The colour map as blue, green, red triples (entries of 15, 16 or 32 bits are converted).
 // False when the entry size is none of 15, 16, 24, 32.
-bool ReadTgaColorMap(const uint8_t* data, const TgaLayout& layout, std::vector<uint8_t>& bgr);
+[[nodiscard]] bool ReadTgaColorMap(const uint8_t* data, const TgaLayout& layout,
+                                   std::vector<uint8_t>& bgr);

@@ -1,9 +1,11 @@
-// The full-screen game window, as the game core uses it so far: the panels it owns and its
-// repaint.
+// The full-screen game window, as the game core uses it so far: the panels it owns, its modes,
+// the title pictures and its repaint.
 #pragma once
 
+#include "interface/move_panel.h"
 #include "interface/notebook_panel.h"
 #include "interface/response_menu.h"
+#include "interface/slide_panel.h"
 #include "interface/travel_panel.h"
 
 class GameScreen {
@@ -11,13 +13,24 @@ public:
     virtual ~GameScreen() = default;
     ResponseMenu* GetResponseMenu() { return &responseMenu_; }
     TravelPanel* GetTravelPanel() { return &travelPanel_; }
+    SlidePanel* GetInventoryPanel() { return &inventoryPanel_; }
+    virtual MovePanel* GetMovePanel() { return &movePanel_; }
     virtual NotebookPanel* GetNotebookPanel() { return &notebookPanel_; }
     // Repaints the screen; nothing is drawn until drawing exists.
     virtual void OnRefresh(int all);
+    // The console open and locked, the play panels closed.
+    virtual void EnterMenuMode();
+    // The background colour with title picture n (0-5; others show 0) centred, play panels
+    // hidden.
+    virtual void ShowTitlePicture(int n);
+    // Leaves right-button mouse-look; with 'reenable' the play panels are enabled again.
+    virtual void EndMouseLook(int reenable);
 
 private:
     ResponseMenu responseMenu_;
     TravelPanel travelPanel_;
+    SlidePanel inventoryPanel_;
+    MovePanel movePanel_;
     NotebookPanel notebookPanel_;
 };
 

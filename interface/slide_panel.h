@@ -1,4 +1,5 @@
-// A sliding panel of the game screen, as the game core uses it so far: its state.
+// A sliding panel of the game screen, as the game core uses it so far: its state, and whether
+// it is hidden and enabled.
 #pragma once
 
 class SlidePanel {
@@ -13,7 +14,16 @@ public:
         if (state_ != 0 && state_ != kOpen && state_ != kLockedOpen) state_ = kOpen;
     }
     bool Shown() const { return state_ == kOpen || state_ == kLockedOpen; }
+    // Hidden and disabled; with 'restore' the screen under it comes back once drawing exists.
+    void HideAndDisable(int /*restore*/) {
+        hidden_ = true;
+        enabled_ = false;
+    }
+    bool Hidden() const { return hidden_; }
+    bool Enabled() const { return enabled_; }
 
 protected:
     int state_ = 1;
+    bool hidden_ = false;
+    bool enabled_ = true;
 };

@@ -136,13 +136,12 @@ bool AnimClip::MakeFrameCanvas() {
         int64_t{width_} * height_ > kMaxFrameCanvasPixels) {
         return false;
     }
-    Canvas* canvas = model->CreateCompatible(width_, height_);
+    std::unique_ptr<Canvas> canvas = model->CreateCompatible(width_, height_);
     if (canvas == nullptr || canvas->pixels == nullptr) {
         DebugPrint(1, "AnimClip: no frame canvas of %d x %d\n", width_, height_);
-        delete canvas;
         return false;
     }
-    frameCanvas_ = canvas;
+    frameCanvas_ = canvas.release();
     frameCanvasGiven_ = false;
     return true;
 }

@@ -64,7 +64,7 @@ public:
 private:
     void CloseLibrary();
     void DropFrameCanvas();
-    bool OpenMember(const char* library, const char* itemName, int loadWhole);
+    [[nodiscard]] bool OpenMember(const char* library, const char* itemName, int loadWhole);
     bool MakeFrameCanvas();
     // Copies the area of 'source' at (sx, sy) under the clip into the frame canvas.
     int SaveBackground(Canvas* source, int32_t sx, int32_t sy);

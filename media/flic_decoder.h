@@ -99,7 +99,7 @@ private:
     enum class Mode { kFile, kLibrary, kMemory };
 
     FlicDecoder(Mode mode, Canvas* target, int32_t x, int32_t y, int32_t scale);
-    bool ParseHeader(const uint8_t* header);
+    [[nodiscard]] bool ParseHeader(const uint8_t* header);
     void Finish(int64_t readable);
     void Rewind();
     // Reads the next frame's bytes; null when it cannot be read (nothing is counted then).

@@ -58,7 +58,8 @@ std::unique_ptr<Backend> CreateBackendFromEnvironment() {
     auto headless = std::make_unique<HeadlessBackend>(options);
     // A whole-program run takes its input from a script file.
     const char* script = std::getenv("WARDHALL_INPUT_SCRIPT");
-    if (script && *script) LoadInputScript(script, *headless);
+    if (script && *script && !LoadInputScript(script, *headless))
+        OutputDebugString("WARDHALL_INPUT_SCRIPT could not be read; no scripted input\n");
     return headless;
 }
 

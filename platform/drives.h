@@ -42,7 +42,7 @@ std::vector<DriveInfo> ListDrives();
 // "L=host directory[,type[,label[,empty]]]" with type one of fixed, cdrom, remote, removable,
 // ramdisk, and "empty" for a drive without a disc. Replaces the table; false (table unchanged)
 // on a malformed entry.
-bool LoadDriveTable(std::string_view text);
+[[nodiscard]] bool LoadDriveTable(std::string_view text);
 
 // Sets up the drives once for a run: WARDHALL_DRIVES when set (the text of LoadDriveTable),
 // else C: as the host's working directory. The current directory becomes the place of the

@@ -78,8 +78,8 @@ FileHandle OpenFile(const char* path, uint32_t style);
 bool CloseHandle(FileHandle handle);
 
 // Reads up to 'count' bytes; 'done' gets the number read (0 at the end of the file).
-bool ReadFile(FileHandle handle, void* buffer, uint32_t count, uint32_t* done);
-bool WriteFile(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done);
+[[nodiscard]] bool ReadFile(FileHandle handle, void* buffer, uint32_t count, uint32_t* done);
+[[nodiscard]] bool WriteFile(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done);
 // Moves the position; the new position (below 2^32), or INVALID_SET_FILE_POINTER when the
 // position would be negative or the handle is bad.
 uint32_t SetFilePointer(FileHandle handle, int32_t distance, uint32_t origin);

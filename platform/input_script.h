@@ -22,9 +22,10 @@ namespace plat {
 class HeadlessBackend;
 
 // Parses a whole script; on failure 'error' names the line and nothing is returned.
-bool ParseInputScript(std::string_view text, std::vector<InputEvent>& events, std::string& error);
+[[nodiscard]] bool ParseInputScript(std::string_view text, std::vector<InputEvent>& events,
+                                    std::string& error);
 
 // Reads a script file and injects its events; false, with a debug line, when it cannot.
-bool LoadInputScript(const std::string& path, HeadlessBackend& backend);
+[[nodiscard]] bool LoadInputScript(const std::string& path, HeadlessBackend& backend);
 
 }  // namespace plat

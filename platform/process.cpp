@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,10 @@
 
 namespace plat {
 namespace {
+
+std::atomic<uint32_t> gPriorityClass{NORMAL_PRIORITY_CLASS};
+// Any distinct address serves as this process's token.
+char gProcessToken;
 
 std::string& CommandLine() {
     static std::string& line = *new std::string;
@@ -41,6 +46,22 @@ const char* GetCommandLine() {
 void ExitProcess(int code) {
     std::fflush(nullptr);
     std::_Exit(code);
+}
+
+ProcessHandle GetCurrentProcess() {
+    return &gProcessToken;
+}
+
+bool SetPriorityClass(ProcessHandle process, uint32_t priorityClass) {
+    if (process != &gProcessToken) return false;
+    if (priorityClass != NORMAL_PRIORITY_CLASS && priorityClass != HIGH_PRIORITY_CLASS)
+        return false;
+    gPriorityClass.store(priorityClass);
+    return true;
+}
+
+uint32_t GetPriorityClass(ProcessHandle process) {
+    return process == &gProcessToken ? gPriorityClass.load() : 0;
 }
 
 }  // namespace plat

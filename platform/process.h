@@ -1,4 +1,4 @@
-// The process: its command line as the one string the game parses, and its end.
+// The process: its command line as the one string the game parses, its priority and its end.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,16 @@ const char* GetCommandLine();
 // Ends the process at once with 'code' after flushing the C streams; no destructor runs, so
 // nothing returns into objects the caller has already torn down.
 [[noreturn]] void ExitProcess(int code);
+
+// Scheduling priority of the process. There is no scheduler to tell here: the class is kept and
+// read back, nothing else changes.
+enum : uint32_t { NORMAL_PRIORITY_CLASS = 0x20, HIGH_PRIORITY_CLASS = 0x80 };
+using ProcessHandle = void*;
+// A token that names this process.
+ProcessHandle GetCurrentProcess();
+// False for a handle that is not this process or a class other than the two above.
+bool SetPriorityClass(ProcessHandle process, uint32_t priorityClass);
+// NORMAL_PRIORITY_CLASS until set; 0 for a handle that is not this process.
+uint32_t GetPriorityClass(ProcessHandle process);
 
 }  // namespace plat

@@ -30,8 +30,8 @@ struct ResourceScriptError {
 
 // Compiles one script into 'module'; 'folder' is where included files are looked for.
 // False with the first error's line and message.
-bool CompileResourceScript(std::string_view text, const std::string& folder, ResourceModule& module,
-                           ResourceScriptError& error);
+[[nodiscard]] bool CompileResourceScript(std::string_view text, const std::string& folder,
+                                         ResourceModule& module, ResourceScriptError& error);
 
 // The value of a style name ("WS_CHILD"); false when the name is not known.
 bool LookUpStyleName(std::string_view name, uint32_t& value);

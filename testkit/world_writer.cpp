@@ -1,12 +1,14 @@
 #include "testkit/world_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
 
 #include "testkit/byte_writer.h"
+#include "testkit/sound_block_writer.h"
 
 namespace testkit {
 namespace {
@@ -539,7 +541,7 @@ std::vector<uint8_t> WriteStr(const StrFile& f) {
     ByteWriter w;
     w.U32(static_cast<uint32_t>(f.stairs.size()));
     for (const StrStair& s : f.stairs) {
-        F32(w, static_cast<float>(s.steps.size()));
+        F32(w, s.storedStepCount ? *s.storedStepCount : static_cast<float>(s.steps.size()));
         for (int i = 0; i < 4; ++i)
             F32(w, 0);
         F32(w, s.baseHeight);
@@ -578,6 +580,63 @@ bool WriteWorldFiles(const WorldFiles& files, const std::string& dir, const std:
     if (files.cls) ok &= Put(base + ".CLS", WriteCls(*files.cls));
     if (files.str) ok &= Put(base + ".STR", WriteStr(*files.str));
     return ok;
+}
+
+ClsFile WallCollision() {
+    ClsSet set;
+    set.groupStarts = {0};
+    set.vertices = {{-5, 0, 2}, {5, 0, 2}};
+    set.edges = {{0, 1, 10}};
+    ClsFile file;
+    file.sets = {set};
+    return file;
+}
+
+ClsFile TwoGroupCollision() {
+    ClsSet set;
+    set.groupStarts = {0, 1};
+    set.vertices = {{-5, 0, 4}, {5, 0, 4}, {1, 0, 1}, {1, 0, -1}, {-1, 0, -1}, {-1, 0, 1}};
+    set.edges = {{0, 1, 10}, {2, 3, 2}, {3, 4, 2}, {4, 5, 2}, {5, 2, 2}};
+    ClsFile file;
+    file.sets = {set};
+    return file;
+}
+
+StrFile TwoThreeStepStairs() {
+    StrFile file;
+    for (const float x : {0.0f, 10.0f}) {
+        StrStair stair;
+        stair.baseHeight = x == 0 ? 0.0f : 2.0f;
+        for (int i = 0; i < 3; ++i) {
+            const float z = static_cast<float>(i + 1);
+            stair.steps.push_back({x - 1, z, x + 1, z, 2, stair.baseHeight + 0.5f * (i + 1)});
+        }
+        file.stairs.push_back(stair);
+    }
+    return file;
+}
+
+std::vector<uint8_t> CompressedRiffWave() {
+    std::vector<int32_t> samples;
+    for (int i = 0; i < 64; ++i)
+        samples.push_back(static_cast<int32_t>(1000 * std::sin(i * 0.4)));
+    const std::vector<uint8_t> first = EncodeSoundBlock(samples);
+    for (int32_t& v : samples)
+        v = -v;
+    return TinyRiffWave(FrameSoundBlocks({first, EncodeSoundBlock(samples)}));
+}
+
+SndFile TwoSoundSources(int32_t object) {
+    SndFile file;
+    file.images = {CompressedRiffWave()};
+    SndSource placed;
+    placed.position = {1, 2, 3};
+    placed.direction = {0, 0, 1};
+    placed.gain = 0.5f;
+    SndSource following;
+    following.object = object;
+    file.sources = {placed, following};
+    return file;
 }
 
 MapImage PatternImage(int side) {
@@ -733,6 +792,20 @@ void AddMovingCube(XyzFile& xyz, KitVec3 centre, float half, std::vector<KitPath
     m.keys = std::move(keys);
     xyz.moving.push_back(m);
     xyz.idCount = std::max<int32_t>(xyz.idCount, id + 1);
+}
+
+std::vector<uint8_t> WriteViewpoint(const ViewpointFile& file) {
+    ByteWriter w;
+    auto floats = [&](const float* values, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            w.U32(std::bit_cast<uint32_t>(values[i]));
+    };
+    floats(file.view.data(), file.view.size());
+    floats(file.orientation.data(), file.orientation.size());
+    floats(file.yawBasis.data(), file.yawBasis.size());
+    floats(file.worldPlanes.data(), file.worldPlanes.size());
+    floats(file.cameraPlanes.data(), file.cameraPlanes.size());
+    return w.Take();
 }
 
 }  // namespace testkit

@@ -244,6 +244,7 @@ struct StrStep {
 struct StrStair {
     float baseHeight = 0;
     std::vector<StrStep> steps;
+    std::optional<float> storedStepCount;  // written in place of steps.size() when set
 };
 
 struct StrFile {
@@ -252,6 +253,34 @@ struct StrFile {
 
 // The stair count, then each stair's 24-byte head and 24-byte steps.
 std::vector<uint8_t> WriteStr(const StrFile& file);
+
+// The camera's developer dump (viewpnt.dat): the view matrix, the orientation matrix and the
+// yaw basis (16 floats each, row-major), the five world planes (nx, ny, nz, w) and the five
+// camera planes (nx, ny, nz, d): 352 bytes, no header.
+struct ViewpointFile {
+    std::array<float, 16> view{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<float, 16> orientation{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<float, 16> yawBasis{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<float, 20> worldPlanes{};
+    std::array<float, 20> cameraPlanes{};
+};
+std::vector<uint8_t> WriteViewpoint(const ViewpointFile& file);
+// Fixtures of the collision, stair and sound-source tests and seeds.
+// A straight wall along x at z = 2 from x = -5 to 5: one set, one group, one edge.
+ClsFile WallCollision();
+// One set of two groups. Group 0: a wall along x at z = 4 from x = -5 to 5. Group 1: the
+// square x, z in -1..1 around the origin, its four edges (length 2) running clockwise seen from
+// above with +x right and +z up, so that a viewer outside the square is behind them.
+ClsFile TwoGroupCollision();
+// Two stairs of three steps climbing towards +z, front edges at z = 1, 2, 3 (length 2, first
+// end on the left). Stair 1 spans x -1..1 from base height 0 with steps 0.5, 1.0, 1.5; stair 2
+// spans x 9..11 from base height 2 with steps 2.5, 3.0, 3.5.
+StrFile TwoThreeStepStairs();
+// A RIFF/WAVE image whose data chunk holds two framed compressed blocks of a short tone.
+std::vector<uint8_t> CompressedRiffWave();
+// Two sources sharing one CompressedRiffWave image: source 0 placed at (1, 2, 3) with object
+// -1, source 1 following object 'object'.
+SndFile TwoSoundSources(int32_t object);
 
 // The files of one room; absent ones are not written.
 struct WorldFiles {

@@ -336,6 +336,42 @@ void ResourceScriptSeeds() {
     PutText("resource_script", "empty-dialog.rc", "2 DIALOG 1, 2, 3, 4 BEGIN END\n");
 }
 
+void CaptionSeeds() {
+    PutText("caption_attributes", "picture-button.txt",
+            "x:291 y:217 w:24 h:23  &1   f:puzzle.ls s:keya01.gif n:2 a:01 d:200");
+    PutText("caption_attributes", "blanks.txt", "  Slow x:225 y:300   ");
+    PutText("caption_attributes", "verbatim.txt", "^a: b^ end o:1 i:2 j:-3 X: 12");
+}
+
+void DialogTemplateSeeds() {
+    DialogLayout dialog;
+    dialog.style = 0x10C00040;
+    dialog.cx = 185;
+    dialog.cy = 50;
+    dialog.title = u"Message";
+    dialog.pointSize = 8;
+    dialog.face = u"Face";
+    DialogItemLayout ok;
+    ok.style = 0x50010001;
+    ok.id = 1;
+    ok.classOrdinal = 0x80;
+    ok.text = u"x:486 y:60 &Load w:120 h:30";
+    DialogItemLayout text;
+    text.style = 0x50000000;
+    text.id = 65535;
+    text.classOrdinal = 0x82;
+    DialogItemLayout named;
+    named.id = 2;
+    named.className = u"Custom";
+    named.textOrdinal = 7;
+    dialog.items = {ok, text, named};
+    Put("dialog_template", "message.dlg", WriteDialogTemplate(dialog));
+    DialogLayout plain;
+    plain.cx = 10;
+    plain.cy = 10;
+    Put("dialog_template", "no-items.dlg", WriteDialogTemplate(plain));
+}
+
 void GameStateSeeds() {
     GameState state;
     state.ResetGame();
@@ -397,6 +433,23 @@ void WorldSeeds() {
     AddCubeObject(*furnished.xyz, KitVec3{1, 0, 1}, 0.5f);
     Put("geometry_file", "room-with-cube.xyz", WriteXyz(*furnished.xyz));
     Put("texture_library", "small-texture.map", WriteMap(*furnished.map));
+    ViewpointFile viewpoint;
+    Put("viewpoint_file", "identity.dat", WriteViewpoint(viewpoint));
+    // Turned a quarter about the vertical and raised: the eye in row 3 of the orientation.
+    viewpoint.orientation = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 2, 1.5f, -3, 1};
+    viewpoint.cameraPlanes = {0,       -0.92f,  0.4f, 0.0001f, 0,       0.92f, 0.4f,
+                              0.0001f, -0.87f,  0,    0.5f,    0.0001f, 0.87f, 0,
+                              0.5f,    0.0001f, 0,    0,       1,       0.5f};
+    Put("viewpoint_file", "turned.dat", WriteViewpoint(viewpoint));
+
+    Put("room_files", "two-sounds.snd", WriteSnd(TwoSoundSources(3)));
+    Put("room_files", "wall.cls", WriteCls(WallCollision()));
+    ClsFile sets = TwoGroupCollision();
+    ClsSet upper = WallCollision().sets[0];
+    upper.key = 4;
+    sets.sets.push_back(upper);
+    Put("room_files", "two-sets.cls", WriteCls(sets));
+    Put("room_files", "two-stairs.str", WriteStr(TwoThreeStepStairs()));
 }
 
 void FlicSeeds() {
@@ -501,6 +554,8 @@ int main(int argc, char** argv) {
     RegistrySeeds();
     ResourceSeeds();
     ResourceScriptSeeds();
+    CaptionSeeds();
+    DialogTemplateSeeds();
     GameStateSeeds();
     SaveAndPlayerSeeds();
     WorldSeeds();

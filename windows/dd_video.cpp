@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "core/debug_log.h"
 #include "platform/debug_output.h"
 
 using namespace plat;
+
+DDVideo* pgDDVideo = nullptr;
 
 namespace {
 
@@ -649,7 +652,9 @@ IDirectDrawPalette* LoadBitmapPalette(IDirectDraw* directDraw, const char* name)
             std::vector<uint8_t> bytes(14 + 40 + 1024);
             bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
             std::fclose(file);
-            ReadBitmapFilePalette(bytes.data(), bytes.size(), entries);
+            // A file that is not a bitmap leaves the default colour cube in place.
+            if (!ReadBitmapFilePalette(bytes.data(), bytes.size(), entries))
+                DebugPrint(1, "LoadBitmapPalette: %s is not a bitmap file\n", name);
         }
     }
     if (directDraw == nullptr) return nullptr;

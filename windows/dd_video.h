@@ -137,6 +137,9 @@ private:
     void ReleaseSurface(plat::IDirectDrawSurface*& surface);
 };
 
+// The one display object; null before the start-up makes it and after the shutdown.
+extern DDVideo* pgDDVideo;
+
 // The criteria the start-up hands to DDVideo::Init for a raster mode (-1 automatic, 1, 2, and
 // every other); `videoDevice` is the named display device, empty or null for none. Fills at
 // most 4 entries and the driver caps flags; returns the count.
@@ -157,4 +160,5 @@ plat::IDirectDrawPalette* LoadBitmapPalette(plat::IDirectDraw* directDraw, const
 
 // Fills 256 entries from the colour table of a bitmap file's bytes (file header, info header,
 // table); the entries it does not reach keep their values. False when the bytes are no bitmap.
-bool ReadBitmapFilePalette(const uint8_t* data, size_t size, plat::PALETTEENTRY* entries);
+[[nodiscard]] bool ReadBitmapFilePalette(const uint8_t* data, size_t size,
+                                         plat::PALETTEENTRY* entries);

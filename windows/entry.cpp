@@ -46,8 +46,7 @@ Entry::Entry(int x, int y, int w, int, Window* parent, int id, unsigned long fla
 }
 
 Entry::~Entry() {
-    delete work_;
-    work_ = nullptr;
+    work_.reset();
     if (timerOn_ && pgWinMan != nullptr) pgWinMan->KillTimer(this, 0);
     timerOn_ = 0;
 }
@@ -162,7 +161,7 @@ void Entry::FlushCursorRight() {
 
 void Entry::UpdateWorkCanvas() {
     if (work_ == nullptr) return;
-    Canvas* c = work_;
+    Canvas* c = work_.get();
     const int w = c->width;
     const int h = c->height;
     const bool disabled = !IsEnabled();
@@ -195,7 +194,7 @@ void Entry::UpdateWorkCanvas() {
 void Entry::Paint() {
     if (!visible_ || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(this);
-    if (screen != nullptr && work_ != nullptr) screen->Blit(rect_.left, rect_.top, work_);
+    if (screen != nullptr && work_ != nullptr) screen->Blit(rect_.left, rect_.top, work_.get());
     caretDrawn_ = 0;
     pgWinMan->EndPaint();
 }

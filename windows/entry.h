@@ -82,7 +82,7 @@ public:
     int CaretDrawn() const { return caretDrawn_; }
     int TimerOn() const { return timerOn_; }
     int Selecting() const { return selecting_; }
-    const Canvas* WorkCanvas() const { return work_; }
+    const Canvas* WorkCanvas() const { return work_.get(); }
 
 private:
     static AAFont* Font();
@@ -93,7 +93,7 @@ private:
     void Notify(int code);
     void Redraw();
 
-    Canvas* work_ = nullptr;  // owned
+    std::unique_ptr<Canvas> work_;
     int maxLength_ = kMaxLength;
     int caret_ = 0;
     int selectionEnd_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "core/app_active.h"
 #include "core/debug_log.h"
@@ -318,7 +319,11 @@ void WinMan::KillAppFocus() {
     }
     plat::ClipCursor(nullptr);
     // From now on the screen surface is really locked: it may be lost while in the background.
-    if (screen_ != nullptr && screen_->lockBlock != nullptr) screen_->lockBlock->enable = 1;
+    if (screen_ != nullptr && screen_->lockBlock != nullptr) {
+        std::unique_lock<std::recursive_mutex> hold;
+        if (mouse_ != nullptr) hold = std::unique_lock<std::recursive_mutex>(mouse_->ScreenLock());
+        screen_->lockBlock->enable = 1;
+    }
 }
 
 void WinMan::SetAppFocus() {
@@ -328,7 +333,11 @@ void WinMan::SetAppFocus() {
         mouse_->SetConfinement(savedConfinement_);
         mouse_->SetMousePos(savedX_, savedY_);
     }
-    if (screen_ != nullptr && screen_->lockBlock != nullptr) screen_->lockBlock->enable = 0;
+    if (screen_ != nullptr && screen_->lockBlock != nullptr) {
+        std::unique_lock<std::recursive_mutex> hold;
+        if (mouse_ != nullptr) hold = std::unique_lock<std::recursive_mutex>(mouse_->ScreenLock());
+        screen_->lockBlock->enable = 0;
+    }
     if (root_ != nullptr) root_->OnRefresh(1);
 }
 
@@ -407,6 +416,9 @@ Window* WinMan::InWindow(Window* w, int x, int y) {
 
 Canvas* WinMan::OpenPaint(Window* w) {
     if (screen_ == nullptr) return nullptr;
+    // Held to the end of the bracket: the pointer's timer never draws while a window paints.
+    if (mouse_ != nullptr) mouse_->ScreenLock().lock();
+    ++paintDepth_;
     screen_->Lock(&surfaceDesc_);
     screen_->SaveState();
     const Rect root = root_ != nullptr ? root_->WindowRect() : Rect(0, 0, 0, 0, 0);
@@ -432,6 +444,10 @@ void WinMan::ClosePaint() {
     if (screen_ == nullptr) return;
     screen_->RestoreState();
     screen_->Unlock(surfaceDesc_.surface);
+    if (paintDepth_ > 0) {
+        --paintDepth_;
+        if (mouse_ != nullptr) mouse_->ScreenLock().unlock();
+    }
 }
 
 Canvas* WinMan::BeginPaint(Window* w) {
@@ -453,11 +469,19 @@ void WinMan::StopPaint() {
 }
 
 int WinMan::LockSurface() {
-    return screen_ != nullptr ? screen_->Lock(&surfaceDesc_) : 0;
+    if (screen_ == nullptr) return 0;
+    if (mouse_ != nullptr) mouse_->ScreenLock().lock();
+    ++surfaceLockDepth_;
+    return screen_->Lock(&surfaceDesc_);
 }
 
 void WinMan::UnlockSurface() {
-    if (screen_ != nullptr) screen_->Unlock(surfaceDesc_.surface);
+    if (screen_ == nullptr) return;
+    screen_->Unlock(surfaceDesc_.surface);
+    if (surfaceLockDepth_ > 0) {
+        --surfaceLockDepth_;
+        if (mouse_ != nullptr) mouse_->ScreenLock().unlock();
+    }
 }
 
 // ---- look --------------------------------------------------------------------------------------
@@ -485,8 +509,16 @@ void WinMan::SetCursor(int number) {
     if (mouse_ != nullptr) mouse_->SetCursor(number);
 }
 
-void WinMan::SetCursor(void* windowsCursor) {
+void WinMan::SetCursor(plat::HCURSOR windowsCursor) {
     if (mouse_ != nullptr) mouse_->SetCursor(windowsCursor);
+}
+
+void WinMan::SetCursor(const MouseCursor* description) {
+    if (mouse_ != nullptr) mouse_->SetCursor(description);
+}
+
+void WinMan::GetCursor(MouseCursor* out) {
+    if (mouse_ != nullptr) mouse_->GetCursor(out);
 }
 
 // ---- messages and timers -----------------------------------------------------------------------

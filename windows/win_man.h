@@ -16,6 +16,7 @@ class AAFont;
 class Canvas;
 class DDVideo;
 class MessageQueue;
+class MouseCursor;
 class MouseMan;
 class TimerTable;
 class Window;
@@ -142,7 +143,10 @@ public:
 
     // ---- pointer ----
     void SetCursor(int number);
-    void SetCursor(void* windowsCursor);
+    void SetCursor(plat::HCURSOR windowsCursor);
+    // The description's copy becomes the pointer; it must outlive its selection.
+    void SetCursor(const MouseCursor* description);
+    void GetCursor(MouseCursor* out);
     void* LoadMouseCursor(int) { return nullptr; }
     MouseMan* GetMouseMan() { return mouse_; }
 
@@ -191,6 +195,9 @@ private:
     Rect savedConfinement_;
     unsigned long displayBits_ = 1;
     MouseMan* mouse_ = nullptr;
+    // Open paint brackets and surface locks, each holding the pointer's screen lock once.
+    int paintDepth_ = 0;
+    int surfaceLockDepth_ = 0;
 };
 
 // The one window manager; null before it is made and after it is destroyed.

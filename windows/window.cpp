@@ -6,6 +6,7 @@
 #include "core/app_active.h"
 #include "graphics/canvas.h"
 #include "graphics/image_file.h"
+#include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_keys.h"
@@ -230,8 +231,7 @@ void Window::ForgetWindow(const Window* gone) {
 // ---- showing and hiding ----------------------------------------------------------------------
 
 void Window::FreeSaveUnder() {
-    delete saveUnder_;
-    saveUnder_ = nullptr;
+    saveUnder_.reset();
 }
 
 void Window::GrabSaveUnder() {
@@ -276,7 +276,7 @@ void Window::Hide(int restore) {
         if (screen != nullptr) {
             screen->inkKey &= static_cast<uint16_t>(~kInkKeySkip);
             screen->SetInk(InkCopy, -1);
-            screen->Blit(saveUnderX_, saveUnderY_, saveUnder_);
+            screen->Blit(saveUnderX_, saveUnderY_, saveUnder_.get());
         }
         pgWinMan->EndPaint();
     }
@@ -797,32 +797,17 @@ void Window::StretchBlit(Canvas* destination, Rect d, Canvas* source, Rect s) {
                              s.bottom);
 }
 
-Canvas* Window::CreateCanvas(int w, int h) {
+std::unique_ptr<Canvas> Window::CreateCanvas(int w, int h) {
     Canvas* screen = ScreenCanvas();
     return screen != nullptr ? screen->CreateCompatible(w, h) : nullptr;
 }
 
-void Window::DestroyCanvas(Canvas* canvas) {
-    delete canvas;
+void Window::DestroyCanvas(std::unique_ptr<Canvas> canvas) {
+    canvas.reset();
 }
 
-Canvas* Window::LoadCanvas(const char* library, const char* file) {
-    Canvas* screen = ScreenCanvas();
-    if (file == nullptr || screen == nullptr) return nullptr;
-    ImageFile picture = library != nullptr ? ImageFile(library, file, 0) : ImageFile(file, 0);
-    Canvas* source = picture.GetCanvas(ImageFile::kKeep, screen->bitsPerPixel);
-    if (source == nullptr) return nullptr;
-    Canvas* result = screen->CreateCompatible(source->width, source->height);
-    if (result == nullptr) return nullptr;
-    const Rect& from = source->clip;
-    const Rect& to = result->clip;
-    const size_t length = std::strlen(file);
-    const char last = length > 0 ? file[length - 1] : '\0';
-    // TGA files store their rows bottom first.
-    const bool flip = last == 'a' || last == 'A';
-    result->StretchBlit(to.left, to.top, to.right, to.bottom, source, from.left,
-                        flip ? from.bottom : from.top, from.right, flip ? from.top : from.bottom);
-    return result;
+std::unique_ptr<Canvas> Window::LoadCanvas(const char* library, const char* file) {
+    return LoadPictureLike(ScreenCanvas(), library, file);
 }
 
 // ---- message box -----------------------------------------------------------------------------

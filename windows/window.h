@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "graphics/rect.h"
 
@@ -45,8 +46,41 @@ struct SHADE_STR {
 };
 static_assert(sizeof(SHADE_STR) == 8);
 
-// The draw request of an owner-drawn control; its fields belong to the controls that send it.
-struct odstruct;
+// The draw request an owner-drawn control hands to its parent's OnOwnerDraw: the parent draws
+// the rectangle (inclusive edges) for it.
+struct odstruct {
+    Window* window = nullptr;  // the control
+    Canvas* canvas = nullptr;  // where to draw; null when the parent opens its own bracket
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int controlType = 0;  // one of the kOwnerDraw* codes
+    int controlId = 0;
+    int item = 0;  // list row or combo selection
+    unsigned state = 0;
+    unsigned long data = 0;  // the item's data value
+    int action = 0;          // buttons: the drawing action, which the parent may change
+};
+
+// odstruct::controlType.
+enum : int {
+    kOwnerDrawButton = 128,
+    kOwnerDrawStatic = 130,
+    kOwnerDrawListRow = 131,
+    kOwnerDrawHScroll = 132,
+    kOwnerDrawComboField = 133,
+    kOwnerDrawCheckbox = 134,
+    kOwnerDrawRadio = 135,
+};
+
+// odstruct::state bits.
+enum : unsigned {
+    kOwnerDrawSelected = 0x1,
+    kOwnerDrawDisabled = 0x4,
+    kOwnerDrawFocused = 0x10,
+    kOwnerDrawField = 0x20,
+};
 
 // Replaces the process-wide shade table (four sides: top, left, bottom, right).
 void SetGlobalShadeColors(const SHADE_STR* table);
@@ -62,12 +96,19 @@ extern ControlColor gControlColors;
 enum : uint32_t {
     kStyleHidden = 0x2,
     kStyleDisabled = 0x8,
+    kStyleLeftText = 0x10,
+    kStyleGroupStart = 0x20,
+    kStyleCheckOrRadio = 0x40,
     kStyleNoHitTest = 0x80,
     kStyleDefaultButton = 0x100,
     kStyleOwnerDraw = 0x200,
     kStyleTabStop = 0x400,
     kStyleDoubleClicks = 0x800,
+    kStyleNotifyPress = 0x1000,
     kStyleWantsEnter = 0x2000,
+    kStyleRightText = 0x4000,
+    kStyleInnerBevel = 0x10000,
+    kStyleGroupBox = 0x20000,
 };
 
 // Window::Type, one bit per class.
@@ -244,7 +285,7 @@ public:
     // back; the id of the button pressed, 0 when the box could not be made.
     int Message_Box(const char* text, const char* caption, unsigned long type);
     // The save-under picture (null while none is held).
-    const Canvas* SaveUnder() const { return saveUnder_; }
+    const Canvas* SaveUnder() const { return saveUnder_.get(); }
 
     // ---- canvas forwarders ----
     // colour has red in its low byte.
@@ -257,12 +298,12 @@ public:
     void DrawTextA(Canvas* canvas, const char* text);
     void Blit(Canvas* destination, int x, int y, Canvas* source);
     void StretchBlit(Canvas* destination, Rect destinationRect, Canvas* source, Rect sourceRect);
-    // A canvas of the screen's format; the caller owns it (DestroyCanvas).
-    Canvas* CreateCanvas(int w, int h);
-    void DestroyCanvas(Canvas* canvas);
-    // A picture as a canvas of the screen's format, turned upright when the name ends in 'a' or
-    // 'A'; null when it cannot be read. The caller owns it.
-    Canvas* LoadCanvas(const char* library, const char* file);
+    // A canvas of the screen's format.
+    std::unique_ptr<Canvas> CreateCanvas(int w, int h);
+    void DestroyCanvas(std::unique_ptr<Canvas> canvas);
+    // A picture as a canvas of the screen's format, top row first whatever order the file keeps
+    // its rows in; null when it cannot be read.
+    std::unique_ptr<Canvas> LoadCanvas(const char* library, const char* file);
     void SetShadeRectColors(const SHADE_STR* table) { SetGlobalShadeColors(table); }
 
 protected:
@@ -283,7 +324,7 @@ protected:
     int visible_ = 0;
     int drawn_ = 0;
     int restore_ = 0;
-    Canvas* saveUnder_ = nullptr;  // owned
+    std::unique_ptr<Canvas> saveUnder_;
     // Where the save-under picture was taken: the part of the rectangle that was on the screen.
     int saveUnderX_ = 0;
     int saveUnderY_ = 0;

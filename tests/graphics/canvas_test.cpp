@@ -33,7 +33,9 @@ public:
     PixelAddr StepRight(PixelAddr a, int32_t n) const override { return a + 2 * n; }
     PixelAddr NextRow(PixelAddr a, int32_t n) const override { return a + pitch - 2 * n; }
     uint32_t ReadPixel(PixelAddr a) const override { return *reinterpret_cast<uint16_t*>(a); }
-    Canvas* CreateCompatible(int32_t w, int32_t h) override { return new WordCanvas(w, h); }
+    std::unique_ptr<Canvas> CreateCompatible(int32_t w, int32_t h) override {
+        return std::make_unique<WordCanvas>(w, h);
+    }
     uint32_t SetColorRGB(uint8_t, uint8_t, uint8_t) override { return color; }
     uint32_t SetColor(uint32_t) override { return color; }
     void GetPaletteEntry(int32_t, uint8_t out[3]) const override { out[0] = out[1] = out[2] = 0; }

@@ -109,7 +109,7 @@ class ImageFileTest : public PictureFixture {
 protected:
     std::unique_ptr<Canvas> Decode(const std::vector<uint8_t>& bytes, int format = 16) {
         ImageFile picture(bytes.data(), bytes.size(), 0);
-        return std::unique_ptr<Canvas>(picture.GetCanvas(ImageFile::kHandOver, format));
+        return picture.TakeCanvas(format);
     }
 };
 
@@ -156,7 +156,7 @@ TEST_F(ImageFileTest, EightBitMapStoredBlueFirstGivesRedGreenBlueEntries) {
     const std::vector<uint8_t> bytes = testkit::WriteTga(image, Options(1, 8));
     ImageFile picture(bytes.data(), bytes.size(), 0);
     for (int round = 0; round < 2; ++round) {  // a second canvas must not see a swapped map
-        std::unique_ptr<Canvas> canvas(picture.GetCanvas(ImageFile::kHandOver, 16));
+        std::unique_ptr<Canvas> canvas = picture.TakeCanvas(16);
         ASSERT_NE(canvas, nullptr);
         ASSERT_EQ(canvas->bitsPerPixel, 8);
         EXPECT_EQ(canvas->paletteFormat, 16);
@@ -240,11 +240,11 @@ TEST_F(ImageFileTest, HandedOverCanvasOutlivesTheImageFileAndKeptOneStays) {
     std::unique_ptr<Canvas> first, second;
     {
         ImageFile picture("pic.tga", 0);
-        Canvas* kept = picture.GetCanvas(ImageFile::kKeep, 16);
+        Canvas* kept = picture.GetCanvas(16);
         ASSERT_NE(kept, nullptr);
-        EXPECT_EQ(picture.GetCanvas(ImageFile::kKeep, 16), kept);
-        first.reset(picture.GetCanvas(ImageFile::kHandOver, 16));
-        second.reset(picture.GetCanvas(ImageFile::kHandOver, 16));
+        EXPECT_EQ(picture.GetCanvas(16), kept);
+        first = picture.TakeCanvas(16);
+        second = picture.TakeCanvas(16);
         ASSERT_NE(first, nullptr);
         EXPECT_NE(first.get(), second.get());
         EXPECT_NE(first.get(), kept);
@@ -262,7 +262,7 @@ TEST_F(ImageFileTest, KeptCanvasOverCallersBytesLeavesThemAlone) {
         testkit::WriteTgaRaw(3, 2, Ramp(3, 2, 0x1234, 0xFFFFFF), Options(2, 24));
     const std::vector<uint8_t> before = bytes;
     ImageFile picture(bytes.data(), bytes.size(), 0);
-    Canvas* canvas = picture.GetCanvas(ImageFile::kKeep, 16);
+    Canvas* canvas = picture.GetCanvas(16);
     ASSERT_NE(canvas, nullptr);
     canvas->SetColor(0xABCDEF);
     canvas->Plot(1, 1);
@@ -277,7 +277,7 @@ TEST_F(ImageFileTest, TopDownDescriptorClearsTheBottomUpFlag) {
     const std::vector<uint8_t> bytes = testkit::WriteTgaRaw(3, 2, values, o);
     ImageFile picture(bytes.data(), bytes.size(), 0);
     EXPECT_EQ(picture.bottomUp, 0);
-    Canvas* canvas = picture.GetCanvas(ImageFile::kKeep, 16);
+    Canvas* canvas = picture.GetCanvas(16);
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(Pixels(*canvas), values);
 }
@@ -289,7 +289,7 @@ TEST_F(ImageFileTest, MissingFileIsReadFromTheMainLibraryCapitalised) {
     InstallGraphicsLibrary(
         {{"TILE.TGA", Bytes(testkit::WriteTgaRaw(2, 2, values, Options(2, 24))), true}});
     ImageFile picture("tile.tga", 0);
-    Canvas* canvas = picture.GetCanvas(ImageFile::kKeep, 16);
+    Canvas* canvas = picture.GetCanvas(16);
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(Pixels(*canvas), BottomFirst(values, 2, 2));
 
@@ -297,11 +297,11 @@ TEST_F(ImageFileTest, MissingFileIsReadFromTheMainLibraryCapitalised) {
     const std::vector<uint32_t> other = Ramp(2, 2, 99, 0xFFFFFF);
     PutFile("TILE.TGA", testkit::WriteTgaRaw(2, 2, other, Options(2, 24)));
     ImageFile plain("tile.tga", 0);
-    ASSERT_NE(plain.GetCanvas(ImageFile::kKeep, 16), nullptr);
+    ASSERT_NE(plain.GetCanvas(16), nullptr);
     EXPECT_EQ(Pixels(*plain.canvas), BottomFirst(other, 2, 2));
 
     ImageFile missing("none.tga", 0);
-    EXPECT_EQ(missing.GetCanvas(ImageFile::kKeep, 16), nullptr);
+    EXPECT_EQ(missing.GetCanvas(16), nullptr);
 }
 
 TEST_F(ImageFileTest, NamedLibraryMemberAndOpenLibraryEntry) {
@@ -309,18 +309,18 @@ TEST_F(ImageFileTest, NamedLibraryMemberAndOpenLibraryEntry) {
     PutLibrary("STILLS.LS",
                {{"pic.tga", Bytes(testkit::WriteTgaRaw(3, 1, values, Options(2, 24)))}});
     ImageFile named("stills.ls", "PIC.TGA", 0);
-    ASSERT_NE(named.GetCanvas(ImageFile::kKeep, 16), nullptr);
+    ASSERT_NE(named.GetCanvas(16), nullptr);
     EXPECT_EQ(Pixels(*named.canvas), values);
     EXPECT_EQ(files.OpenCount(), 0);  // the library was closed again
 
     FileEntry* library = files.Open("STILLS.LS", plat::OF_READ);
     ImageFile open(library, "pic.tga", 0);
-    ASSERT_NE(open.GetCanvas(ImageFile::kKeep, 16), nullptr);
+    ASSERT_NE(open.GetCanvas(16), nullptr);
     EXPECT_EQ(Pixels(*open.canvas), values);
     files.Close(library);
 
     ImageFile wrongLibrary("nolib.ls", "pic.tga", 0);
-    EXPECT_EQ(wrongLibrary.GetCanvas(ImageFile::kKeep, 16), nullptr);
+    EXPECT_EQ(wrongLibrary.GetCanvas(16), nullptr);
 }
 
 testkit::IndexedImage GifImage() {
@@ -341,9 +341,9 @@ TEST_F(ImageFileTest, GifIsDecodedIntoEightBitsTopRowFirst) {
         EXPECT_EQ(gif.kind, kImageGif);
         EXPECT_EQ(gif.width, 5);
         EXPECT_EQ(gif.mapLength, 256);
-        Canvas* kept = gif.GetCanvas(ImageFile::kKeep, 16);
+        Canvas* kept = gif.GetCanvas(16);
         ASSERT_NE(kept, nullptr);
-        handed.reset(gif.GetCanvas(ImageFile::kHandOver, 16));
+        handed = gif.TakeCanvas(16);
         ASSERT_NE(handed, nullptr);
         EXPECT_NE(handed.get(), kept);
     }
@@ -361,24 +361,24 @@ TEST_F(ImageFileTest, JpegIsDecodedAtConstructionAndCanBeHandedOver) {
     ImageFile jpeg("stills.ls", "x.jpg", 0);
     EXPECT_EQ(jpeg.kind, kImageJpeg);
     ASSERT_NE(jpeg.canvas, nullptr);
-    std::unique_ptr<Canvas> handed(jpeg.GetCanvas(ImageFile::kHandOver, 16));
+    std::unique_ptr<Canvas> handed = jpeg.TakeCanvas(16);
     ASSERT_NE(handed, nullptr);
     // The decoder pads to whole blocks and clips to the picture.
     EXPECT_EQ(handed->clip.right, 15);
     EXPECT_EQ(handed->clip.bottom, 7);
-    EXPECT_EQ(jpeg.GetCanvas(ImageFile::kKeep, 16), nullptr);  // handed over, nothing left
+    EXPECT_EQ(jpeg.GetCanvas(16), nullptr);  // handed over, nothing left
 
     testkit::JpegOptions grey;
     grey.components = 1;
     PutFile("grey.jpg", testkit::WriteJpeg(testkit::RgbImage(8, 8, 0xFF808080u), grey));
     ImageFile greyJpeg("grey.jpg", 0);
-    Canvas* canvas = greyJpeg.GetCanvas(ImageFile::kKeep, 15);
+    Canvas* canvas = greyJpeg.GetCanvas(15);
     ASSERT_NE(canvas, nullptr);
     ASSERT_EQ(canvas->bitsPerPixel, 8);
     EXPECT_EQ(canvas->paletteFormat, 15);
     EXPECT_EQ(canvas->palette[255], 0x7FFFu);
     ImageFile missing("none.jpg", 0);
-    EXPECT_EQ(missing.GetCanvas(ImageFile::kKeep, 16), nullptr);
+    EXPECT_EQ(missing.GetCanvas(16), nullptr);
 }
 
 // ---- damaged files --------------------------------------------------------------------------
@@ -418,7 +418,7 @@ TEST_F(ImageFileTest, TruncatedFilesGiveNoCanvas) {
             std::unique_ptr<uint8_t[]> cut(new uint8_t[std::max<size_t>(size, 1)]);
             std::memcpy(cut.get(), whole.data(), size);
             ImageFile picture(cut.get(), size, 0);
-            std::unique_ptr<Canvas> canvas(picture.GetCanvas(ImageFile::kHandOver, 16));
+            std::unique_ptr<Canvas> canvas = picture.TakeCanvas(16);
             ASSERT_EQ(canvas, nullptr) << size << " of " << whole.size();
         }
     }
@@ -435,8 +435,8 @@ TEST_F(ImageFileTest, FlippedBytesNeverReadOutOfBounds) {
             std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
             std::memcpy(copy.get(), bytes.data(), bytes.size());
             ImageFile picture(copy.get(), bytes.size(), 0);
-            Canvas* kept = picture.GetCanvas(ImageFile::kKeep, 16);
-            std::unique_ptr<Canvas> handed(picture.GetCanvas(ImageFile::kHandOver, 16));
+            Canvas* kept = picture.GetCanvas(16);
+            std::unique_ptr<Canvas> handed = picture.TakeCanvas(16);
             if (kept == nullptr) continue;
             ++made;
             EXPECT_GE(Touch(*kept) + Touch(*handed), 0u);
@@ -450,6 +450,16 @@ TEST_F(ImageFileTest, FlippedBytesNeverReadOutOfBounds) {
 std::vector<uint8_t> ReadBack(testkit::TempDrive& drive, const char* name) {
     const std::string text = drive.Get(name);
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A wrapped canvas belongs to the caller who wrapped it: it is lent, never handed over (a
+// handed-over one would be deleted twice).
+TEST_F(ImageFileTest, WrappedCanvasIsLentNeverHandedOver) {
+    Canvas16 screen(4, 4);
+    ImageFile wrapper(&screen);
+    EXPECT_EQ(wrapper.GetCanvas(16), &screen);
+    EXPECT_EQ(wrapper.TakeCanvas(16), nullptr);
+    EXPECT_EQ(wrapper.GetCanvas(16), &screen);
 }
 
 TEST_F(ImageFileTest, ScreenDumpIsBottomRowFirstIn555) {
@@ -507,7 +517,7 @@ TEST_F(ImageFileTest, WriteThenReadKeepsThePixels) {
         ImageFile writer(c.canvas);
         ASSERT_TRUE(writer.Save("OUT.TGA"));
         ImageFile reader("OUT.TGA", 0);
-        Canvas* back = reader.GetCanvas(ImageFile::kKeep, 16);
+        Canvas* back = reader.GetCanvas(16);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->bitsPerPixel, c.readBits);
         EXPECT_EQ(reader.bottomUp, 1);
@@ -521,7 +531,7 @@ TEST_F(ImageFileTest, WriteThenReadKeepsThePixels) {
     // The 5-6-5 to 5-5-5 values: the lowest green bit goes, red and green move down one bit.
     ASSERT_TRUE(ImageFile(&c16).Save("OUT.TGA"));
     ImageFile again("OUT.TGA", 0);
-    Canvas* back = again.GetCanvas(ImageFile::kKeep, 16);
+    Canvas* back = again.GetCanvas(16);
     ASSERT_NE(back, nullptr);
     const uint32_t v555[] = {0x7FFF, 0x7C00, 0x03E0, 0x001F, 0x0000};
     for (int i = 0; i < 5; ++i)
@@ -575,15 +585,15 @@ TEST_F(ImageFileTest, ProgramResourceIsATgaOwnedByTheImageFile) {
         ImageFile picture(7);
         EXPECT_EQ(picture.ownsData, 1);
         EXPECT_EQ(picture.bottomUp, 1);
-        Canvas* canvas = picture.GetCanvas(ImageFile::kKeep, 16);
+        Canvas* canvas = picture.GetCanvas(16);
         ASSERT_NE(canvas, nullptr);
         EXPECT_EQ(Pixels(*canvas), BottomFirst(values, 2, 3));
         ImageFile missing(8);
-        EXPECT_EQ(missing.GetCanvas(ImageFile::kKeep, 16), nullptr);
+        EXPECT_EQ(missing.GetCanvas(16), nullptr);
     }
     installRes.reset();
     ImageFile withoutResources(7);
-    EXPECT_EQ(withoutResources.GetCanvas(ImageFile::kKeep, 16), nullptr);
+    EXPECT_EQ(withoutResources.GetCanvas(16), nullptr);
     SetTgaResourceSource(nullptr);
 }
 

@@ -36,7 +36,7 @@ TEST(TgaFixtures, FifteenBitMapEntriesTakeTwoBytesEach) {
     EXPECT_EQ(layout.mapBytes, 16u);
     EXPECT_EQ(layout.pixelOffset, 34u);
     ImageFile picture(bytes.data(), bytes.size(), 0);
-    std::unique_ptr<Canvas> canvas(picture.GetCanvas(ImageFile::kHandOver, 16));
+    std::unique_ptr<Canvas> canvas = picture.TakeCanvas(16);
     ASSERT_NE(canvas, nullptr);
     // Stored top row first: 1 2 / 3 4.
     EXPECT_EQ(canvas->GetPixel(0, 0), 1u);
@@ -58,7 +58,7 @@ TEST(TgaFixtures, RunLengthFileEndingInsideItsMapIsRefusedAtTheHeader) {
     EXPECT_FALSE(ReadTgaLayout(bytes.data(), bytes.size(), layout));
     EXPECT_TRUE(capture.Contains("colour map past the end")) << capture.Text();
     ImageFile picture(bytes.data(), bytes.size(), 0);
-    EXPECT_EQ(picture.GetCanvas(ImageFile::kHandOver, 16), nullptr);
+    EXPECT_EQ(picture.TakeCanvas(16), nullptr);
     gnDebugLevel = saved;
 }
 

@@ -70,6 +70,22 @@ TEST(WorldWriterTest, XyzHeaderObjectsAndKeysSitAtTheirOffsets) {
     EXPECT_EQ(b.size(), static_cast<size_t>(I32(b, 52) + 2 * 48));
 }
 
+TEST(WorldWriterTest, ViewpointBlocksFollowEachOther) {
+    ViewpointFile v;
+    v.view[12] = 1.5f;
+    v.orientation[13] = 2.5f;
+    v.yawBasis[0] = -1;
+    v.worldPlanes[19] = 7;
+    v.cameraPlanes[19] = 0.5f;
+    const std::vector<uint8_t> b = WriteViewpoint(v);
+    ASSERT_EQ(b.size(), 352u);
+    EXPECT_EQ(F32(b, 48), 1.5f);
+    EXPECT_EQ(F32(b, 64 + 52), 2.5f);
+    EXPECT_EQ(F32(b, 128), -1);
+    EXPECT_EQ(F32(b, 192 + 76), 7);
+    EXPECT_EQ(F32(b, 272 + 76), 0.5f);
+}
+
 TEST(WorldWriterTest, BspHeaderPairsCoverTheArrays) {
     const WorldFiles room = MakeBoxRoom();
     const std::vector<uint8_t> b = WriteBsp(*room.bsp);
@@ -283,6 +299,9 @@ TEST(WorldWriterTest, StrStairsTakeStepsPlusOneTimes24Bytes) {
     EXPECT_EQ(F32(b, 4 + 24 + 20), 2.0f);  // height of step 0
     EXPECT_EQ(F32(b, 4 + 96), 3.0f);       // the next stair's head follows directly
     EXPECT_EQ(b.size(), 4u + 2 * 96);
+    // A stored step count may differ from the steps written (for damaged files).
+    str.stairs[1].storedStepCount = 2.5f;
+    EXPECT_EQ(F32(WriteStr(str), 4 + 96), 2.5f);
 }
 
 }  // namespace

@@ -169,8 +169,7 @@ TEST_F(DispatchTest, APressOutsideTheCaptureGoesToTheCaptureWindow) {
 
 TEST_F(DispatchTest, MouseMovesReachThePointerThenTheWindow) {
     Send(plat::WM_MOUSEMOVE, 0, XY(260, 70));
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 260);
-    EXPECT_EQ(winMan_->GetMouseMan()->Y(), 70);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position(), Point(260, 70));
     EXPECT_EQ(Take(), Calls({{"b", "OnMouseMove 260,70"}}));
     Send(plat::WM_MOUSEMOVE, 0, XY(639, 479));  // the root does nothing
     EXPECT_TRUE(Take().empty());

@@ -5,7 +5,9 @@
 
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
+#include "platform/cursor.h"
 #include "window_fixture.h"
+#include "windows/mouse_cursor.h"
 #include "windows/mouse_man.h"
 
 namespace {
@@ -24,7 +26,10 @@ TEST_F(WinManTest, ConstructionSetsTheGlobalsAndDefaults) {
     EXPECT_EQ(winMan_->SavedMouseX(), 320);
     EXPECT_EQ(winMan_->SavedMouseY(), 240);
     EXPECT_EQ(winMan_->SavedConfinement(), Rect(0, 0, 639, 479, 0));
-    EXPECT_EQ(winMan_->GetMouseMan()->CursorNumber(), 1);  // the wait cursor
+    MouseCursor current;
+    winMan_->GetCursor(&current);  // the platform wait cursor
+    EXPECT_EQ(current.kind, MouseCursor::kCurrentWindows);
+    EXPECT_EQ(current.handle, plat::LoadCursor(nullptr, plat::IDC_WAIT));
     EXPECT_EQ(winMan_->LoadMouseCursor(5), nullptr);
     winMan_.reset();
     EXPECT_EQ(pgWinMan, nullptr);

@@ -617,24 +617,25 @@ std::vector<uint8_t> RedOverBlue() {
     return testkit::WriteTga(image, options);
 }
 
-TEST_F(LoadCanvasTest, NamesEndingInAAreTurnedUpright) {
+// Pictures come out top row first by the file's own row order, whatever the name's last letter
+// (a name-based flip showed every picture not named *.?GA upside down).
+TEST_F(LoadCanvasTest, PicturesComeOutUprightWhateverTheirName) {
     PutFile("PIC.TGA", RedOverBlue());
     PutFile("PIC.TGX", RedOverBlue());
     Window w(nullptr, 0, 0);
-    std::unique_ptr<Canvas> upright(w.LoadCanvas(nullptr, "pic.tga"));
-    std::unique_ptr<Canvas> stored(w.LoadCanvas(nullptr, "pic.tgx"));
-    ASSERT_NE(upright, nullptr);
-    ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(upright->bitsPerPixel, 16);
-    EXPECT_EQ(upright->GetPixel(0, 0), 0xF800u);
-    EXPECT_EQ(upright->GetPixel(0, 1), 0x001Fu);
-    EXPECT_EQ(stored->GetPixel(0, 0), 0x001Fu);
-    EXPECT_EQ(stored->GetPixel(0, 1), 0xF800u);
+    for (const char* name : {"pic.tga", "pic.tgx"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Canvas> canvas = w.LoadCanvas(nullptr, name);
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->bitsPerPixel, 16);
+        EXPECT_EQ(canvas->GetPixel(0, 0), 0xF800u);
+        EXPECT_EQ(canvas->GetPixel(0, 1), 0x001Fu);
+    }
     EXPECT_EQ(w.LoadCanvas(nullptr, "missing.tga"), nullptr);
-    Canvas* made = w.CreateCanvas(3, 4);
+    std::unique_ptr<Canvas> made = w.CreateCanvas(3, 4);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->width, 3);
-    w.DestroyCanvas(made);
+    w.DestroyCanvas(std::move(made));
     w.DestroyCanvas(nullptr);
 }
 

@@ -1,0 +1,7 @@
+#include "app/shutdown.h"
+
+#include "core/not_built.h"
+
+void ShutdownGame() {
+    NotBuiltYet("ShutdownGame");
+}

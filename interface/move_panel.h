@@ -1,0 +1,12 @@
+// The movement panel, as the game core uses it so far: stopping the viewer's motion. Its
+// buttons and drags join this class later.
+#pragma once
+
+#include "interface/slide_panel.h"
+
+class MovePanel : public SlidePanel {
+public:
+    virtual ~MovePanel() = default;
+    // Ends a drag of the panel and stops the viewer's motion.
+    virtual void StopMotion();
+};

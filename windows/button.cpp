@@ -1,0 +1,522 @@
+#include "windows/button.h"
+
+#include <cstring>
+
+#include "core/app_active.h"
+#include "core/not_built.h"
+#include "graphics/aa_font.h"
+#include "graphics/canvas.h"
+#include "graphics/ink_key.h"
+#include "platform/clock.h"
+#include "platform/cursor.h"
+#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
+#include "windows/mouse_man.h"
+#include "windows/win_man.h"
+
+namespace {
+
+constexpr int kRepeatStartMs = 250;
+constexpr int kRepeatMs = 100;
+
+int FontHeight(const Canvas* canvas) {
+    return canvas != nullptr && canvas->aaFont != nullptr ? canvas->aaFont->LineHeight() : 0;
+}
+
+bool MouseButtonHeld() {
+    return (plat::GetAsyncKeyState(plat::VK_LBUTTON) & 0x8000) != 0 ||
+           (plat::GetAsyncKeyState(plat::VK_RBUTTON) & 0x8000) != 0;
+}
+
+}  // namespace
+
+Button::Button(const char* text, int x, int y, int width, int height, Window* parent, int id,
+               unsigned long flags, const char* library, const char* sprite, int frames,
+               const int8_t* order, int delay, int o, int i, int j)
+    : Window(text, x, y, width, height, parent, id, flags) {
+    if (library != nullptr && library[0] != '\0' && sprite != nullptr && sprite[0] != '\0')
+        (void)LoadGraphic(library, sprite);
+    SetupGraphic(frames, order, delay, o, i, j);
+}
+
+Button::~Button() {
+    *alive_ = false;
+    if (repeatTimerOn_ && pgWinMan != nullptr) pgWinMan->KillTimer(this, 0);
+}
+
+// ---- set-up ----------------------------------------------------------------------------------
+
+void Button::SetDefault(int on) {
+    if (on == defaultMark_) return;
+    defaultMark_ = on;
+    if (!(pictureMode_ & kFacePlain)) Draw(kDrawRedraw);
+}
+
+void Button::SetRepeat(int mode, int delay) {
+    repeatMode_ = static_cast<uint8_t>(mode);
+    repeatDelay_ = delay;
+}
+
+void Button::SetHelpText(const char* text) {
+    helpText_.reset();
+    if (focusCaptured_) ReleaseCapture();
+    if (text == nullptr || text[0] == '\0') return;
+    const size_t length = std::strlen(text);
+    helpText_ = std::make_unique<char[]>(length + 1);
+    std::memcpy(helpText_.get(), text, length + 1);
+}
+
+int Button::LoadGraphic(const char*, const char*) {
+    NotBuiltYet("button frame graphics from picture libraries");
+    return -1;
+}
+
+void Button::SetupGraphic(int frames, const int8_t* order, int delay, int o, int i, int j) {
+    frameCount_ = frames;
+    layout_ = o;
+    if (i != 0 || j != 0) {
+        columns_ = i;
+        rows_ = j;
+    } else {
+        columns_ = o ? frames : 1;
+        rows_ = o ? 1 : frames;
+    }
+    frameDelay_ = delay;
+    frameOrder_[0] = -1;
+    if (order == nullptr) return;
+    int n = 0;
+    for (; n < kOrderSize - 1 && order[n] != -1; ++n)
+        frameOrder_[n] = order[n];
+    frameOrder_[n] = -1;
+    frameOrder_[kOrderSize - 1] = -1;
+    downUp_ = 1;
+    track_ = 0;
+}
+
+void Button::AdoptFaces(std::unique_ptr<Canvas> up, std::unique_ptr<Canvas> down, int mode) {
+    upFace_ = std::move(up);
+    downFace_ = std::move(down);
+    pictureMode_ = static_cast<uint8_t>(mode);
+    if (mode & kFacePlain) Disable();
+}
+
+// ---- drawing ---------------------------------------------------------------------------------
+
+bool Button::HasFocus() const {
+    return pgWinMan != nullptr && pgWinMan->InFocus() == this;
+}
+
+void Button::Draw(int action) {
+    if (style_ & kStyleOwnerDraw) {
+        if (parent_ != nullptr) {
+            odstruct od;
+            od.window = this;
+            od.left = rect_.left;
+            od.top = rect_.top;
+            od.right = rect_.right;
+            od.bottom = rect_.bottom;
+            od.controlType = kOwnerDrawButton;
+            od.controlId = id_;
+            od.state =
+                (IsEnabled() ? 0 : kOwnerDrawDisabled) | (HasFocus() ? kOwnerDrawFocused : 0);
+            od.action = action;
+            const std::shared_ptr<bool> alive = alive_;
+            parent_->OnOwnerDraw(&od);
+            if (!*alive) return;
+            action = od.action & 0xFF;
+        }
+    } else if (frameGraphic_ != nullptr && frameCount_ != 0) {
+        NotBuiltYet("button frame-graphic drawing");
+        DrawItem(action);
+    } else {
+        DrawItem(action);
+    }
+    if (action & kDrawReleased) depressed_ = 0;
+    if (action & kDrawPressed) depressed_ = 1;
+}
+
+void Button::DrawCaption(Canvas* screen, int l, int t, int r, int b, bool pressed) {
+    AAFont* font = screen->aaFont;
+    if (font == nullptr) return;
+    const int w = r - l, h = b - t;
+    screen->inkKey |= kInkKeySkip;
+    const int width = font->HotKeyTextWidth(text_);
+    const int y = t + (h + 1) / 2 - font->LineHeight() / 2;
+    int x = l + (w + 1) / 2 - width / 2;
+    if (style_ & kStyleLeftText) x = l + 3;
+    if (style_ & kStyleRightText) x = r - width - 5;
+    if (pgWinMan->GetDisplay(1) != 0) {
+        screen->SetColor(colors_.entry[6].Rgb());
+        MoveTo(screen, x + (pressed ? 2 : 1), y + (pressed ? 2 : 1));
+        screen->DrawText(text_, 1);
+        screen->inkKey |= kInkKeySkip;
+    }
+    Color24 colour = IsEnabled() ? colors_.entry[3] : colors_.entry[9];
+    if ((HasFocus() && IsEnabled()) || pressed) colour = gControlColors.entry[15];
+    screen->SetColor(colour.Rgb());
+    MoveTo(screen, x + (pressed ? 1 : 0), y + (pressed ? 1 : 0));
+    screen->DrawText(text_, 1);
+}
+
+void Button::DrawFaces(Canvas* screen, int l, int t, int r, int b, bool pressed) {
+    const int w = r - l, h = b - t;
+    screen->SetInk(InkCopy, -1);
+    if (pictureMode_ & kFaceBlueKey) {
+        screen->inkKey |= kInkKeySkip;
+        screen->keyColor = gBluePixel;
+    } else {
+        screen->inkKey &= static_cast<uint16_t>(~kInkKeySkip);
+    }
+    Canvas* up = upFace_.get();
+    const int ux = l + (w + 1) / 2 - up->width / 2;
+    const int uy = t + (h + 1) / 2 - up->height / 2;
+    if (!pressed || (pictureMode_ & kFacePlain)) {
+        screen->Blit(ux, uy, up);
+    } else if (downFace_ != nullptr) {
+        screen->Blit(l, t, downFace_.get());
+    } else {
+        screen->Blit(ux + 1, uy + 1, up);
+    }
+    screen->inkKey &= static_cast<uint16_t>(~kInkKeySkip);
+}
+
+void Button::DrawItem(int action) {
+    if (!visible_ || (style_ & kStyleHidden) || pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(this);
+    if (screen == nullptr) {
+        pgWinMan->EndPaint();
+        return;
+    }
+    int l = rect_.left, t = rect_.top, r = rect_.right, b = rect_.bottom;
+    const bool pressed = (action & kDrawPressed) != 0;
+    const bool plain = (pictureMode_ & kFacePlain) != 0;
+
+    if (selfSave_ && savedDrawing_ != nullptr && !pressed) {
+        screen->SetInk(InkCopy, -1);
+        screen->Blit(l, t, savedDrawing_.get());
+        pgWinMan->EndPaint();
+        return;
+    }
+    if (!plain) {
+        screen->SetInk(InkCopy, -1);
+        screen->fillFlag = 1;
+        if (!(pictureMode_ & kFaceShaded))
+            screen->GradientFill(l, t, r, b, gControlColors.entry[13].Rgb(),
+                                 gControlColors.entry[14].Rgb(), 4);
+    }
+    if (text_ != nullptr && upFace_ == nullptr) DrawCaption(screen, l, t, r, b, pressed);
+    if (upFace_ != nullptr) DrawFaces(screen, l, t, r, b, pressed);
+    if (pictureMode_ & kFaceShaded) {
+        pgWinMan->EndPaint();
+        return;
+    }
+    if (pressed && !plain) {
+        screen->SetColor(colors_.entry[0].Rgb());
+        MoveTo(screen, l + 2, b - 2);
+        screen->LineTo(l + 2, t + 2);
+        screen->LineTo(r - 2, t + 2);
+    }
+    if (!plain) {
+        screen->SetColorRGB(1, 1, 1);
+        screen->SetInk(InkCopy, -1);
+        screen->fillFlag = 0;
+        screen->Rectangle(l, t, r, b);
+        if (HasFocus() || defaultMark_) {
+            ++l, ++t, --r, --b;
+            screen->Rectangle(l, t, r, b);
+        }
+        screen->SetColor(colors_.entry[pressed ? 2 : 1].Rgb());
+        MoveTo(screen, l + 1, b - 1);
+        screen->LineTo(l + 1, t + 1);
+        screen->LineTo(r - 1, t + 1);
+        screen->SetColor(colors_.entry[pressed ? 1 : 2].Rgb());
+        MoveTo(screen, r - 1, t + 1);
+        screen->LineTo(r - 1, b - 1);
+        screen->LineTo(l + 2, b - 1);
+    }
+    if (selfSave_ && savedDrawing_ == nullptr && !pressed)
+        savedDrawing_.reset(screen->Grab(rect_.left, rect_.top, rect_.right, rect_.bottom));
+    pgWinMan->EndPaint();
+}
+
+void Button::DrawFocusRect(Canvas* canvas) {
+    if (canvas == nullptr) return;
+    const int L = rect_.left + 2, T = rect_.top + 2, R = rect_.right - 2, B = rect_.bottom - 2;
+    canvas->color = gBlackPixel;
+    for (int x = L + 1; x < R; x += 2) {
+        canvas->Plot(x, T);
+        canvas->Plot(x, B);
+    }
+    for (int y = T + 1; y < B; y += 2) {
+        canvas->Plot(R, y);
+        canvas->Plot(L, y);
+    }
+}
+
+// ---- notifications and capture -----------------------------------------------------------------
+
+bool Button::Notify(int code) {
+    if (parent_ == nullptr) return true;
+    const std::shared_ptr<bool> alive = alive_;
+    parent_->OnCommand(this, code);
+    return *alive;
+}
+
+void Button::TakeCapture() {
+    focusCaptured_ = 1;
+    CaptureFocus(0);
+}
+
+void Button::ReleaseCapture() {
+    ReleaseFocus();
+    focusCaptured_ = 0;
+}
+
+void Button::StartRepeat() {
+    if (repeatMode_ != 1 || repeatTimerOn_) return;
+    repeatStarting_ = 1;
+    repeatTimerOn_ = 1;
+    repeatCountdown_ = repeatDelay_;
+    if (pgWinMan != nullptr) (void)pgWinMan->SetTimer(kRepeatStartMs, 0, this);
+}
+
+void Button::StopRepeat() {
+    if (pgWinMan != nullptr) pgWinMan->KillTimer(this, 0);
+    repeatTimerOn_ = 0;
+    repeatStarting_ = 0;
+}
+
+bool Button::InHitArea(int x, int y) const {
+    int right = rect_.right, bottom = rect_.bottom;
+    if (upFace_ != nullptr && shadow_) {
+        right -= gnDlgYUnits;
+        bottom -= gnDlgYUnits;
+    }
+    return rect_.left <= x && x <= right && rect_.top <= y && y <= bottom;
+}
+
+// ---- mouse -----------------------------------------------------------------------------------
+
+void Button::OnLBDown(int x, int y) {
+    if (!visible_ || (pictureMode_ & kFacePlain) || !IsEnabled() || IsHidden() || readOnly_) return;
+    if (!InHitArea(x, y)) return;
+    TakeCapture();
+    Draw(kDrawPressed);
+    if ((style_ & kStyleNotifyPress) && !Notify(kPressed)) return;
+    pressMarker_ = 1;
+    StartRepeat();
+}
+
+void Button::OnLBDblClick(int x, int y) {
+    if (!visible_ || (pictureMode_ & kFacePlain) || !IsEnabled() || IsHidden() || readOnly_) return;
+    if (!InHitArea(x, y)) return;
+    TakeCapture();
+    if ((style_ & kStyleNotifyPress) && !Notify(kDoubleClicked)) return;
+    pressMarker_ = 1;
+    StartRepeat();
+}
+
+void Button::OnLBUp(int, int) {
+    if (pictureMode_ & kFacePlain) return;
+    if (repeatTimerOn_) StopRepeat();
+    if (helpShown_) {
+        HideHelpText();
+        helpShown_ = 0;
+    }
+    if (IsHidden() || !IsEnabled() || readOnly_) {
+        // Hidden, disabled or made read-only while held: the press ends here all the same, so
+        // the button does not keep every mouse message.
+        if (focusCaptured_) ReleaseCapture();
+        depressed_ = 0;
+        pressMarker_ = 0;
+        return;
+    }
+    const bool wasDepressed = depressed_ != 0;
+    if (wasDepressed) {
+        Draw(kDrawReleased);
+        if ((style_ & kStyleNotifyPress) && !Notify(kReleased)) return;
+    }
+    if (focusCaptured_) ReleaseCapture();
+    if (wasDepressed && !Notify(kClicked)) return;
+    pressMarker_ = 0;
+}
+
+void Button::OnMouseMove(int x, int y) {
+    if (!visible_ || (pictureMode_ & kFacePlain) || !IsEnabled()) return;
+    if (parent_ != nullptr) {
+        const std::shared_ptr<bool> alive = alive_;
+        parent_->OnMouseMove(x, y);
+        if (!*alive) return;
+    }
+    const bool inside = InHitArea(x, y);
+    if (!inside && helpShown_) {
+        HideHelpText();
+        helpShown_ = 0;
+        if (focusCaptured_) ReleaseCapture();
+    }
+    if (inside && helpText_ != nullptr && !helpShown_) {
+        ShowHelpText();
+        helpShown_ = 1;
+        if (!focusCaptured_) TakeCapture();
+    }
+    if (!track_ || !MouseButtonHeld()) return;
+    if (!inside && depressed_) {
+        Draw(kDrawReleased);
+        if (repeatTimerOn_) {
+            if (pgWinMan != nullptr) pgWinMan->KillTimer(this, 0);
+            repeatTimerOn_ = 0;
+        }
+        if (focusCaptured_) ReleaseCapture();
+        if (style_ & kStyleNotifyPress) (void)Notify(kReleased);
+    } else if (inside && !depressed_) {
+        Draw(kDrawPressed);
+        if (!focusCaptured_) TakeCapture();
+        if (style_ & kStyleNotifyPress) (void)Notify(kPressed);
+    }
+}
+
+void Button::OnTimer(int) {
+    if (pgWinMan == nullptr) return;
+    if (repeatStarting_) {
+        if (repeatCountdown_ > 0) {
+            --repeatCountdown_;
+            return;
+        }
+        pgWinMan->KillTimer(this, 0);
+        repeatStarting_ = 0;
+        (void)pgWinMan->SetTimer(kRepeatMs, 0, this);
+        return;
+    }
+    plat::POINT p{};
+    plat::GetCursorPos(&p);
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    if (x < rect_.left || x > rect_.right || y < rect_.top || y > rect_.bottom) return;
+    pgWinMan->BeginPaint(this);
+    Draw(kDrawReleased);
+    Draw(kDrawPressed);
+    pgWinMan->EndPaint();
+    (void)Notify(kClicked);
+}
+
+// ---- keys and focus ----------------------------------------------------------------------------
+
+void Button::OnKeyDown(int key) {
+    if (key == plat::VK_SPACE || key == plat::VK_RETURN) {
+        (void)Notify(kClicked);
+    } else if (parent_ != nullptr) {
+        parent_->OnKeyDown(key);
+    }
+}
+
+void Button::OnChar(int ch) {
+    if (parent_ != nullptr) parent_->OnChar(ch);
+}
+
+void Button::OnHotKey() {
+    (void)Notify(kClicked);
+}
+
+void Button::OnSetFocus() {
+    if (gAppActive.load(std::memory_order_relaxed) == 0) return;
+    if (parent_ != nullptr) parent_->ClearEnterKeyDefault();
+    if (visible_ || (pictureMode_ & kFacePlain)) {
+        if (!depressed_) Draw(kDrawRedraw);
+        if (parent_ != nullptr) parent_->ClearEnterKeyDefault();
+    }
+}
+
+void Button::OnLooseFocus(int notButton) {
+    if (gAppActive.load(std::memory_order_relaxed) == 0) return;
+    if (!(pictureMode_ & kFacePlain)) Draw(kDrawRedraw);
+    if (notButton == 0 || parent_ == nullptr) return;
+    Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
+    if (focus == nullptr || !focus->WantEnterKey()) parent_->SetEnterKeyToDefault();
+}
+
+// ---- help balloon ----------------------------------------------------------------------------
+
+void Button::ShowHelpText() {
+    if (helpText_ == nullptr || pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    if (screen == nullptr || screen->aaFont == nullptr) {
+        pgWinMan->EndPaint();
+        return;
+    }
+    AAFont* font = screen->aaFont;
+    const int F = FontHeight(screen);
+    const int width = font->TextWidth(helpText_.get()) + font->TextWidth("  ");
+    const int height = F + F / 2;
+    const int l = rect_.left, t = rect_.top, w = rect_.right - rect_.left,
+              h = rect_.bottom - rect_.top;
+    int x, y;
+    if (helpPlace_ == 0) {
+        x = rect_.right + gnDlgXUnits;
+        y = t + (h + 1) / 2 - height / 2;
+    } else {
+        x = l + (w + 1) / 2 - width / 2;
+        y = t - gnDlgYUnits / 2 - height;
+        // Shifted left until it fits the root's width.
+        const Window* root = pgWinMan->Root();
+        const int rootWidth = root != nullptr ? root->Right() - root->Left() : screen->width;
+        if (x + width > rootWidth) x = rootWidth - width;
+    }
+    helpX_ = x;
+    helpY_ = y;
+    // The save-under covers the part of the balloon on the screen, and goes back there.
+    const Rect onScreen = Rect(x, y, x + width - 1, y + height - 1, 0).Intersect(screen->clip);
+    helpSaveUnder_.reset();
+    if (!onScreen.IsEmpty()) {
+        helpSaveUnder_.reset(
+            screen->Grab(onScreen.left, onScreen.top, onScreen.right, onScreen.bottom));
+        saveX_ = onScreen.left;
+        saveY_ = onScreen.top;
+    }
+    screen->SetInk(InkCopy, -1);
+    screen->fillFlag = 1;
+    screen->GradientFill(x, y, x + width - 1, y + height - 1, gControlColors.entry[13].Rgb(),
+                         gControlColors.entry[14].Rgb(), 4);
+    screen->SetColor(colors_.entry[1].Rgb());
+    MoveTo(screen, x, y + height - 1);
+    screen->LineTo(x, y);
+    screen->LineTo(x + width - 1, y);
+    screen->SetColor(colors_.entry[2].Rgb());
+    MoveTo(screen, x, y + height - 1);
+    screen->LineTo(x + width - 1, y + height - 1);
+    screen->LineTo(x + width - 1, y);
+    screen->SetColorRGB(5, 5, 5);
+    screen->inkKey |= kInkKeySkip;
+    MoveTo(screen, x + width / 2 - font->TextWidth(helpText_.get()) / 2, y + height / 2 - F / 2);
+    screen->DrawText(helpText_.get(), 0);
+    pgWinMan->EndPaint();
+}
+
+void Button::HideHelpText() {
+    if (pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    if (screen != nullptr && helpSaveUnder_ != nullptr) {
+        screen->SetInk(InkCopy, -1);
+        screen->inkKey &= static_cast<uint16_t>(~kInkKeySkip);
+        screen->Blit(saveX_, saveY_, helpSaveUnder_.get());
+    }
+    helpSaveUnder_.reset();
+    pgWinMan->EndPaint();
+}
+
+// ---- pointer ---------------------------------------------------------------------------------
+
+void Button::SetMouse() {
+    if (pgWinMan == nullptr || pgWinMan->GetMouseMan() == nullptr) return;
+    MouseMan* mouse = pgWinMan->GetMouseMan();
+    const int w = rect_.right - rect_.left, h = rect_.bottom - rect_.top;
+    mouse->HideMouse(1);
+    mouse->SetMousePos(rect_.left + (w + 1) / 2, rect_.top + (h + 1) / 2);
+    mouse->ShowMouse();
+}
+
+void Button::AutoChoose() {
+    SetMouse();
+    Draw(kDrawPressed);
+    plat::Sleep(200);
+    Draw(kDrawReleased);
+    (void)Notify(kClicked);
+}

@@ -1,0 +1,149 @@
+// The push button (type 4): a text face (diagonal gradient, black outline, two-colour bevel and
+// a centred caption), picture faces, or a face its parent draws (owner draw, 0x200). It tracks
+// the pointer while pressed and tells its parent through OnCommand:
+//   100 clicked (released over it, each repeat tick, Space, Enter, its hot key);
+//   101 drawn pressed, 102 drawn released, 103 double click (these three only with 0x1000).
+// The parent may delete the button inside any notification: the handlers find out through a
+// liveness token kept outside the object and return without touching it again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "windows/window.h"
+
+class Canvas;
+
+class Button : public Window {
+public:
+    // Button::Draw actions.
+    enum : int { kDrawRedraw = 1, kDrawReleased = 2, kDrawPressed = 4 };
+    // Notification codes.
+    enum : int { kClicked = 100, kPressed = 101, kReleased = 102, kDoubleClicked = 103 };
+    // Picture mode bits of the faces.
+    enum : int {
+        kFaceOwnSize = 0x01,
+        kFaceShaded = 0x02,
+        kFaceUnstretched = 0x08,
+        kFacePlain = 0x10,  // disabled, drawn as its bare face, takes no presses
+        kFaceBlueKey = 0x20,
+    };
+    static constexpr int kOrderSize = 20;
+
+    // The last eight arguments describe a frame-graphic button (library member, frames, order
+    // ended by -1, delay in ms, layout, columns, rows); empty names give a text button.
+    Button(const char* text, int x, int y, int width, int height, Window* parent, int id,
+           unsigned long flags, const char* library = nullptr, const char* sprite = nullptr,
+           int frames = 0, const int8_t* order = nullptr, int delay = 150, int o = 0, int i = 0,
+           int j = 0);
+    ~Button() override;
+
+    // action: kDrawRedraw in the current state, kDrawReleased, kDrawPressed.
+    void Draw(int action);
+    void Paint() override { Draw(kDrawRedraw); }
+
+    void SetDefault(int on) override;
+    int GetDefault() const { return defaultMark_; }
+    void SetReadOnly() { readOnly_ = 1; }
+    // mode 1: the click repeats while held, after 'delay' ticks of 250 ms.
+    void SetRepeat(int mode, int delay);
+    void SetDepressNotify(int) { style_ |= kStyleNotifyPress; }
+    // Picture faces leave a band of gnDlgYUnits pixels right and below outside the hit area.
+    void SetShadow(uint8_t on) { shadow_ = on; }
+    // The first released drawing is kept and shown for every later released drawing.
+    void SetSelfSave() { selfSave_ = 1; }
+    int GetDepressed() const { return depressed_; }
+    int GetFocusCaptured() const { return focusCaptured_; }
+    int MouseMoveDraw() const { return track_; }
+    void MouseMoveDraw(uint8_t on) { track_ = on; }
+    // A copy of a non-empty text; null or empty removes it.
+    void SetHelpText(const char* text);
+    const char* GetHelpText() const { return helpText_.get(); }
+    // 0 right of the button, 1 above it.
+    void SetHelpPos(uint8_t place) { helpPlace_ = place; }
+    void ShowHelpText();
+    void HideHelpText();
+    int HelpShown() const { return helpShown_; }
+    // Top-left of the balloon last shown.
+    int HelpX() const { return helpX_; }
+    int HelpY() const { return helpY_; }
+    // Moves the pointer to the button's centre.
+    void SetMouse();
+    // Clicks by program: pointer to the centre, pressed for 200 ms, released, 100.
+    void AutoChoose();
+    // Dotted black rectangle two pixels inside the button.
+    void DrawFocusRect(Canvas* canvas);
+
+    // ---- frame graphics and picture faces ----
+    // The strip of frames from a library member; -1 when it cannot be read.
+    int LoadGraphic(const char* library, const char* member);
+    void SetupGraphic(int frames, const int8_t* order, int delay, int o, int i, int j);
+    int NumFrames() const { return frameCount_; }
+    int FrameDelay() const { return frameDelay_; }
+    int AnimDnUp() const { return downUp_; }
+    // Takes the up and down faces (either may be null) with their picture mode bits.
+    void AdoptFaces(std::unique_ptr<Canvas> up, std::unique_ptr<Canvas> down, int mode);
+    int PictureMode() const { return pictureMode_; }
+
+    void OnKeyDown(int key) override;
+    void OnChar(int ch) override;
+    void OnHotKey() override;
+    void OnLBDown(int x, int y) override;
+    void OnLBUp(int x, int y) override;
+    void OnLBDblClick(int x, int y) override;
+    void OnMouseMove(int x, int y) override;
+    void OnSetFocus() override;
+    void OnLooseFocus(int notButton) override;
+    void OnTimer(int id) override;
+    int Type() override { return kTypeButton; }
+
+protected:
+    void DrawItem(int action);
+    // Sends code to the parent; false when the button did not survive it.
+    [[nodiscard]] bool Notify(int code);
+
+private:
+    bool InHitArea(int x, int y) const;
+    bool HasFocus() const;
+    void StartRepeat();
+    void StopRepeat();
+    void ReleaseCapture();
+    void TakeCapture();
+    void DrawCaption(Canvas* screen, int l, int t, int r, int b, bool pressed);
+    void DrawFaces(Canvas* screen, int l, int t, int r, int b, bool pressed);
+
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<Canvas> upFace_;
+    std::unique_ptr<Canvas> downFace_;
+    std::unique_ptr<Canvas> frameGraphic_;
+    std::unique_ptr<Canvas> savedDrawing_;
+    std::unique_ptr<Canvas> helpSaveUnder_;
+    std::unique_ptr<char[]> helpText_;
+    uint8_t focusCaptured_ = 0;
+    uint8_t helpShown_ = 0;
+    uint8_t pictureMode_ = 0;
+    uint8_t selfSave_ = 0;
+    uint8_t shadow_ = 0;
+    uint8_t repeatStarting_ = 0;
+    uint8_t repeatTimerOn_ = 0;
+    uint8_t readOnly_ = 0;
+    uint8_t depressed_ = 0;
+    uint8_t pressMarker_ = 0;
+    uint8_t repeatMode_ = 0;
+    int helpX_ = 0;
+    int helpY_ = 0;
+    int saveX_ = 0;  // where the balloon's save-under goes back
+    int saveY_ = 0;
+    int defaultMark_ = 0;
+    uint8_t track_ = 1;
+    uint8_t downUp_ = 0;
+    uint8_t helpPlace_ = 0;
+    int frameCount_ = 0;
+    int frameDelay_ = 0;
+    int layout_ = 0;
+    int columns_ = 0;
+    int rows_ = 0;
+    int8_t frameOrder_[kOrderSize] = {-1};
+    int repeatDelay_ = 0;
+    int repeatCountdown_ = 0;
+};

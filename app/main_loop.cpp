@@ -12,7 +12,7 @@
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "media/music.h"
-#include "media/sound3d.h"
+#include "media/sound_3d.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "windows/mouse_man.h"
@@ -101,7 +101,7 @@ void QuitGame() {
     gKeepResumeSave = 1;
     gQuitGame = 1;
     CloseMusicDriver();
-    if (pgSound3D != nullptr && pgSound3D->ready) pgSound3D->FreeAll();
+    if (pgSound3D != nullptr && pgSound3D->Ready()) pgSound3D->FreeAll();
     gWindowActive.store(0);
     ShutdownGame();
     MemShutdown();

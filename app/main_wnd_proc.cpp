@@ -10,7 +10,7 @@
 #include "graphics/canvas.h"
 #include "graphics/screen_canvas.h"
 #include "media/music.h"
-#include "media/sound3d.h"
+#include "media/sound_3d.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/process.h"

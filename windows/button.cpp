@@ -235,7 +235,7 @@ void Button::DrawItem(int action) {
         screen->LineTo(l + 2, b - 1);
     }
     if (selfSave_ && savedDrawing_ == nullptr && !pressed)
-        savedDrawing_.reset(screen->Grab(rect_.left, rect_.top, rect_.right, rect_.bottom));
+        savedDrawing_ = screen->Grab(rect_.left, rect_.top, rect_.right, rect_.bottom);
     pgWinMan->EndPaint();
 }
 
@@ -466,8 +466,7 @@ void Button::ShowHelpText() {
     const Rect onScreen = Rect(x, y, x + width - 1, y + height - 1, 0).Intersect(screen->clip);
     helpSaveUnder_.reset();
     if (!onScreen.IsEmpty()) {
-        helpSaveUnder_.reset(
-            screen->Grab(onScreen.left, onScreen.top, onScreen.right, onScreen.bottom));
+        helpSaveUnder_ = screen->Grab(onScreen.left, onScreen.top, onScreen.right, onScreen.bottom);
         saveX_ = onScreen.left;
         saveY_ = onScreen.top;
     }

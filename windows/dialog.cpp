@@ -248,14 +248,14 @@ void Dialog::SaveLook() {
         savedFont_ = screen->aaFont;
         screen->aaFont = font_;
     }
-    if (MouseMan* mouse = pgWinMan->GetMouseMan()) savedCursor_ = mouse->CursorNumber();
+    pgWinMan->GetCursor(&savedCursor_);
     pgWinMan->SetCursor(5);
 }
 
 void Dialog::RestoreLook() {
     if (pgWinMan == nullptr) return;
     if (Canvas* screen = pgWinMan->Screen()) screen->aaFont = savedFont_;
-    if (savedCursor_ >= 0) pgWinMan->SetCursor(savedCursor_);
+    pgWinMan->SetCursor(&savedCursor_);
 }
 
 int Dialog::DoModal() {
@@ -312,7 +312,7 @@ int Dialog::DoModeless(int wait) {
     }
     if (wait == 0) {
         // The dialog's font stays the screen's while the dialog is open.
-        if (savedCursor_ >= 0) pgWinMan->SetCursor(savedCursor_);
+        pgWinMan->SetCursor(&savedCursor_);
         return 0;
     }
     pgWinMan->SetFocusCapture(nullptr, 0);

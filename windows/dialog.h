@@ -10,6 +10,7 @@
 
 #include "graphics/rect.h"
 #include "windows/caption_attributes.h"
+#include "windows/mouse_cursor.h"
 #include "windows/window.h"
 
 class AAFont;
@@ -108,7 +109,7 @@ private:
     int tile_ = 1;
     AAFont* font_ = nullptr;       // not owned
     AAFont* savedFont_ = nullptr;  // not owned
-    int savedCursor_ = -1;
+    MouseCursor savedCursor_;  // the pointer before the dialog took it; kind 0 when none
     int xUnit_;
     int yUnit_;
     int x_ = -1;

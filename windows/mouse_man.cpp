@@ -73,7 +73,7 @@ private:
 MouseMan::MouseMan(Canvas* screen) : current_(plat::GetCursor()) {
     current_.kind = MouseCursor::kCurrentWindows;
     if (screen != nullptr) {
-        drawCanvas_.reset(screen->CreateAlias());
+        drawCanvas_ = screen->CreateAlias();
         if (drawCanvas_ != nullptr) {
             // The alias starts with the screen's drawing state; the pointer copies pixels as they
             // are and has no pattern of its own.
@@ -174,7 +174,7 @@ void MouseMan::GrowSaveUnder(int width, int height) {
     if (drawCanvas_ == nullptr) return;
     saveWidth_ = std::max(saveWidth_, width);
     saveHeight_ = std::max(saveHeight_, height);
-    saveUnder_.reset(drawCanvas_->CreateCompatible(saveWidth_, saveHeight_));
+    saveUnder_ = drawCanvas_->CreateCompatible(saveWidth_, saveHeight_);
     if (saveUnder_ == nullptr) DebugPrint(1, "MouseMan: no save-under canvas\n");
     drawn_ = 0;
 }
@@ -240,6 +240,19 @@ void MouseMan::SetCursor(int number) {
         cached = std::move(built);
     }
     SetCursor(cached.get());
+}
+
+int MouseMan::CursorNumber() {
+    std::lock_guard<std::recursive_mutex> hold(screenLock_);
+    if (current_.IsPicture()) {
+        if (arrow_ != nullptr && current_.canvas == arrow_->canvas) return 5;
+        if (wait_ != nullptr && current_.canvas == wait_->canvas) return 6;
+        return -1;
+    }
+    for (int number = 0; number < 5; ++number) {
+        if (current_.handle == plat::LoadCursor(nullptr, kStandardShapes[number])) return number;
+    }
+    return -1;
 }
 
 void MouseMan::GetCursor(MouseCursor* out) {

@@ -44,6 +44,8 @@ public:
     void SetCursor(plat::HCURSOR handle);
     // Copies the current cursor (kind 129 or 130) into 'out'.
     void GetCursor(MouseCursor* out);
+    // Which numbered cursor (0-6) is current; -1 for any other.
+    int CursorNumber();
 
     // Raises the show count; at 1 the pointer appears.
     void ShowMouse();

@@ -99,7 +99,7 @@ void StaticText::Paint() {
         pgWinMan->EndPaint();
         return;
     }
-    if (saveUnder_ != nullptr && drawn_) screen->Blit(saveUnderX_, saveUnderY_, saveUnder_);
+    if (saveUnder_ != nullptr && drawn_) screen->Blit(saveUnderX_, saveUnderY_, saveUnder_.get());
     if (text_ != nullptr && screen->aaFont != nullptr) {
         const int width = Width();
         const int step = FontHeight(screen) + 1;

@@ -387,13 +387,13 @@ TEST_F(MainLoopTest, TheTrackingFiltersMoveTheSoftwarePointer) {
     msg.message = WM_MOUSEMOVE;
     msg.lParam = XY(33, 44);
     FilterInputMessageTrackMouse(&msg);
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 33);
-    EXPECT_EQ(winMan_->GetMouseMan()->Y(), 44);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 33);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().y, 44);
     msg.lParam = XY(55, 66);
     FilterSkipKeys(&msg);
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 55);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 55);
     FilterInputMessage(&msg);
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 55);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 55);
 }
 
 TEST_F(MainLoopTest, PumpPendingMessagesTakesNPlusOne) {
@@ -417,12 +417,12 @@ TEST_F(MainLoopTest, FilteredPumpsDropInputAndReportAQuit) {
     Post(WM_RBUTTONUP, 0, XY(10, 10));
     EXPECT_EQ(FilteredPump(), 0);
     EXPECT_TRUE(Take().empty());
-    EXPECT_NE(winMan_->GetMouseMan()->X(), 70);
+    EXPECT_NE(winMan_->GetMouseMan()->Position().x, 70);
     Post(WM_MOUSEMOVE, 0, XY(70, 80));
     Post(WM_MBUTTONDOWN, 0, XY(10, 10));  // passes the filter, but the procedure drops it
     EXPECT_EQ(FilteredPumpTrackMouse(), 0);
     EXPECT_TRUE(Take().empty());
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 70);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 70);
     PostQuitMessage(4);
     EXPECT_EQ(FilteredPump(), 4);
 }
@@ -558,7 +558,7 @@ TEST_F(MainLoopTest, WaitPumpingDropsInputTracksThePointerAndReportsAQuit) {
     Post(WM_USER);
     EXPECT_EQ(WaitPumping(30), 0);
     EXPECT_TRUE(Take().empty());
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 90);
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 90);
     EXPECT_TRUE(Left().empty());
     PostQuitMessage(8);
     EXPECT_EQ(WaitPumping(30), 8);
@@ -647,8 +647,10 @@ TEST_F(MainLoopTest, EndGamePutsEverythingAwayAndDropsInputForTwoSeconds) {
     EXPECT_GE(Clock().Peek() - start, 2000u);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"EndMouseLook 0", "ShowTitlePicture 0",
                                                       "EnterMenuMode", "OnRefresh 1"}));
-    EXPECT_EQ(screen.pointers, (std::vector<int>{6, 6, 6, 6}));  // the wait pointer meanwhile
-    EXPECT_EQ(winMan_->GetMouseMan()->CursorNumber(), 5);
+    // The fixture has no pointer pictures, so the wait pointer (6) and the arrow (5) fall back to
+    // the system's wait (1) and arrow (0).
+    EXPECT_EQ(screen.pointers, (std::vector<int>{1, 1, 1, 1}));  // the wait pointer meanwhile
+    EXPECT_EQ(winMan_->GetMouseMan()->CursorNumber(), 0);
     EXPECT_EQ(vm.stopFlag, 1);
     EXPECT_EQ(vm.runRequest, 0);
     EXPECT_EQ(screen.GetResponseMenu()->ReplyCount(), 0);
@@ -661,7 +663,7 @@ TEST_F(MainLoopTest, EndGamePutsEverythingAwayAndDropsInputForTwoSeconds) {
     EXPECT_EQ(gGameState.Byte(kSceneActiveOffset), 0);
     EXPECT_EQ(gGameState.GetByteVar(9), 0);      // a new game state
     EXPECT_TRUE(Take().empty());                 // input dropped
-    EXPECT_EQ(winMan_->GetMouseMan()->X(), 61);  // while the pointer still moved
+    EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 61);  // while the pointer still moved
 }
 
 // ---- the quit ----------------------------------------------------------------------------------

@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::ClearSoundRuntimeRecord();
 
     SoundSource source;
-    source.data = data;
-    source.size = static_cast<uint32_t>(size);
+    source.data = std::span<const uint8_t>(data, size);
     const int n = sound->LoadSound(source, 2, -1);
     sound->Play(n);
 

@@ -199,16 +199,24 @@ void Sound3D::ApplyIntensity(plat::ISoundEmitter* emitter, float intensity) {
 }
 
 int Sound3D::LoadSound(const SoundSource& source, int loops, int next) {
+    return Load(source, nullptr, loops, next);
+}
+
+int Sound3D::LoadSound(const SoundSource3D& source, int loops, int next) {
+    return Load(source, (source.flags & kSoundPositioned) ? &source : nullptr, loops, next);
+}
+
+int Sound3D::Load(const SoundSource& source, const SoundSource3D* placed, int loops, int next) {
     if (!ready_) return -1;
     SoundLock lock(*this);
     const int n = FindFreeChannel();
     if (n < 0) return -1;
-    if (!source.data || source.size == 0) {
-        DebugPrint(1, "Sound3D: a sound without its image or size\n");
+    if (source.data.empty()) {
+        DebugPrint(1, "Sound3D: a sound without its image\n");
         return -1;
     }
     // A sound whose header does not parse is refused rather than decoded from its first bytes.
-    const std::span<const uint8_t> image(source.data, source.size);
+    const std::span<const uint8_t> image = source.data;
     WaveHeader header;
     const size_t offset = ParseWaveHeader(image, header);
     if (offset == 0 || offset > image.size()) {
@@ -218,6 +226,7 @@ int Sound3D::LoadSound(const SoundSource& source, int loops, int next) {
     SoundChannel& ch = *channels_[n];
     ch.volume = 1;
     ch.source = &source;
+    ch.placed = placed;
     ch.flags = kSoundFreeAtEnd;
     ch.state = kSoundStopped;
     ch.loopCount = ch.loopsLeft = loops;
@@ -226,19 +235,18 @@ int Sound3D::LoadSound(const SoundSource& source, int loops, int next) {
     // The data chunk's own size, within the image: footers behind the RIFF content stay out.
     ch.dataLength = static_cast<int32_t>(
         std::min<size_t>({header.dataSize, image.size() - offset, size_t{0x7FFFFFFF}}));
-    ch.data = source.data + offset;
+    ch.data = image.data() + offset;
     ch.readPosition = ch.blockMark = 0;
 
-    const SoundSource3D* placed =
-        (source.flags & kSoundSourcePositioned) ? source.Positioned() : nullptr;
     if (placed) {
         ch.current = ch.positioned;
         ch.current->SetMute(0);
         plat::SoundModel model;
-        model.innerBack = placed->range1;
-        model.innerFront = placed->range3;
-        model.outerBack = placed->range2;
-        model.outerFront = placed->range4;
+        // Ranges 1, 3, 2, 4 into the model's slots, as the game passed them.
+        model.innerBack = placed->ranges[0];
+        model.innerFront = placed->ranges[2];
+        model.outerBack = placed->ranges[1];
+        model.outerFront = placed->ranges[3];
         model.intensity = ch.volume * placed->gain * masterVolume_;
         (void)ch.current->SetModel(&model);
         // The runtime's z axis runs the other way.
@@ -270,6 +278,7 @@ int Sound3D::LoadStream(FileEntry* file) {
     ch.readPosition = ch.blockMark = 0;
     ch.volume = 1;
     ch.source = nullptr;
+    ch.placed = nullptr;
     ch.current = ch.flat;
     ch.current->SetMute(0);
     ApplyIntensity(ch.current, ch.volume * masterVolume_);
@@ -421,10 +430,9 @@ void Sound3D::UpdateEmitters(const SoundObjectPositions& world) {
     SoundLock lock(*this);
     for (int n = 0; n < kSoundChannelCount; ++n) {
         SoundChannel* ch = channels_[n].get();
-        if (!ch || ch->state.load() != kSoundPlaying || !ch->source) continue;
-        if (!(ch->source->flags & kSoundSourcePositioned)) continue;
-        const SoundSource3D* placed = ch->source->Positioned();
-        if (!placed || placed->object == -1 || !ch->current) continue;
+        if (!ch || ch->state.load() != kSoundPlaying || !ch->placed) continue;
+        const SoundSource3D* placed = ch->placed;
+        if (placed->object == -1 || !ch->current) continue;
         // As the world gives it: no change of sign here.
         const SoundVector at = world.GetObjectPosition(placed->object);
         (void)ch->current->SetPosition(at.x, at.y, at.z);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/sound_source.h"
 #include "media/wave_header.h"
 #include "platform/sound_runtime.h"
 #include "platform/sync.h"
@@ -33,47 +34,6 @@ constexpr int32_t kSoundFree = 3;
 
 // A channel's flag: free the channel when its sound ends by itself.
 constexpr uint32_t kSoundFreeAtEnd = 0x1;
-// A source's flag: play on the positioned emitter with the SoundSource3D fields.
-constexpr uint32_t kSoundSourcePositioned = 0x2;
-
-// The three floats of a place or direction in the 3D room.
-struct SoundVector {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-};
-
-struct SoundSource3D;
-
-// What a caller hands to Sound3D::LoadSound. The caller owns the record and the image and keeps
-// both alive while the sound plays.
-struct SoundSource {
-    uint32_t flags = 0;
-    const uint8_t* data = nullptr;  // a RIFF/WAVE image whose data chunk holds compressed blocks
-    uint32_t size = 0;              // bytes of the image; a sound without it is refused
-
-    SoundSource() = default;
-    SoundSource(const SoundSource&) = default;
-    SoundSource& operator=(const SoundSource&) = default;
-    virtual ~SoundSource() = default;
-    // The positioned fields, when the record has them.
-    virtual const SoundSource3D* Positioned() const { return nullptr; }
-};
-
-struct SoundSource3D : SoundSource {
-    SoundVector position;
-    SoundVector direction{0, 0, 1};
-    float gain = 1;
-    float range1 = 1;
-    float range2 = 10;
-    float range3 = 10;
-    float range4 = 10;
-    float unused = 1;     // carried by the records, read by nothing
-    int32_t object = -1;  // the moving object the sound follows, -1 none
-
-    const SoundSource3D* Positioned() const override { return this; }
-};
-
 // Where the moving objects of the world are; the app hands the current world's answer in.
 class SoundObjectPositions {
 public:
@@ -114,6 +74,7 @@ public:
     bool inFlight[2] = {false, false};  // submitted and not yet reported
     std::atomic<int32_t> state{kSoundFree};
     const SoundSource* source = nullptr;
+    const SoundSource3D* placed = nullptr;  // the source when it plays positioned
     plat::ISoundEmitter* current = nullptr;
     plat::ISoundEmitter* flat = nullptr;
     plat::ISoundEmitter* positioned = nullptr;
@@ -159,7 +120,10 @@ public:
     bool Ready() const { return ready_; }
 
     // The channel (0-9) the sound was loaded on, or -1. 'loops' plays: -1 (or 0) without end.
+    // The caller keeps the record and its image alive while the sound plays. A plain record
+    // plays flat; a positioned one (kSoundPositioned) on the positioned emitter.
     int LoadSound(const SoundSource& source, int loops, int next);
+    int LoadSound(const SoundSource3D& source, int loops, int next);
     // Takes the open file (it is closed when the stream stops or cannot be played); 10.
     int LoadStream(FileEntry* file);
     void Play(int n);
@@ -193,6 +157,7 @@ private:
     friend class SoundLock;
     static plat::DWORD SoundRefillThread(void* manager);
 
+    int Load(const SoundSource& source, const SoundSource3D* placed, int loops, int next);
     int FindFreeChannel() const;
     void StartChannel(int n, int32_t start);
     void StartStream();

@@ -144,6 +144,10 @@ bool PresentDisplay() {
     return gShownDevice != nullptr && gShownDevice->PresentPrimary();
 }
 
+IDirectDrawSurface* ShownPrimarySurface() {
+    return gShownDevice ? gShownDevice->Primary() : nullptr;
+}
+
 // ---- display object ------------------------------------------------------------------------
 
 DisplayDevice::DisplayDevice(const DisplayDriverConfig& config)

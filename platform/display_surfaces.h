@@ -255,5 +255,7 @@ DisplayDevice* AsDisplayDevice(IDirectDraw* directDraw);
 // none or it cannot be shown. The message pump calls it so that drawing made straight into the
 // primary surface, without a flip, reaches the screen.
 bool PresentDisplay();
+// The front buffer PresentDisplay shows, or null; media devices draw their pictures into it.
+IDirectDrawSurface* ShownPrimarySurface();
 
 }  // namespace plat

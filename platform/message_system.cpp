@@ -17,6 +17,7 @@
 #include "platform/cursor.h"
 #include "platform/input_state.h"
 #include "platform/keyboard.h"
+#include "platform/mci.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
 #include "platform/virtual_keys.h"
@@ -391,6 +392,7 @@ WNDPROC ProcOf(HWND hwnd) {
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags) {
     if (!msg) return 0;
     PumpBackendInput();
+    UpdateMciDevices();  // may post MM_MCINOTIFY, so before the queue's lock
     const uint32_t now = GetTickCount();
     const bool remove = (removeFlags & PM_REMOVE) != 0;
     std::lock_guard<std::mutex> lock(gMutex);

@@ -508,6 +508,17 @@ void SoundSeeds() {
     Put("sound_playback", "one-block.wav", WriteSoundFile(std::span(tone).first(300), 4096, extra));
 }
 
+void MciDatSeeds() {
+    const std::string table =
+        "; drivers\r\nNUMBER=3\r\n"
+        "\"Card One\" 0x8001 \"dvdone\" \"One Decoder\" \"one.drv\" 0 48 640 356\r\n"
+        "\"Card Two\" 32769 \"dvdtwo\" \"Two Decoder\" \"\"\r\n"
+        "\"Card Three\" 0X1F \"dvdthree\" \"Three\"\r\n";
+    Put("mci_dat", "three-rows.dat", std::vector<uint8_t>(table.begin(), table.end()));
+    const std::string shortRows = "NUMBER 2\n\"No device\" 0x10\n\"Unclosed\" 7 \"dev\" \"de";
+    Put("mci_dat", "short-rows.dat", std::vector<uint8_t>(shortRows.begin(), shortRows.end()));
+}
+
 void MidiSeeds() {
     MidiTrackWriter tempo;
     tempo.Tempo(0, 500000).Meta(0, 3, {'s', 'e', 'e', 'd'}).End(0);
@@ -573,5 +584,6 @@ int main(int argc, char** argv) {
     SoundSeeds();
     MidiSeeds();
     FooterSeeds();
+    MciDatSeeds();
     return gFailures == 0 ? 0 : 1;
 }

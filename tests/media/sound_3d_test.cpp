@@ -216,7 +216,7 @@ TEST_F(Sound3DTest, VolumesAreClampedAndDropThePositionedGain) {
     EXPECT_FLOAT_EQ(sound.MasterVolume(), 1.0f);
 
     OwnedSound<SoundSource3D> placed(500);
-    placed.source.flags = kSoundSourcePositioned;
+    placed.source.flags = kSoundPositioned;
     placed.source.gain = 0.5f;
     const int n = sound.LoadSound(placed.source, 1, -1);
     EXPECT_FLOAT_EQ(Emitter(n, 1).model.intensity, 0.5f);
@@ -228,14 +228,14 @@ TEST_F(Sound3DTest, APositionedSoundIsPlacedWithZTurnedAndItsRangesReordered) {
     Sound3D sound(3, Manual());
     sound.SetMasterVolume(0.5f);
     OwnedSound<SoundSource3D> placed(500);
-    placed.source.flags = kSoundSourcePositioned;
+    placed.source.flags = kSoundPositioned;
     placed.source.position = {1, 2, 5};
     placed.source.direction = {0, 1, 0};
     placed.source.gain = 0.5f;
-    placed.source.range1 = 1;
-    placed.source.range2 = 2;
-    placed.source.range3 = 3;
-    placed.source.range4 = 4;
+    placed.source.ranges[0] = 1;
+    placed.source.ranges[1] = 2;
+    placed.source.ranges[2] = 3;
+    placed.source.ranges[3] = 4;
     const int n = sound.LoadSound(placed.source, 1, -1);
     const plat::SoundEmitterState e = Emitter(n, 1);
     EXPECT_FALSE(e.muted);
@@ -254,10 +254,15 @@ TEST_F(Sound3DTest, APositionedSoundIsPlacedWithZTurnedAndItsRangesReordered) {
 TEST_F(Sound3DTest, AFlagWithoutPositionedFieldsPlaysFlat) {
     Sound3D sound(3, Manual());
     OwnedSound<> plain(500);
-    plain.source.flags = kSoundSourcePositioned;
+    plain.source.flags = kSoundPositioned;
     const int n = sound.LoadSound(plain.source, 1, -1);
     EXPECT_FALSE(Emitter(n, 0).muted);
     EXPECT_TRUE(Emitter(n, 1).muted);
+    // A positioned record without the flag plays flat too.
+    OwnedSound<SoundSource3D> unflagged(500);
+    const int m = sound.LoadSound(unflagged.source, 1, -1);
+    EXPECT_FALSE(Emitter(m, 0).muted);
+    EXPECT_TRUE(Emitter(m, 1).muted);
 }
 
 struct ObjectTable : SoundObjectPositions {
@@ -271,10 +276,10 @@ struct ObjectTable : SoundObjectPositions {
 TEST_F(Sound3DTest, AFollowingSoundTakesItsObjectsPositionUnchangedWhilePlaying) {
     Sound3D sound(3, Manual());
     OwnedSound<SoundSource3D> follower(20000, 4096);
-    follower.source.flags = kSoundSourcePositioned;
+    follower.source.flags = kSoundPositioned;
     follower.source.object = 3;
     OwnedSound<SoundSource3D> still(20000, 4096, 2);
-    still.source.flags = kSoundSourcePositioned;
+    still.source.flags = kSoundPositioned;
     still.source.position = {0, 0, 9};
     const int a = sound.LoadSound(follower.source, 1, -1);
     const int b = sound.LoadSound(still.source, 1, -1);
@@ -337,9 +342,9 @@ TEST_F(Sound3DTest, ASoundFileThatDoesNotParseIsRefused) {
     OwnedSound<> s(1000);
     s.image[8] = 'X';
     EXPECT_EQ(sound.LoadSound(s.source, 1, -1), -1);
-    OwnedSound<> sizeless(1000);
-    sizeless.source.size = 0;
-    EXPECT_EQ(sound.LoadSound(sizeless.source, 1, -1), -1);
+    OwnedSound<> empty(1000);
+    empty.source.data = {};
+    EXPECT_EQ(sound.LoadSound(empty.source, 1, -1), -1);
     EXPECT_EQ(sound.GetState(0), kSoundFree);
 }
 

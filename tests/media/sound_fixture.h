@@ -31,10 +31,7 @@ struct OwnedSound {
         Point();
     }
     explicit OwnedSound(std::vector<uint8_t> bytes) : image(std::move(bytes)) { Point(); }
-    void Point() {
-        source.data = image.data();
-        source.size = static_cast<uint32_t>(image.size());
-    }
+    void Point() { source.data = std::span<const uint8_t>(image); }
 };
 
 inline Sound3D::Options Manual() {

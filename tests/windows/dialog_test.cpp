@@ -210,7 +210,7 @@ TEST_F(DialogTest, ControlFactoryTable) {
     EXPECT_STREQ(d->GetDlgItem(14)->GetText(), "Group");
     EXPECT_STREQ(d->GetDlgItem(18)->GetText(), "Unsupported");
     EXPECT_EQ(d->GetDlgItem(20), nullptr);
-    EXPECT_EQ(d->GetDlgItem(21)->Height(), gnDlgYUnits + 3);
+    EXPECT_EQ(d->GetDlgItem(24)->Height(), gnDlgYUnits + 3);  // a check box's own height
 }
 
 TEST_F(DialogTest, DamagedTemplateFailsAndOpensNothing) {

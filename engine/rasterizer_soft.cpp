@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/not_built.h"
 #include "engine/world.h"
 #include "engine/world_view.h"
+#include "platform/clock.h"
 #include "platform/memory_status.h"
 #include "windows/dd_video.h"
 
@@ -385,6 +387,56 @@ void RasterizerSoft::SetUpPolygons(DisplayList& list) {
                                    slot.flags & kImageColourKeyed);
         spanPool_.Empty();
         edgePool_.Empty();
+    }
+}
+
+int32_t RasterizerSoft::DrawWireframe(DisplayList& list) {
+    if (!valid_) return lastStatus_;
+    const uint32_t start = plat::timeGetTime();
+    const int32_t polygons = std::clamp(list.polygonCount, 0, kDisplayListPolygons);
+    for (int32_t p = 0; p < polygons; ++p) {
+        const int32_t first = list.first[p], count = list.count[p];
+        if (first < 0 || count < 2 || int64_t{first} + count > kDisplayListVertices) continue;
+        const ScreenVertex* v = &list.vertices[first];
+        for (int32_t k = 0; k < count; ++k)
+            DrawLine16(backBuffer_.get(), kSoftBufferPitch, kSoftBufferWidth, kSoftBufferHeight,
+                       v[k], v[(k + 1) % count], 0x7FE0);
+    }
+    while (plat::timeGetTime() - start <= 16)
+        plat::Sleep(1);
+    return PresentView();
+}
+
+namespace {
+
+// Rows top to bottom, bit 4 the leftmost pixel.
+constexpr uint8_t kDigitGlyphs[10][7] = {
+    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x06, 0x08, 0x10, 0x1F}, {0x0E, 0x11, 0x01, 0x03, 0x01, 0x11, 0x0E},
+    {0x02, 0x12, 0x12, 0x12, 0x1F, 0x02, 0x02}, {0x1E, 0x10, 0x10, 0x0E, 0x01, 0x11, 0x0E},
+    {0x0E, 0x10, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0E, 0x01, 0x01, 0x1E}};
+
+}  // namespace
+
+void RasterizerSoft::DrawNumber(int32_t digits, int32_t value, int32_t x, int32_t y,
+                                uint16_t colour) {
+    if (!backBuffer_ || digits <= 0 || digits > 11) return;
+    const int32_t left = view_.left + x, top = view_.top + y;
+    auto put = [&](int32_t px, int32_t py, uint16_t c) {
+        if (px >= 0 && px < kSoftBufferWidth && py >= 0 && py < kSoftBufferHeight)
+            backBuffer_[py * kSoftBufferWidth + px] = c;
+    };
+    for (int32_t r = 0; r < 7; ++r)
+        for (int32_t c = 0; c < digits * 7; ++c)
+            put(left + c, top + r, 0);
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value < 0 ? 0 : value));
+    for (int32_t d = 0; text[d] && d < digits; ++d) {
+        const uint8_t* glyph = kDigitGlyphs[text[d] - '0'];
+        for (int32_t r = 0; r < 7; ++r)
+            for (int32_t c = 0; c < 5; ++c)
+                if (glyph[r] & (0x10 >> c)) put(left + 7 * d + c, top + r, colour);
     }
 }
 

@@ -77,6 +77,12 @@ public:
     // Not called by the game: prepares every polygon without drawing it (u, v scaled by the size
     // less one, no offset).
     void SetUpPolygons(DisplayList& list);
+    // Not called by the game: every polygon's edges in colour 0x7FE0, at most one frame per 16 ms,
+    // then the present's result.
+    [[nodiscard]] int32_t DrawWireframe(DisplayList& list);
+    // Not called by the game: 'value' in 5 x 7 digits over a cleared box of 'digits' x 7 pixels at
+    // (x, y) of the view.
+    void DrawNumber(int32_t digits, int32_t value, int32_t x, int32_t y, uint16_t colour);
 
     int32_t Valid() const { return valid_; }
     int32_t SlotCount() const { return slotCount_; }

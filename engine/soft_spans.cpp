@@ -409,3 +409,38 @@ void Fill16(uint16_t* buffer, int32_t x, int32_t y, int32_t width, int32_t heigh
         if (left) *p = colour;
     }
 }
+
+void DrawLine16(uint16_t* frame, int32_t pitch, int32_t width, int32_t height,
+                const ScreenVertex& a, const ScreenVertex& b, uint16_t colour) {
+    if (!frame || width <= 0 || height <= 0) return;
+    auto end = [&](float f, int32_t size) {
+        const float up = std::ceil(Limit(f));
+        return static_cast<int32_t>(up < 0 ? 0
+                                           : (up > float(size) - 0.01f ? float(size) - 0.01f : up));
+    };
+    int32_t x = end(a.sx, width), y = end(a.sy, height);
+    const int32_t x1 = end(b.sx, width), y1 = end(b.sy, height);
+    const int32_t dx = x1 - x, dy = y1 - y;
+    const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const bool alongX = adx >= ady;
+    const int32_t steps = alongX ? adx : ady;
+    const float slope = steps ? static_cast<float>(alongX ? ady : adx) / float(steps) : 0;
+    float accumulator = 0;
+    for (int32_t i = 0; i <= steps; ++i) {
+        reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(frame) +
+                                    static_cast<ptrdiff_t>(y) * pitch)[x] = colour;
+        accumulator += slope;
+        const bool side = accumulator >= 1;
+        if (side) accumulator -= 1;
+        if (alongX) {
+            x += sx;
+            if (side) y += sy;
+        } else {
+            y += sy;
+            if (side) x += sx;
+        }
+        x = x < 0 ? 0 : (x >= width ? width - 1 : x);
+        y = y < 0 ? 0 : (y >= height ? height - 1 : y);
+    }
+}

@@ -136,6 +136,11 @@ void DrawSpanKeyed(SpanRecord& record);
 void DrawSpanOpaqueLined(SpanRecord& record);
 void DrawSpanKeyedLined(SpanRecord& record);
 
+// A line between two vertices of a snapped or projected list: each end rounded up to whole
+// pixels and held inside the frame buffer, one pixel per step along the longer axis.
+void DrawLine16(uint16_t* frame, int32_t pitch, int32_t width, int32_t height,
+                const ScreenVertex& a, const ScreenVertex& b, uint16_t colour);
+
 // Fills a rectangle of 16-bit pixels: a leading pixel to reach a 4-byte boundary, pairs as 32-bit
 // words, then a trailing pixel.
 void Fill16(uint16_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t pitch,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/world_view.h"
+#include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "tests/engine/soft_fixture.h"
 
@@ -306,6 +307,38 @@ TEST_F(SoftTest, ViewportIsHeldInsideTheFrameBuffer) {
     EXPECT_EQ(raster_->View().right, kSoftBufferWidth - 1);
     EXPECT_EQ(raster_->View().bottom, kSoftBufferHeight - 1);
     EXPECT_EQ(raster_->DrawPolygons(list_), 0);
+}
+
+TEST_F(SoftTest, DrawNumberWritesFiveBySevenDigitsOverAClearedBox) {
+    raster_->SetViewport(10, 20, 100, 100);
+    uint16_t* b = raster_->BackBuffer();
+    auto at = [&](int x, int y) { return b[(20 + y) * kSoftBufferWidth + 10 + x]; };
+    for (int x = 0; x < 21; ++x)
+        b[20 * kSoftBufferWidth + 10 + x] = 0x5555;
+    raster_->DrawNumber(3, 42, 0, 0, 0xFFFF);
+    EXPECT_EQ(at(3, 0), 0xFFFF);  // '4', row 0: 00010
+    EXPECT_EQ(at(0, 0), 0);
+    EXPECT_EQ(at(0, 4), 0xFFFF);  // '4', row 4: 11111
+    for (int x = 7; x < 12; ++x)
+        EXPECT_EQ(at(x, 6), 0xFFFF);  // '2', row 6: 11111
+    for (int x = 14; x < 21; ++x)
+        EXPECT_EQ(at(x, 0), 0);
+    raster_->DrawNumber(2, 0, 30, 0, 0x1111);
+    EXPECT_EQ(at(31, 0), 0x1111);  // one '0', row 0: 01110
+    EXPECT_EQ(at(37 + 1, 0), 0);
+}
+
+TEST_F(SoftTest, WireframeDrawsTheEdgesAndWaitsForTheFrameTime) {
+    Add({{10, 10, 0, 0}, {50, 10, 1, 0}, {50, 30, 1, 1}});
+    const uint32_t before = plat::timeGetTime();
+    ASSERT_EQ(raster_->DrawWireframe(list_), 0);
+    EXPECT_GT(plat::timeGetTime() - before, 16u);
+    EXPECT_EQ(back_.locks, 1);
+    const uint16_t* b = raster_->BackBuffer();
+    EXPECT_EQ(b[10 * kSoftBufferWidth + 30], 0x7FE0);  // top edge
+    EXPECT_EQ(b[20 * kSoftBufferWidth + 50], 0x7FE0);  // right edge
+    EXPECT_EQ(b[20 * kSoftBufferWidth + 30], 0x7FE0);  // the closing diagonal
+    EXPECT_EQ(b[25 * kSoftBufferWidth + 20], 0);
 }
 
 class SoftLargeTest : public SoftTest {

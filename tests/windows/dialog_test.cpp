@@ -171,6 +171,8 @@ TEST_F(DialogTest, ControlFactoryTable) {
         Item(0x84, 21, u"", kVisibleChild | 1, 0, 0, 8, 40),  // vertical scroll bar
         Item(0x84, 22, u"", kVisibleChild, 0, 0, 40, 8),      // horizontal scroll bar
         Item(0x83, 23, u"", kVisibleChild | 0x1 | 0x2 | 0x10, 0, 0, 40, 40),  // list box
+        Item(0x85, 24, u"", kVisibleChild | 0x100 | 0x10, 0, 0, 40,
+             60),  // sorted owner-drawn combo
     };
     AddTemplate(103, layout);
     auto d = Loaded(103);
@@ -191,6 +193,7 @@ TEST_F(DialogTest, ControlFactoryTable) {
         {21, kTypeVScroll, 0},
         {22, kTypeHScroll, 0},
         {23, kTypeListBox, kListNotify | kListSorted | kStyleOwnerDraw},
+        {24, kTypeComboBox, kListSorted | kStyleOwnerDraw},
     };
     for (const Expect& e : cases) {
         Window* w = d->GetDlgItem(e.id);

@@ -10,6 +10,7 @@
 #include "platform/virtual_keys.h"
 #include "windows/button.h"
 #include "windows/checkbox.h"
+#include "windows/combo_box.h"
 #include "windows/dialog_template.h"
 #include "windows/entry.h"
 #include "windows/frame.h"
@@ -235,7 +236,7 @@ void Dialog::CreateControl(const DialogTemplateItem& source) {
         case kClassComboBox:
             if (style & 0x100) flags |= 0x4;
             if (style & 0x10) flags |= kStyleOwnerDraw;
-            StandIn("combo boxes", item, this, flags);
+            new ComboBox(x, y, w, h, this, id, flags);
             return;
         default:
             new StaticText("Unsupported", x, y, w, h, this, id, flags);

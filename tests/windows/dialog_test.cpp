@@ -175,6 +175,8 @@ TEST_F(DialogTest, ControlFactoryTable) {
         Item(0x83, 23, u"", kVisibleChild | 0x1 | 0x2 | 0x10, 0, 0, 40, 40),  // list box
         Item(0x80, 24, u"Check", kVisibleChild | 3, 0, 0, 40, 30),  // automatic check box
         Item(0x80, 25, u"Radio", kVisibleChild | 9, 0, 0, 40, 20),  // automatic radio button
+        Item(0x85, 26, u"", kVisibleChild | 0x100 | 0x10, 0, 0, 40,
+             60),  // sorted owner-drawn combo
     };
     AddTemplate(103, layout);
     auto d = Loaded(103);
@@ -197,6 +199,7 @@ TEST_F(DialogTest, ControlFactoryTable) {
         {23, kTypeListBox, kListNotify | kListSorted | kStyleOwnerDraw},
         {24, kTypeCheckbox, kStyleCheckOrRadio},
         {25, kTypeRadio, kStyleCheckOrRadio},
+        {26, kTypeComboBox, kListSorted | kStyleOwnerDraw},
     };
     for (const Expect& e : cases) {
         Window* w = d->GetDlgItem(e.id);

@@ -30,10 +30,9 @@ constexpr Inventory::Combination kCombinationRows[] = {
 };
 
 constexpr Inventory::ResultEvent kResultEventRows[] = {
-    {242, 76},  {93, 149},  {66, 181},  {53, 187},  {84, 188},  {76, 195},  {81, 196},
-    {95, 226},  {70, 278},  {109, 328}, {111, 333}, {125, 346}, {138, 393}, {145, 401},
-    {141, 408}, {247, 425}, {156, 434}, {228, 481}, {180, 522}, {181, 523}, {215, 592},
-    {216, 593}, {230, 595}, {-1, 0},
+    {242, 76},  {93, 149},  {66, 181},  {53, 187},  {84, 188},  {76, 195},  {81, 196},  {95, 226},
+    {70, 278},  {109, 328}, {111, 333}, {125, 346}, {138, 393}, {145, 401}, {141, 408}, {247, 425},
+    {156, 434}, {228, 481}, {180, 522}, {181, 523}, {215, 592}, {216, 593}, {230, 595}, {-1, 0},
 };
 
 constexpr int kAnimationSteps = 28;
@@ -64,8 +63,8 @@ Inventory::Inventory(int screenWidth) : cache_(new CachedPicture[kCacheEntries](
                 Rect(left, top, left + kItemSize - 1, top + kItemSize - 1, 0);
         }
     }
-    itemCanvas_ = std::make_unique<Canvas8>(kItemSize, kItemSize, static_cast<const uint8_t*>(nullptr),
-                                             cache_[0].pixels.data());
+    itemCanvas_ = std::make_unique<Canvas8>(
+        kItemSize, kItemSize, static_cast<const uint8_t*>(nullptr), cache_[0].pixels.data());
 }
 
 Inventory::~Inventory() = default;
@@ -74,7 +73,8 @@ void Inventory::AttachPanel(Window* panel, Canvas* drawing, Canvas* background) 
     panel_ = panel;
     drawing_ = drawing;
     background_ = background;
-    for (Slot& s : slots_) s = Slot{};
+    for (Slot& s : slots_)
+        s = Slot{};
 }
 
 int Inventory::FirstShown() const {
@@ -195,8 +195,8 @@ void Inventory::DrawSlot(int slot, int item) {
         if (background_ != nullptr) {
             drawing_->SetInk(0, -1);
             drawing_->BlitPart(r.left - kFrameBorder, r.top - kFrameBorder, background_,
-                               r.left - kFrameBorder, r.top - kFrameBorder,
-                               r.right + kFrameBorder, r.bottom + kFrameBorder);
+                               r.left - kFrameBorder, r.top - kFrameBorder, r.right + kFrameBorder,
+                               r.bottom + kFrameBorder);
         }
         shown = Slot{};
         return;
@@ -224,23 +224,24 @@ void Inventory::CopyToScreen(const Rect& area) {
     if (pgWinMan == nullptr || panel_ == nullptr || drawing_ == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(panel_);
     if (screen != nullptr) {
-        screen->BlitPart(panel_->Left() + area.left, panel_->Top() + area.top, drawing_,
-                         area.left, area.top, area.right, area.bottom);
+        screen->BlitPart(panel_->Left() + area.left, panel_->Top() + area.top, drawing_, area.left,
+                         area.top, area.right, area.bottom);
     }
     pgWinMan->EndPaint();
 }
 
 void Inventory::Refresh(int repaint) {
     if (drawing_ == nullptr) return;
-    FileEntry* library = pgFileManager != nullptr ? pgFileManager->Open("inv.ls", plat::OF_READ)
-                                                  : nullptr;
+    FileEntry* library =
+        pgFileManager != nullptr ? pgFileManager->Open("inv.ls", plat::OF_READ) : nullptr;
     if (library == nullptr) DebugPrint(1, "Inventory: inv.ls not opened\n");
     LoadFrame();
 
     const int count = gGameState.ListCount(kItemList);
     const int first = std::max(0, FirstShown());
     const int shown = std::clamp(count - first, 0, visibleSlots_);
-    for (CacheRow& row : cacheTable_) row.flags &= static_cast<uint8_t>(~kShownNow);
+    for (CacheRow& row : cacheTable_)
+        row.flags &= static_cast<uint8_t>(~kShownNow);
     for (int i = 0; i < shown; ++i) {
         const int id = static_cast<int16_t>(gGameState.ListId(kItemList, first + i));
         if (const int entry = CacheEntryOf(id); id >= 0 && entry >= 0)
@@ -354,8 +355,8 @@ int Inventory::Combine(int a, int pa, int b, int pb) {
     gGameState.SetWord(kItemList.offset + kStateListHead + 2 * pb, static_cast<uint16_t>(result));
     gGameState.stateChanged = 1;
 
-    FileEntry* library = pgFileManager != nullptr ? pgFileManager->Open("inv.ls", plat::OF_READ)
-                                                  : nullptr;
+    FileEntry* library =
+        pgFileManager != nullptr ? pgFileManager->Open("inv.ls", plat::OF_READ) : nullptr;
     LoadPicture(library, result);
     LoadPicture(library, a);
     LoadPicture(library, b);

@@ -31,13 +31,15 @@ constexpr uint32_t kFrameColour = 0x3050F0;
 constexpr uint32_t kBackgroundColour = 0x102030;
 constexpr uint32_t kYellow = 0xFFFF00;
 constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kUntouched = 0x445566;  // the drawing canvas before the inventory draws
 
 // A 56 x 56 item picture: the item colour with a keyed 8 x 8 hole in the middle.
 std::string ItemGif(int size = Inventory::kItemSize) {
     testkit::IndexedImage image(size, size, 1);
     image.palette = {kKey, kItemColour};
     for (int y = 24; y < 32 && y < size; ++y)
-        for (int x = 24; x < 32 && x < size; ++x) image.Set(x, y, 0);
+        for (int x = 24; x < 32 && x < size; ++x)
+            image.Set(x, y, 0);
     const std::vector<uint8_t> bytes = testkit::WriteGif(image);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -47,7 +49,8 @@ std::string FrameGif() {
     testkit::IndexedImage image(60, 60, 1);
     image.palette = {kKey, kFrameColour};
     for (int y = 2; y < 58; ++y)
-        for (int x = 2; x < 58; ++x) image.Set(x, y, 0);
+        for (int x = 2; x < 58; ++x)
+            image.Set(x, y, 0);
     const std::vector<uint8_t> bytes = testkit::WriteGif(image);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -83,6 +86,9 @@ protected:
         background_.SetColor(kBackgroundColour);
         background_.fillFlag = 1;
         background_.Rectangle(0, 0, background_.width - 1, background_.height - 1);
+        drawing_.SetColor(kUntouched);
+        drawing_.fillFlag = 1;
+        drawing_.Rectangle(0, 0, drawing_.width - 1, drawing_.height - 1);
     }
     ~InventoryTest() override {
         gGameState.ResetGame();
@@ -94,7 +100,8 @@ protected:
     // inv.ls with pictures of the items, the main library with the frame.
     void WritePictures(const std::vector<int>& items, bool withFrame = true) {
         std::vector<testkit::LibraryMember> members;
-        for (int item : items) members.emplace_back(MemberName(item), ItemGif());
+        for (int item : items)
+            members.emplace_back(MemberName(item), ItemGif());
         ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("INV.LS"), members));
         std::vector<testkit::LibraryMember> graphics;
         if (withFrame) graphics.emplace_back("INVFRAME.GIF", FrameGif());
@@ -329,9 +336,10 @@ TEST_F(InventoryTest, TheOutlineMarksItemsNotYetLookedAt) {
     EXPECT_EQ(Pixel(unmarked.left, unmarked.top), kYellow);
     EXPECT_EQ(Pixel(unmarked.right, unmarked.bottom), kYellow);
     EXPECT_EQ(Pixel(marked.left, marked.top), kItemColour);
-    // The keyed hole shows the frame's inside, which is keyed too: the black under... nothing
-    // was drawn there but the background of a first draw.
-    EXPECT_EQ(Pixel(unmarked.left + 28, unmarked.top + 28), kBackgroundColour);
+    // A first draw puts the frame, whose inside is keyed, under the picture: its keyed hole
+    // leaves the canvas as it was.
+    EXPECT_EQ(Pixel(unmarked.left + 28, unmarked.top + 28), kUntouched);
+    EXPECT_EQ(Pixel(unmarked.left - 1, unmarked.top - 1), kFrameColour);
     // Looking at the item takes the outline away on the next refresh.
     gGameState.SetState(kItemStates, 5, kStateInList | kStateMark);
     inventory.Refresh(0);
@@ -352,13 +360,15 @@ TEST_F(InventoryTest, TheHeldItemDrawsAsAnEmptyFrame) {
 
 TEST_F(InventoryTest, ANewPictureNeverReplacesOneOnScreen) {
     std::vector<int> items;
-    for (int i = 0; i < 40; ++i) items.push_back(100 + i);
+    for (int i = 0; i < 40; ++i)
+        items.push_back(100 + i);
     WritePictures(items);
     SetList(items, 0);
     Inventory inventory;
     inventory.AttachPanel(nullptr, &drawing_, &background_);
     inventory.Refresh(0);
-    for (int i = 0; i < 20; ++i) EXPECT_GE(inventory.CacheEntryOf(100 + i), 0);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_GE(inventory.CacheEntryOf(100 + i), 0);
     // Twenty more: sixteen free entries, then four replaced, none of them shown now.
     gGameState.SetWord(kItemList.offset + kListFirstShown, 20);
     inventory.Refresh(0);
@@ -372,12 +382,14 @@ TEST_F(InventoryTest, ANewPictureNeverReplacesOneOnScreen) {
     }
     EXPECT_EQ(shown, 20);
     int stillCached = 0;
-    for (int i = 0; i < 20; ++i) stillCached += inventory.CacheEntryOf(100 + i) >= 0;
+    for (int i = 0; i < 20; ++i)
+        stillCached += inventory.CacheEntryOf(100 + i) >= 0;
     EXPECT_EQ(stillCached, 16);
     // Back to the first page: its four lost pictures come back in place of unshown ones.
     gGameState.SetWord(kItemList.offset + kListFirstShown, 0);
     inventory.Refresh(0);
-    for (int i = 0; i < 20; ++i) EXPECT_GE(inventory.CacheEntryOf(100 + i), 0) << i;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_GE(inventory.CacheEntryOf(100 + i), 0) << i;
 }
 
 TEST_F(InventoryTest, PicturesOfTheWrongSizeAndAMissingFrameAreNotDrawn) {
@@ -395,7 +407,7 @@ TEST_F(InventoryTest, PicturesOfTheWrongSizeAndAMissingFrameAreNotDrawn) {
     // Without a frame every slot is filled black; only the 56 x 56 picture is drawn.
     const Rect r5 = inventory.SlotRect(0);
     EXPECT_EQ(Pixel(r5.left + 5, r5.top + 5), kBlack);
-    EXPECT_EQ(Pixel(r5.left - 1, r5.top - 1), kBackgroundColour);
+    EXPECT_EQ(Pixel(r5.left - 1, r5.top - 1), kUntouched);
     const Rect r6 = inventory.SlotRect(1);
     EXPECT_EQ(Pixel(r6.left + 5, r6.top + 5), kItemColour);
 }

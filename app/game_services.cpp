@@ -84,6 +84,10 @@ void AppGameHost::WaitWithMessages(int ms, int filter) {
     ::WaitWithMessages(ms, filter);
 }
 
+void AppGameHost::ResetPuzzleTimeUsed(int n) {
+    ::ResetPuzzleTimeUsed(n);
+}
+
 void AppGameHost::PumpPendingMessages() {
     ::PumpPendingMessages(-1);
 }

@@ -25,6 +25,7 @@ public:
     void ClearTravelSelection() override;
     void SetPointer(int cursor) override;
     void WaitWithMessages(int ms, int filter) override;
+    void ResetPuzzleTimeUsed(int n) override;
     void PumpPendingMessages() override;
     void WaitPumping(int ms) override;
     void RunConfigScreen() override;

@@ -52,6 +52,8 @@ public:
     virtual void SetPointer(int /*cursor*/) {}
     // Dispatches messages for 'ms' milliseconds, letting through the input the filter allows.
     virtual void WaitWithMessages(int /*ms*/, int /*filter*/) {}
+    // Sets the time-used counter of puzzle state buffer n to 0.
+    virtual void ResetPuzzleTimeUsed(int /*n*/) {}
     // The pumps of the main loop: every waiting message dispatched, and a wait of 'ms'
     // milliseconds in which input is dropped while the pointer moves.
     virtual void PumpPendingMessages() {}

@@ -109,7 +109,7 @@ private:
     int tile_ = 1;
     AAFont* font_ = nullptr;       // not owned
     AAFont* savedFont_ = nullptr;  // not owned
-    MouseCursor savedCursor_;  // the pointer before the dialog took it; kind 0 when none
+    MouseCursor savedCursor_;      // the pointer before the dialog took it; kind 0 when none
     int xUnit_;
     int yUnit_;
     int x_ = -1;

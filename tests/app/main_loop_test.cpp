@@ -661,8 +661,8 @@ TEST_F(MainLoopTest, EndGamePutsEverythingAwayAndDropsInputForTwoSeconds) {
     EXPECT_FALSE(screen.GetTravelPanel()->Enabled());
     EXPECT_EQ(gGameState.gameActive, 0);
     EXPECT_EQ(gGameState.Byte(kSceneActiveOffset), 0);
-    EXPECT_EQ(gGameState.GetByteVar(9), 0);      // a new game state
-    EXPECT_TRUE(Take().empty());                 // input dropped
+    EXPECT_EQ(gGameState.GetByteVar(9), 0);               // a new game state
+    EXPECT_TRUE(Take().empty());                          // input dropped
     EXPECT_EQ(winMan_->GetMouseMan()->Position().x, 61);  // while the pointer still moved
 }
 

@@ -173,7 +173,7 @@ TEST_F(DialogTest, ControlFactoryTable) {
         Item(0x84, 21, u"", kVisibleChild | 1, 0, 0, 8, 40),  // vertical scroll bar
         Item(0x84, 22, u"", kVisibleChild, 0, 0, 40, 8),      // horizontal scroll bar
         Item(0x83, 23, u"", kVisibleChild | 0x1 | 0x2 | 0x10, 0, 0, 40, 40),  // list box
-        Item(0x80, 24, u"Check", kVisibleChild | 3, 0, 0, 40, 30),  // automatic check box
+        Item(0x80, 24, u"Check", kVisibleChild | 3, 0, 0, 40, 30),            // automatic check box
         Item(0x80, 25, u"Radio", kVisibleChild | 9, 0, 0, 40, 20),  // automatic radio button
         Item(0x85, 26, u"", kVisibleChild | 0x100 | 0x10, 0, 0, 40,
              60),  // sorted owner-drawn combo

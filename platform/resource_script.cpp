@@ -492,6 +492,8 @@ private:
         }
         if (tok_.kind != Tok::Word && tok_.kind != Tok::String)
             return Fail("expected a resource id");
+        // A module cannot store a name of no characters.
+        if (tok_.text.empty()) return Fail("an empty resource name");
         out = ResourceId(std::string_view(tok_.text));
         return Advance();
     }

@@ -157,6 +157,9 @@ TEST_F(ResourceScriptTest, ErrorsNameTheirLine) {
         {"5 TGA BEGIN END 5 tga BEGIN END", 1, "given twice"},
         {"@", 1, "unexpected character"},
         {"5 TGA BEGIN 0x END", 1, "needs digits"},
+        // A module cannot store a name of no characters.
+        {"\"\" 5 BEGIN END", 1, "empty resource name"},
+        {"5 \"\" BEGIN END", 1, "empty resource name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -275,26 +275,22 @@ int MCIMedia::Rewind(HWND notify) {
 
 int MCIMedia::SeekToFrame(int32_t frame, HWND notify) {
     if (state_ == kMciClosed || !video_) return 0;
-    PlaceIfNeeded(notify);
-    MCI_SET_PARMS set;
-    set.timeFormat = MCI_FORMAT_FRAMES;
-    (void)Send(MCI_SET, MCI_SET_TIME_FORMAT, &set);
-    MCI_SEEK_PARMS seek;
-    seek.to = static_cast<DWORD>(frame);
-    const DWORD flags = MCI_TO | MCI_WAIT | NotifyFlags(notify, seek);
-    if (!Send(MCI_SEEK, flags, &seek)) return 0;
-    state_ = kMciStopped;
-    return 1;
+    return SeekInFormat(MCI_FORMAT_FRAMES, 0, frame, notify);
 }
 
 int MCIMedia::SeekToTime(int32_t ms, HWND notify) {
     if (state_ == kMciClosed) return 0;
+    return SeekInFormat(MCI_FORMAT_MILLISECONDS, MCI_WAIT, ms, notify);
+}
+
+// Sets the time format (the frame seek sets it without waiting), then seeks and waits.
+int MCIMedia::SeekInFormat(DWORD format, DWORD setWait, int32_t to, HWND notify) {
     PlaceIfNeeded(notify);
     MCI_SET_PARMS set;
-    set.timeFormat = MCI_FORMAT_MILLISECONDS;
-    (void)Send(MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, &set);
+    set.timeFormat = format;
+    (void)Send(MCI_SET, MCI_SET_TIME_FORMAT | setWait, &set);
     MCI_SEEK_PARMS seek;
-    seek.to = static_cast<DWORD>(ms);
+    seek.to = static_cast<DWORD>(to);
     const DWORD flags = MCI_TO | MCI_WAIT | NotifyFlags(notify, seek);
     if (!Send(MCI_SEEK, flags, &seek)) return 0;
     state_ = kMciStopped;

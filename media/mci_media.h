@@ -93,6 +93,8 @@ public:
     bool CropSet() const { return cropSet_; }
 
 private:
+    // The seek that SeekToFrame and SeekToTime share, in that time format; 1 or 0.
+    int SeekInFormat(plat::DWORD format, plat::DWORD setWait, int32_t to, plat::HWND notify);
     // Steps that Open and Reopen share: the device, the lengths, the source; 1 or 0.
     int OpenDevice();
     // The result of a command that keeps its error.

@@ -19,6 +19,7 @@
 #include "testkit/jpeg_writer.h"
 #include "testkit/library_writer.h"
 #include "testkit/lzw_encoder.h"
+#include "testkit/map_record_writer.h"
 #include "testkit/midi_writer.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
@@ -585,6 +586,32 @@ void MovieCaptionSeeds() {
 
 }  // namespace
 
+void MapRecordSeeds() {
+    testkit::RoomSectionSpec room;
+    room.firstList = {1, 2};
+    room.script = 1;
+    room.world = 61;
+    room.sounds = {1, 2};
+    room.speech = {{61, 1}};
+    room.movies = {{61, 2}};
+    room.collisionGroups = {0};
+    room.animatedTextures = {0, 1};
+    room.objects = {5, -2, 6};
+    room.gamma = 2;
+    CameraState view;
+    view.x = 100;
+    view.z = 200;
+    Put("map_records", "room.dat", testkit::WriteRoomMap({view, view}, room));
+    testkit::SceneMapSpec scene;
+    scene.script = 2;
+    scene.movies = {{1, 1}, {1, 2}};
+    scene.speech = {{1, 3}};
+    Put("map_records", "scene.dat", testkit::WriteSceneMap(scene));
+    std::vector<uint8_t> cut = testkit::WriteRoomMap({view}, room);
+    cut.resize(cut.size() / 2);
+    Put("map_records", "cut.dat", cut);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus DIR\n");
@@ -612,5 +639,6 @@ int main(int argc, char** argv) {
     FooterSeeds();
     MovieCaptionSeeds();
     MciDatSeeds();
+    MapRecordSeeds();
     return gFailures == 0 ? 0 : 1;
 }

@@ -25,6 +25,7 @@
 #include "testkit/script_assembler.h"
 #include "testkit/sound_block_writer.h"
 #include "testkit/sound_file_writer.h"
+#include "testkit/subtitle_writer.h"
 #include "testkit/tga_writer.h"
 #include "testkit/wave_writer.h"
 #include "testkit/world_writer.h"
@@ -584,6 +585,20 @@ void MovieCaptionSeeds() {
     }
 }
 
+void SubtitleSeeds() {
+    SubtitleFileSpec two;
+    two.trackCount = 2;
+    two.entries = {{0, 10, 1, 0, "First line of the subtitles"},
+                   {5, 8, 0, 1, "Another track"},
+                   {11, 11, 2, 0, "One frame"}};
+    Put("avi_text", "two-tracks.avi", WriteSubtitledMovie(two));
+    SubtitleFileSpec open;
+    open.trackCount = 0;
+    open.entries = {{0, 1, 0, 0, "no end", false}, {2, 3, 0, 0, "short"}};
+    open.entries[1].sizeField = 4;
+    Put("avi_text", "unterminated.avi", WriteSubtitledMovie(open));
+}
+
 }  // namespace
 
 void MapRecordSeeds() {
@@ -638,6 +653,7 @@ int main(int argc, char** argv) {
     MidiSeeds();
     FooterSeeds();
     MovieCaptionSeeds();
+    SubtitleSeeds();
     MciDatSeeds();
     MapRecordSeeds();
     return gFailures == 0 ? 0 : 1;

@@ -8,11 +8,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testkit {
 
 struct SubtitleEntrySpec {
+    SubtitleEntrySpec() = default;
+    SubtitleEntrySpec(int32_t firstFrame, int32_t lastFrame, uint32_t entryStyle,
+                      int32_t entryTrack, std::string entryText, bool isTerminated = true)
+        : first(firstFrame),
+          last(lastFrame),
+          style(entryStyle),
+          track(entryTrack),
+          text(std::move(entryText)),
+          terminated(isTerminated) {}
+
     int32_t first = 0;
     int32_t last = 0;
     uint32_t style = 0;

@@ -22,6 +22,7 @@
 #include "testkit/midi_writer.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
+#include "testkit/smacker_writer.h"
 #include "testkit/sound_block_writer.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/tga_writer.h"
@@ -583,6 +584,12 @@ void MovieCaptionSeeds() {
     }
 }
 
+void SmackerSeeds() {
+    Put("smacker", "three-frames.smk",
+        WriteSmackerFile(16, 8, 50, {{63, 0, 0}, {0, 63, 0}, {10, 20, 30}}));
+    Put("smacker", "wide.smk", WriteSmackerFile(40, 4, 100, {{1, 2, 3}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -611,6 +618,7 @@ int main(int argc, char** argv) {
     MidiSeeds();
     FooterSeeds();
     MovieCaptionSeeds();
+    SmackerSeeds();
     MciDatSeeds();
     return gFailures == 0 ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include "testkit/midi_writer.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
+#include "testkit/smacker_writer.h"
 #include "testkit/sound_block_writer.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/subtitle_writer.h"
@@ -599,6 +600,12 @@ void SubtitleSeeds() {
     Put("avi_text", "unterminated.avi", WriteSubtitledMovie(open));
 }
 
+void SmackerSeeds() {
+    Put("smacker", "three-frames.smk",
+        WriteSmackerFile(16, 8, 50, {{63, 0, 0}, {0, 63, 0}, {10, 20, 30}}));
+    Put("smacker", "wide.smk", WriteSmackerFile(40, 4, 100, {{1, 2, 3}}));
+}
+
 }  // namespace
 
 void MapRecordSeeds() {
@@ -654,6 +661,7 @@ int main(int argc, char** argv) {
     FooterSeeds();
     MovieCaptionSeeds();
     SubtitleSeeds();
+    SmackerSeeds();
     MciDatSeeds();
     MapRecordSeeds();
     return gFailures == 0 ? 0 : 1;

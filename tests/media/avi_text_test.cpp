@@ -169,7 +169,9 @@ TEST_F(AviTextLoadTest, DamagedEntriesStopTheLoadAndKeepWhatCameBefore) {
         Put(c.name, c.spec);
         EXPECT_EQ(text_.LoadSubtitles((std::string("C:\\") + c.name).c_str()), 0) << c.name;
         EXPECT_EQ(text_.EntryCount(), c.kept) << c.name;
-        if (c.kept > 0) EXPECT_STREQ(text_.Entry(0).text, c.spec.entries[0].text.c_str());
+        if (c.kept > 0) {
+            EXPECT_STREQ(text_.Entry(0).text, c.spec.entries[0].text.c_str());
+        }
     }
     EXPECT_EQ(files_.OpenCount(), 0);
     EXPECT_TRUE(Boxes().empty());

@@ -35,6 +35,12 @@ inline testkit::CaptionRecordSpec Record(int32_t start, std::string text, int32_
     return r;
 }
 
+inline testkit::CaptionEntrySpec OneRecordEntry(testkit::CaptionRecordSpec record) {
+    testkit::CaptionEntrySpec entry;
+    entry.records.push_back(std::move(record));
+    return entry;
+}
+
 class CaptionFixture {
 public:
     explicit CaptionFixture(int width = 640, int height = 480)

@@ -26,6 +26,7 @@
 
 namespace {
 
+using captiontest::OneRecordEntry;
 using captiontest::Record;
 using testkit::SmackerColor;
 
@@ -225,7 +226,7 @@ TEST_F(SmackMovieDlgTest, FullFrameShowsNoCaptions) {
     // The captions go behind the movie's own bytes.
     const std::vector<uint8_t> movie = testkit::WriteSmackerFile(16, 8, 100, kColours);
     testkit::FooterBlockSpec block;
-    block.data = testkit::WriteCaptionBlock(11, {testkit::CaptionEntrySpec{{Record(0, "c")}}});
+    block.data = testkit::WriteCaptionBlock(11, {OneRecordEntry(Record(0, "c"))});
     const std::vector<uint8_t> file = testkit::WriteFooterFile(movie, {block});
     drive_.Put("CAP.SMK", std::string(file.begin(), file.end()));
     ASSERT_EQ(Start("C:\\CAP.SMK", 1, 0), 1);
@@ -259,7 +260,7 @@ TEST_F(SmackMovieDlgTest, VolumeLevels) {
 TEST_F(SmackMovieDlgTest, TheCaptionClockAndItsResyncToTheFrame) {
     const std::vector<uint8_t> movie = testkit::WriteSmackerFile(16, 8, 100, kColours);
     testkit::FooterBlockSpec block;
-    block.data = testkit::WriteCaptionBlock(11, {testkit::CaptionEntrySpec{{Record(0, "c")}}});
+    block.data = testkit::WriteCaptionBlock(11, {OneRecordEntry(Record(0, "c"))});
     const std::vector<uint8_t> file = testkit::WriteFooterFile(movie, {block});
     drive_.Put("MOVIE.SMK", std::string(file.begin(), file.end()));
     // msPerFrame 0: elapsed x factor alone.

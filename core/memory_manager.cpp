@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <thread>
 #include <utility>
@@ -77,11 +78,10 @@ bool OnInterfaceStack(const void* p) {
 MemoryManager::MemoryManager(SystemMemory& system) : system_(system) {}
 
 MemoryManager::~MemoryManager() {
-    while (directBlocks_) {
-        DirectHead* next = directBlocks_->next;
-        system_.Free(directBlocks_);
-        directBlocks_ = next;
+    for (std::size_t i = 0; i < directCapacity_; ++i) {
+        if (directTable_[i]) system_.Free(directTable_[i]);
     }
+    if (directTable_) system_.Free(directTable_);
     for (int i = 0; i < heapCount_; ++i) {
         if (heaps_[i].base) system_.Free(heaps_[i].base);
     }
@@ -140,7 +140,9 @@ void MemoryManager::MemFreeAligned(void* p, std::size_t alignment) {
         // The block's address in front of p is read only when p lies in memory of ours.
         std::lock_guard lock(mutex_);
         auto* at = static_cast<std::byte*>(p) - sizeof(void*);
-        if (InsideLocked(at)) std::memcpy(&block, at, sizeof(void*));
+        if (HeapContaining(at) >= 0 || InsideDirectBlock(at, alignment)) {
+            std::memcpy(&block, at, sizeof(void*));
+        }
     }
     const auto offset =
         reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(block);
@@ -212,24 +214,96 @@ void* MemoryManager::AllocDirect(std::size_t n) {
     const std::size_t bytes = sizeof(DirectHead) + RoundRequest(n);
     auto* head = static_cast<DirectHead*>(system_.Allocate(bytes));
     if (!head) return nullptr;
+    if (!DirectTableInsert(head)) {
+        system_.Free(head);
+        return nullptr;
+    }
     new (head) DirectHead{};
     head->guard = kDirectGuard;
     head->bytes = bytes - sizeof(DirectHead);
-    head->next = directBlocks_;
-    if (directBlocks_) directBlocks_->prev = head;
-    directBlocks_ = head;
-    ++directCount_;
     return head + 1;
 }
 
 bool MemoryManager::FreeDirect(void* p) {
-    for (DirectHead* head = directBlocks_; head; head = head->next) {
-        if (head + 1 != p) continue;
-        (head->prev ? head->prev->next : directBlocks_) = head->next;
-        if (head->next) head->next->prev = head->prev;
-        --directCount_;
-        system_.Free(head);
-        return true;
+    // Only the address is compared until the set says the block is ours.
+    const auto* head = reinterpret_cast<const DirectHead*>(reinterpret_cast<std::uintptr_t>(p) -
+                                                           sizeof(DirectHead));
+    if (!DirectTableHas(head)) return false;
+    DirectTableErase(head);
+    system_.Free(const_cast<DirectHead*>(head));
+    return true;
+}
+
+namespace {
+
+std::size_t DirectSlot(const void* head, std::size_t capacity) {
+    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(head) >> 4);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+}
+
+}  // namespace
+
+bool MemoryManager::DirectTableHas(const DirectHead* head) const {
+    if (directCapacity_ == 0) return false;
+    for (std::size_t i = DirectSlot(head, directCapacity_);; i = (i + 1) & (directCapacity_ - 1)) {
+        if (directTable_[i] == head) return true;
+        if (!directTable_[i]) return false;
+    }
+}
+
+bool MemoryManager::DirectTableInsert(DirectHead* head) {
+    if (static_cast<std::size_t>(directCount_ + 1) * 4 > directCapacity_ * 3) {
+        // Grown to twice the size (at least 64 slots) before it is three quarters full.
+        const std::size_t capacity = directCapacity_ ? directCapacity_ * 2 : 64;
+        auto** table = static_cast<DirectHead**>(system_.Allocate(capacity * sizeof(DirectHead*)));
+        if (!table) return false;
+        std::memset(table, 0, capacity * sizeof(DirectHead*));
+        for (std::size_t i = 0; i < directCapacity_; ++i) {
+            if (!directTable_[i]) continue;
+            std::size_t j = DirectSlot(directTable_[i], capacity);
+            while (table[j])
+                j = (j + 1) & (capacity - 1);
+            table[j] = directTable_[i];
+        }
+        if (directTable_) system_.Free(directTable_);
+        directTable_ = table;
+        directCapacity_ = capacity;
+    }
+    std::size_t i = DirectSlot(head, directCapacity_);
+    while (directTable_[i])
+        i = (i + 1) & (directCapacity_ - 1);
+    directTable_[i] = head;
+    ++directCount_;
+    return true;
+}
+
+void MemoryManager::DirectTableErase(const DirectHead* head) {
+    const std::size_t mask = directCapacity_ - 1;
+    std::size_t i = DirectSlot(head, directCapacity_);
+    while (directTable_[i] != head)
+        i = (i + 1) & mask;
+    // Backward shift: later entries of the probe run move into the hole where their home allows.
+    for (std::size_t j = (i + 1) & mask; directTable_[j]; j = (j + 1) & mask) {
+        const std::size_t home = DirectSlot(directTable_[j], directCapacity_);
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            directTable_[i] = directTable_[j];
+            i = j;
+        }
+    }
+    directTable_[i] = nullptr;
+    --directCount_;
+}
+
+// Whether p lies in the data of a direct block that starts at most 'alignment' bytes before it
+// (as an aligned block's own address does). Blocks are looked up by address, never read first.
+bool MemoryManager::InsideDirectBlock(const void* p, std::size_t alignment) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t top = at & ~std::uintptr_t{kBlockAlign - 1};
+    for (std::uintptr_t back = 0; back <= alignment && top >= back + sizeof(DirectHead);
+         back += kBlockAlign) {
+        const std::uintptr_t data = top - back;
+        const auto* head = reinterpret_cast<const DirectHead*>(data - sizeof(DirectHead));
+        if (DirectTableHas(head) && at < data + head->bytes) return true;
     }
     return false;
 }
@@ -257,7 +331,7 @@ void MemoryManager::FreeLocked(void* p) {
     }
     switch (CheckFree(heaps_[index], p)) {
         case FreeCheck::kOk:
-            FreeToHeap(heaps_[index], p);
+            FreeToHeap(heaps_[index], index, p);
             break;
         case FreeCheck::kFreedTwice:
             fault_ = {"block freed twice, ignored", p, index};
@@ -277,37 +351,136 @@ bool MemoryManager::NewHeap(MemHeap& heap) {
     heap.end = base + kHeapSize;
     heap.size = kHeapSize;
     heap.searchStart = WriteHead(base, kHeapSize - kHeadSize, 0);
+    const int index = static_cast<int>(&heap - heaps_);
+    FreeIndex& free = index_[index];
+    std::memset(free.nonEmpty, 0, sizeof free.nonEmpty);
+    std::fill(std::begin(free.first), std::end(free.first), kNoBlock);
+    IndexInsert(heap, index, heap.searchStart);
     return true;
+}
+
+// A head the index may point at: 16-aligned inside the heap, guard intact, free, and not
+// running past the heap's end.
+bool MemoryManager::FreeBlockSound(const MemHeap& heap, std::uint32_t offset) const {
+    if (offset % kBlockAlign != 0 || offset > heap.size - kHeadSize) return false;
+    const auto* head = reinterpret_cast<const BlockHead*>(heap.base + offset);
+    return head->useMark == 0 && Walkable(heap, head);
+}
+
+void MemoryManager::IndexInsert(MemHeap& heap, int index, BlockHead* head) {
+    if (heap.overwrite) return;  // a heap found broken serves no more requests
+    FreeIndex& free = index_[index];
+    const int c = ClassOf(head->size);
+    const auto offset = static_cast<std::uint32_t>(Bytes(head) - heap.base);
+    head->freePrev = kNoBlock;
+    head->freeNext = free.first[c];
+    if (free.first[c] != kNoBlock) {
+        reinterpret_cast<BlockHead*>(heap.base + free.first[c])->freePrev = offset;
+    }
+    free.first[c] = offset;
+    free.nonEmpty[c >> 6] |= std::uint64_t{1} << (c & 63);
+}
+
+// Takes a free head out of its class's list; false (the heap marked broken) when its links do
+// not lead to sound free heads, so that no write follows a damaged link.
+bool MemoryManager::IndexRemove(MemHeap& heap, int index, BlockHead* head) {
+    if (heap.overwrite) return false;
+    FreeIndex& free = index_[index];
+    const int c = ClassOf(head->size);
+    const auto offset = static_cast<std::uint32_t>(Bytes(head) - heap.base);
+    const std::uint32_t prev = head->freePrev, next = head->freeNext;
+    if ((prev == kNoBlock ? free.first[c] != offset : !FreeBlockSound(heap, prev)) ||
+        (next != kNoBlock && !FreeBlockSound(heap, next))) {
+        Broken(heap, index, head);
+        return false;
+    }
+    if (prev == kNoBlock) {
+        free.first[c] = next;
+    } else {
+        reinterpret_cast<BlockHead*>(heap.base + prev)->freeNext = next;
+    }
+    if (next != kNoBlock) reinterpret_cast<BlockHead*>(heap.base + next)->freePrev = prev;
+    if (free.first[c] == kNoBlock) free.nonEmpty[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+    return true;
+}
+
+void MemoryManager::Broken(MemHeap& heap, int index, const void* where) {
+    // An overrun broke a head; following its size or links could leave the heap.
+    heap.overwrite = 1;
+    fault_ = {"broken block head, heap left out of searches", where, index};
+}
+
+// A free block of at least t bytes, taken out of the index: one of exactly t bytes, else the
+// search start's block, else the first of the smallest class above t's, else one of t's class.
+BlockHead* MemoryManager::TakeFreeBlock(MemHeap& heap, int index, std::uint32_t t) {
+    FreeIndex& free = index_[index];
+    const int c = ClassOf(t);
+    // Every free block, the search start's too, is in the index: without one of t's class or
+    // above, no block is read at all.
+    int top = kClassWords - 1;
+    while (top > (c >> 6) && !free.nonEmpty[top])
+        --top;
+    if (top == (c >> 6) && !(free.nonEmpty[top] & (~std::uint64_t{0} << (c & 63)))) return nullptr;
+    std::uint32_t offset = kNoBlock;
+    if (c < kExactClasses && free.first[c] != kNoBlock) {
+        offset = free.first[c];
+    } else if (heap.searchStart) {
+        const auto start = static_cast<std::uint32_t>(Bytes(heap.searchStart) - heap.base);
+        if (!FreeBlockSound(heap, start)) {
+            Broken(heap, index, heap.searchStart);
+            return nullptr;
+        }
+        if (heap.searchStart->size >= t) offset = start;
+    }
+    if (offset == kNoBlock) {
+        int word = (c + 1) >> 6;
+        std::uint64_t bits =
+            (c + 1) < kClassCount ? free.nonEmpty[word] & (~std::uint64_t{0} << ((c + 1) & 63)) : 0;
+        while (!bits && ++word < kClassWords)
+            bits = free.nonEmpty[word];
+        if (bits) {
+            offset = free.first[word * 64 + __builtin_ctzll(bits)];
+        } else {
+            // Only blocks of t's own class are left; they may be smaller than t.
+            for (std::uint32_t at = free.first[c]; at != kNoBlock;) {
+                if (!FreeBlockSound(heap, at)) {
+                    Broken(heap, index, heap.base + at);
+                    return nullptr;
+                }
+                const auto* head = reinterpret_cast<const BlockHead*>(heap.base + at);
+                if (head->size >= t) {
+                    offset = at;
+                    break;
+                }
+                at = head->freeNext;
+            }
+            if (offset == kNoBlock) return nullptr;
+        }
+    }
+    if (!FreeBlockSound(heap, offset)) {
+        Broken(heap, index, heap.base + offset);
+        return nullptr;
+    }
+    auto* head = reinterpret_cast<BlockHead*>(heap.base + offset);
+    return IndexRemove(heap, index, head) ? head : nullptr;
 }
 
 void* MemoryManager::AllocFromHeap(MemHeap& heap, int index, std::size_t n) {
     const std::size_t t = RoundRequest(n);
-    if (heap.size - heap.bytesInUse < t + kHeadSize) return nullptr;
-    BlockHead* head = heap.searchStart ? heap.searchStart : Base(heap);
-    for (; head < End(heap); head = Next(head)) {
-        if (!Walkable(heap, head)) {
-            // An overrun broke this head; searching on would follow a garbage size.
-            heap.overwrite = 1;
-            fault_ = {"broken block head, heap search stopped", head, index};
-            head = End(heap);
-            break;
-        }
-        if (head->useMark == 0 && head->size >= t) break;
-    }
-    if (head >= End(heap)) {
-        heap.searchStart = nullptr;
-        return nullptr;
-    }
+    if (heap.overwrite || heap.size - heap.bytesInUse < t + kHeadSize) return nullptr;
     const auto rounded = static_cast<std::uint32_t>(t);
+    BlockHead* head = TakeFreeBlock(heap, index, rounded);
+    if (!head) return nullptr;
     if (rounded + kSplitSlack < head->size) {
         BlockHead* rest = WriteHead(Bytes(head) + kHeadSize + rounded,
                                     head->size - rounded - kHeadSize, rounded + kHeadSize);
-        heap.searchStart = rest;
         BlockHead* after = Next(rest);
         if (after < End(heap)) after->backDistance = rest->size + kHeadSize;
         head->size = rounded;
+        IndexInsert(heap, index, rest);
+        heap.searchStart = rest;
     } else if (head == heap.searchStart) {
-        heap.searchStart = NextFreeBlockLocked(heap, head);
+        heap.searchStart = nullptr;
     }
     head->useMark = kInUse;
     heap.bytesInUse += head->size + kHeadSize;
@@ -332,7 +505,7 @@ MemoryManager::FreeCheck MemoryManager::CheckFree(const MemHeap& heap, const voi
     return head->useMark == kInUse ? FreeCheck::kOk : FreeCheck::kNotABlock;
 }
 
-void MemoryManager::FreeToHeap(MemHeap& heap, void* p) {
+void MemoryManager::FreeToHeap(MemHeap& heap, int index, void* p) {
     auto* head = reinterpret_cast<BlockHead*>(static_cast<std::byte*>(p) - kHeadSize);
     heap.bytesInUse -= head->size + kHeadSize;
     heap.blocksInUse -= 1;
@@ -340,6 +513,7 @@ void MemoryManager::FreeToHeap(MemHeap& heap, void* p) {
     if (head->backDistance != 0) {
         auto* prev = reinterpret_cast<BlockHead*>(Bytes(head) - head->backDistance);
         if (prev->useMark == 0) {
+            IndexRemove(heap, index, prev);
             prev->size += head->size + kHeadSize;
             BlockHead* next = Next(prev);
             if (next < End(heap)) next->backDistance += head->backDistance;
@@ -350,12 +524,19 @@ void MemoryManager::FreeToHeap(MemHeap& heap, void* p) {
     }
     BlockHead* next = Next(head);
     if (next < End(heap) && next->useMark == 0) {
-        if (heap.searchStart == next) heap.searchStart = head;
-        BlockHead* after = Next(next);
-        if (after < End(heap)) after->backDistance += next->backDistance;
-        head->size += next->size + kHeadSize;
-        next->guard = 0;
+        if (!Walkable(heap, next)) {
+            // The freed block overran its neighbour's head: merging would follow its size.
+            Broken(heap, index, next);
+        } else {
+            IndexRemove(heap, index, next);
+            if (heap.searchStart == next) heap.searchStart = head;
+            BlockHead* after = Next(next);
+            if (after < End(heap)) after->backDistance += next->backDistance;
+            head->size += next->size + kHeadSize;
+            next->guard = 0;
+        }
     }
+    IndexInsert(heap, index, head);
 }
 
 BlockHead* MemoryManager::NextFreeBlockLocked(MemHeap& heap, BlockHead* head) {
@@ -468,25 +649,11 @@ void MemoryManager::ReleaseStartupMemory() {
     reserveCount_ = 0;
 }
 
-bool MemoryManager::InsideLocked(const void* p) const {
-    if (HeapContaining(p) >= 0) return true;
-    for (const DirectHead* head = directBlocks_; head; head = head->next) {
-        const auto* data = reinterpret_cast<const std::byte*>(head + 1);
-        if (std::less_equal<const void*>()(data, p) &&
-            std::less<const void*>()(p, data + head->bytes)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool MemoryManager::Owns(const void* p) {
     std::lock_guard lock(mutex_);
     if (HeapContaining(p) >= 0) return true;
-    for (DirectHead* head = directBlocks_; head; head = head->next) {
-        if (head + 1 == p) return true;
-    }
-    return false;
+    return DirectTableHas(reinterpret_cast<const DirectHead*>(
+        reinterpret_cast<std::uintptr_t>(p) - sizeof(DirectHead)));
 }
 
 int MemoryManager::HeapCount() {

@@ -652,8 +652,8 @@ void MemoryManager::ReleaseStartupMemory() {
 bool MemoryManager::Owns(const void* p) {
     std::lock_guard lock(mutex_);
     if (HeapContaining(p) >= 0) return true;
-    return DirectTableHas(reinterpret_cast<const DirectHead*>(
-        reinterpret_cast<std::uintptr_t>(p) - sizeof(DirectHead)));
+    return DirectTableHas(reinterpret_cast<const DirectHead*>(reinterpret_cast<std::uintptr_t>(p) -
+                                                              sizeof(DirectHead)));
 }
 
 int MemoryManager::HeapCount() {

@@ -1,6 +1,7 @@
 // The game's heap manager: up to 32 heaps of 512 KB carved into blocks, with very large requests
-// going straight to the system. Free blocks are found through a per-heap index by size class. The executable's operator new and delete use the
-// process's instance (app/operator_new.cpp); tests make instances of their own.
+// going straight to the system. Free blocks are found through a per-heap index by size class. The
+// executable's operator new and delete use the process's instance (app/operator_new.cpp); tests
+// make instances of their own.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +26,8 @@ struct BlockHead {
 
 // One heap of the table gHeaps.
 struct MemHeap {
-    std::byte* base = nullptr;         // the heap's first block head
-    std::byte* end = nullptr;          // base + size
+    std::byte* base = nullptr;  // the heap's first block head
+    std::byte* end = nullptr;   // base + size
     // The remainder of the last split: the next request is carved from it when it fits and no
     // free block of exactly its size exists. Null when there is none.
     BlockHead* searchStart = nullptr;
@@ -170,9 +171,9 @@ private:
     std::mutex mutex_;
     MemHeap heaps_[kMaxHeaps];  // the game's gHeaps
     FreeIndex index_[kMaxHeaps];
-    int heapCount_ = 0;         // gnHeapCount
-    int smallHeap_ = 0;         // gnSmallHeap
-    int largeHeap_ = 0;         // gnLargeHeap
+    int heapCount_ = 0;  // gnHeapCount
+    int smallHeap_ = 0;  // gnSmallHeap
+    int largeHeap_ = 0;  // gnLargeHeap
     bool initialised_ = false;
     // Open addressing with linear probing; from the system, grown, never shrunk.
     DirectHead** directTable_ = nullptr;

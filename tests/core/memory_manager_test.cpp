@@ -229,8 +229,7 @@ TEST(MemoryManagerChurnTest, KeepsHeapsConsistentUnderRandomChurn) {
             for (int h = 0; h < mm.HeapCount(); ++h) {
                 const MemHeap heap = mm.Heap(h);
                 for (const BlockHead* head = reinterpret_cast<const BlockHead*>(heap.base);
-                     reinterpret_cast<const std::byte*>(head) < heap.end;
-                     head = NextHead(head)) {
+                     reinterpret_cast<const std::byte*>(head) < heap.end; head = NextHead(head)) {
                     if (head->useMark == 0) largest = std::max(largest, head->size);
                 }
             }

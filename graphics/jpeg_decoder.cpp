@@ -10,6 +10,10 @@
 #include "graphics/canvas32.h"
 #include "graphics/canvas8.h"
 #include "graphics/jpeg_idct.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "graphics/picture_bytes.h"
 
 namespace {
@@ -26,10 +30,6 @@ constexpr uint8_t kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25,
                                  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-
-uint8_t ClampSample(int32_t v) {
-    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
 
 // Canonical code assignment. False when the counts ask for more codes of a length than the
 // length can hold, which would overflow the look-ahead and the symbol index.
@@ -592,10 +592,36 @@ void JpegDecoder::DecodeMcu(int32_t mcuX) {
 int32_t JpegDecoder::DecodeBlock(int16_t* block, JpegComponent& c) {
     const JpegHuffmanTable& dc = huffman_[c.huffTables >> 4];
     const JpegHuffmanTable& ac = huffman_[2 + (c.huffTables & 15)];
+    // The window in locals, so that it stays in registers; Refill sees it only on its slow way.
     JpegBitReader in = bits_;
+    const uint8_t* pos = pos_;
+    const uint8_t* const end = end_;
     // Every symbol is read with at least 40 bits in the window: a code and its value need 31,
     // and the byte-at-a-time reader never held more than the window does.
-    if (in.count < 40) Refill(in);
+    auto fill = [&]() {
+        if (in.count >= 40) return;
+        if (!markerMet_ && end - pos >= 8) {
+            const int32_t room = (64 - in.count) >> 3;
+            const uint64_t word = LoadBigEndian(pos);
+            const uint64_t inverted = ~word;
+            // A zero byte of ~word marks an FF; only the bytes taken count.
+            const uint64_t zero =
+                ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) >>
+                (64 - 8 * room);
+            if (!zero) {
+                const uint64_t taken = word >> (64 - 8 * room);
+                in.bits = room == 8 ? taken : (in.bits << (8 * room)) | taken;
+                in.count += 8 * room;
+                in.loaded += room;
+                pos += room;
+                return;
+            }
+        }
+        pos_ = pos;
+        Refill(in);
+        pos = pos_;
+    };
+    fill();
     in.fillMark = 8 * in.loaded - in.count;
     // DC sizes above 15 cannot come from 8-bit samples: such a difference counts as 0.
     const int32_t dcSize = DecodeSymbol(in, dc);
@@ -609,7 +635,7 @@ int32_t JpegDecoder::DecodeBlock(int16_t* block, JpegComponent& c) {
     block[0] = static_cast<int16_t>(c.dcPrediction);
     int32_t last = 0;
     for (int32_t k = 1; k < 64;) {
-        if (in.count < 40) Refill(in);
+        fill();
         in.fillMark = 8 * in.loaded - in.count;
         const int32_t fast = ac.fastAc[(in.bits >> (in.count - 9)) & 511];
         if (fast) {
@@ -637,6 +663,7 @@ int32_t JpegDecoder::DecodeBlock(int16_t* block, JpegComponent& c) {
         last = k++;
     }
     bits_ = in;
+    pos_ = pos;
     return last;
 }
 
@@ -656,6 +683,58 @@ const uint8_t* WidenRow(const uint8_t* src, int32_t repeat, int32_t width, uint8
 }
 
 }  // namespace
+
+#if defined(__SSE2__)
+namespace {
+
+// Sixteen pixels at a time of three-byte blue, green, red from Y and the colour terms of the
+// chroma samples (each used by 'repeat' pixels, 1 or 2): 16-bit sums, packed with unsigned
+// saturation, which is the clamp to 0-255. Stops while at least one pixel is left, so that the
+// two bytes each 8-byte store writes beyond its six stay inside the row; returns the pixels done.
+int32_t StoreColourSse2(const uint8_t* y, const int16_t* blue, const int16_t* green,
+                        const int16_t* red, int32_t repeat, uint8_t* out, int32_t width) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low3 = _mm_set1_epi64x(0xFFFFFF);
+    const __m128i high3 = _mm_set1_epi64x(0xFFFFFF000000);
+    auto terms = [&](const int16_t* t, int32_t x, __m128i& lo, __m128i& hi) {
+        if (repeat == 2) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x / 2));
+            lo = _mm_unpacklo_epi16(v, v), hi = _mm_unpackhi_epi16(v, v);
+        } else {
+            lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+            hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x + 8));
+        }
+    };
+    int32_t x = 0;
+    for (; x + 16 < width; x += 16) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+        const __m128i yLo = _mm_unpacklo_epi8(luma, zero), yHi = _mm_unpackhi_epi8(luma, zero);
+        __m128i lo, hi;
+        terms(blue, x, lo, hi);
+        const __m128i b = _mm_packus_epi16(_mm_add_epi16(yLo, lo), _mm_add_epi16(yHi, hi));
+        terms(green, x, lo, hi);
+        const __m128i g = _mm_packus_epi16(_mm_add_epi16(yLo, lo), _mm_add_epi16(yHi, hi));
+        terms(red, x, lo, hi);
+        const __m128i r = _mm_packus_epi16(_mm_add_epi16(yLo, lo), _mm_add_epi16(yHi, hi));
+        // Blue, green, red and a zero byte per pixel, then each pair of pixels made six bytes.
+        const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
+        const __m128i rzLo = _mm_unpacklo_epi8(r, zero), rzHi = _mm_unpackhi_epi8(r, zero);
+        const __m128i quads[4] = {_mm_unpacklo_epi16(bgLo, rzLo), _mm_unpackhi_epi16(bgLo, rzLo),
+                                  _mm_unpacklo_epi16(bgHi, rzHi), _mm_unpackhi_epi16(bgHi, rzHi)};
+        uint8_t* p = out + 3 * x;
+        for (const __m128i& q : quads) {
+            const __m128i six =
+                _mm_or_si128(_mm_and_si128(q, low3), _mm_and_si128(_mm_srli_epi64(q, 8), high3));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), six);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 6), _mm_srli_si128(six, 8));
+            p += 12;
+        }
+    }
+    return x;
+}
+
+}  // namespace
+#endif
 
 // Sums of a sample and a colour term, clamped, by table: index sum + kClampBias.
 constexpr int32_t kClampBias = 384;
@@ -708,33 +787,30 @@ void JpegDecoder::StoreMcuRow(int32_t mcuY) {
         const uint8_t* yRow = src[0];
         if (fastChroma) {
             const int32_t chromaRow = r / (maxV_ / (components_[1].sampling & 15));
+            const int32_t chromaWidth = planeStride_[1];
+            int16_t* blue = offsets;
+            int16_t* green = offsets + chromaWidth;
+            int16_t* red = offsets + 2 * chromaWidth;
             if (chromaRow != offsetRow) {
                 const uint8_t* cbRow = plane_[1] + static_cast<size_t>(chromaRow) * planeStride_[1];
                 const uint8_t* crRow = plane_[2] + static_cast<size_t>(chromaRow) * planeStride_[2];
-                for (int32_t i = 0; i < planeStride_[1]; ++i) {
+                for (int32_t i = 0; i < chromaWidth; ++i) {
                     const int32_t cb = cbRow[i], cr = crRow[i];
-                    offsets[4 * i] = static_cast<int16_t>(cbBlue_[cb]);
-                    offsets[4 * i + 1] = static_cast<int16_t>(cbGreen_[cb] + crGreen_[cr]);
-                    offsets[4 * i + 2] = static_cast<int16_t>(crRed_[cr]);
+                    blue[i] = static_cast<int16_t>(cbBlue_[cb]);
+                    green[i] = static_cast<int16_t>(cbGreen_[cb] + crGreen_[cr]);
+                    red[i] = static_cast<int16_t>(crRed_[cr]);
                 }
                 offsetRow = chromaRow;
             }
-            if (chromaRepeat == 2) {
-                for (int32_t i = 0; i < width / 2; ++i) {
-                    const int16_t* o = offsets + 4 * i;
-                    uint8_t* p = out + 2 * i * bpp;
-                    const int32_t y0 = yRow[2 * i], y1 = yRow[2 * i + 1];
-                    p[0] = clamp[y0 + o[0]], p[1] = clamp[y0 + o[1]], p[2] = clamp[y0 + o[2]];
-                    p[bpp] = clamp[y1 + o[0]], p[bpp + 1] = clamp[y1 + o[1]];
-                    p[bpp + 2] = clamp[y1 + o[2]];
-                }
-            } else {
-                for (int32_t x = 0; x < width; ++x) {
-                    const int16_t* o = offsets + 4 * x;
-                    uint8_t* p = out + x * bpp;
-                    const int32_t y = yRow[x];
-                    p[0] = clamp[y + o[0]], p[1] = clamp[y + o[1]], p[2] = clamp[y + o[2]];
-                }
+            int32_t x = 0;
+#if defined(__SSE2__)
+            if (bpp == 3) x = StoreColourSse2(yRow, blue, green, red, chromaRepeat, out, width);
+#endif
+            for (; x < width; ++x) {
+                const int32_t c = chromaRepeat == 2 ? x >> 1 : x;
+                uint8_t* p = out + x * bpp;
+                const int32_t y = yRow[x];
+                p[0] = clamp[y + blue[c]], p[1] = clamp[y + green[c]], p[2] = clamp[y + red[c]];
             }
         } else {
             const uint8_t* cbRow = src[1];

@@ -125,20 +125,25 @@ __m128i Descale(__m128 v) {
 void JpegInverseDctSse2(const int16_t* in, const float* quant, uint8_t* out, ptrdiff_t stride) {
     // Columns: lane c of x[r] is row r of column c (columns 0-3, then 4-7).
     alignas(16) float work[64];
+#pragma GCC unroll 8
     for (int half = 0; half < 8; half += 4) {
         __m128 x[8];
+#pragma GCC unroll 8
         for (int r = 0; r < 8; ++r) {
             const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 8 * r + half));
             const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
             x[r] = _mm_mul_ps(_mm_cvtepi32_ps(wide), _mm_loadu_ps(quant + 8 * r + half));
         }
         Butterfly(x);
+#pragma GCC unroll 8
         for (int r = 0; r < 8; ++r)
             _mm_store_ps(work + 8 * r + half, x[r]);
     }
-    // Rows: four rows at a time, transposed so that lane k of x[c] is column c of row k.
+// Rows: four rows at a time, transposed so that lane k of x[c] is column c of row k.
+#pragma GCC unroll 8
     for (int rows = 0; rows < 8; rows += 4) {
         __m128 x[8];
+#pragma GCC unroll 8
         for (int half = 0; half < 8; half += 4) {
             __m128 a = _mm_load_ps(work + 8 * rows + half);
             __m128 b = _mm_load_ps(work + 8 * (rows + 1) + half);
@@ -149,9 +154,11 @@ void JpegInverseDctSse2(const int16_t* in, const float* quant, uint8_t* out, ptr
         }
         Butterfly(x);
         __m128i v[8];
+#pragma GCC unroll 8
         for (int c = 0; c < 8; ++c)
             v[c] = Descale(x[c]);
-        // Back to rows: lane k of v[c] is row k, column c.
+// Back to rows: lane k of v[c] is row k, column c.
+#pragma GCC unroll 8
         for (int half = 0; half < 8; half += 4) {
             __m128 a = _mm_castsi128_ps(v[half]), b = _mm_castsi128_ps(v[half + 1]);
             __m128 c = _mm_castsi128_ps(v[half + 2]), d = _mm_castsi128_ps(v[half + 3]);
@@ -159,6 +166,7 @@ void JpegInverseDctSse2(const int16_t* in, const float* quant, uint8_t* out, ptr
             v[half] = _mm_castps_si128(a), v[half + 1] = _mm_castps_si128(b);
             v[half + 2] = _mm_castps_si128(c), v[half + 3] = _mm_castps_si128(d);
         }
+#pragma GCC unroll 8
         for (int k = 0; k < 4; ++k) {
             // Row k: columns 0-3 in v[k], 4-7 in v[4 + k]; both packs saturate as the clamp does.
             const __m128i words = _mm_packs_epi32(v[k], v[4 + k]);

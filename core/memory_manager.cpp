@@ -493,6 +493,8 @@ MemoryManager::FreeCheck MemoryManager::CheckFree(const MemHeap& heap, const voi
     if (offset < kHeadSize || offset % kBlockAlign != 0) return FreeCheck::kNotABlock;
     const BlockHead* head = HeadOf(p);
     if (!Walkable(heap, head)) return FreeCheck::kNotABlock;
+    // The next head is read by the merge: fetched while the previous one is checked.
+    __builtin_prefetch(Bytes(head) + kHeadSize + head->size);
     const std::uint32_t back = head->backDistance;
     if (back == 0) {
         if (Bytes(head) != heap.base) return FreeCheck::kNotABlock;

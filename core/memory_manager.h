@@ -4,9 +4,11 @@
 // make instances of their own.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "core/system_memory.h"
 
@@ -35,6 +37,22 @@ struct MemHeap {
     std::int32_t overwrite = 0;    // 1 once a broken guard was found
     std::uint32_t bytesInUse = 0;  // over allocated blocks: size + kHeadSize
     std::int32_t blocksInUse = 0;
+};
+
+// The manager's lock: held for a few dozen instructions, so a waiter spins (yielding) instead of
+// sleeping, and an uncontended lock and unlock cost one atomic exchange and one store.
+class HeapLock {
+public:
+    void lock() {
+        while (locked_.exchange(true, std::memory_order_acquire)) {
+            while (locked_.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+        }
+    }
+    void unlock() { locked_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> locked_{false};
 };
 
 // One row of the start-up reserve table, which ends with a null cell.
@@ -168,7 +186,7 @@ private:
     static void Log(const Fault& fault);
 
     SystemMemory& system_;
-    std::mutex mutex_;
+    HeapLock mutex_;
     MemHeap heaps_[kMaxHeaps];  // the game's gHeaps
     FreeIndex index_[kMaxHeaps];
     int heapCount_ = 0;  // gnHeapCount

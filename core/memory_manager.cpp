@@ -84,6 +84,7 @@ MemoryManager::~MemoryManager() {
     if (directTable_) system_.Free(directTable_);
     for (int i = 0; i < heapCount_; ++i) {
         if (heaps_[i].base) system_.Free(heaps_[i].base);
+        ReleaseIndex(i);
     }
 }
 
@@ -345,62 +346,91 @@ void MemoryManager::FreeLocked(void* p) {
 bool MemoryManager::NewHeap(MemHeap& heap) {
     auto* base = static_cast<std::byte*>(system_.Allocate(kHeapSize));
     if (!base) return false;
+    const int index = static_cast<int>(&heap - heaps_);
+    FreeIndex& free = index_[index];
+    auto* slots = static_cast<std::byte*>(system_.Allocate(kIndexBytes));
+    if (!slots) {
+        system_.Free(base);
+        return false;
+    }
+    free.slots = reinterpret_cast<FreeSlot*>(slots);
+    free.spare = reinterpret_cast<std::uint16_t*>(slots + kSlotCount * sizeof(FreeSlot));
+    for (int i = 0; i < kSlotCount; ++i)
+        free.spare[i] = static_cast<std::uint16_t>(kSlotCount - 1 - i);
+    free.spareCount = kSlotCount;
+    std::memset(free.nonEmpty, 0, sizeof free.nonEmpty);
+    std::fill(std::begin(free.first), std::end(free.first), kNoSlot);
     std::memset(base, kHeapFill, kHeapSize);
     heap = MemHeap{};
     heap.base = base;
     heap.end = base + kHeapSize;
     heap.size = kHeapSize;
     heap.searchStart = WriteHead(base, kHeapSize - kHeadSize, 0);
-    const int index = static_cast<int>(&heap - heaps_);
-    FreeIndex& free = index_[index];
-    std::memset(free.nonEmpty, 0, sizeof free.nonEmpty);
-    std::fill(std::begin(free.first), std::end(free.first), kNoBlock);
     IndexInsert(heap, index, heap.searchStart);
     return true;
 }
 
-// A head the index may point at: 16-aligned inside the heap, guard intact, free, and not
-// running past the heap's end.
-bool MemoryManager::FreeBlockSound(const MemHeap& heap, std::uint32_t offset) const {
-    if (offset % kBlockAlign != 0 || offset > heap.size - kHeadSize) return false;
+void MemoryManager::ReleaseIndex(int index) {
+    FreeIndex& free = index_[index];
+    if (free.slots) system_.Free(free.slots);
+    free.slots = nullptr;
+    free.spare = nullptr;
+    free.spareCount = 0;
+}
+
+// A slot the index may use: in range, and its block's head 16-aligned inside the heap, guard
+// intact, free, of the slot's size, not running past the heap's end, and naming this slot.
+bool MemoryManager::FreeBlockSound(const MemHeap& heap, const FreeIndex& free,
+                                   std::uint16_t slot) const {
+    if (slot >= kSlotCount) return false;
+    const FreeSlot& entry = free.slots[slot];
+    const std::uint32_t offset = std::uint32_t{entry.unit} * kBlockAlign;
+    if (offset > heap.size - kHeadSize) return false;
     const auto* head = reinterpret_cast<const BlockHead*>(heap.base + offset);
-    return head->useMark == 0 && Walkable(heap, head);
+    return head->useMark == 0 && Walkable(heap, head) && head->freeSlot == slot &&
+           head->size == std::uint32_t{entry.size} * kBlockAlign;
 }
 
 void MemoryManager::IndexInsert(MemHeap& heap, int index, BlockHead* head) {
     if (heap.overwrite) return;  // a heap found broken serves no more requests
     FreeIndex& free = index_[index];
-    const int c = ClassOf(head->size);
-    const auto offset = static_cast<std::uint32_t>(Bytes(head) - heap.base);
-    head->freePrev = kNoBlock;
-    head->freeNext = free.first[c];
-    if (free.first[c] != kNoBlock) {
-        reinterpret_cast<BlockHead*>(heap.base + free.first[c])->freePrev = offset;
+    if (free.spareCount == 0) {
+        // More free blocks than a sound heap can hold: its heads were tampered with.
+        Broken(heap, index, head);
+        return;
     }
-    free.first[c] = offset;
+    const int c = ClassOf(head->size);
+    const std::uint16_t slot = free.spare[--free.spareCount];
+    free.slots[slot] = {static_cast<std::uint16_t>((Bytes(head) - heap.base) / kBlockAlign),
+                        static_cast<std::uint16_t>(head->size / kBlockAlign), kNoSlot,
+                        free.first[c]};
+    if (free.first[c] != kNoSlot) free.slots[free.first[c]].prev = slot;
+    free.first[c] = slot;
     free.nonEmpty[c >> 6] |= std::uint64_t{1} << (c & 63);
+    head->freeSlot = slot;
 }
 
-// Takes a free head out of its class's list; false (the heap marked broken) when its links do
-// not lead to sound free heads, so that no write follows a damaged link.
+// Takes a free head out of the index; false (the heap marked broken) when its slot does not
+// lead back to it, so that no write follows a damaged head.
 bool MemoryManager::IndexRemove(MemHeap& heap, int index, BlockHead* head) {
     if (heap.overwrite) return false;
     FreeIndex& free = index_[index];
-    const int c = ClassOf(head->size);
-    const auto offset = static_cast<std::uint32_t>(Bytes(head) - heap.base);
-    const std::uint32_t prev = head->freePrev, next = head->freeNext;
-    if ((prev == kNoBlock ? free.first[c] != offset : !FreeBlockSound(heap, prev)) ||
-        (next != kNoBlock && !FreeBlockSound(heap, next))) {
+    const std::uint32_t slot = head->freeSlot;
+    if (slot >= kSlotCount || std::uint32_t{free.slots[slot].unit} * kBlockAlign !=
+                                  static_cast<std::uint32_t>(Bytes(head) - heap.base)) {
         Broken(heap, index, head);
         return false;
     }
-    if (prev == kNoBlock) {
-        free.first[c] = next;
+    const FreeSlot entry = free.slots[slot];
+    const int c = ClassOf(std::uint32_t{entry.size} * kBlockAlign);
+    if (entry.prev == kNoSlot) {
+        free.first[c] = entry.next;
     } else {
-        reinterpret_cast<BlockHead*>(heap.base + prev)->freeNext = next;
+        free.slots[entry.prev].next = entry.next;
     }
-    if (next != kNoBlock) reinterpret_cast<BlockHead*>(heap.base + next)->freePrev = prev;
-    if (free.first[c] == kNoBlock) free.nonEmpty[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+    if (entry.next != kNoSlot) free.slots[entry.next].prev = entry.prev;
+    if (free.first[c] == kNoSlot) free.nonEmpty[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+    free.spare[free.spareCount++] = static_cast<std::uint16_t>(slot);
     return true;
 }
 
@@ -421,47 +451,47 @@ BlockHead* MemoryManager::TakeFreeBlock(MemHeap& heap, int index, std::uint32_t 
     while (top > (c >> 6) && !free.nonEmpty[top])
         --top;
     if (top == (c >> 6) && !(free.nonEmpty[top] & (~std::uint64_t{0} << (c & 63)))) return nullptr;
-    std::uint32_t offset = kNoBlock;
-    if (c < kExactClasses && free.first[c] != kNoBlock) {
-        offset = free.first[c];
+    std::uint16_t slot = kNoSlot;
+    if (c < kExactClasses && free.first[c] != kNoSlot) {
+        slot = free.first[c];
     } else if (heap.searchStart) {
-        const auto start = static_cast<std::uint32_t>(Bytes(heap.searchStart) - heap.base);
-        if (!FreeBlockSound(heap, start)) {
-            Broken(heap, index, heap.searchStart);
+        const auto* start = heap.searchStart;
+        if (!Walkable(heap, start) || start->useMark != 0 || start->freeSlot >= kSlotCount) {
+            Broken(heap, index, start);
             return nullptr;
         }
-        if (heap.searchStart->size >= t) offset = start;
+        if (start->size >= t) slot = static_cast<std::uint16_t>(start->freeSlot);
     }
-    if (offset == kNoBlock) {
+    if (slot == kNoSlot) {
         int word = (c + 1) >> 6;
         std::uint64_t bits =
             (c + 1) < kClassCount ? free.nonEmpty[word] & (~std::uint64_t{0} << ((c + 1) & 63)) : 0;
         while (!bits && ++word < kClassWords)
             bits = free.nonEmpty[word];
         if (bits) {
-            offset = free.first[word * 64 + __builtin_ctzll(bits)];
+            slot = free.first[word * 64 + __builtin_ctzll(bits)];
         } else {
             // Only blocks of t's own class are left; they may be smaller than t.
-            for (std::uint32_t at = free.first[c]; at != kNoBlock;) {
-                if (!FreeBlockSound(heap, at)) {
-                    Broken(heap, index, heap.base + at);
+            int steps = 0;
+            for (std::uint16_t at = free.first[c]; at != kNoSlot; at = free.slots[at].next) {
+                if (at >= kSlotCount || ++steps > kSlotCount) {
+                    Broken(heap, index, heap.base);
                     return nullptr;
                 }
-                const auto* head = reinterpret_cast<const BlockHead*>(heap.base + at);
-                if (head->size >= t) {
-                    offset = at;
+                if (std::uint32_t{free.slots[at].size} * kBlockAlign >= t) {
+                    slot = at;
                     break;
                 }
-                at = head->freeNext;
             }
-            if (offset == kNoBlock) return nullptr;
+            if (slot == kNoSlot) return nullptr;
         }
     }
-    if (!FreeBlockSound(heap, offset)) {
-        Broken(heap, index, heap.base + offset);
+    if (!FreeBlockSound(heap, free, slot)) {
+        Broken(heap, index,
+               slot < kSlotCount ? heap.base + free.slots[slot].unit * kBlockAlign : heap.base);
         return nullptr;
     }
-    auto* head = reinterpret_cast<BlockHead*>(heap.base + offset);
+    auto* head = reinterpret_cast<BlockHead*>(heap.base + free.slots[slot].unit * kBlockAlign);
     return IndexRemove(heap, index, head) ? head : nullptr;
 }
 
@@ -568,6 +598,7 @@ void MemoryManager::ReleaseEmptyHeaps() {
     while (heapCount_ > 1 && heaps_[heapCount_ - 1].blocksInUse == 0) {
         MemHeap& heap = heaps_[heapCount_ - 1];
         if (heap.base) system_.Free(heap.base);
+        ReleaseIndex(heapCount_ - 1);
         heap = MemHeap{};
         --heapCount_;
     }

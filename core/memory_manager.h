@@ -20,10 +20,8 @@ struct BlockHead {
     std::uint32_t useMark;       // kInUse while allocated, 0 while free
     std::uint32_t size;          // data bytes; the next head follows at head + kHeadSize + size
     std::uint32_t backDistance;  // previous head's size + kHeadSize; 0 for a heap's first block
-    // While free: offsets from the heap's base of the neighbours in its size class's list.
-    std::uint32_t freePrev;
-    std::uint32_t freeNext;
-    std::uint32_t padding;
+    std::uint32_t freeSlot;      // while free: its entry in the heap's free-block index
+    std::uint32_t padding[2];
 };
 
 // One heap of the table gHeaps.
@@ -144,11 +142,30 @@ private:
     static_assert(sizeof(DirectHead) % kBlockAlign == 0);
 
     static constexpr std::uint32_t kNoBlock = 0xFFFFFFFF;
+    static constexpr std::uint16_t kNoSlot = 0xFFFF;
     static constexpr int kClassWords = (kClassCount + 63) / 64;
-    // A heap's free blocks by size class: each class a doubly linked list through the heads.
+    // Free blocks never touch (they merge), and the smallest block takes 48 bytes with its head,
+    // so a heap never holds more free blocks than this.
+    static constexpr int kSlotCount = 5472;
+    // One free block of the index, in 16-byte units: kept beside the heap rather than in the
+    // heads, so that linking and unlinking touch no other block.
+    struct FreeSlot {
+        std::uint16_t unit;  // offset of the head from the heap's base
+        std::uint16_t size;  // data size
+        std::uint16_t prev;  // neighbours in the size class's list, or kNoSlot
+        std::uint16_t next;
+    };
+    static constexpr std::size_t kIndexBytes =
+        (kSlotCount * (sizeof(FreeSlot) + sizeof(std::uint16_t)) + kBlockAlign - 1) &
+        ~(kBlockAlign - 1);
+    // A heap's free blocks by size class: each class a doubly linked list of slots, with a bit
+    // map of the classes that hold a block. The slots come from the system with the heap.
     struct FreeIndex {
         std::uint64_t nonEmpty[kClassWords];  // bit c set when class c has a block
-        std::uint32_t first[kClassCount];     // offset of the class's first head, or kNoBlock
+        std::uint16_t first[kClassCount];     // the class's first slot, or kNoSlot
+        FreeSlot* slots = nullptr;            // kSlotCount of them
+        std::uint16_t* spare = nullptr;       // the unused slots, a stack
+        int spareCount = 0;
     };
 
     // What went wrong under the lock, logged once the lock is released (logging may allocate).
@@ -171,7 +188,8 @@ private:
     bool NewHeap(MemHeap& heap);
     void* AllocFromHeap(MemHeap& heap, int index, std::size_t n);
     BlockHead* TakeFreeBlock(MemHeap& heap, int index, std::uint32_t t);
-    bool FreeBlockSound(const MemHeap& heap, std::uint32_t offset) const;
+    bool FreeBlockSound(const MemHeap& heap, const FreeIndex& free, std::uint16_t slot) const;
+    void ReleaseIndex(int index);
     void IndexInsert(MemHeap& heap, int index, BlockHead* head);
     bool IndexRemove(MemHeap& heap, int index, BlockHead* head);
     void Broken(MemHeap& heap, int index, const void* where);

@@ -604,16 +604,16 @@ TEST_F(MemoryManagerTest, HeapFoundBrokenByTheGuardCheckServesNoMore) {
     EXPECT_TRUE(Inside(mm.Heap(1), mm.MemAlloc(100)));
 }
 
-TEST_F(MemoryManagerTest, DamagedFreeListLinkIsNotFollowed) {
+TEST_F(MemoryManagerTest, DamagedIndexEntryIsNotFollowed) {
     void* a = mm.MemAlloc(600);
     mm.MemAlloc(100);
     void* b = mm.MemAlloc(600);
     mm.MemAlloc(100);
     mm.MemFree(a);
     mm.MemFree(b);  // a and b share a class list, b first
-    // An underrun of the block in front of b's data writes over its links but not its guard.
-    Head(b)->freePrev = 0x12345;
-    Head(b)->freeNext = 0x7FFF0;
+    // An underrun of the block in front of b's data writes over its index entry but not its
+    // guard: b is not taken, nor any write made through the entry.
+    Head(b)->freeSlot = Head(a)->freeSlot;
     DebugLines lines;
     EXPECT_NE(mm.MemAlloc(605), nullptr);
     EXPECT_TRUE(lines.Contains("broken block head"));
@@ -670,7 +670,7 @@ TEST_F(MemoryManagerTest, ReleasesEmptyHeapsFromTheTopDown) {
     EXPECT_EQ(mm.HeapCount(), 2);
     EXPECT_EQ(mm.SmallHeap(), 1);
     EXPECT_EQ(mm.LargeHeap(), 1);
-    EXPECT_EQ(system.frees, 1);
+    EXPECT_EQ(system.frees, 2);  // the heap and its free-block index
     for (void* p : blocks[1])
         mm.MemFree(p);
     for (void* p : blocks[0])
@@ -679,7 +679,7 @@ TEST_F(MemoryManagerTest, ReleasesEmptyHeapsFromTheTopDown) {
     EXPECT_EQ(mm.HeapCount(), 1);  // heap 0 stays
     EXPECT_EQ(mm.SmallHeap(), 0);
     EXPECT_EQ(mm.LargeHeap(), 0);
-    EXPECT_EQ(system.frees, 2);
+    EXPECT_EQ(system.frees, 4);
     EXPECT_NE(mm.MemAlloc(100), nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -92,11 +93,16 @@ void BM_MemcpyBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond);
 
-// The data and an empty file packed by `compress -b13` in a directory of their own.
+// The data and an empty file packed by `compress -b13` in a directory of their own, removed
+// when the program ends.
 struct CompressFiles {
+    std::string dir;
     std::string packed;
     std::string empty;
     bool ok = false;
+    ~CompressFiles() {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
 };
 
 const CompressFiles& Packed(int which) {
@@ -107,6 +113,7 @@ const CompressFiles& Packed(int which) {
     made[which] = true;
     char dir[] = "/tmp/wardhall_lzw_bench_XXXXXX";
     if (!mkdtemp(dir)) return f;
+    f.dir = dir;
     const std::string base = std::string(dir) + "/data" + std::to_string(which);
     std::ofstream(base, std::ios::binary) << Data(which);
     std::ofstream(base + ".empty", std::ios::binary).flush();

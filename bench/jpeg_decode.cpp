@@ -1,6 +1,10 @@
-// JpegDecoder against libjpeg-turbo (float transform, replicating upsampling, the same bytes):
-// pixels per second of each and the ratio of their times. Built only when libjpeg is found.
+// JpegDecoder against libjpeg-turbo (float transform, replicating upsampling, the same bytes,
+// 16 rows a call): pixels per second of each, and both in one iteration with the ratio of their
+// times as the counter "ratio". Built only when libjpeg is found.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <jpeglib.h>
 
@@ -58,21 +62,51 @@ Bytes Encode(int width, int height, int components, int h, int v) {
 }
 
 const Bytes& Picture(int which) {
-    static const Bytes pictures[] = {Encode(640, 480, 3, 2, 2), Encode(800, 600, 3, 2, 2),
+    static const Bytes pictures[] = {Encode(800, 600, 3, 2, 2), Encode(2048, 1536, 3, 2, 2),
                                      Encode(640, 480, 3, 1, 1), Encode(640, 480, 1, 1, 1)};
     return pictures[which];
+}
+
+int64_t DecodeOurs(const Bytes& jpeg) {
+    JpegDecoder decoder;
+    decoder.DecodeBytes(jpeg.data(), jpeg.size());
+    std::unique_ptr<Canvas> canvas(decoder.MakeCanvas());
+    benchmark::DoNotOptimize(canvas.get());
+    return int64_t{decoder.Width()} * decoder.Height();
+}
+
+int64_t DecodeReference(const Bytes& jpeg) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), jpeg.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = JDCT_FLOAT;
+    cinfo.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
+    std::vector<uint8_t> out(stride * cinfo.output_height);
+    JSAMPROW rows[16];
+    while (cinfo.output_scanline < cinfo.output_height) {
+        for (int i = 0; i < 16; ++i) {
+            const size_t y = std::min<size_t>(cinfo.output_scanline + i, cinfo.output_height - 1);
+            rows[i] = out.data() + stride * y;
+        }
+        jpeg_read_scanlines(&cinfo, rows, 16);
+    }
+    const int64_t pixels = int64_t{cinfo.output_width} * cinfo.output_height;
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    benchmark::DoNotOptimize(out.data());
+    return pixels;
 }
 
 void Ours(benchmark::State& state) {
     const Bytes& jpeg = Picture(static_cast<int>(state.range(0)));
     int64_t pixels = 0;
-    for (auto _ : state) {
-        JpegDecoder decoder;
-        decoder.DecodeBytes(jpeg.data(), jpeg.size());
-        std::unique_ptr<Canvas> canvas(decoder.MakeCanvas());
-        benchmark::DoNotOptimize(canvas.get());
-        pixels += int64_t{decoder.Width()} * decoder.Height();
-    }
+    for (auto _ : state)
+        pixels += DecodeOurs(jpeg);
     state.counters["Mpixel/s"] =
         benchmark::Counter(static_cast<double>(pixels) / 1e6, benchmark::Counter::kIsRate);
 }
@@ -80,34 +114,30 @@ void Ours(benchmark::State& state) {
 void Reference(benchmark::State& state) {
     const Bytes& jpeg = Picture(static_cast<int>(state.range(0)));
     int64_t pixels = 0;
-    for (auto _ : state) {
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr error;
-        cinfo.err = jpeg_std_error(&error);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, jpeg.data(), jpeg.size());
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.dct_method = JDCT_FLOAT;
-        cinfo.do_fancy_upsampling = FALSE;
-        jpeg_start_decompress(&cinfo);
-        const size_t stride = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
-        std::vector<uint8_t> out(stride * cinfo.output_height);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = out.data() + stride * cinfo.output_scanline;
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        pixels += int64_t{cinfo.output_width} * cinfo.output_height;
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        benchmark::DoNotOptimize(out.data());
-    }
+    for (auto _ : state)
+        pixels += DecodeReference(jpeg);
     state.counters["Mpixel/s"] =
         benchmark::Counter(static_cast<double>(pixels) / 1e6, benchmark::Counter::kIsRate);
 }
 
-// Argument: 0 640x480 4:2:0, 1 800x600 4:2:0, 2 640x480 4:4:4, 3 640x480 grey. The ratio is
-// Ours time / Reference time for the same argument.
+// Both decoders on the same file in each iteration: the counter is our time over theirs.
+void OursOverReference(benchmark::State& state) {
+    const Bytes& jpeg = Picture(static_cast<int>(state.range(0)));
+    std::chrono::duration<double> ours{}, theirs{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(DecodeOurs(jpeg));
+        const auto middle = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(DecodeReference(jpeg));
+        theirs += std::chrono::steady_clock::now() - middle;
+        ours += middle - start;
+    }
+    state.counters["ratio"] = theirs.count() > 0 ? ours.count() / theirs.count() : 0;
+}
+
+// Argument: 0 800x600 4:2:0, 1 2048x1536 4:2:0, 2 640x480 4:4:4, 3 640x480 grey.
 BENCHMARK(Ours)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(Reference)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursOverReference)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

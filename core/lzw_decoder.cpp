@@ -1,5 +1,6 @@
 #include "core/lzw_decoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/debug_log.h"
@@ -26,12 +27,19 @@ public:
 
     // The next code of 'width' bits; false when the packed bytes run out first.
     bool Read(int width, int& code) {
-        if (bitPos_ + width > available_ * 8 && !Fetch()) return false;
-        if (bitPos_ + width > available_ * 8) return false;
         int32_t byte = bitPos_ >> 3;
         uint32_t bits = 0;
-        for (int i = 0; i < 3 && byte + i < available_; ++i)
-            bits |= window_[byte + i] << (8 * i);
+        if (byte + 4 <= available_) {
+            // A code spans at most three bytes; with four in the window one load takes them.
+            std::memcpy(&bits, window_ + byte, sizeof bits);
+            if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+        } else {
+            if (bitPos_ + width > available_ * 8 && !Fetch()) return false;
+            if (bitPos_ + width > available_ * 8) return false;
+            byte = bitPos_ >> 3;
+            for (int i = 0; i < 3 && byte + i < available_; ++i)
+                bits |= window_[byte + i] << (8 * i);
+        }
         code = static_cast<int>((bits >> (bitPos_ & 7)) & ((1u << width) - 1));
         bitPos_ += width;
         return true;
@@ -71,31 +79,16 @@ private:
     int32_t bitPos_ = 0;
 };
 
-struct Decoder {
-    uint16_t* prefix = nullptr;
-    uint8_t* suffix = nullptr;
-    uint8_t* output = nullptr;
-    int32_t capacity = 0;
-    int32_t written = 0;
-    uint8_t stack[kLzwMaxCodes];
-
-    // Writes the string of 'code' and returns its first byte, or -1 when it would not fit.
-    // The chain walk is bounded by the stack.
-    int Emit(int code) {
-        int32_t depth = 0;
-        while (code >= kFirstFreeCode) {
-            if (depth >= kLzwMaxCodes) return -1;
-            stack[depth++] = suffix[code];
-            code = prefix[code];
-        }
-        if (depth >= kLzwMaxCodes || code > 255) return -1;
-        stack[depth++] = static_cast<uint8_t>(code);
-        if (depth > capacity - written) return -1;
-        while (depth > 0)
-            output[written++] = stack[--depth];
-        return code;
+// Copies 'n' bytes that lie wholly before 'to' (a string written earlier), exactly those bytes:
+// what follows the output so far stays as the caller left it.
+inline void CopyEarlier(uint8_t* to, const uint8_t* from, int32_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, static_cast<size_t>(n));
+        return;
     }
-};
+    for (int32_t i = 0; i < n; ++i)
+        to[i] = from[i];
+}
 
 int32_t Damaged(const char* why) {
     DebugPrint(2, "LzwDecode: damaged stream (%s)\n", why);
@@ -112,11 +105,14 @@ int32_t LzwDecode(plat::FileHandle file, int32_t packedSize, uint8_t* output,
         return -1;
     }
     BitInput input(file, memorySource, fromMemory, packedSize, window, scramble);
-    Decoder decoder;
-    decoder.prefix = reinterpret_cast<uint16_t*>(table);
-    decoder.suffix = table + 2 * kLzwMaxCodes;
-    decoder.output = output;
-    decoder.capacity = outputCapacity;
+    // Each code's string is copied from where it was last written: a table entry is the previous
+    // string and one byte more, so it stands in the output where the previous string was
+    // written, one byte longer. 'table' is not needed for it.
+    static_cast<void>(table);
+    uint32_t start[kLzwMaxCodes];
+    uint16_t length[kLzwMaxCodes];
+    int32_t written = 0;
+    int32_t previousStart = 0, previousLength = 0;
     int width = 9, limit = 512, next = kFirstFreeCode, previous = -1, code = 0;
     for (;;) {
         if (!input.Read(width, code)) return Damaged("no end code");
@@ -124,29 +120,45 @@ int32_t LzwDecode(plat::FileHandle file, int32_t packedSize, uint8_t* output,
             width = 9, limit = 512, next = kFirstFreeCode, previous = -1;
             continue;
         }
-        if (code == kEndCode) return decoder.written;
+        if (code == kEndCode) return written;
         if (previous < 0) {
             if (code > 255) return Damaged("first code is not a byte");
-            if (decoder.Emit(code) < 0) return Damaged("output full");
+            if (written >= outputCapacity) return Damaged("output full");
+            output[written] = static_cast<uint8_t>(code);
+            previousStart = written++;
+            previousLength = 1;
             previous = code;
             continue;
         }
         if (code > next) return Damaged("code beyond the next free code");
-        // A code not yet defined is the previous string followed by its own first byte.
-        int first = decoder.Emit(code == next ? previous : code);
-        if (first < 0) return Damaged("output full");
-        if (code == next) {
-            if (decoder.written >= decoder.capacity) return Damaged("output full");
-            decoder.output[decoder.written++] = static_cast<uint8_t>(first);
+        int32_t n;
+        if (code < 256) {
+            if (written >= outputCapacity) return Damaged("output full");
+            output[written] = static_cast<uint8_t>(code);
+            n = 1;
+        } else if (code < next) {
+            n = length[code];
+            if (n > outputCapacity - written) return Damaged("output full");
+            CopyEarlier(output + written, output + start[code], n);
+        } else {
+            // A code not yet defined is the previous string followed by its own first byte.
+            if (previousLength > outputCapacity - written) return Damaged("output full");
+            CopyEarlier(output + written, output + previousStart, previousLength);
+            if (written + previousLength >= outputCapacity) return Damaged("output full");
+            output[written + previousLength] = output[previousStart];
+            n = previousLength + 1;
         }
         if (next < kLzwMaxCodes) {
-            decoder.prefix[next] = static_cast<uint16_t>(previous);
-            decoder.suffix[next] = static_cast<uint8_t>(first);
+            start[next] = static_cast<uint32_t>(previousStart);
+            length[next] = static_cast<uint16_t>(previousLength + 1);
             if (++next >= limit && width < kMaxWidth) {
                 ++width;
                 limit <<= 1;
             }
         }
+        previousStart = written;
+        previousLength = n;
+        written += n;
         previous = code;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <thread>
 #include <utility>
@@ -77,13 +78,13 @@ bool OnInterfaceStack(const void* p) {
 MemoryManager::MemoryManager(SystemMemory& system) : system_(system) {}
 
 MemoryManager::~MemoryManager() {
-    while (directBlocks_) {
-        DirectHead* next = directBlocks_->next;
-        system_.Free(directBlocks_);
-        directBlocks_ = next;
+    for (std::size_t i = 0; i < directCapacity_; ++i) {
+        if (directTable_[i]) system_.Free(directTable_[i]);
     }
+    if (directTable_) system_.Free(directTable_);
     for (int i = 0; i < heapCount_; ++i) {
         if (heaps_[i].base) system_.Free(heaps_[i].base);
+        ReleaseIndex(i);
     }
 }
 
@@ -140,7 +141,9 @@ void MemoryManager::MemFreeAligned(void* p, std::size_t alignment) {
         // The block's address in front of p is read only when p lies in memory of ours.
         std::lock_guard lock(mutex_);
         auto* at = static_cast<std::byte*>(p) - sizeof(void*);
-        if (InsideLocked(at)) std::memcpy(&block, at, sizeof(void*));
+        if (HeapContaining(at) >= 0 || InsideDirectBlock(at, alignment)) {
+            std::memcpy(&block, at, sizeof(void*));
+        }
     }
     const auto offset =
         reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(block);
@@ -212,24 +215,96 @@ void* MemoryManager::AllocDirect(std::size_t n) {
     const std::size_t bytes = sizeof(DirectHead) + RoundRequest(n);
     auto* head = static_cast<DirectHead*>(system_.Allocate(bytes));
     if (!head) return nullptr;
+    if (!DirectTableInsert(head)) {
+        system_.Free(head);
+        return nullptr;
+    }
     new (head) DirectHead{};
     head->guard = kDirectGuard;
     head->bytes = bytes - sizeof(DirectHead);
-    head->next = directBlocks_;
-    if (directBlocks_) directBlocks_->prev = head;
-    directBlocks_ = head;
-    ++directCount_;
     return head + 1;
 }
 
 bool MemoryManager::FreeDirect(void* p) {
-    for (DirectHead* head = directBlocks_; head; head = head->next) {
-        if (head + 1 != p) continue;
-        (head->prev ? head->prev->next : directBlocks_) = head->next;
-        if (head->next) head->next->prev = head->prev;
-        --directCount_;
-        system_.Free(head);
-        return true;
+    // Only the address is compared until the set says the block is ours.
+    const auto* head = reinterpret_cast<const DirectHead*>(reinterpret_cast<std::uintptr_t>(p) -
+                                                           sizeof(DirectHead));
+    if (!DirectTableHas(head)) return false;
+    DirectTableErase(head);
+    system_.Free(const_cast<DirectHead*>(head));
+    return true;
+}
+
+namespace {
+
+std::size_t DirectSlot(const void* head, std::size_t capacity) {
+    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(head) >> 4);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+}
+
+}  // namespace
+
+bool MemoryManager::DirectTableHas(const DirectHead* head) const {
+    if (directCapacity_ == 0) return false;
+    for (std::size_t i = DirectSlot(head, directCapacity_);; i = (i + 1) & (directCapacity_ - 1)) {
+        if (directTable_[i] == head) return true;
+        if (!directTable_[i]) return false;
+    }
+}
+
+bool MemoryManager::DirectTableInsert(DirectHead* head) {
+    if (static_cast<std::size_t>(directCount_ + 1) * 4 > directCapacity_ * 3) {
+        // Grown to twice the size (at least 64 slots) before it is three quarters full.
+        const std::size_t capacity = directCapacity_ ? directCapacity_ * 2 : 64;
+        auto** table = static_cast<DirectHead**>(system_.Allocate(capacity * sizeof(DirectHead*)));
+        if (!table) return false;
+        std::memset(table, 0, capacity * sizeof(DirectHead*));
+        for (std::size_t i = 0; i < directCapacity_; ++i) {
+            if (!directTable_[i]) continue;
+            std::size_t j = DirectSlot(directTable_[i], capacity);
+            while (table[j])
+                j = (j + 1) & (capacity - 1);
+            table[j] = directTable_[i];
+        }
+        if (directTable_) system_.Free(directTable_);
+        directTable_ = table;
+        directCapacity_ = capacity;
+    }
+    std::size_t i = DirectSlot(head, directCapacity_);
+    while (directTable_[i])
+        i = (i + 1) & (directCapacity_ - 1);
+    directTable_[i] = head;
+    ++directCount_;
+    return true;
+}
+
+void MemoryManager::DirectTableErase(const DirectHead* head) {
+    const std::size_t mask = directCapacity_ - 1;
+    std::size_t i = DirectSlot(head, directCapacity_);
+    while (directTable_[i] != head)
+        i = (i + 1) & mask;
+    // Backward shift: later entries of the probe run move into the hole where their home allows.
+    for (std::size_t j = (i + 1) & mask; directTable_[j]; j = (j + 1) & mask) {
+        const std::size_t home = DirectSlot(directTable_[j], directCapacity_);
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            directTable_[i] = directTable_[j];
+            i = j;
+        }
+    }
+    directTable_[i] = nullptr;
+    --directCount_;
+}
+
+// Whether p lies in the data of a direct block that starts at most 'alignment' bytes before it
+// (as an aligned block's own address does). Blocks are looked up by address, never read first.
+bool MemoryManager::InsideDirectBlock(const void* p, std::size_t alignment) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t top = at & ~std::uintptr_t{kBlockAlign - 1};
+    for (std::uintptr_t back = 0; back <= alignment && top >= back + sizeof(DirectHead);
+         back += kBlockAlign) {
+        const std::uintptr_t data = top - back;
+        const auto* head = reinterpret_cast<const DirectHead*>(data - sizeof(DirectHead));
+        if (DirectTableHas(head) && at < data + head->bytes) return true;
     }
     return false;
 }
@@ -257,7 +332,7 @@ void MemoryManager::FreeLocked(void* p) {
     }
     switch (CheckFree(heaps_[index], p)) {
         case FreeCheck::kOk:
-            FreeToHeap(heaps_[index], p);
+            FreeToHeap(heaps_[index], index, p);
             break;
         case FreeCheck::kFreedTwice:
             fault_ = {"block freed twice, ignored", p, index};
@@ -271,43 +346,171 @@ void MemoryManager::FreeLocked(void* p) {
 bool MemoryManager::NewHeap(MemHeap& heap) {
     auto* base = static_cast<std::byte*>(system_.Allocate(kHeapSize));
     if (!base) return false;
+    const int index = static_cast<int>(&heap - heaps_);
+    FreeIndex& free = index_[index];
+    auto* slots = static_cast<std::byte*>(system_.Allocate(kIndexBytes));
+    if (!slots) {
+        system_.Free(base);
+        return false;
+    }
+    free.slots = reinterpret_cast<FreeSlot*>(slots);
+    free.spare = reinterpret_cast<std::uint16_t*>(slots + kSlotCount * sizeof(FreeSlot));
+    for (int i = 0; i < kSlotCount; ++i)
+        free.spare[i] = static_cast<std::uint16_t>(kSlotCount - 1 - i);
+    free.spareCount = kSlotCount;
+    std::memset(free.nonEmpty, 0, sizeof free.nonEmpty);
+    std::fill(std::begin(free.first), std::end(free.first), kNoSlot);
     std::memset(base, kHeapFill, kHeapSize);
     heap = MemHeap{};
     heap.base = base;
     heap.end = base + kHeapSize;
     heap.size = kHeapSize;
     heap.searchStart = WriteHead(base, kHeapSize - kHeadSize, 0);
+    IndexInsert(heap, index, heap.searchStart);
     return true;
+}
+
+void MemoryManager::ReleaseIndex(int index) {
+    FreeIndex& free = index_[index];
+    if (free.slots) system_.Free(free.slots);
+    free.slots = nullptr;
+    free.spare = nullptr;
+    free.spareCount = 0;
+}
+
+// A slot the index may use: in range, and its block's head 16-aligned inside the heap, guard
+// intact, free, of the slot's size, not running past the heap's end, and naming this slot.
+bool MemoryManager::FreeBlockSound(const MemHeap& heap, const FreeIndex& free,
+                                   std::uint16_t slot) const {
+    if (slot >= kSlotCount) return false;
+    const FreeSlot& entry = free.slots[slot];
+    const std::uint32_t offset = std::uint32_t{entry.unit} * kBlockAlign;
+    if (offset > heap.size - kHeadSize) return false;
+    const auto* head = reinterpret_cast<const BlockHead*>(heap.base + offset);
+    return head->useMark == 0 && Walkable(heap, head) && head->freeSlot == slot &&
+           head->size == std::uint32_t{entry.size} * kBlockAlign;
+}
+
+void MemoryManager::IndexInsert(MemHeap& heap, int index, BlockHead* head) {
+    if (heap.overwrite) return;  // a heap found broken serves no more requests
+    FreeIndex& free = index_[index];
+    if (free.spareCount == 0) {
+        // More free blocks than a sound heap can hold: its heads were tampered with.
+        Broken(heap, index, head);
+        return;
+    }
+    const int c = ClassOf(head->size);
+    const std::uint16_t slot = free.spare[--free.spareCount];
+    free.slots[slot] = {static_cast<std::uint16_t>((Bytes(head) - heap.base) / kBlockAlign),
+                        static_cast<std::uint16_t>(head->size / kBlockAlign), kNoSlot,
+                        free.first[c]};
+    if (free.first[c] != kNoSlot) free.slots[free.first[c]].prev = slot;
+    free.first[c] = slot;
+    free.nonEmpty[c >> 6] |= std::uint64_t{1} << (c & 63);
+    head->freeSlot = slot;
+}
+
+// Takes a free head out of the index; false (the heap marked broken) when its slot does not
+// lead back to it, so that no write follows a damaged head.
+bool MemoryManager::IndexRemove(MemHeap& heap, int index, BlockHead* head) {
+    if (heap.overwrite) return false;
+    FreeIndex& free = index_[index];
+    const std::uint32_t slot = head->freeSlot;
+    if (slot >= kSlotCount || std::uint32_t{free.slots[slot].unit} * kBlockAlign !=
+                                  static_cast<std::uint32_t>(Bytes(head) - heap.base)) {
+        Broken(heap, index, head);
+        return false;
+    }
+    const FreeSlot entry = free.slots[slot];
+    const int c = ClassOf(std::uint32_t{entry.size} * kBlockAlign);
+    if (entry.prev == kNoSlot) {
+        free.first[c] = entry.next;
+    } else {
+        free.slots[entry.prev].next = entry.next;
+    }
+    if (entry.next != kNoSlot) free.slots[entry.next].prev = entry.prev;
+    if (free.first[c] == kNoSlot) free.nonEmpty[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+    free.spare[free.spareCount++] = static_cast<std::uint16_t>(slot);
+    return true;
+}
+
+void MemoryManager::Broken(MemHeap& heap, int index, const void* where) {
+    // An overrun broke a head; following its size or links could leave the heap.
+    heap.overwrite = 1;
+    fault_ = {"broken block head, heap left out of searches", where, index};
+}
+
+// A free block of at least t bytes, taken out of the index: one of exactly t bytes, else the
+// search start's block, else the first of the smallest class above t's, else one of t's class.
+BlockHead* MemoryManager::TakeFreeBlock(MemHeap& heap, int index, std::uint32_t t) {
+    FreeIndex& free = index_[index];
+    const int c = ClassOf(t);
+    // Every free block, the search start's too, is in the index: without one of t's class or
+    // above, no block is read at all.
+    int top = kClassWords - 1;
+    while (top > (c >> 6) && !free.nonEmpty[top])
+        --top;
+    if (top == (c >> 6) && !(free.nonEmpty[top] & (~std::uint64_t{0} << (c & 63)))) return nullptr;
+    std::uint16_t slot = kNoSlot;
+    if (c < kExactClasses && free.first[c] != kNoSlot) {
+        slot = free.first[c];
+    } else if (heap.searchStart) {
+        const auto* start = heap.searchStart;
+        if (!Walkable(heap, start) || start->useMark != 0 || start->freeSlot >= kSlotCount) {
+            Broken(heap, index, start);
+            return nullptr;
+        }
+        if (start->size >= t) slot = static_cast<std::uint16_t>(start->freeSlot);
+    }
+    if (slot == kNoSlot) {
+        int word = (c + 1) >> 6;
+        std::uint64_t bits =
+            (c + 1) < kClassCount ? free.nonEmpty[word] & (~std::uint64_t{0} << ((c + 1) & 63)) : 0;
+        while (!bits && ++word < kClassWords)
+            bits = free.nonEmpty[word];
+        if (bits) {
+            slot = free.first[word * 64 + __builtin_ctzll(bits)];
+        } else {
+            // Only blocks of t's own class are left; they may be smaller than t.
+            int steps = 0;
+            for (std::uint16_t at = free.first[c]; at != kNoSlot; at = free.slots[at].next) {
+                if (at >= kSlotCount || ++steps > kSlotCount) {
+                    Broken(heap, index, heap.base);
+                    return nullptr;
+                }
+                if (std::uint32_t{free.slots[at].size} * kBlockAlign >= t) {
+                    slot = at;
+                    break;
+                }
+            }
+            if (slot == kNoSlot) return nullptr;
+        }
+    }
+    if (!FreeBlockSound(heap, free, slot)) {
+        Broken(heap, index,
+               slot < kSlotCount ? heap.base + free.slots[slot].unit * kBlockAlign : heap.base);
+        return nullptr;
+    }
+    auto* head = reinterpret_cast<BlockHead*>(heap.base + free.slots[slot].unit * kBlockAlign);
+    return IndexRemove(heap, index, head) ? head : nullptr;
 }
 
 void* MemoryManager::AllocFromHeap(MemHeap& heap, int index, std::size_t n) {
     const std::size_t t = RoundRequest(n);
-    if (heap.size - heap.bytesInUse < t + kHeadSize) return nullptr;
-    BlockHead* head = heap.searchStart ? heap.searchStart : Base(heap);
-    for (; head < End(heap); head = Next(head)) {
-        if (!Walkable(heap, head)) {
-            // An overrun broke this head; searching on would follow a garbage size.
-            heap.overwrite = 1;
-            fault_ = {"broken block head, heap search stopped", head, index};
-            head = End(heap);
-            break;
-        }
-        if (head->useMark == 0 && head->size >= t) break;
-    }
-    if (head >= End(heap)) {
-        heap.searchStart = nullptr;
-        return nullptr;
-    }
+    if (heap.overwrite || heap.size - heap.bytesInUse < t + kHeadSize) return nullptr;
     const auto rounded = static_cast<std::uint32_t>(t);
+    BlockHead* head = TakeFreeBlock(heap, index, rounded);
+    if (!head) return nullptr;
     if (rounded + kSplitSlack < head->size) {
         BlockHead* rest = WriteHead(Bytes(head) + kHeadSize + rounded,
                                     head->size - rounded - kHeadSize, rounded + kHeadSize);
-        heap.searchStart = rest;
         BlockHead* after = Next(rest);
         if (after < End(heap)) after->backDistance = rest->size + kHeadSize;
         head->size = rounded;
+        IndexInsert(heap, index, rest);
+        heap.searchStart = rest;
     } else if (head == heap.searchStart) {
-        heap.searchStart = NextFreeBlockLocked(heap, head);
+        heap.searchStart = nullptr;
     }
     head->useMark = kInUse;
     heap.bytesInUse += head->size + kHeadSize;
@@ -320,6 +523,8 @@ MemoryManager::FreeCheck MemoryManager::CheckFree(const MemHeap& heap, const voi
     if (offset < kHeadSize || offset % kBlockAlign != 0) return FreeCheck::kNotABlock;
     const BlockHead* head = HeadOf(p);
     if (!Walkable(heap, head)) return FreeCheck::kNotABlock;
+    // The next head is read by the merge: fetched while the previous one is checked.
+    __builtin_prefetch(Bytes(head) + kHeadSize + head->size);
     const std::uint32_t back = head->backDistance;
     if (back == 0) {
         if (Bytes(head) != heap.base) return FreeCheck::kNotABlock;
@@ -332,7 +537,7 @@ MemoryManager::FreeCheck MemoryManager::CheckFree(const MemHeap& heap, const voi
     return head->useMark == kInUse ? FreeCheck::kOk : FreeCheck::kNotABlock;
 }
 
-void MemoryManager::FreeToHeap(MemHeap& heap, void* p) {
+void MemoryManager::FreeToHeap(MemHeap& heap, int index, void* p) {
     auto* head = reinterpret_cast<BlockHead*>(static_cast<std::byte*>(p) - kHeadSize);
     heap.bytesInUse -= head->size + kHeadSize;
     heap.blocksInUse -= 1;
@@ -340,6 +545,7 @@ void MemoryManager::FreeToHeap(MemHeap& heap, void* p) {
     if (head->backDistance != 0) {
         auto* prev = reinterpret_cast<BlockHead*>(Bytes(head) - head->backDistance);
         if (prev->useMark == 0) {
+            IndexRemove(heap, index, prev);
             prev->size += head->size + kHeadSize;
             BlockHead* next = Next(prev);
             if (next < End(heap)) next->backDistance += head->backDistance;
@@ -350,12 +556,19 @@ void MemoryManager::FreeToHeap(MemHeap& heap, void* p) {
     }
     BlockHead* next = Next(head);
     if (next < End(heap) && next->useMark == 0) {
-        if (heap.searchStart == next) heap.searchStart = head;
-        BlockHead* after = Next(next);
-        if (after < End(heap)) after->backDistance += next->backDistance;
-        head->size += next->size + kHeadSize;
-        next->guard = 0;
+        if (!Walkable(heap, next)) {
+            // The freed block overran its neighbour's head: merging would follow its size.
+            Broken(heap, index, next);
+        } else {
+            IndexRemove(heap, index, next);
+            if (heap.searchStart == next) heap.searchStart = head;
+            BlockHead* after = Next(next);
+            if (after < End(heap)) after->backDistance += next->backDistance;
+            head->size += next->size + kHeadSize;
+            next->guard = 0;
+        }
     }
+    IndexInsert(heap, index, head);
 }
 
 BlockHead* MemoryManager::NextFreeBlockLocked(MemHeap& heap, BlockHead* head) {
@@ -385,6 +598,7 @@ void MemoryManager::ReleaseEmptyHeaps() {
     while (heapCount_ > 1 && heaps_[heapCount_ - 1].blocksInUse == 0) {
         MemHeap& heap = heaps_[heapCount_ - 1];
         if (heap.base) system_.Free(heap.base);
+        ReleaseIndex(heapCount_ - 1);
         heap = MemHeap{};
         --heapCount_;
     }
@@ -468,25 +682,11 @@ void MemoryManager::ReleaseStartupMemory() {
     reserveCount_ = 0;
 }
 
-bool MemoryManager::InsideLocked(const void* p) const {
-    if (HeapContaining(p) >= 0) return true;
-    for (const DirectHead* head = directBlocks_; head; head = head->next) {
-        const auto* data = reinterpret_cast<const std::byte*>(head + 1);
-        if (std::less_equal<const void*>()(data, p) &&
-            std::less<const void*>()(p, data + head->bytes)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool MemoryManager::Owns(const void* p) {
     std::lock_guard lock(mutex_);
     if (HeapContaining(p) >= 0) return true;
-    for (DirectHead* head = directBlocks_; head; head = head->next) {
-        if (head + 1 == p) return true;
-    }
-    return false;
+    return DirectTableHas(reinterpret_cast<const DirectHead*>(reinterpret_cast<std::uintptr_t>(p) -
+                                                              sizeof(DirectHead)));
 }
 
 int MemoryManager::HeapCount() {

@@ -1,11 +1,14 @@
-// The game's heap manager: up to 32 heaps of 512 KB carved into blocks by first fit, with very
-// large requests going straight to the system. The executable's operator new and delete use the
-// process's instance (app/operator_new.cpp); tests make instances of their own.
+// The game's heap manager: up to 32 heaps of 512 KB carved into blocks, with very large requests
+// going straight to the system. Free blocks are found through a per-heap index by size class. The
+// executable's operator new and delete use the process's instance (app/operator_new.cpp); tests
+// make instances of their own.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "core/system_memory.h"
 
@@ -17,18 +20,37 @@ struct BlockHead {
     std::uint32_t useMark;       // kInUse while allocated, 0 while free
     std::uint32_t size;          // data bytes; the next head follows at head + kHeadSize + size
     std::uint32_t backDistance;  // previous head's size + kHeadSize; 0 for a heap's first block
-    std::uint32_t padding[3];
+    std::uint32_t freeSlot;      // while free: its entry in the heap's free-block index
+    std::uint32_t padding[2];
 };
 
 // One heap of the table gHeaps.
 struct MemHeap {
-    std::byte* base = nullptr;         // the heap's first block head
-    std::byte* end = nullptr;          // base + size
-    BlockHead* searchStart = nullptr;  // where the next search begins; null means the base
+    std::byte* base = nullptr;  // the heap's first block head
+    std::byte* end = nullptr;   // base + size
+    // The remainder of the last split: the next request is carved from it when it fits and no
+    // free block of exactly its size exists. Null when there is none.
+    BlockHead* searchStart = nullptr;
     std::uint32_t size = 0;
     std::int32_t overwrite = 0;    // 1 once a broken guard was found
     std::uint32_t bytesInUse = 0;  // over allocated blocks: size + kHeadSize
     std::int32_t blocksInUse = 0;
+};
+
+// The manager's lock: held for a few dozen instructions, so a waiter spins (yielding) instead of
+// sleeping, and an uncontended lock and unlock cost one atomic exchange and one store.
+class HeapLock {
+public:
+    void lock() {
+        while (locked_.exchange(true, std::memory_order_acquire)) {
+            while (locked_.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+        }
+    }
+    void unlock() { locked_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> locked_{false};
 };
 
 // One row of the start-up reserve table, which ends with a null cell.
@@ -97,17 +119,54 @@ public:
     // The first free head after 'head' in heap 'index', or that heap's end.
     const BlockHead* NextFreeBlock(int index, const BlockHead* head);
 
+    // Size classes of the free-block index: one per 16 bytes below 1,024, then 32 per power of
+    // two up to the heap size.
+    static constexpr int kExactClasses = 64;
+    static constexpr int kClassCount = kExactClasses + 9 * 32;
+    static constexpr int ClassOf(std::uint32_t size) {
+        const std::uint32_t units = size >> 4;
+        if (units < kExactClasses) return static_cast<int>(units);
+        const int power = 31 - __builtin_clz(units);
+        return kExactClasses + (power - 6) * 32 + static_cast<int>((units >> (power - 5)) & 31);
+    }
+
 private:
-    // Head of a direct block, in front of its data; direct blocks form a list so that free can
-    // tell them from pointers it does not own.
+    // Head of a direct block, in front of its data; the direct blocks are also kept in a hash set
+    // so that free can tell them from pointers it does not own.
     struct DirectHead {
         std::uint32_t guard;
         std::uint32_t reserved;
-        DirectHead* prev;
-        DirectHead* next;
         std::size_t bytes;  // data bytes behind the head
+        std::uint64_t padding[2];
     };
     static_assert(sizeof(DirectHead) % kBlockAlign == 0);
+
+    static constexpr std::uint32_t kNoBlock = 0xFFFFFFFF;
+    static constexpr std::uint16_t kNoSlot = 0xFFFF;
+    static constexpr int kClassWords = (kClassCount + 63) / 64;
+    // Free blocks never touch (they merge), and the smallest block takes 48 bytes with its head,
+    // so a heap never holds more free blocks than this.
+    static constexpr int kSlotCount = 5472;
+    // One free block of the index, in 16-byte units: kept beside the heap rather than in the
+    // heads, so that linking and unlinking touch no other block.
+    struct FreeSlot {
+        std::uint16_t unit;  // offset of the head from the heap's base
+        std::uint16_t size;  // data size
+        std::uint16_t prev;  // neighbours in the size class's list, or kNoSlot
+        std::uint16_t next;
+    };
+    static constexpr std::size_t kIndexBytes =
+        (kSlotCount * (sizeof(FreeSlot) + sizeof(std::uint16_t)) + kBlockAlign - 1) &
+        ~(kBlockAlign - 1);
+    // A heap's free blocks by size class: each class a doubly linked list of slots, with a bit
+    // map of the classes that hold a block. The slots come from the system with the heap.
+    struct FreeIndex {
+        std::uint64_t nonEmpty[kClassWords];  // bit c set when class c has a block
+        std::uint16_t first[kClassCount];     // the class's first slot, or kNoSlot
+        FreeSlot* slots = nullptr;            // kSlotCount of them
+        std::uint16_t* spare = nullptr;       // the unused slots, a stack
+        int spareCount = 0;
+    };
 
     // What went wrong under the lock, logged once the lock is released (logging may allocate).
     struct Fault {
@@ -126,23 +185,35 @@ private:
     bool FreeDirect(void* p);
     void FreeLocked(void* p);
     int HeapContaining(const void* p) const;
-    bool InsideLocked(const void* p) const;
     bool NewHeap(MemHeap& heap);
     void* AllocFromHeap(MemHeap& heap, int index, std::size_t n);
-    void FreeToHeap(MemHeap& heap, void* p);
+    BlockHead* TakeFreeBlock(MemHeap& heap, int index, std::uint32_t t);
+    bool FreeBlockSound(const MemHeap& heap, const FreeIndex& free, std::uint16_t slot) const;
+    void ReleaseIndex(int index);
+    void IndexInsert(MemHeap& heap, int index, BlockHead* head);
+    bool IndexRemove(MemHeap& heap, int index, BlockHead* head);
+    void Broken(MemHeap& heap, int index, const void* where);
+    void FreeToHeap(MemHeap& heap, int index, void* p);
     FreeCheck CheckFree(const MemHeap& heap, const void* p) const;
     BlockHead* NextFreeBlockLocked(MemHeap& heap, BlockHead* head);
+    bool DirectTableHas(const DirectHead* head) const;
+    bool DirectTableInsert(DirectHead* head);
+    void DirectTableErase(const DirectHead* head);
+    bool InsideDirectBlock(const void* p, std::size_t alignment) const;
     Fault TakeFault();
     static void Log(const Fault& fault);
 
     SystemMemory& system_;
-    std::mutex mutex_;
+    HeapLock mutex_;
     MemHeap heaps_[kMaxHeaps];  // the game's gHeaps
-    int heapCount_ = 0;         // gnHeapCount
-    int smallHeap_ = 0;         // gnSmallHeap
-    int largeHeap_ = 0;         // gnLargeHeap
+    FreeIndex index_[kMaxHeaps];
+    int heapCount_ = 0;  // gnHeapCount
+    int smallHeap_ = 0;  // gnSmallHeap
+    int largeHeap_ = 0;  // gnLargeHeap
     bool initialised_ = false;
-    DirectHead* directBlocks_ = nullptr;
+    // Open addressing with linear probing; from the system, grown, never shrunk.
+    DirectHead** directTable_ = nullptr;
+    std::size_t directCapacity_ = 0;  // a power of two, or 0
     int directCount_ = 0;
     Fault fault_;
     const ReserveRow* reserveTable_ = nullptr;

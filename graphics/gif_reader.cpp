@@ -1,5 +1,7 @@
 #include "graphics/gif_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <span>
@@ -286,6 +288,135 @@ bool Allocate(size_t interlacePixels) {
     return z.prefix && z.suffix && z.stack && (!interlacePixels || gGif.interlaceBuffer);
 }
 
+// The data sub-blocks joined into one run of bytes (with slack for word loads), for the
+// whole-picture decoder. 'premature' when the bytes ended before the block terminator.
+struct JoinedData {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    bool premature = false;
+};
+
+bool JoinSubBlocks(ByteReader in, JoinedData& joined) {
+    ByteReader scan = in;
+    size_t total = 0;
+    for (;;) {
+        const int length = scan.NextByte();
+        if (length <= 0) break;
+        const size_t have = std::min(static_cast<size_t>(length), scan.Remaining());
+        total += have;
+        if (!scan.Take(have) || have < static_cast<size_t>(length)) break;
+    }
+    joined.bytes.reset(new (std::nothrow) uint8_t[total + 8]);
+    if (!joined.bytes) return false;
+    for (;;) {
+        const int length = in.NextByte();
+        if (length <= 0) {
+            joined.premature = length < 0;
+            break;
+        }
+        const size_t have = std::min(static_cast<size_t>(length), in.Remaining());
+        std::memcpy(joined.bytes.get() + joined.size, in.Take(have), have);
+        joined.size += have;
+        if (have < static_cast<size_t>(length)) {
+            joined.premature = true;
+            break;
+        }
+    }
+    std::memset(joined.bytes.get() + joined.size, 0, 8);
+    return true;
+}
+
+// The whole picture's pixels, 'total' of them, into 'out' in stored order; returns how many the
+// data gave. The same codes, checks and messages as the row decoder, but each string is copied
+// from where it was last written: a table entry is the previous string and one byte more, so it
+// stands in the output at the previous string's place, one byte longer.
+int64_t DecodeWhole(LzwState& z, const JoinedData& data, uint8_t* out, int64_t total) {
+    uint32_t start[GifReader::kTableSize];
+    uint16_t length[GifReader::kTableSize];
+    const uint8_t* bytes = data.bytes.get();
+    const uint64_t bitCount = uint64_t{data.size} * 8;
+    uint64_t bitPos = 0;
+    auto readCode = [&]() {
+        if (bitPos + static_cast<uint64_t>(z.width) > bitCount) {
+            if (data.premature) GifError("Premature EOF in GIF file\n");
+            return z.endCode;
+        }
+        uint32_t word;
+        std::memcpy(&word, bytes + (bitPos >> 3), sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+        const int code = static_cast<int>((word >> (bitPos & 7)) & ((1u << z.width) - 1));
+        bitPos += static_cast<uint64_t>(z.width);
+        return code;
+    };
+    int64_t pos = 0;
+    int64_t previousStart = 0;
+    int32_t previousLength = 0;
+    bool fresh = true;
+    while (pos < total) {
+        int code = readCode();
+        if (code == z.clearCode && !fresh) {
+            ResetTable(z);
+            fresh = true;
+            continue;
+        }
+        if (fresh) {
+            while (code == z.clearCode)
+                code = readCode();
+            if (code == z.endCode) break;
+            if (code > z.clearCode) {
+                Damaged(z, "first code after a clear is not a byte:", code);
+                break;
+            }
+            fresh = false;
+            out[pos] = static_cast<uint8_t>(code);
+            previousStart = pos++;
+            previousLength = 1;
+            continue;
+        }
+        if (code == z.endCode) break;
+        if (code > z.nextFree) {
+            Damaged(z, "code beyond the table:", code);
+            break;
+        }
+        int32_t n;
+        if (code < z.clearCode) {
+            n = 1;
+            out[pos] = static_cast<uint8_t>(code);
+        } else {
+            // A code not yet defined is the previous string and its own first byte.
+            const bool defined = code < z.nextFree;
+            const int64_t from = defined ? start[code] : previousStart;
+            n = defined ? length[code] : previousLength + 1;
+            const int32_t copy = defined ? n : previousLength;
+            if (copy <= 16 && pos + 16 <= total) {
+                // Whole words: bytes past the string are rewritten by the strings that follow.
+                uint64_t a, b;
+                std::memcpy(&a, out + from, 8);
+                std::memcpy(&b, out + from + 8, 8);
+                std::memcpy(out + pos, &a, 8);
+                std::memcpy(out + pos + 8, &b, 8);
+            } else {
+                std::memcpy(out + pos, out + from,
+                            static_cast<size_t>(std::min<int64_t>(copy, total - pos)));
+            }
+            if (!defined && pos + copy < total) out[pos + copy] = out[from];
+        }
+        if (z.nextFree < GifReader::kTableSize) {
+            start[z.nextFree] = static_cast<uint32_t>(previousStart);
+            length[z.nextFree] = static_cast<uint16_t>(previousLength + 1);
+            ++z.nextFree;
+            if (z.nextFree >= z.limit && z.width < kMaxWidth) {
+                ++z.width;
+                z.limit *= 2;
+            }
+        }
+        previousStart = pos;
+        previousLength = n;
+        pos = std::min(pos + n, total);
+    }
+    return pos;
+}
+
 }  // namespace
 
 GifInfo* GifReader::Open(const uint8_t* bytes, size_t size) {
@@ -339,15 +470,29 @@ bool DecodeGifPicture(const uint8_t* bytes, size_t size, GifPicture& picture) {
     GifInfo* info = GifReader::Open(bytes, size);
     if (!info) return false;
     const size_t width = static_cast<size_t>(info->width);
+    const int64_t total = int64_t{info->width} * info->height;
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[width * info->height]);
-    if (!pixels) {
+    JoinedData data;
+    if (!pixels || !JoinSubBlocks(gGif.lzw.in, data)) {
         DebugPrint(1, "GifReader: no memory for the pixels of a %d x %d image\n", info->width,
                    info->height);
         GifReader::Close();
         return false;
     }
-    for (int32_t y = 0; y < info->height; ++y)
-        GifReader::ReadRow(pixels.get() + y * width);
+    // Interlaced pictures are decoded in stored order, then their rows put in display order.
+    uint8_t* stored = gGif.interlaceBuffer ? gGif.interlaceBuffer : pixels.get();
+    const int64_t got = DecodeWhole(gGif.lzw, data, stored, total);
+    if (got < total) {
+        GifError("Premature end of GIF image\n");
+        std::memset(stored + got, kMissingPixel, static_cast<size_t>(total - got));
+    }
+    if (gGif.interlaceBuffer) {
+        gGif.passStart[0] = (gGif.height + 7) / 8;
+        gGif.passStart[1] = gGif.passStart[0] + (gGif.height + 3) / 8;
+        gGif.passStart[2] = gGif.passStart[1] + (gGif.height + 1) / 4;
+        for (int32_t y = 0; y < info->height; ++y)
+            std::memcpy(pixels.get() + y * width, stored + StoredRow(y) * width, width);
+    }
     GifReader::Close();
     picture.width = info->width;
     picture.height = info->height;

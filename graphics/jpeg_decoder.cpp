@@ -1,6 +1,7 @@
 #include "graphics/jpeg_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -8,6 +9,11 @@
 #include "graphics/canvas24.h"
 #include "graphics/canvas32.h"
 #include "graphics/canvas8.h"
+#include "graphics/jpeg_idct.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "graphics/picture_bytes.h"
 
 namespace {
@@ -25,63 +31,11 @@ constexpr uint8_t kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25,
                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
-uint8_t ClampSample(int32_t v) {
-    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-// Truncated, then (value + 4) >> 3 and level-shifted. The float is bounded first so that a
-// damaged block's huge value cannot make the conversion undefined; the result is the same.
-uint8_t DescaleSample(float v) {
-    const int32_t t = static_cast<int32_t>(std::clamp(v, -65536.0f, 65536.0f));
-    return ClampSample(((t + 4) >> 3) + 128);
-}
-
-// The inverse transform of one dequantised block: columns first, then rows.
-void InverseDct(const int16_t* in, const float* quant, uint8_t* out) {
-    float work[64];
-    for (int c = 0; c < 8; ++c) {
-        const int16_t* s = in + c;
-        const float* q = quant + c;
-        float* w = work + c;
-        float t0 = s[0] * q[0], t1 = s[16] * q[16], t2 = s[32] * q[32], t3 = s[48] * q[48];
-        float t10 = t0 + t2, t11 = t0 - t2;
-        float t13 = t1 + t3, t12 = (t1 - t3) * 1.414213562f - t13;
-        t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
-        float t4 = s[8] * q[8], t5 = s[24] * q[24], t6 = s[40] * q[40], t7 = s[56] * q[56];
-        const float z13 = t6 + t5, z10 = t6 - t5, z11 = t4 + t7, z12 = t4 - t7;
-        t7 = z11 + z13;
-        t11 = (z11 - z13) * 1.414213562f;
-        const float z5 = (z10 + z12) * 1.847759065f;
-        t10 = 1.082392200f * z12 - z5;
-        t12 = -2.613125930f * z10 + z5;
-        t6 = t12 - t7, t5 = t11 - t6, t4 = t10 + t5;
-        w[0] = t0 + t7, w[56] = t0 - t7, w[8] = t1 + t6, w[48] = t1 - t6;
-        w[16] = t2 + t5, w[40] = t2 - t5, w[32] = t3 + t4, w[24] = t3 - t4;
-    }
-    for (int r = 0; r < 8; ++r) {
-        const float* w = work + 8 * r;
-        uint8_t* o = out + 8 * r;
-        float t10 = w[0] + w[4], t11 = w[0] - w[4];
-        float t13 = w[2] + w[6], t12 = (w[2] - w[6]) * 1.414213562f - t13;
-        const float t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
-        const float z13 = w[5] + w[3], z10 = w[5] - w[3], z11 = w[1] + w[7], z12 = w[1] - w[7];
-        const float t7 = z11 + z13;
-        t11 = (z11 - z13) * 1.414213562f;
-        const float z5 = (z10 + z12) * 1.847759065f;
-        t10 = 1.082392200f * z12 - z5;
-        t12 = -2.613125930f * z10 + z5;
-        const float t6 = t12 - t7, t5 = t11 - t6, t4 = t10 + t5;
-        o[0] = DescaleSample(t0 + t7), o[7] = DescaleSample(t0 - t7);
-        o[1] = DescaleSample(t1 + t6), o[6] = DescaleSample(t1 - t6);
-        o[2] = DescaleSample(t2 + t5), o[5] = DescaleSample(t2 - t5);
-        o[4] = DescaleSample(t3 + t4), o[3] = DescaleSample(t3 - t4);
-    }
-}
-
 // Canonical code assignment. False when the counts ask for more codes of a length than the
 // length can hold, which would overflow the look-ahead and the symbol index.
 bool BuildHuffmanTable(JpegHuffmanTable& t) {
-    std::memset(t.lookLength, 0, sizeof t.lookLength);
+    std::memset(t.fast, 0, sizeof t.fast);
+    std::memset(t.fastAc, 0, sizeof t.fastAc);
     int32_t code = 0, index = 0;
     for (int len = 1; len <= 16; ++len) {
         const int32_t n = t.counts[len];
@@ -89,18 +43,62 @@ bool BuildHuffmanTable(JpegHuffmanTable& t) {
         t.firstSymbol[len] = index;
         t.largestCode[len] = n ? code + n - 1 : -1;
         if (code + n > (1 << len)) return false;
-        for (int32_t k = 0; k < n && len <= 8; ++k) {
-            const int32_t shift = 8 - len, first = (code + k) << shift;
-            for (int32_t p = first; p < first + (1 << shift); ++p) {
-                t.lookLength[p] = static_cast<uint8_t>(len);
-                t.lookSymbol[p] = t.symbols[index + k];
-            }
+        for (int32_t k = 0; k < n && len <= 9; ++k) {
+            const int32_t shift = 9 - len, first = (code + k) << shift;
+            for (int32_t p = first; p < first + (1 << shift); ++p)
+                t.fast[p] = static_cast<uint16_t>((len << 8) | t.symbols[index + k]);
         }
         code = (code + n) << 1;
         index += n;
     }
     t.largestCode[17] = 0xFFFFF;
+    for (int32_t p = 0; p < 512; ++p) {
+        const int32_t len = t.fast[p] >> 8, symbol = t.fast[p] & 255;
+        const int32_t run = symbol >> 4, size = symbol & 15;
+        if (len == 0 || size == 0 || len + size > 9) continue;
+        const int32_t v = (p >> (9 - len - size)) & ((1 << size) - 1);
+        const int32_t value = v < (1 << (size - 1)) ? v - (1 << size) + 1 : v;
+        t.fastAc[p] = value * 65536 + (run << 8) + (len << 4) + size;
+    }
     return true;
+}
+
+// The next eight bytes as one number, the first in the highest bits.
+uint64_t LoadBigEndian(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+// 'size' (1-15) bits of the window, extended to a signed value.
+int32_t Extend(JpegBitReader& in, int32_t size) {
+    in.count -= size;
+    const int32_t v = static_cast<int32_t>((in.bits >> in.count) & ((1u << size) - 1));
+    return v < (1 << (size - 1)) ? v - (1 << size) + 1 : v;
+}
+
+// A symbol whose code is longer than the fast table's 9 bits, or not assigned (symbol 0 after
+// at most 16 bits), read as the byte-at-a-time reader did.
+int32_t SlowSymbol(JpegBitReader& in, const JpegHuffmanTable& t) {
+    uint32_t code = static_cast<uint32_t>(in.bits >> (in.count - 8)) & 0xFF;
+    in.count -= 8;
+    int32_t len = 8;
+    do {
+        if (++len > 16) return 0;
+        code = (code << 1) | static_cast<uint32_t>((in.bits >> --in.count) & 1);
+    } while (static_cast<int32_t>(code) > t.largestCode[len]);
+    const int32_t index = t.firstSymbol[len] + static_cast<int32_t>(code) - t.firstCode[len];
+    return index >= 0 && index < t.symbolCount ? t.symbols[index] : 0;
+}
+
+inline int32_t DecodeSymbol(JpegBitReader& in, const JpegHuffmanTable& t) {
+    const uint32_t fast = t.fast[(in.bits >> (in.count - 9)) & 511];
+    if (fast) {
+        in.count -= static_cast<int32_t>(fast >> 8);
+        return static_cast<int32_t>(fast & 255);
+    }
+    return SlowSymbol(in, t);
 }
 
 }  // namespace
@@ -129,8 +127,9 @@ void JpegDecoder::Reset() {
         BuildHuffmanTable(t);  // an undefined table decodes every code as symbol 0
     }
     std::memset(quant_, 0, sizeof quant_);
-    bitBuffer_ = 0;
-    bitCount_ = 0;
+    bits_ = JpegBitReader{};
+    restartPos_ = nullptr;
+    restartNext_ = 0xD0;
     restartInterval_ = 0;
     nextRestart_ = 0xD0;
     markerMet_ = 0;
@@ -148,6 +147,8 @@ void JpegDecoder::Fail(int32_t status) {
 
 void JpegDecoder::Free() {
     blocks_.reset();
+    planes_.reset();
+    rowWork_.reset();
     delete[] image_;
     image_ = nullptr;
 }
@@ -168,6 +169,8 @@ void JpegDecoder::DecodeBytes(const uint8_t* data, size_t size) {
     end_ = data + size;
     Run();
     blocks_.reset();
+    planes_.reset();
+    rowWork_.reset();
     data_ = end_ = pos_ = nullptr;
     if (status_ != kOk) Free();
 }
@@ -439,18 +442,33 @@ bool JpegDecoder::ReadScan() {
 
 bool JpegDecoder::AllocateBuffers() {
     blocks_.reset(new (std::nothrow) int16_t[static_cast<size_t>(blocksPerMcu_) * 64]);
-    if (!blocks_) {
+    size_t planeBytes = 0;
+    for (int32_t c = 0; c < componentCount_; ++c) {
+        const int32_t h = components_[c].sampling >> 4, v = components_[c].sampling & 15;
+        planeStride_[c] = mcusAcross_ * h * 8;
+        planeBytes += static_cast<size_t>(planeStride_[c]) * v * 8;
+    }
+    planes_.reset(new (std::nothrow) uint8_t[planeBytes]);
+    // Four widened rows, then four 16-bit colour terms per chroma sample.
+    rowWork_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(ImageWidth()) * 12]);
+    if (!blocks_ || !planes_ || !rowWork_) {
         Fail(kNoBlockMemory);
         return false;
     }
+    std::memset(blocks_.get(), 0, sizeof(int16_t) * 64 * static_cast<size_t>(blocksPerMcu_));
+    uint8_t* plane = planes_.get();
+    for (int32_t c = 0; c < componentCount_; ++c) {
+        plane_[c] = plane;
+        plane += static_cast<size_t>(planeStride_[c]) * (components_[c].sampling & 15) * 8;
+    }
     const size_t bytes = static_cast<size_t>(ImageWidth()) * static_cast<size_t>(ImageHeight()) *
                          static_cast<size_t>(componentCount_);
+    // Every sample is written by the MCU rows, so the picture needs no clearing.
     image_ = bytes <= kMaxImageBytes ? new (std::nothrow) uint8_t[bytes] : nullptr;
     if (image_ == nullptr) {
         Fail(kNoPictureMemory);
         return false;
     }
-    std::memset(image_, 0, bytes);
     return true;
 }
 
@@ -472,15 +490,56 @@ void JpegDecoder::DecodeImage() {
     }
     if (!AllocateBuffers()) return;
     BuildColorTables();
+    bits_ = JpegBitReader{};
+    restartPos_ = pos_;
+    restartNext_ = nextRestart_;
     for (int32_t y = 0; y < mcusDown_; ++y) {
         for (int32_t x = 0; x < mcusAcross_; ++x)
-            DecodeMcu(x, y);
+            DecodeMcu(x);
+        StoreMcuRow(y);
     }
-    if (componentCount_ >= 3) ConvertColors();
+}
+
+// The window reads ahead of where the byte-at-a-time reader stood, which matters only here: a
+// restart looks at the bytes that reader had not read yet. So the bytes it had read since the
+// last restart are counted again from there (the same marker rules), the window keeps only the
+// bits that reader held, and the restart goes on from that state.
+void JpegDecoder::Reconcile() {
+    JpegBitReader& in = bits_;
+    int64_t read = std::max<int64_t>(0, (24 + in.fillMark + 7) >> 3);
+    read = std::min(read, in.loaded);
+    const uint8_t* p = restartPos_;
+    uint8_t next = restartNext_;
+    int32_t met = 0;
+    for (int64_t left = read; left > 0 && !met && p < end_;) {
+        // Bytes other than FF stand for themselves.
+        const size_t span = static_cast<size_t>(std::min<int64_t>(left, end_ - p));
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(p, 0xFF, span));
+        if (!ff) {
+            p += span;
+            left -= static_cast<int64_t>(span);
+            continue;
+        }
+        left -= ff - p + 1;
+        p = ff + 1;
+        if (p >= end_) break;
+        const uint8_t after = *p++;
+        if (after != 0x00 && (after == next || after == 0xD9)) {
+            next = static_cast<uint8_t>(0xD0 | ((next + 1) & 7));
+            met = 1;
+        }
+    }
+    const int32_t extra = std::min(static_cast<int32_t>(in.loaded - read), in.count / 8);
+    in.bits = extra >= 8 ? 0 : in.bits >> (8 * extra);
+    in.count -= 8 * extra;
+    pos_ = p;
+    nextRestart_ = next;
+    markerMet_ = met;
 }
 
 void JpegDecoder::RestartIfDue() {
     if (restartsLeft_ != 0) return;
+    Reconcile();
     if (!markerMet_ && end_ - pos_ >= 2) {
         if (pos_[0] == 0xFF && pos_[1] == nextRestart_) {
             nextRestart_ = static_cast<uint8_t>(0xD0 | ((nextRestart_ + 1) & 7));
@@ -492,38 +551,105 @@ void JpegDecoder::RestartIfDue() {
     if (markerMet_) {
         for (JpegComponent& c : components_)
             c.dcPrediction = 0;
-        bitBuffer_ = 0;
-        bitCount_ = 0;
+        bits_.bits = 0;
+        bits_.count = 0;
         markerMet_ = 0;
     }
+    bits_.loaded = 0;
+    bits_.fillMark = -1000;
+    restartPos_ = pos_;
+    restartNext_ = nextRestart_;
 }
 
-void JpegDecoder::DecodeMcu(int32_t mcuX, int32_t mcuY) {
-    std::memset(blocks_.get(), 0, sizeof(int16_t) * 64 * static_cast<size_t>(blocksPerMcu_));
+// A component of sampling h x v has its block k at column k mod h, row k / h of its blocks in
+// the MCU; the samples go to its plane of the MCU row.
+void JpegDecoder::DecodeMcu(int32_t mcuX) {
     RestartIfDue();
-    uint8_t samples[64];
     int32_t blockOfComponent[kMaxComponents] = {};
+    int16_t* block = blocks_.get();
     for (int32_t b = 0; b < blocksPerMcu_; ++b) {
         const int32_t c = blockMap_[b];
-        int16_t* block = blocks_.get() + 64 * b;
-        DecodeBlock(block, components_[c]);
-        InverseDct(block, quant_[components_[c].quantTable], samples);
-        StoreBlock(samples, c, blockOfComponent[c]++, mcuX, mcuY);
+        JpegComponent& component = components_[c];
+        const int32_t h = component.sampling >> 4;
+        const int32_t k = blockOfComponent[c]++;
+        const ptrdiff_t stride = planeStride_[c];
+        uint8_t* out = plane_[c] + (k / h) * 8 * stride + (mcuX * h + k % h) * 8;
+        const float* quant = quant_[component.quantTable];
+        if (DecodeBlock(block, component) == 0) {
+            const uint8_t v = JpegDcSample(block[0], quant[0]);
+            for (int32_t y = 0; y < 8; ++y)
+                std::memset(out + y * stride, v, 8);
+        } else {
+            JpegInverseDct(block, quant, out, stride);
+        }
+        std::memset(block, 0, sizeof(int16_t) * 64);
     }
     --restartsLeft_;
 }
 
-void JpegDecoder::DecodeBlock(int16_t* block, JpegComponent& c) {
+// Decodes one block into 'block' (all zero on entry); returns the last zig-zag position
+// written, 0 when only the first coefficient is.
+int32_t JpegDecoder::DecodeBlock(int16_t* block, JpegComponent& c) {
     const JpegHuffmanTable& dc = huffman_[c.huffTables >> 4];
     const JpegHuffmanTable& ac = huffman_[2 + (c.huffTables & 15)];
+    // The window in locals, so that it stays in registers; Refill sees it only on its slow way.
+    JpegBitReader in = bits_;
+    const uint8_t* pos = pos_;
+    const uint8_t* const end = end_;
+    // Every symbol is read with at least 40 bits in the window: a code and its value need 31,
+    // and the byte-at-a-time reader never held more than the window does.
+    auto fill = [&]() {
+        if (in.count >= 40) return;
+        if (!markerMet_ && end - pos >= 8) {
+            const int32_t room = (64 - in.count) >> 3;
+            const uint64_t word = LoadBigEndian(pos);
+            const uint64_t inverted = ~word;
+            // A zero byte of ~word marks an FF; only the bytes taken count.
+            const uint64_t zero =
+                ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) >>
+                (64 - 8 * room);
+            if (!zero) {
+                const uint64_t taken = word >> (64 - 8 * room);
+                in.bits = room == 8 ? taken : (in.bits << (8 * room)) | taken;
+                in.count += 8 * room;
+                in.loaded += room;
+                pos += room;
+                return;
+            }
+        }
+        pos_ = pos;
+        Refill(in);
+        pos = pos_;
+    };
+    fill();
+    in.fillMark = 8 * in.loaded - in.count;
     // DC sizes above 15 cannot come from 8-bit samples: such a difference counts as 0.
-    const int32_t dcSize = DecodeSymbol(dc);
-    const int32_t diff = dcSize <= 15 ? ReceiveExtend(dcSize) : 0;
+    const int32_t dcSize = DecodeSymbol(in, dc);
+    int32_t diff = 0;
+    if (dcSize > 0 && dcSize <= 15) {
+        in.fillMark = 8 * in.loaded - in.count;
+        diff = Extend(in, dcSize);
+    }
     // The prediction is kept in the coefficient's 16 bits, so it never overflows.
     c.dcPrediction = static_cast<int16_t>(c.dcPrediction + diff);
     block[0] = static_cast<int16_t>(c.dcPrediction);
+    int32_t last = 0;
     for (int32_t k = 1; k < 64;) {
-        const int32_t symbol = DecodeSymbol(ac);
+        fill();
+        in.fillMark = 8 * in.loaded - in.count;
+        const int32_t fast = ac.fastAc[(in.bits >> (in.count - 9)) & 511];
+        if (fast) {
+            const int32_t run = (fast >> 8) & 15, size = fast & 15;
+            in.count -= (fast >> 4) & 15;
+            k += run;
+            if (k > 63) break;
+            in.fillMark = 8 * in.loaded - in.count;
+            in.count -= size;
+            block[kZigZag[k]] = static_cast<int16_t>(fast >> 16);
+            last = k++;
+            continue;
+        }
+        const int32_t symbol = DecodeSymbol(in, ac);
         const int32_t run = symbol >> 4, size = symbol & 15;
         if (size == 0) {
             if (run != 15) break;
@@ -532,44 +658,175 @@ void JpegDecoder::DecodeBlock(int16_t* block, JpegComponent& c) {
         }
         k += run;
         if (k > 63) break;
-        block[kZigZag[k]] = static_cast<int16_t>(ReceiveExtend(size));
-        ++k;
+        in.fillMark = 8 * in.loaded - in.count;
+        block[kZigZag[k]] = static_cast<int16_t>(Extend(in, size));
+        last = k++;
     }
+    bits_ = in;
+    pos_ = pos;
+    return last;
 }
 
-// A component of sampling h x v in an MCU of H x V repeats each sample H / h across and V / v
-// down; its block k lies at column k mod h, row k / h of its blocks.
-void JpegDecoder::StoreBlock(const uint8_t* samples, int32_t component, int32_t block, int32_t mcuX,
-                             int32_t mcuY) {
-    const int32_t h = components_[component].sampling >> 4;
-    const int32_t v = components_[component].sampling & 15;
-    const int32_t sx = maxH_ / h, sy = maxV_ / v;
-    const int32_t bpp = componentCount_;
-    const size_t stride = static_cast<size_t>(ImageWidth()) * bpp;
-    const int32_t x0 = mcuX * maxH_ * 8 + (block % h) * 8 * sx;
-    const int32_t y0 = mcuY * maxV_ * 8 + (block / h) * 8 * sy;
-    uint8_t* row =
-        image_ + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * bpp + component;
-    for (int32_t y = 0; y < 8; ++y) {
-        for (int32_t ry = 0; ry < sy; ++ry, row += stride) {
-            uint8_t* p = row;
-            for (int32_t x = 0; x < 8; ++x) {
-                for (int32_t rx = 0; rx < sx; ++rx, p += bpp)
-                    *p = samples[8 * y + x];
-            }
+namespace {
+
+// A row of samples repeated 'repeat' times across, 'width' in all.
+const uint8_t* WidenRow(const uint8_t* src, int32_t repeat, int32_t width, uint8_t* into) {
+    if (repeat == 1) return src;
+    if (repeat == 2) {
+        for (int32_t x = 0; x < width / 2; ++x)
+            into[2 * x] = into[2 * x + 1] = src[x];
+        return into;
+    }
+    for (int32_t x = 0; x < width; ++x)
+        into[x] = src[x / repeat];
+    return into;
+}
+
+}  // namespace
+
+#if defined(__SSE2__)
+namespace {
+
+// Sixteen pixels at a time of three-byte blue, green, red from Y and the colour terms of the
+// chroma samples (each used by 'repeat' pixels, 1 or 2): 16-bit sums, packed with unsigned
+// saturation, which is the clamp to 0-255. Stops while at least one pixel is left, so that the
+// two bytes each 8-byte store writes beyond its six stay inside the row; returns the pixels done.
+int32_t StoreColourSse2(const uint8_t* y, const int16_t* blue, const int16_t* green,
+                        const int16_t* red, int32_t repeat, uint8_t* out, int32_t width) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low3 = _mm_set1_epi64x(0xFFFFFF);
+    const __m128i high3 = _mm_set1_epi64x(0xFFFFFF000000);
+    auto terms = [&](const int16_t* t, int32_t x, __m128i& lo, __m128i& hi) {
+        if (repeat == 2) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x / 2));
+            lo = _mm_unpacklo_epi16(v, v), hi = _mm_unpackhi_epi16(v, v);
+        } else {
+            lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+            hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x + 8));
+        }
+    };
+    int32_t x = 0;
+    for (; x + 16 < width; x += 16) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+        const __m128i yLo = _mm_unpacklo_epi8(luma, zero), yHi = _mm_unpackhi_epi8(luma, zero);
+        __m128i lo, hi;
+        terms(blue, x, lo, hi);
+        const __m128i b = _mm_packus_epi16(_mm_add_epi16(yLo, lo), _mm_add_epi16(yHi, hi));
+        terms(green, x, lo, hi);
+        const __m128i g = _mm_packus_epi16(_mm_add_epi16(yLo, lo), _mm_add_epi16(yHi, hi));
+        terms(red, x, lo, hi);
+        const __m128i r = _mm_packus_epi16(_mm_add_epi16(yLo, lo), _mm_add_epi16(yHi, hi));
+        // Blue, green, red and a zero byte per pixel, then each pair of pixels made six bytes.
+        const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
+        const __m128i rzLo = _mm_unpacklo_epi8(r, zero), rzHi = _mm_unpackhi_epi8(r, zero);
+        const __m128i quads[4] = {_mm_unpacklo_epi16(bgLo, rzLo), _mm_unpackhi_epi16(bgLo, rzLo),
+                                  _mm_unpacklo_epi16(bgHi, rzHi), _mm_unpackhi_epi16(bgHi, rzHi)};
+        uint8_t* p = out + 3 * x;
+        for (const __m128i& q : quads) {
+            const __m128i six =
+                _mm_or_si128(_mm_and_si128(q, low3), _mm_and_si128(_mm_srli_epi64(q, 8), high3));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), six);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 6), _mm_srli_si128(six, 8));
+            p += 12;
         }
     }
+    return x;
 }
 
-void JpegDecoder::ConvertColors() {
-    const size_t pixels = static_cast<size_t>(ImageWidth()) * ImageHeight();
+}  // namespace
+#endif
+
+// Sums of a sample and a colour term, clamped, by table: index sum + kClampBias.
+constexpr int32_t kClampBias = 384;
+struct ClampTable {
+    uint8_t values[1024];
+    constexpr ClampTable() : values() {
+        for (int32_t i = 0; i < 1024; ++i)
+            values[i] = static_cast<uint8_t>(std::clamp(i - kClampBias, 0, 255));
+    }
+};
+constexpr ClampTable kClamp;
+
+// Writes the picture's rows of MCU row 'mcuY': every component repeated H / h across and V / v
+// down, and for three or four components the first three turned from YCbCr into RGB.
+void JpegDecoder::StoreMcuRow(int32_t mcuY) {
+    const int32_t width = ImageWidth();
     const int32_t bpp = componentCount_;
-    uint8_t* p = image_;
-    for (size_t i = 0; i < pixels; ++i, p += bpp) {
-        const int32_t y = p[0], cb = p[1], cr = p[2];
-        p[0] = ClampSample(y + cbBlue_[cb]);
-        p[1] = ClampSample(y + cbGreen_[cb] + crGreen_[cr]);
-        p[2] = ClampSample(y + crRed_[cr]);
+    const size_t stride = static_cast<size_t>(width) * bpp;
+    const int32_t rows = maxV_ * 8;
+    // The common layouts (Y at full width, Cb and Cr alike at 1 or 2 across) add the three colour
+    // terms of each chroma sample, made once per chroma row; the sums are the tables' own.
+    const int32_t chromaRepeat = bpp >= 3 ? maxH_ / (components_[1].sampling >> 4) : 0;
+    const bool fastChroma = bpp >= 3 && (components_[0].sampling >> 4) == maxH_ &&
+                            components_[1].sampling == components_[2].sampling &&
+                            (chromaRepeat == 1 || chromaRepeat == 2);
+    int16_t* offsets = reinterpret_cast<int16_t*>(rowWork_.get() + static_cast<size_t>(width) * 4);
+    int32_t offsetRow = -1;
+    const uint8_t* clamp = kClamp.values + kClampBias;
+    for (int32_t r = 0; r < rows; ++r) {
+        uint8_t* out = image_ + (static_cast<size_t>(mcuY) * rows + r) * stride;
+        const uint8_t* src[kMaxComponents] = {};
+        for (int32_t c = 0; c < bpp; ++c) {
+            if (fastChroma && (c == 1 || c == 2)) continue;
+            const int32_t h = components_[c].sampling >> 4, v = components_[c].sampling & 15;
+            const uint8_t* row = plane_[c] + static_cast<size_t>(r / (maxV_ / v)) * planeStride_[c];
+            src[c] =
+                WidenRow(row, maxH_ / h, width, rowWork_.get() + static_cast<size_t>(c) * width);
+        }
+        if (bpp == 1) {
+            std::memcpy(out, src[0], static_cast<size_t>(width));
+            continue;
+        }
+        if (bpp == 2) {
+            for (int32_t x = 0; x < width; ++x) {
+                out[2 * x] = src[0][x];
+                out[2 * x + 1] = src[1][x];
+            }
+            continue;
+        }
+        const uint8_t* yRow = src[0];
+        if (fastChroma) {
+            const int32_t chromaRow = r / (maxV_ / (components_[1].sampling & 15));
+            const int32_t chromaWidth = planeStride_[1];
+            int16_t* blue = offsets;
+            int16_t* green = offsets + chromaWidth;
+            int16_t* red = offsets + 2 * chromaWidth;
+            if (chromaRow != offsetRow) {
+                const uint8_t* cbRow = plane_[1] + static_cast<size_t>(chromaRow) * planeStride_[1];
+                const uint8_t* crRow = plane_[2] + static_cast<size_t>(chromaRow) * planeStride_[2];
+                for (int32_t i = 0; i < chromaWidth; ++i) {
+                    const int32_t cb = cbRow[i], cr = crRow[i];
+                    blue[i] = static_cast<int16_t>(cbBlue_[cb]);
+                    green[i] = static_cast<int16_t>(cbGreen_[cb] + crGreen_[cr]);
+                    red[i] = static_cast<int16_t>(crRed_[cr]);
+                }
+                offsetRow = chromaRow;
+            }
+            int32_t x = 0;
+#if defined(__SSE2__)
+            if (bpp == 3) x = StoreColourSse2(yRow, blue, green, red, chromaRepeat, out, width);
+#endif
+            for (; x < width; ++x) {
+                const int32_t c = chromaRepeat == 2 ? x >> 1 : x;
+                uint8_t* p = out + x * bpp;
+                const int32_t y = yRow[x];
+                p[0] = clamp[y + blue[c]], p[1] = clamp[y + green[c]], p[2] = clamp[y + red[c]];
+            }
+        } else {
+            const uint8_t* cbRow = src[1];
+            const uint8_t* crRow = src[2];
+            uint8_t* p = out;
+            for (int32_t x = 0; x < width; ++x, p += bpp) {
+                const int32_t y = yRow[x], cb = cbRow[x], cr = crRow[x];
+                p[0] = clamp[y + cbBlue_[cb]];
+                p[1] = clamp[y + cbGreen_[cb] + crGreen_[cr]];
+                p[2] = clamp[y + crRed_[cr]];
+            }
+        }
+        if (bpp == 4) {
+            for (int32_t x = 0; x < width; ++x)
+                out[4 * x + 3] = src[3][x];
+        }
     }
 }
 
@@ -590,37 +847,30 @@ uint8_t JpegDecoder::NextEntropyByte() {
     return 0xFF;
 }
 
-void JpegDecoder::FillBits() {
-    while (bitCount_ < 24) {
-        bitBuffer_ = (bitBuffer_ << 8) | NextEntropyByte();
-        bitCount_ += 8;
+// Fills the window to more than 56 bits: eight bytes at a time while none of them is an FF,
+// else one byte through NextEntropyByte.
+void JpegDecoder::Refill(JpegBitReader& in) {
+    while (in.count <= 56) {
+        const int32_t room = (64 - in.count) >> 3;
+        if (!markerMet_ && end_ - pos_ >= 8) {
+            const uint64_t word = LoadBigEndian(pos_);
+            const uint64_t taken = room == 8 ? word : word >> (64 - 8 * room);
+            // A zero byte of ~word marks an FF; only the bytes taken count.
+            const uint64_t inverted = ~word;
+            uint64_t zero = (inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull;
+            if (room < 8) zero >>= 64 - 8 * room;
+            if (!zero) {
+                in.bits = room == 8 ? taken : (in.bits << (8 * room)) | taken;
+                in.count += 8 * room;
+                in.loaded += room;
+                pos_ += room;
+                continue;
+            }
+        }
+        in.bits = (in.bits << 8) | NextEntropyByte();
+        in.count += 8;
+        ++in.loaded;
     }
-}
-
-// 'size' (0-15) bits, extended to a signed value.
-int32_t JpegDecoder::ReceiveExtend(int32_t size) {
-    if (size == 0) return 0;
-    FillBits();
-    bitCount_ -= size;
-    const int32_t v = static_cast<int32_t>((bitBuffer_ >> bitCount_) & ((1u << size) - 1));
-    return v < (1 << (size - 1)) ? v - (1 << size) + 1 : v;
-}
-
-int32_t JpegDecoder::DecodeSymbol(const JpegHuffmanTable& t) {
-    FillBits();
-    uint32_t code = (bitBuffer_ >> (bitCount_ - 8)) & 0xFF;
-    if (const int32_t len = t.lookLength[code]) {
-        bitCount_ -= len;
-        return t.lookSymbol[code];
-    }
-    bitCount_ -= 8;
-    int32_t len = 8;
-    do {
-        if (++len > 16) return 0;
-        code = (code << 1) | ((bitBuffer_ >> --bitCount_) & 1);
-    } while (static_cast<int32_t>(code) > t.largestCode[len]);
-    const int32_t index = t.firstSymbol[len] + static_cast<int32_t>(code) - t.firstCode[len];
-    return index >= 0 && index < t.symbolCount ? t.symbols[index] : 0;
 }
 
 Canvas* JpegDecoder::MakeCanvas(int32_t paletteFormat) {

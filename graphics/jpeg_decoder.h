@@ -26,8 +26,22 @@ struct JpegHuffmanTable {
     int32_t firstCode[18] = {};
     int32_t largestCode[18] = {};
     int32_t firstSymbol[18] = {};
-    uint8_t lookLength[256] = {};  // code length of each 8-bit prefix, 0 for none
-    uint8_t lookSymbol[256] = {};
+    // Per 9-bit prefix: (code length << 8) | symbol, 0 when the code is longer or unassigned.
+    uint16_t fast[512] = {};
+    // Per 9-bit prefix, where the code and the value bits behind it both fit in the prefix:
+    // (value << 16) | (run << 8) | (code length << 4) | value size; 0 otherwise.
+    int32_t fastAc[512] = {};
+};
+
+// The entropy-coded bits: a 64-bit window over the bytes as NextEntropyByte gives them, refilled
+// several bytes at a time.
+struct JpegBitReader {
+    uint64_t bits = 0;
+    int32_t count = 0;   // valid bits, the next in the highest of them
+    int64_t loaded = 0;  // bytes taken into the window since the last restart
+    // Bits taken since the last restart when the byte-at-a-time reader would last have
+    // refilled (before every symbol and every value); tells how far that reader had read.
+    int64_t fillMark = -1000;
 };
 
 class JpegDecoder {
@@ -101,17 +115,14 @@ private:
     void DecodeImage();
     bool AllocateBuffers();
     void BuildColorTables();
-    void DecodeMcu(int32_t mcuX, int32_t mcuY);
+    void DecodeMcu(int32_t mcuX);
     void RestartIfDue();
-    void DecodeBlock(int16_t* block, JpegComponent& component);
-    void StoreBlock(const uint8_t* samples, int32_t component, int32_t block, int32_t mcuX,
-                    int32_t mcuY);
-    void ConvertColors();
+    void Reconcile();
+    int32_t DecodeBlock(int16_t* block, JpegComponent& component);
+    void StoreMcuRow(int32_t mcuY);
 
     uint8_t NextEntropyByte();
-    void FillBits();
-    int32_t ReceiveExtend(int32_t size);
-    int32_t DecodeSymbol(const JpegHuffmanTable& table);
+    void Refill(JpegBitReader& in);
 
     std::unique_ptr<uint8_t[]> ownedData_;
     const uint8_t* data_ = nullptr;
@@ -133,8 +144,14 @@ private:
     JpegComponent components_[kMaxComponents];
     JpegHuffmanTable huffman_[4];  // DC 0, DC 1, AC 0, AC 1
     float quant_[2][64] = {};
-    uint32_t bitBuffer_ = 0;
-    int32_t bitCount_ = 0;
+    JpegBitReader bits_;
+    const uint8_t* restartPos_ = nullptr;  // where the bytes since the last restart began
+    uint8_t restartNext_ = 0xD0;           // the marker expected there
+    // One MCU row of each component's samples before upsampling.
+    std::unique_ptr<uint8_t[]> planes_;
+    uint8_t* plane_[kMaxComponents] = {};
+    int32_t planeStride_[kMaxComponents] = {};
+    std::unique_ptr<uint8_t[]> rowWork_;  // chroma rows widened to the picture's width
     int32_t restartInterval_ = 0;
     uint8_t nextRestart_ = 0xD0;
     int32_t markerMet_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <climits>
 #include <cstdint>
@@ -119,7 +120,7 @@ TEST_F(MemoryManagerTest, RoundsRequestsAndPlacesBlocksOneAfterAnother) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
         EXPECT_EQ(Head(p)->size, c.t);
-        // The search start moves on, so each block follows the last.
+        // Each block is carved from the remainder of the last split, so it follows the last.
         if (expected) {
             EXPECT_EQ(p, expected);
         }
@@ -175,30 +176,163 @@ TEST(MemoryManagerSplitTest, SplitsOnlyWhenMoreThanTheSlackIsLeft) {
             EXPECT_EQ(rest->backDistance, t + MM::kHeadSize);
             EXPECT_EQ(rest->useMark, 0u);
         } else {
-            // The whole block is used; no free block follows, so the search start is the end.
+            // The whole block is used: there is no remainder to carve from.
             EXPECT_EQ(tail->size, t + c.spare);
-            EXPECT_EQ(reinterpret_cast<const std::byte*>(heap.searchStart), heap.end);
+            EXPECT_EQ(heap.searchStart, nullptr);
         }
     }
 }
 
-TEST_F(MemoryManagerTest, FailedSearchStartsAgainAtTheBase) {
+TEST_F(MemoryManagerTest, FreeBlocksInFrontOfTheSearchStartAreFound) {
     void* hole = mm.MemAlloc(8000);
     mm.MemAlloc(100);
     mm.MemFree(hole);
     LeaveFree(mm, 64);
-    // A small request does not fit behind the search start: heap 0's search fails and a new heap
-    // serves it, though heap 0 has a hole in front.
+    // The remainder behind the search start is too small: the hole in front serves the request,
+    // and what is left of it becomes the search start.
     void* small = mm.MemAlloc(200);
-    EXPECT_EQ(mm.Heap(0).searchStart, nullptr);
-    EXPECT_EQ(mm.HeapCount(), 2);
-    EXPECT_EQ(mm.SmallHeap(), 1);
-    EXPECT_TRUE(Inside(mm.Heap(1), small));
-    // The next search in heap 0 begins at its base and finds the hole.
-    void* large = mm.MemAlloc(5000);
-    EXPECT_EQ(large, hole);
-    EXPECT_EQ(mm.LargeHeap(), 0);
-    EXPECT_EQ(mm.Heap(0).searchStart, NextHead(Head(large)));
+    EXPECT_EQ(small, hole);
+    EXPECT_EQ(mm.HeapCount(), 1);
+    EXPECT_EQ(mm.Heap(0).searchStart, NextHead(Head(small)));
+    EXPECT_EQ(mm.Heap(0).searchStart->size, 8016u - 208 - MM::kHeadSize);
+    // A block of exactly the rounded size is taken before the search start's remainder.
+    void* a = mm.MemAlloc(500);
+    void* b = mm.MemAlloc(500);
+    mm.MemAlloc(500);
+    mm.MemFree(b);
+    EXPECT_EQ(mm.MemAlloc(509), b);
+    EXPECT_EQ(NextHead(Head(a)), Head(b));
+}
+
+// Random sizes allocated and freed in random order, checked against a record of the live
+// blocks: no two overlap, contents survive, and the heaps' heads, counters and merges stay
+// consistent. A request goes to another heap or to the system only when no free block of the
+// heaps it tried was large enough.
+TEST(MemoryManagerChurnTest, KeepsHeapsConsistentUnderRandomChurn) {
+    struct Live {
+        unsigned char* p;
+        std::size_t n;
+        unsigned char fill;
+    };
+    for (std::uint32_t seed : {1u, 7u, 99u}) {
+        SCOPED_TRACE(seed);
+        FakeSystemMemory system;
+        MemoryManager mm(system);
+        std::vector<Live> live;
+        std::uint32_t state = seed;
+        auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return state >> 8;
+        };
+        auto largestFree = [&mm] {
+            std::uint32_t largest = 0;
+            for (int h = 0; h < mm.HeapCount(); ++h) {
+                const MemHeap heap = mm.Heap(h);
+                for (const BlockHead* head = reinterpret_cast<const BlockHead*>(heap.base);
+                     reinterpret_cast<const std::byte*>(head) < heap.end; head = NextHead(head)) {
+                    if (head->useMark == 0) largest = std::max(largest, head->size);
+                }
+            }
+            return largest;
+        };
+        for (int step = 0; step < 6000; ++step) {
+            const bool grow = live.size() < 300 || (live.size() < 3000 && next() % 3 != 0);
+            if (grow) {
+                const std::uint32_t r = next();
+                const std::size_t n = r % 8 == 0 ? r % 90000 : r % 2100;
+                const int heaps = mm.HeapCount();
+                const int direct = mm.DirectBlockCount();
+                const std::uint32_t largest = largestFree();
+                auto* p = static_cast<unsigned char*>(mm.MemAlloc(n));
+                ASSERT_NE(p, nullptr);
+                const bool inHeap = mm.DirectBlockCount() == direct;
+                if ((mm.HeapCount() > heaps || !inHeap) && n <= MM::kDirectRequest) {
+                    EXPECT_LT(largest, MM::RoundRequest(n));
+                }
+                if (inHeap) {
+                    EXPECT_GE(Head(p)->size, MM::RoundRequest(n));
+                    EXPECT_LE(Head(p)->size, MM::RoundRequest(n) + MM::kSplitSlack);
+                }
+                const auto fill = static_cast<unsigned char>(r);
+                std::memset(p, fill, n);
+                live.push_back({p, n, fill});
+            } else {
+                const std::size_t i = next() % live.size();
+                const Live block = live[i];
+                for (std::size_t k = 0; k < block.n; ++k) {
+                    if (block.p[k] != block.fill) {
+                        ADD_FAILURE() << "block overwritten at step " << step;
+                        return;
+                    }
+                }
+                mm.MemFree(block.p);
+                live[i] = live.back();
+                live.pop_back();
+            }
+        }
+        // Walk every heap: heads chain to the end, back distances match, no two free blocks
+        // touch, and the counters agree with the walk.
+        int heapBlocks = 0;
+        for (int h = 0; h < mm.HeapCount(); ++h) {
+            const MemHeap heap = mm.Heap(h);
+            int blocks = 0;
+            std::uint32_t bytes = 0;
+            std::uint32_t back = 0;
+            bool previousFree = false;
+            const BlockHead* head = reinterpret_cast<const BlockHead*>(heap.base);
+            for (; reinterpret_cast<const std::byte*>(head) < heap.end; head = NextHead(head)) {
+                ASSERT_EQ(head->guard, MM::kGuard);
+                ASSERT_EQ(head->backDistance, back);
+                const bool free = head->useMark == 0;
+                EXPECT_FALSE(free && previousFree);
+                if (!free) {
+                    EXPECT_EQ(head->useMark, MM::kInUse);
+                    ++blocks;
+                    bytes += head->size + MM::kHeadSize;
+                }
+                previousFree = free;
+                back = head->size + MM::kHeadSize;
+            }
+            EXPECT_EQ(reinterpret_cast<const std::byte*>(head), heap.end);
+            EXPECT_EQ(heap.blocksInUse, blocks);
+            EXPECT_EQ(heap.bytesInUse, bytes);
+            EXPECT_EQ(heap.overwrite, 0);
+            heapBlocks += blocks;
+        }
+        EXPECT_EQ(heapBlocks + mm.DirectBlockCount(), static_cast<int>(live.size()));
+        for (const Live& block : live)
+            mm.MemFree(block.p);
+        EXPECT_EQ(TotalBlocksInUse(mm), 0);
+        EXPECT_EQ(mm.DirectBlockCount(), 0);
+        for (int h = 0; h < mm.HeapCount(); ++h)
+            EXPECT_EQ(Head(mm.Heap(h).base + MM::kHeadSize)->size, MM::kHeapSize - MM::kHeadSize);
+    }
+}
+
+TEST(MemoryManagerChurnTest, ManyDirectBlocksAreFoundAgain) {
+    FakeSystemMemory system;
+    MemoryManager mm(system);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 500; ++i)
+        blocks.push_back(mm.MemAlloc(MM::kDirectRequest + 1 + i));
+    EXPECT_EQ(mm.DirectBlockCount(), 500);
+    DebugLines lines;
+    for (std::size_t i = 0; i < blocks.size(); i += 2) {
+        EXPECT_TRUE(mm.Owns(blocks[i]));
+        mm.MemFree(blocks[i]);
+        EXPECT_FALSE(mm.Owns(blocks[i]));
+    }
+    EXPECT_EQ(mm.DirectBlockCount(), 250);
+    for (std::size_t i = 1; i < blocks.size(); i += 2) {
+        EXPECT_TRUE(mm.Owns(blocks[i]));
+        EXPECT_FALSE(mm.Owns(static_cast<char*>(blocks[i]) + 16));
+        mm.MemFree(static_cast<char*>(blocks[i]) + 16);  // not a block: ignored
+    }
+    EXPECT_EQ(mm.DirectBlockCount(), 250);
+    EXPECT_TRUE(lines.Contains("does not own"));
+    for (std::size_t i = 1; i < blocks.size(); i += 2)
+        mm.MemFree(blocks[i]);
+    EXPECT_EQ(mm.DirectBlockCount(), 0);
 }
 
 TEST_F(MemoryManagerTest, FreeMergesWithBothNeighbours) {
@@ -439,27 +573,51 @@ TEST_F(MemoryManagerTest, StaleMergedBlockIsNotFreedAgain) {
     EXPECT_EQ(Head(a)->size, 112u * 2 + MM::kHeadSize);
 }
 
-TEST_F(MemoryManagerTest, BrokenGuardIsFoundAndStopsTheSearch) {
+TEST_F(MemoryManagerTest, BrokenFreeHeadTakesTheHeapOutOfSearches) {
     mm.MemAlloc(100);
-    void* b = mm.MemAlloc(100);
     void* hole = mm.MemAlloc(10000);
     mm.MemAlloc(100);
     mm.MemFree(hole);
     LeaveFree(mm, 64);
     mm.CheckHeapGuards(0);
     EXPECT_EQ(mm.Heap(0).overwrite, 0);
-    // An overrun of the block in front writes over b's head.
-    Head(b)->guard = 0;
-    Head(b)->size = 0xFFFFFFF0;
-    mm.CheckHeapGuards(0);
-    EXPECT_EQ(mm.Heap(0).overwrite, 1);
-    // The search from the base reaches the broken head and stops there instead of following its
-    // size out of the heap; the request goes to a new heap.
+    // An overrun of the block in front writes over the free hole's head.
+    Head(hole)->guard = 0;
+    Head(hole)->size = 0xFFFFFFF0;
+    // The index leads to the broken head; it is not followed, and the request goes to a new heap.
     DebugLines lines;
     void* p = mm.MemAlloc(5000);
     EXPECT_TRUE(lines.Contains("broken block head"));
+    EXPECT_EQ(mm.Heap(0).overwrite, 1);
     EXPECT_EQ(mm.HeapCount(), 2);
     EXPECT_TRUE(Inside(mm.Heap(1), p));
+    // Heap 0 serves nothing more, even requests that its sound blocks could hold.
+    EXPECT_TRUE(Inside(mm.Heap(1), mm.MemAlloc(10)));
+}
+
+TEST_F(MemoryManagerTest, HeapFoundBrokenByTheGuardCheckServesNoMore) {
+    mm.MemAlloc(100);
+    void* b = mm.MemAlloc(100);
+    Head(b)->guard = 0;
+    mm.CheckHeapGuards(0);
+    EXPECT_EQ(mm.Heap(0).overwrite, 1);
+    EXPECT_TRUE(Inside(mm.Heap(1), mm.MemAlloc(100)));
+}
+
+TEST_F(MemoryManagerTest, DamagedIndexEntryIsNotFollowed) {
+    void* a = mm.MemAlloc(600);
+    mm.MemAlloc(100);
+    void* b = mm.MemAlloc(600);
+    mm.MemAlloc(100);
+    mm.MemFree(a);
+    mm.MemFree(b);  // a and b share a class list, b first
+    // An underrun of the block in front of b's data writes over its index entry but not its
+    // guard: b is not taken, nor any write made through the entry.
+    Head(b)->freeSlot = Head(a)->freeSlot;
+    DebugLines lines;
+    EXPECT_NE(mm.MemAlloc(605), nullptr);
+    EXPECT_TRUE(lines.Contains("broken block head"));
+    EXPECT_EQ(mm.Heap(0).overwrite, 1);
 }
 
 void CollectLine(void* context, const char* line) {
@@ -512,7 +670,7 @@ TEST_F(MemoryManagerTest, ReleasesEmptyHeapsFromTheTopDown) {
     EXPECT_EQ(mm.HeapCount(), 2);
     EXPECT_EQ(mm.SmallHeap(), 1);
     EXPECT_EQ(mm.LargeHeap(), 1);
-    EXPECT_EQ(system.frees, 1);
+    EXPECT_EQ(system.frees, 2);  // the heap and its free-block index
     for (void* p : blocks[1])
         mm.MemFree(p);
     for (void* p : blocks[0])
@@ -521,7 +679,7 @@ TEST_F(MemoryManagerTest, ReleasesEmptyHeapsFromTheTopDown) {
     EXPECT_EQ(mm.HeapCount(), 1);  // heap 0 stays
     EXPECT_EQ(mm.SmallHeap(), 0);
     EXPECT_EQ(mm.LargeHeap(), 0);
-    EXPECT_EQ(system.frees, 2);
+    EXPECT_EQ(system.frees, 4);
     EXPECT_NE(mm.MemAlloc(100), nullptr);
 }
 

@@ -1,0 +1,14 @@
+// LzwDecode as it was before its speed work, for the differential tests.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/files.h"
+
+namespace lzw_reference {
+
+int32_t ReferenceLzwDecode(plat::FileHandle file, int32_t packedSize, uint8_t* output,
+                           int32_t outputCapacity, uint8_t* window, uint8_t* table,
+                           const uint8_t* memorySource, bool fromMemory, bool scramble);
+
+}  // namespace lzw_reference

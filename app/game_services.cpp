@@ -3,6 +3,7 @@
 #include "app/message_pumps.h"
 #include "app/room.h"
 #include "app/shutdown.h"
+#include "app/world_view_host.h"
 #include "core/not_built.h"
 #include "engine/world_view.h"
 #include "graphics/image_file.h"
@@ -121,6 +122,8 @@ void RegisterUpperLayers() {
 void InstallGameServices() {
     static AppGameHost host;
     SetGameHost(&host);
+    static AppWorldViewHost worldViewHost;
+    SetWorldViewHost(&worldViewHost);
     RegisterUpperLayers();
     WinMan::SetPumpFunctions(PumpOneMessage, FilteredPump);
     SetTgaResourceSource(ProgramTga);

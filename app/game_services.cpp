@@ -2,6 +2,7 @@
 
 #include "app/message_pumps.h"
 #include "app/room.h"
+#include "app/script_place_ops.h"
 #include "app/shutdown.h"
 #include "app/world_view_host.h"
 #include "core/not_built.h"
@@ -114,6 +115,7 @@ uint8_t* ProgramTga(int id, int* size) {
 
 void RegisterUpperLayers() {
     RegisterInterfaceScriptHandlers();
+    RegisterPlaceScriptHandlers();
     RegisterSpecialScreens();
 }
 

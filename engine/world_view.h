@@ -127,6 +127,8 @@ public:
     // The weights of the first three vertices at the point, and their sum in weights[3].
     static void EdgeWeights(const DisplayList& list, int x, int y, int first, float weights[4]);
 
+    // 1 while a world is loaded.
+    int HasWorld() const { return world_ ? 1 : 0; }
     World* GetWorld() const { return world_.get(); }
     Camera& GetCamera() { return *camera_; }
     Rasterizer* GetRasterizer() const { return rasterizer_; }

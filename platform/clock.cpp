@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/sound_output.h"
 #include "platform/sound_runtime.h"
+#include "platform/wave_out.h"
 
 namespace plat {
 
@@ -27,6 +28,7 @@ void RealClock::SleepMs(uint32_t ms) {
 uint32_t GetTickCount() {
     const uint32_t now = GetBackend().GetClock().NowMs();
     PumpSoundOutputAt(now);
+    PumpWaveOutAt(now);
     return now;
 }
 

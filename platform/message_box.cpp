@@ -65,7 +65,8 @@ int MessageBoxLog::Show(const MessageBoxRequest& request) {
             answer = answers_.front();
             answers_.pop_front();
         }
-        shown_.push_back({request, answer});
+        // Bounded, so that a long run of boxes (a fuzzing run) cannot grow it without end.
+        if (shown_.size() < kMaxKept) shown_.push_back({request, answer});
     }
     OutputDebugString("MessageBox \"" + request.caption + "\": " + request.text + " -> " +
                       std::to_string(answer) + "\n");

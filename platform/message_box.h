@@ -65,9 +65,11 @@ int MessageBoxEscapeAnswer(unsigned flags);
 int MessageBox(HWND owner, const char* text, const char* caption, unsigned flags);
 
 // The headless back end's boxes: each takes the next scripted answer (the default button when
-// none is left) and is kept, and written to the debug output, as it was shown.
+// none is left) and is kept (the first kMaxKept), and written to the debug output, as it was
+// shown.
 class MessageBoxLog {
 public:
+    static constexpr size_t kMaxKept = 10000;
     struct Shown {
         MessageBoxRequest request;
         int answer = 0;

@@ -18,6 +18,7 @@
 
 #include "platform/direct_draw.h"
 #include "platform/sync.h"
+#include "platform/wave_format.h"
 #include "platform/win_types.h"
 
 namespace plat {
@@ -62,16 +63,6 @@ extern const GUID IID_ISoundListener;
 extern const GUID CLSID_SoundEmitter;
 extern const GUID IID_ISoundEmitter;
 
-// The only sample format emitters take: PCM, mono, 22,050 Hz, 16 bits.
-struct WAVEFORMATEX {
-    uint16_t formatTag = 1;
-    uint16_t channels = 1;
-    uint32_t samplesPerSec = 22050;
-    uint32_t avgBytesPerSec = 44100;
-    uint16_t blockAlign = 2;
-    uint16_t bitsPerSample = 16;
-    uint16_t extraSize = 0;
-};
 constexpr uint32_t kSoundRate = 22050;
 
 // The runtime's configuration record: size 20 and a flag word.

@@ -47,7 +47,7 @@ bool Drain(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, AVF
 
 bool WriteTestMovie(const std::string& hostPath, const TestMovieOptions& options) {
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "mpeg", hostPath.c_str()) < 0)
+    if (avformat_alloc_output_context2(&format, nullptr, options.container, hostPath.c_str()) < 0)
         return false;
     bool ok = true;
     const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);

@@ -1,6 +1,6 @@
-// Short movie files for the media commands' tests: an MPEG-1 system stream (.MPG) whose every
-// frame is one flat colour that tells its number, with a steady tone. Written through FFmpeg's
-// encoders where the build has them.
+// Short movie files for the media tests: an MPEG-1 system stream (.MPG), or the same streams in
+// an AVI file, whose every frame is one flat colour that tells its number, with a steady tone.
+// Written through FFmpeg's encoders where the build has them.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,8 @@ struct TestMovieOptions {
     int height = 120;
     int framesPerSecond = 25;
     int frames = 25;
-    bool sound = true;  // a 440 Hz tone in MPEG audio layer 2
+    bool sound = true;               // a 440 Hz tone in MPEG audio layer 2
+    const char* container = "mpeg";  // FFmpeg's name of the container: "mpeg" or "avi"
 };
 
 // The colour (5-6-5) of frame n: its red and blue carry n, green is full.

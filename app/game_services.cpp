@@ -4,6 +4,7 @@
 #include "app/room.h"
 #include "app/script_place_ops.h"
 #include "app/shutdown.h"
+#include "app/world_view_host.h"
 #include "core/not_built.h"
 #include "engine/world_view.h"
 #include "graphics/image_file.h"
@@ -123,6 +124,8 @@ void RegisterUpperLayers() {
 void InstallGameServices() {
     static AppGameHost host;
     SetGameHost(&host);
+    static AppWorldViewHost worldViewHost;
+    SetWorldViewHost(&worldViewHost);
     RegisterUpperLayers();
     WinMan::SetPumpFunctions(PumpOneMessage, FilteredPump);
     SetTgaResourceSource(ProgramTga);

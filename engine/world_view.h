@@ -1,14 +1,108 @@
-// The engine view as the game core uses it so far: the viewer's camera state and its height
-// settings. Loading worlds, frames and picking stand in until the 3-D world is built: they say
-// so and report that nothing was loaded, drawn or picked.
+// The engine view: the one object through which the game drives the 3-D world. It owns the
+// camera and the loaded world, loads a room's world and its textures (with a progress window and
+// up to three attempts at shrinking texture budgets), draws one frame per pass of the main loop
+// through the attached rasterizer, answers which polygon lies under a screen point, and keeps the
+// viewer's camera state.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "game/camera_state.h"
 
+class Camera;
+class Rasterizer;
+class World;
+struct DisplayList;
+struct TextureImage;
+
+// Below this much free texture memory no world is loaded.
+inline constexpr uint32_t kMinTextureMemory = 524288;
+inline constexpr int32_t kMaxWorldTextures = 256;
+// The frame time is never taken as longer than this.
+inline constexpr uint32_t kMaxFrameTime = 500;
+// Pointer shapes of the load: the software wait pointer and the software arrow.
+inline constexpr int kPointerWait = 6;
+inline constexpr int kPointerArrow = 5;
+// Strings of the load.
+inline constexpr int kStrGoingTo = 16017;
+inline constexpr int kStrReturningTo = 16018;
+inline constexpr int kStrReloading = 16023;
+inline constexpr int kStrFrameRate = 16000;
+inline constexpr int kStrLocationBase = 5000;
+
+// The progress window of a load.
+class LoadProgress {
+public:
+    virtual ~LoadProgress() = default;
+    virtual void Begin() = 0;
+    virtual void Advance(float amount) = 0;
+    virtual void End() = 0;
+};
+
+// One line of the statistics overlay, at x 3 and this y of the screen.
+struct OverlayLine {
+    int y = 0;
+    std::string text;
+};
+
+// What the engine view asks of the layers above it (the game screen, the message pumps, the
+// sound manager, the window system's frame overlay). The application installs its own; the
+// defaults stand in for what is not built and draw nothing.
+class WorldViewHost {
+public:
+    virtual ~WorldViewHost() = default;
+    // Null when no window can be made; the load then goes on without one.
+    virtual std::unique_ptr<LoadProgress> MakeProgress(const std::string& title,
+                                                       const std::string& stem);
+    // String 'id' of the program's resources; empty when there is none.
+    virtual std::string String(int id);
+    virtual bool MainWindowActive() { return true; }
+    virtual bool CharacterSceneActive() { return false; }
+    virtual void ShowTitlePicture(int) {}
+    virtual void SetPointerShape(int) {}
+    // Dispatches pending messages but keyboard and pointer input during a load.
+    virtual void PumpDuringLoad() {}
+    // Drops pending keyboard and pointer messages of the main window after a load.
+    virtual void FlushInput() {}
+    virtual void LoadTimeMessage(uint32_t) {}
+    virtual void PollMovementKeys() {}
+    virtual void FreeSounds() {}
+    virtual void UpdateListener(const float[3], const float[3], const float[3], World&) {}
+    // The windows over the 3-D image: the frame's callback (may be null) runs between repaints.
+    virtual void DrawWindowsOverFrame(int (*callback)(void*), void* argument);
+    virtual void DrawOverlay(const std::vector<OverlayLine>&) {}
+    virtual void AfterFlip() {}
+};
+
+void SetWorldViewHost(WorldViewHost* host);
+WorldViewHost& GetWorldViewHost();
+
 class WorldView {
 public:
+    WorldView();
+    ~WorldView();
+    WorldView(const WorldView&) = delete;
+    WorldView& operator=(const WorldView&) = delete;
+
+    int AttachRasterizer(Rasterizer* rasterizer, int rasterMode);
+    int SetViewport(int x, int y, int height, int width);
+    // 0, -1, E_INVALIDARG or E_OUTOFMEMORY.
+    int LoadWorld(const char* stem, int location, int gamma);
+    int ReloadTextures();
+    int UnloadWorld();
+    int ReleaseTextures();
+    // Every world object visible again, every moving object back at its first key and stopped.
+    void ResetWorldState();
+    // After the application regains the focus: its surfaces back, textures reloaded when lost.
+    int RestoreSurfaces();
+    // One frame; the result of the draw, or 0 when nothing was drawn.
+    int RenderFrame(int (*callback)(void*) = nullptr, void* argument = nullptr);
+    int PickAtPoint(int x, int y);
+    int PickPolygon(int x, int y);
+
     // Fills the record from the viewer; -1 for a null record, else 0.
     int GetCameraState(CameraState* record) const;
     // Applies the record; fields of -1 stay as they are.
@@ -16,24 +110,55 @@ public:
     void SetRestHeight(int16_t height);
     void SetLowerHeightLimit(int16_t height);
     void SetUpperHeightLimit(int16_t height);
-    // Loads the world files of the stem for room n at a brightness level; 0 on success.
-    int LoadWorld(const char* stem, int n, int gamma);
-    // Releases the textures, frees the 3-D sound channels and deletes the world; 0.
-    int UnloadWorld();
+
+    // The texture budget for a load: the free texture memory less 512 KB scaled by the texture
+    // detail, plus 512 KB; E_OUTOFMEMORY in 'status' below 512 KB free.
+    int64_t TextureBudget(int32_t* status) const;
+    // The flags the world's textures are prepared for (square, 15/16 bits, side below 512).
+    uint32_t TextureFlags() const;
+    // The statistics lines the frame draws now.
+    std::vector<OverlayLine> StatisticsLines(int screenHeight) const;
+    // The image record of texture n at its chosen level (clamped to the stored levels), and the
+    // shift its loaded size has below the image's; null for none.
+    const TextureImage* TextureImageOf(int n, int* shift = nullptr) const;
+
+    // True when the point lies inside the polygon's projected outline (crossings counted).
+    static bool PointInPolygon(const DisplayList& list, int x, int y, int first, int count);
+    // The weights of the first three vertices at the point, and their sum in weights[3].
+    static void EdgeWeights(const DisplayList& list, int x, int y, int first, float weights[4]);
+
     // 1 while a world is loaded.
-    int HasWorld() const { return 0; }
-    // Draws one frame of the world; the callback (may be null) runs inside it. 0 when nothing
-    // was drawn.
-    int RenderFrame(int (*callback)(void*), void* argument);
-    // The id of the front-most world object under a screen point; -1 for none.
-    int PickAtPoint(int x, int y);
-    // Every world object visible again, every moving object back at its first key and stopped.
-    void ResetWorldState();
-    // After the application regains the focus: its surfaces back, textures reloaded when lost.
-    void RestoreSurfaces();
+    int HasWorld() const { return world_ ? 1 : 0; }
+    World* GetWorld() const { return world_.get(); }
+    Camera& GetCamera() { return *camera_; }
+    Rasterizer* GetRasterizer() const { return rasterizer_; }
+    int Loading() const { return loading_; }
+    int TextureHandle(int k) const { return k >= 0 && k < kMaxWorldTextures ? handles_[k] : 0; }
+    int AnimatedTexturesOn() const { return animTextures_; }
+    const char* Stem() const { return stem_.c_str(); }
 
 private:
-    CameraState camera_;
+    int LoadTextures(float step, bool everyTexture, bool* retry);
+    void EndProgress();
+    std::string LocationTitle(int stringId) const;
+    void FrameTiming();
+
+    int zOn_ = 1;
+    int zFunction_ = 4;
+    std::string stem_;
+    int location_ = 0;
+    int loading_ = 0;
+    Rasterizer* rasterizer_ = nullptr;
+    std::unique_ptr<Camera> camera_;
+    std::unique_ptr<World> world_;
+    int handles_[kMaxWorldTextures] = {};
+    int animTextures_ = 1;
+    CameraState state_;
+    int viewX_ = 0, viewY_ = 0, viewHeight_ = 0, viewWidth_ = 0;
+    int rasterMode_ = 0;
+    int gamma_ = 0;
+    int texturesReadable_ = 1;
+    std::unique_ptr<LoadProgress> progress_;
 };
 
 extern WorldView* pgWorldView;
@@ -41,3 +166,18 @@ extern WorldView* pgWorldView;
 // Set by window handlers that run inside a frame (through the rasterizer's message pump) to drop
 // the rest of that frame; cleared at the start of every frame.
 extern int gFrameAbandoned;
+// The progress window of the load in progress; null when none. A reload that finds one running
+// ends it, which ends that load's texture loop.
+extern LoadProgress* gLoadProgress;
+extern uint32_t gFrameCount;
+// Back to the state at start: no frame counted, no time measured.
+void ResetFrameTiming();
+extern uint32_t gFrameTime;
+extern float gFramesPerSecond;
+extern uint32_t gTextureMemTotal;
+extern uint32_t gTextureMemFree;
+// Developer displays of the frame (set by the start-up and the debug keys).
+extern int gDebugDisplay;
+// The last picked polygon id and script region, shown by the overlay.
+extern int gLastPickedPolygon;
+extern int gLastScriptRegion;

@@ -1,0 +1,39 @@
+#include "app/world_view_host.h"
+
+#include <cstdio>
+
+#include "app/character_scene.h"
+#include "app/display_startup.h"
+#include "app/message_pumps.h"
+#include "media/sound_3d.h"
+#include "platform/message_box.h"
+#include "windows/mouse_man.h"
+#include "windows/win_man.h"
+
+bool AppWorldViewHost::CharacterSceneActive() {
+    return pgCharacterScene != nullptr;
+}
+
+void AppWorldViewHost::SetPointerShape(int shape) {
+    if (pgWinMan == nullptr) return;
+    if (MouseMan* mouse = pgWinMan->GetMouseMan()) mouse->SetCursor(shape);
+}
+
+void AppWorldViewHost::PumpDuringLoad() {
+    (void)FilteredPumpTrackMouse();
+}
+
+void AppWorldViewHost::FlushInput() {
+    FlushKeyboardMessages(ghMainWnd);
+    FlushMouseMessages(ghMainWnd);
+}
+
+void AppWorldViewHost::LoadTimeMessage(uint32_t ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "LoadTime %d ms", static_cast<int>(ms));
+    plat::MessageBox(ghMainWnd, text, "Load Time", 2);
+}
+
+void AppWorldViewHost::FreeSounds() {
+    if (pgSound3D != nullptr) pgSound3D->FreeAll();
+}

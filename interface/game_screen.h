@@ -7,10 +7,13 @@
 #include "interface/response_menu.h"
 #include "interface/slide_panel.h"
 #include "interface/travel_panel.h"
+#include "media/caption_box.h"
 
 class GameScreen {
 public:
     virtual ~GameScreen() = default;
+    // The speech caption box.
+    CaptionBox* GetCaptionBox() { return &captionBox_; }
     ResponseMenu* GetResponseMenu() { return &responseMenu_; }
     TravelPanel* GetTravelPanel() { return &travelPanel_; }
     SlidePanel* GetInventoryPanel() { return &inventoryPanel_; }
@@ -27,6 +30,7 @@ public:
     virtual void EndMouseLook(int reenable);
 
 private:
+    CaptionBox captionBox_;
     ResponseMenu responseMenu_;
     TravelPanel travelPanel_;
     SlidePanel inventoryPanel_;

@@ -248,14 +248,14 @@ void ExamineDlg::StartNarration() {
     CaptionBox* box = pgGameScreen != nullptr ? pgGameScreen->GetCaptionBox() : nullptr;
     if (box != nullptr && borrowedBox_ == nullptr) {
         borrowedBox_ = box;
-        savedRect_ = box->rect;
-        savedFlags_ = box->frameFlags;
+        savedRect_ = Rect(box->Left(), box->Top(), box->Right(), box->Bottom(), 0);
+        savedFlags_ = box->drawFlags;
         box->GetFillColor(&savedFill_);
         box->GetBorderColor(&savedBorder_);
     }
     captionRect_ = LayOutCaptions(path);
     if (box != nullptr) {
-        box->frameFlags = kCaptionFill;
+        box->drawFlags = CaptionBox::kFill;
         box->SetFillColor(Color24{});
         box->SetBorderColor(0, kCaptionGreen, 0);
         box->Place(captionRect_.left, captionRect_.top, captionRect_.right - captionRect_.left + 1,
@@ -292,11 +292,12 @@ void ExamineDlg::GiveCaptionBoxBack() {
     CaptionBox* box = borrowedBox_;
     borrowedBox_ = nullptr;
     box->Stop();
-    box->frameFlags = savedFlags_;
+    box->drawFlags = savedFlags_;
     box->SetFillColor(savedFill_);
     box->SetBorderColor(savedBorder_);
-    box->Place(savedRect_.left, savedRect_.top, savedRect_.right - savedRect_.left + 1,
-               savedRect_.bottom - savedRect_.top + 1);
+    // The box's right and bottom lie width and height past its corner.
+    box->Place(savedRect_.left, savedRect_.top, savedRect_.right - savedRect_.left,
+               savedRect_.bottom - savedRect_.top);
 }
 
 void ExamineDlg::OnTimer(int id) {
@@ -312,7 +313,7 @@ void ExamineDlg::OnTimer(int id) {
         }
         if (animation_ != nullptr) {
             if (animation_->IsOpen() && animation_->Step(0) != 0) {
-                if (borrowedBox_ != nullptr) borrowedBox_->DrawTo(0, picture_.get());
+                if (borrowedBox_ != nullptr) borrowedBox_->DrawTo(picture_.get());
                 BlitPicture();
             }
         } else if (channel_ == -1) {

@@ -1,59 +1,70 @@
-// The speech caption box: a box on the screen that shows the timed captions of a sound file's
-// "Ttlr" block while the sound plays. The game screen owns one; the examine viewer borrows it
-// and gives back its place, frame flags and colours.
-//
-// So far it holds its place, frame flags, colours and sound channel; showing captions is not
-// built yet (Start says so and shows nothing).
+// The small box that shows the captions of a spoken line while it plays: the timed records of
+// the sound file's "Ttlr" block, stepped on an 88 ms window timer, each drawn in its speaker's
+// colour over a one-pixel black shadow, until the watched sound channel stops. Nothing happens
+// while the "Captioning" preference is off. Times are milliseconds since Start; tracks and end
+// times are not looked at.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "graphics/rect.h"
-#include "windows/window.h"
+#include "core/footer_blocks.h"
+#include "windows/button.h"
 
 class Canvas;
 
-// Frame flags.
-inline constexpr uint8_t kCaptionFill = 1;        // fill the box
-inline constexpr uint8_t kCaptionBorder = 2;      // draw its border
-inline constexpr uint8_t kCaptionKeepScreen = 4;  // leave the screen as it is when stopping
-
-class CaptionBox {
+class CaptionBox : public Button {
 public:
-    CaptionBox() = default;
-    virtual ~CaptionBox() = default;
+    static constexpr int kTimerId = 340;
+    static constexpr int kTimerMs = 88;
+    // Draw flags.
+    static constexpr uint8_t kFill = 1;
+    static constexpr uint8_t kBorder = 2;
+    static constexpr uint8_t kKeepBackground = 4;
 
-    // Starts showing the captions of the file (entry 0 of its caption block), grabbing the
-    // screen under the box when saveBackground is set.
-    virtual void Start(const char* file, int saveBackground);
-    // Stops showing captions and forgets the sound channel.
-    virtual void Stop();
-    // Moves and sizes the box.
-    virtual void Place(int x, int y, int width, int height);
-    // Draws the box and its current text onto the canvas.
-    virtual void DrawTo(int flags, Canvas* canvas);
-    // Draws the box on the screen.
-    virtual void Paint();
-    // The sound channel the captions follow, -1 none.
+    CaptionBox(int x, int y, int w, int h, Window* parent);
+    ~CaptionBox() override;
+
+    // Reads the file's captions and starts showing them; saveBackground != 0 keeps the screen
+    // under the box to draw under the text and to put back on Stop.
+    void Start(const char* file, int saveBackground);
+    void Stop();
+    // The sound channel whose end stops the captions; -1 none.
     void SetChannel(int channel) { channel_ = channel; }
     int Channel() const { return channel_; }
+    // The box on the screen, or on the given canvas.
+    void Draw();
+    void DrawTo(Canvas* canvas);
+    void DrawFrame(Canvas* canvas);
+    void Place(int x, int y, int w, int h);
 
-    void SetFillColor(Color24 colour) { fill_ = colour; }
-    void GetFillColor(Color24* out) const {
-        if (out != nullptr) *out = fill_;
-    }
-    void SetBorderColor(Color24 colour) { border_ = colour; }
-    void SetBorderColor(uint8_t red, uint8_t green, uint8_t blue);
-    void GetBorderColor(Color24* out) const {
-        if (out != nullptr) *out = border_;
-    }
+    void SetFillColor(uint8_t r, uint8_t g, uint8_t b);
+    void SetFillColor(Color24 colour);
+    void GetFillColor(Color24* out) const;
+    void SetBorderColor(uint8_t r, uint8_t g, uint8_t b);
+    void SetBorderColor(Color24 colour);
+    void GetBorderColor(Color24* out) const;
 
-    // The place (inclusive corners) and the frame flags.
-    Rect rect{0, 0, 0, 0, 0};
-    uint8_t frameFlags = kCaptionFill | kCaptionBorder;
+    void OnRefresh(int repaint) override;
+    void OnTimer(int id) override;
+    void Paint() override { Draw(); }
+
+    int RecordIndex() const { return recordIndex_; }
+    int RecordCount() const { return records_.count; }
+    int Speaker() const { return speaker_; }
+    bool HasSavedBackground() const { return saveUnder_ != nullptr; }
+
+    uint8_t drawFlags = 0;  // set directly by the box's users
 
 private:
-    Color24 fill_{};
-    Color24 border_{};
+    void DrawOn(Canvas* canvas);
+    void ReleaseRecords();
+
+    int timerGuard_ = 0;
+    int speaker_ = 0;
+    uint32_t startTime_ = 0;
+    int recordIndex_ = 0;
+    int64_t nextOffset_ = -1;  // byte offset of the next record to show; -1 none
+    CaptionRecords records_;
     int channel_ = -1;
 };

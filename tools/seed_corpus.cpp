@@ -573,6 +573,32 @@ void ExamSeeds() {
     Put("exam_records", "negative-count.dat", ExamTableBytes(rows, -5 & 0xFFFF));
 }
 
+void MovieCaptionSeeds() {
+    CaptionRecordSpec first;
+    first.start = 0;
+    first.track = 1;
+    first.text = "One\r\nline\tand tab.";
+    CaptionRecordSpec other;
+    other.start = 1;
+    other.track = 2;
+    other.text = "Other track.";
+    CaptionRecordSpec later;
+    later.start = 10;
+    later.end = 20;
+    later.speaker = 3;
+    later.track = 1;
+    later.text = "Later, and long enough to wrap over several lines of the band when drawn.";
+    CaptionEntrySpec entry;
+    entry.records = {first, other, later};
+    const std::vector<uint8_t> content(40, 0x11);
+    for (const int format : {10, 11}) {
+        FooterBlockSpec captions;
+        captions.data = WriteCaptionBlock(format, {entry});
+        Put("movie_captions", "format-" + std::to_string(format) + ".avi",
+            WriteFooterFile(content, {captions}));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -600,6 +626,7 @@ int main(int argc, char** argv) {
     SoundSeeds();
     MidiSeeds();
     FooterSeeds();
+    MovieCaptionSeeds();
     MciDatSeeds();
     ExamSeeds();
     return gFailures == 0 ? 0 : 1;

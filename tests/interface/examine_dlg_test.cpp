@@ -134,6 +134,9 @@ protected:
         Script().clear();
         dialog_test::IdleTurns() = 0;
         WinMan::SetPumpFunctions(dialog_test::ScriptedPumpOne, nullptr);
+        // Its caption box is a window: the game screen comes after the window manager.
+        gameScreenHolder_.emplace();
+        installScreen_.emplace(pgGameScreen, &*gameScreenHolder_);
     }
     ~ExamineDlgTest() override {
         Script().clear();
@@ -141,6 +144,8 @@ protected:
         for (int vk : {plat::VK_SPACE, plat::VK_ESCAPE, plat::VK_LBUTTON})
             plat::detail::NoteAsyncKey(vk, false);
         files_.CloseAll();
+        installScreen_.reset();
+        gameScreenHolder_.reset();
         resInstall_.reset();
         winMan_.reset();
         screenInstall_.reset();
@@ -183,8 +188,8 @@ protected:
     testkit::ScopedInstall<GameSettings> installSettings_{pgUserSettings, &settings_};
     FileManager files_{16};
     testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
-    GameScreen gameScreen_;
-    testkit::ScopedInstall<GameScreen> installScreen_{pgGameScreen, &gameScreen_};
+    std::optional<GameScreen> gameScreenHolder_;
+    std::optional<testkit::ScopedInstall<GameScreen>> installScreen_;
 };
 
 TEST_P(ExamineDlgTest, ThePictureSitsInTheViewerAreaWithBlackBandsOnTheLargeScreen) {
@@ -268,9 +273,9 @@ TEST_P(ExamineDlgTest, NarrationBorrowsTheCaptionBoxAndSpaceStopsIt) {
         return o;
     }());
     testkit::ScopedInstall<Sound3D> installSound(pgSound3D, &sound);
-    CaptionBox* box = gameScreen_.GetCaptionBox();
+    CaptionBox* box = gameScreenHolder_->GetCaptionBox();
     box->Place(10, 20, 100, 30);
-    box->frameFlags = 6;
+    box->drawFlags = 6;
     box->SetFillColor(Color24{1, 2, 3});
     box->SetBorderColor(7, 8, 9);
 
@@ -282,32 +287,33 @@ TEST_P(ExamineDlgTest, NarrationBorrowsTheCaptionBoxAndSpaceStopsIt) {
     Step([&] {
         channel = d.SoundChannel();
         stateWhilePlaying = sound.GetState(10);
-        flagsWhilePlaying = box->frameFlags;
+        flagsWhilePlaying = box->drawFlags;
         box->GetFillColor(&fill);
         box->GetBorderColor(&border);
-        placed = box->rect;
+        placed = Rect(box->Left(), box->Top(), box->Right(), box->Bottom(), 0);
         d.OnTimer(kExamineTimer);  // still playing: the viewer keeps running
     });
     PressSpace(d);
     EXPECT_EQ(d.Run(7, 0, 0, 0, 1, 1), 2);
     EXPECT_EQ(channel, 10);
     EXPECT_EQ(stateWhilePlaying, 1);
-    EXPECT_EQ(flagsWhilePlaying, kCaptionFill);
+    EXPECT_EQ(flagsWhilePlaying, CaptionBox::kFill);
     EXPECT_EQ(fill, Color24{});
     EXPECT_EQ(border, (Color24{0, 96, 0}));
     // "Good day to you": 15 characters of 5 pixels; two records of one line each.
     const Rect expected = ExamCaptionRect(font_->TextWidth("Good day to you"), 12, width_);
     EXPECT_EQ(placed.left, expected.left);
     EXPECT_EQ(placed.top, expected.top);
-    EXPECT_EQ(placed.right, expected.right);
-    EXPECT_EQ(placed.bottom, expected.bottom);
+    // The box's right and bottom lie its width and height past its corner.
+    EXPECT_EQ(placed.right, expected.right + 1);
+    EXPECT_EQ(placed.bottom, expected.bottom + 1);
     EXPECT_EQ(sound.GetState(10), 3);  // stopped and freed
     EXPECT_EQ(files_.OpenCount(), 0);
-    EXPECT_EQ(box->rect.left, 10);
-    EXPECT_EQ(box->rect.top, 20);
-    EXPECT_EQ(box->rect.right, 109);
-    EXPECT_EQ(box->rect.bottom, 49);
-    EXPECT_EQ(box->frameFlags, 6);
+    EXPECT_EQ(box->Left(), 10);
+    EXPECT_EQ(box->Top(), 20);
+    EXPECT_EQ(box->Right(), 110);
+    EXPECT_EQ(box->Bottom(), 50);
+    EXPECT_EQ(box->drawFlags, 6);
     box->GetFillColor(&fill);
     box->GetBorderColor(&border);
     EXPECT_EQ(fill, (Color24{1, 2, 3}));
@@ -316,17 +322,17 @@ TEST_P(ExamineDlgTest, NarrationBorrowsTheCaptionBoxAndSpaceStopsIt) {
 
 TEST_P(ExamineDlgTest, AMissingNarrationStillGivesTheCaptionBoxBack) {
     drive_.Put("DATA/EXAM/EXAM.007", PictureGif(640, 480));
-    CaptionBox* box = gameScreen_.GetCaptionBox();
+    CaptionBox* box = gameScreenHolder_->GetCaptionBox();
     box->Place(10, 20, 100, 30);
-    box->frameFlags = 6;
+    box->drawFlags = 6;
     ExamineDlg d;
     int narration = 5;
     Step([&] { narration = d.Narration(); });
     PressSpace(d);
     EXPECT_EQ(d.Run(7, 0, 0, 0, 1, 1), 2);
     EXPECT_EQ(narration, -1);
-    EXPECT_EQ(box->frameFlags, 6);
-    EXPECT_EQ(box->rect.right, 109);
+    EXPECT_EQ(box->drawFlags, 6);
+    EXPECT_EQ(box->Right(), 110);
 }
 
 TEST_P(ExamineDlgTest, TheTextPage) {

@@ -5,12 +5,15 @@
 #include "app/script_place_ops.h"
 #include "app/shutdown.h"
 #include "app/world_view_host.h"
+#include "core/game_settings.h"
 #include "core/not_built.h"
 #include "engine/world_view.h"
 #include "graphics/image_file.h"
+#include "interface/examine_dlg.h"
 #include "interface/game_screen.h"
 #include "interface/script_choices.h"
 #include "interface/travel_strip.h"
+#include "media/movie_player.h"
 #include "platform/process.h"
 #include "puzzles/special_screen_table.h"
 #include "windows/mouse_man.h"
@@ -96,6 +99,19 @@ void AppGameHost::PumpPendingMessages() {
 
 void AppGameHost::WaitPumping(int ms) {
     ::WaitPumping(ms);
+}
+
+int AppGameHost::RunExamineViewer(const ExamineRequest& request) {
+    ExamineDlg viewer;
+    return viewer.Run(request.item, request.textPage, request.hasFile, request.narration,
+                      request.show, request.discMask);
+}
+
+void AppGameHost::PlayMovieAndClose(const char* path) {
+    if (pgMoviePlayer == nullptr) return;
+    const int captions = pgUserSettings != nullptr ? pgUserSettings->captioning : 0;
+    (void)pgMoviePlayer->PlayMovie(path, captions, 0, 0);
+    pgMoviePlayer->CloseMciDevice(0);
 }
 
 void AppGameHost::RunConfigScreen() {

@@ -28,6 +28,8 @@ public:
     void ResetPuzzleTimeUsed(int n) override;
     void PumpPendingMessages() override;
     void WaitPumping(int ms) override;
+    int RunExamineViewer(const ExamineRequest& request) override;
+    void PlayMovieAndClose(const char* path) override;
     void RunConfigScreen() override;
     void ShutdownAndExit(int code) override;
 };

@@ -1,6 +1,8 @@
 #include "app/win_main.h"
 
+#include "app/display_startup.h"
 #include "app/game_services.h"
+#include "app/startup.h"
 
 #include <cstdint>
 #include <vector>
@@ -63,7 +65,6 @@ int WinMain(const char* commandLine) {
     int exitCode = 0;
     if (!EnterProgram(commandLine, params, exitCode)) return exitCode;
     InstallGameServices();
-    // The start-up order (file manager, settings, display, game objects, main loop) goes on
-    // from here with 'params' as it is built.
-    return 0;
+    constexpr int kShowNormal = 1;
+    return RunGame(params, ghInstance, kShowNormal);
 }

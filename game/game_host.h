@@ -18,6 +18,18 @@ public:
     virtual int DoModal() = 0;
 };
 
+// What the examine command asks the viewer (dialog 1006) to show: the examined item, its text
+// page flag, whether the file is an animation, the narration variant (-1 none, 0 the default,
+// n a variant), whether anything of the file is shown, and the disc that holds it.
+struct ExamineRequest {
+    int item = 0;
+    int textPage = 0;
+    int hasFile = 0;
+    int narration = -1;
+    int show = 1;
+    uint8_t discMask = 1;
+};
+
 class GameHost {
 public:
     virtual ~GameHost() = default;
@@ -58,6 +70,11 @@ public:
     // milliseconds in which input is dropped while the pointer moves.
     virtual void PumpPendingMessages() {}
     virtual void WaitPumping(int /*ms*/) {}
+    // The examine viewer, run modally; its result (-1 when its file could not be shown). The
+    // idle host has no viewer and gives -1.
+    virtual int RunExamineViewer(const ExamineRequest& /*request*/) { return -1; }
+    // Plays a movie full screen, then closes the shared video device.
+    virtual void PlayMovieAndClose(const char* /*path*/) {}
     // Builds and runs the configuration screen.
     virtual void RunConfigScreen() {}
     // Shuts the game down and ends the process with 'code'; never returns. The idle host has

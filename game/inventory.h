@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 
+#include "game/exam_records.h"
 #include "graphics/rect.h"
 
 class Canvas;
@@ -60,6 +61,22 @@ public:
     // From the list position of 'slot' onward, removes the entries of -1.
     void Compact(int slot);
 
+    // ---- examining (game/inventory_examine.cpp) ----
+    // The examine command: a special screen, or the item's examine file in the viewer or as a
+    // movie, then the record's effects; the slots are compacted and refreshed. 0.
+    int ExamineItem(int item);
+    // Record n of exam.dat becomes the current one and n the examined item; 1, or 0 when the
+    // file is missing or damaged or n is not below its count.
+    int ReadExamRecord(int n);
+    // Applies the current record; the number of inventory changes made.
+    int ApplyExamEffects();
+    // Gives the item its mark once; the examine points table is empty, so no points follow.
+    void MarkExamined(int item);
+    // A notification of another player's examine: nothing to do in a single-player game.
+    void OnRemoteExamined() {}
+    int ExaminedItem() const { return examItem_; }
+    const ExamRecord& CurrentExamRecord() const { return examRecord_; }
+
     // The item carried on the pointer, -1 none; its slot draws as an empty frame.
     int heldItem = -1;
 
@@ -108,6 +125,9 @@ private:
     Rect SlotArea() const;
     void Animate(int a, int b, int result, int slot);
     int FirstShown() const;
+    // Steps of the examine command for an item without a screen of its own: false when the
+    // player cancelled the disc prompt (nothing shown, nothing changed).
+    bool ShowExamineFile(int item);
 
     int columns_ = 4;
     int rows_ = 5;
@@ -123,6 +143,8 @@ private:
     Window* panel_ = nullptr;
     Canvas* drawing_ = nullptr;
     Canvas* background_ = nullptr;
+    int examItem_ = -1;
+    ExamRecord examRecord_;
 };
 
 extern Inventory* pgInventory;

@@ -4,8 +4,16 @@
 
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "media/caption_box.h"
+#include "windows/win_man.h"
 
 GameScreen* pgGameScreen = nullptr;
+
+GameScreen::GameScreen() {
+    if (pgWinMan != nullptr) captionBox_ = std::make_unique<CaptionBox>(0, 0, 1, 1, nullptr);
+}
+
+GameScreen::~GameScreen() = default;
 
 void GameScreen::OnRefresh(int /*all*/) {
     NotBuiltYet("game screen drawing");

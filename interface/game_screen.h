@@ -2,15 +2,25 @@
 // the title pictures and its repaint.
 #pragma once
 
+#include <memory>
+
 #include "interface/move_panel.h"
 #include "interface/notebook_panel.h"
 #include "interface/response_menu.h"
 #include "interface/slide_panel.h"
 #include "interface/travel_panel.h"
 
+class CaptionBox;
+
 class GameScreen {
 public:
-    virtual ~GameScreen() = default;
+    // The speech caption box is made as a window of the root when a window manager exists.
+    GameScreen();
+    virtual ~GameScreen();
+    GameScreen(const GameScreen&) = delete;
+    GameScreen& operator=(const GameScreen&) = delete;
+    // The speech caption box.
+    CaptionBox* GetCaptionBox() { return captionBox_.get(); }
     ResponseMenu* GetResponseMenu() { return &responseMenu_; }
     TravelPanel* GetTravelPanel() { return &travelPanel_; }
     SlidePanel* GetInventoryPanel() { return &inventoryPanel_; }
@@ -30,6 +40,7 @@ public:
     virtual void EndMouseLook(int reenable);
 
 private:
+    std::unique_ptr<CaptionBox> captionBox_;
     ResponseMenu responseMenu_;
     TravelPanel travelPanel_;
     SlidePanel inventoryPanel_;

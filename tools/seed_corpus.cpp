@@ -12,6 +12,7 @@
 #include "platform/resource_module.h"
 #include "testkit/byte_writer.h"
 #include "testkit/dialog_template_writer.h"
+#include "testkit/exam_table_writer.h"
 #include "testkit/flic_writer.h"
 #include "testkit/font_writer.h"
 #include "testkit/footer_writer.h"
@@ -560,6 +561,21 @@ void FooterSeeds() {
     Put("footer_blocks", "captions-first.avi", WriteFooterFile(content, {captions, other}));
 }
 
+void ExamSeeds() {
+    std::vector<ExamRow> rows(8);
+    rows[3].items = {3, 5, -1, -1};
+    rows[3].byteVar = 40;
+    rows[3].value = 2;
+    rows[3].topics = {7, 255};
+    rows[3].destinations = {59, 12};
+    rows[3].flags = 0x11;
+    rows[3].file = 1;
+    rows[3].event = 100;
+    Put("exam_records", "eight.dat", ExamTableBytes(rows));
+    Put("exam_records", "count-past-end.dat", ExamTableBytes(rows, 40));
+    Put("exam_records", "negative-count.dat", ExamTableBytes(rows, -5 & 0xFFFF));
+}
+
 void MovieCaptionSeeds() {
     CaptionRecordSpec first;
     first.start = 0;
@@ -664,5 +680,6 @@ int main(int argc, char** argv) {
     SmackerSeeds();
     MciDatSeeds();
     MapRecordSeeds();
+    ExamSeeds();
     return gFailures == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/display_startup.h"
 #include "core/debug_log.h"
 #include "core/game_settings.h"
 #include "core/program_resources.h"
@@ -16,7 +17,9 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/window_claim.h"
+#include "platform/windows_api.h"
 #include "testkit/scoped_runtime_directory.h"
+#include "testkit/scoped_temp_dir.h"
 #include "testkit/temp_drive.h"
 
 namespace {
@@ -54,12 +57,27 @@ protected:
 
 TEST_F(WinMainTest, FirstCopyScansSwitchesAndKeepsTheDirectory) {
     testkit::TempDrive drive;
-    EXPECT_EQ(WinMain("/D /c12/r5"), 0);
+    testkit::ScopedTempDir temp;
+    setenv("WARDHALL_REGISTRY", temp.File("registry.txt").c_str(), 1);
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string previousDataHome = dataHome != nullptr ? dataHome : "";
+    setenv("XDG_DATA_HOME", temp.File("").c_str(), 1);
+    // An empty directory has no picture library: the start-up ends there with -1, after
+    // writing the settings it made from the defaults.
+    EXPECT_EQ(WinMain("/D /c12/r5"), -1);
+    if (ghMainWnd != nullptr) plat::DestroyWindow(ghMainWnd);
+    ghMainWnd = nullptr;
+    unsetenv("WARDHALL_REGISTRY");
+    if (previousDataHome.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
     EXPECT_EQ(gnDebugLevel, 3);
     EXPECT_EQ(gDebugMode, 1);
     EXPECT_EQ(gszCurrentDir, "C:\\");
     EXPECT_NE(gStackTop, nullptr);
     EXPECT_TRUE(Headless().MessageBoxes().History().empty());
+    EXPECT_TRUE(drive.Exists("Dak.ini"));
 }
 
 TEST_F(WinMainTest, SecondCopyShowsTheMessageAndEndsWithZero) {

@@ -44,6 +44,8 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // The run writes its settings and folders where it runs.
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
         std::vector<std::string> words{program_.string()};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -51,6 +53,7 @@ protected:
             argv.push_back(w.data());
         argv.push_back(nullptr);
         setenv("WARDHALL_BACKEND", "headless", 1);
+        setenv("WARDHALL_REGISTRY", (dir_ / "registry.txt").c_str(), 1);
         ProgramRun run;
         pid_t pid = 0;
         const int spawned =
@@ -87,8 +90,10 @@ TEST_F(SingleInstanceTest, SecondCopyIsRefusedWithTheMessage) {
 }
 
 TEST_F(SingleInstanceTest, OnlyCopyStartsAndEnds) {
+    // An empty directory: the start-up goes as far as the picture library and ends with -1.
     const ProgramRun only = Start({"/D", "/c12/r5"});
-    EXPECT_EQ(only.exitCode, 0);
+    EXPECT_EQ(only.exitCode, 255);
+    EXPECT_NE(only.output.find("@CANT OPEN GRAPHICS.LS"), std::string::npos) << only.output;
     EXPECT_EQ(only.output.find("MessageBox"), std::string::npos) << only.output;
     EXPECT_NE(only.output.find("command line \"/D /c12/r5\""), std::string::npos) << only.output;
 }

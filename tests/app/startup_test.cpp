@@ -1,0 +1,434 @@
+// The start-up and shutdown of a run in a fixture directory on the headless back end with a
+// stand-in display driver: what exists after the start-up, the failures that end it, the
+// questions it asks, and a shutdown that copes with any subset of the objects.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/character_scene.h"
+#include "app/display_startup.h"
+#include "app/room.h"
+#include "app/shutdown.h"
+#include "core/debug_log.h"
+#include "core/file_manager.h"
+#include "core/game_settings.h"
+#include "core/program_resources.h"
+#include "core/run_flags.h"
+#include "engine/rasterizer_d3d.h"
+#include "engine/rasterizer_soft.h"
+#include "engine/world_view.h"
+#include "game/game_state.h"
+#include "game/inventory.h"
+#include "game/script_vm.h"
+#include "graphics/canvas.h"
+#include "graphics/screen_canvas.h"
+#include "interface/game_screen.h"
+#include "interface/travel_strip.h"
+#include "media/avi_text.h"
+#include "media/movie_player.h"
+#include "media/sound_3d.h"
+#include "menus/help_system.h"
+#include "platform/debug_output.h"
+#include "platform/display_surfaces.h"
+#include "platform/headless_backend.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "platform/sound_runtime.h"
+#include "platform/windows_api.h"
+#include "testkit/library_writer.h"
+#include "testkit/save_game_writer.h"
+#include "testkit/scoped_runtime_directory.h"
+#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_drive.h"
+#include "windows/dd_video.h"
+#include "windows/dialog.h"
+#include "windows/resource32.h"
+#include "windows/win_man.h"
+
+namespace {
+
+// The answers the window system's boxes get, and what they showed.
+struct BoxAnswers {
+    std::vector<int> answers;
+    std::vector<std::string> captions;
+    std::vector<std::string> texts;
+    int idle = 0;
+};
+BoxAnswers* gBoxes = nullptr;
+
+int AnswerBoxes() {
+    if (pgWinMan == nullptr) return 0;
+    Window* box = pgWinMan->FocusCapture();
+    if (box == nullptr || box->Type() != kTypeMsgBox) {
+        if (++gBoxes->idle > 100) pgWinMan->UserExit();
+        return 0;
+    }
+    auto* dialog = static_cast<Dialog*>(box);
+    // Answered already: the box ends once the pump returns.
+    if (dialog->IsEnded()) return 0;
+    gBoxes->idle = 0;
+    gBoxes->captions.push_back(box->GetText() != nullptr ? box->GetText() : "");
+    Window* text = dialog->GetDlgItem(65535);
+    gBoxes->texts.push_back(text != nullptr && text->GetText() != nullptr ? text->GetText() : "");
+    int answer = 1;
+    if (!gBoxes->answers.empty()) {
+        answer = gBoxes->answers.front();
+        gBoxes->answers.erase(gBoxes->answers.begin());
+    }
+    dialog->EndDialog(answer);
+    return 0;
+}
+
+const std::vector<plat::DisplayMode> kModes = {{640, 480, 16}, {800, 600, 15}, {800, 600, 16}};
+
+class StartUpTest : public testing::Test {
+protected:
+    StartUpTest() {
+        plat::ResetMessageSystem();
+        EXPECT_TRUE(InstallProgramResources());
+        previousRegistry_ = plat::GetRegistryFile();
+        plat::SetRegistryFile(temp_.File("registry.txt"));
+        ResetGlobals();
+        gszCurrentDir = "C:\\";
+        gBoxes = &boxes_;
+        WinMan::SetPumpFunctions(AnswerBoxes, nullptr);
+        previousSink_ = plat::SetDebugSink([this](std::string_view text) { debug_ += text; });
+        UseDriver(true);
+    }
+    ~StartUpTest() override {
+        ShutdownGame();
+        if (ghMainWnd != nullptr) plat::DestroyWindow(ghMainWnd);
+        ghMainWnd = nullptr;
+        WinMan::SetPumpFunctions(nullptr, nullptr);
+        plat::SetDebugSink(previousSink_);
+        gBoxes = nullptr;
+        drivers_.reset();
+        plat::SetRegistryFile(previousRegistry_);
+        ResetGlobals();
+        plat::ResetMessageSystem();
+    }
+    static void ResetGlobals() {
+        gnRasterMode = -1;
+        gnTextureMemory = 0;
+        gnDebugLevel = 0;
+        gKeepResumeSave = 0;
+        gQuitGame = 0;
+    }
+    // One driver; with 3-D memory the display keeps the hardware raster modes.
+    void UseDriver(bool textureMemory) {
+        plat::DisplayDriverConfig driver;
+        driver.modes = kModes;
+        const plat::DWORD local = textureMemory ? 4u << 20 : 0;
+        driver.videoMemory = {8u << 20, local, 8u << 20, 0};
+        driver.hardwareCaps.caps |= plat::DDCAPS_3D;
+        drivers_.reset();
+        drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
+            std::vector<plat::DisplayDriverConfig>{driver});
+    }
+    void WriteDefaults(int videoMode, int rasterMode, const std::string& extra = "") {
+        drive_.Put("Default.ini", "[SYSTEM]\r\nVideoMode=" + std::to_string(videoMode) +
+                                      "\r\nLastPlayer=\r\n[ROOM3D]\r\nRasterMode=" +
+                                      std::to_string(rasterMode) + "\r\n" + extra);
+    }
+    void WriteLibrary(const char* name = "GRAPHICS.LS") {
+        ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host(name), {{"WAIT.GIF", "GIF89a"}}));
+    }
+    int Start(StartupParams& params) {
+        exit_ = 99;
+        return StartUp(params, nullptr, plat::SW_SHOWNORMAL, exit_);
+    }
+    std::string Ini() { return drive_.Get("Dak.ini"); }
+    plat::HeadlessBackend& Headless() {
+        return static_cast<plat::HeadlessBackend&>(plat::GetBackend());
+    }
+
+    static plat::HeadlessBackend::Options Ticking() {
+        plat::HeadlessBackend::Options options;
+        options.stepPerReadMs = 1;
+        return options;
+    }
+    plat::ScopedBackend backend_{std::make_unique<plat::HeadlessBackend>(Ticking())};
+    testkit::ScopedRuntimeDirectory runtime_{"startup"};
+    testkit::ScopedTempDir temp_;
+    testkit::TempDrive drive_{'C'};
+    std::string previousRegistry_;
+    std::unique_ptr<plat::ScopedDisplayDrivers> drivers_;
+    BoxAnswers boxes_;
+    std::string debug_;
+    plat::DebugSink previousSink_;
+    int exit_ = 99;
+};
+
+void ExpectAllGone() {
+    EXPECT_EQ(pgFileManager, nullptr);
+    EXPECT_EQ(pgDefaultSettings, nullptr);
+    EXPECT_EQ(pgUserSettings, nullptr);
+    EXPECT_EQ(pgWinMan, nullptr);
+    EXPECT_EQ(pgScreenCanvas, nullptr);
+    EXPECT_EQ(pgRes, nullptr);
+    EXPECT_EQ(pgDDVideo, nullptr);
+    EXPECT_EQ(pgSound3D, nullptr);
+    EXPECT_EQ(pgGameScreen, nullptr);
+    EXPECT_EQ(pgInventory, nullptr);
+    EXPECT_EQ(pgRasterizerSoft, nullptr);
+    EXPECT_EQ(pgRasterizerD3D, nullptr);
+    EXPECT_EQ(gGraphicsLibrary, nullptr);
+}
+
+TEST(StartUpTables, LibraryAndDeviceMode) {
+    EXPECT_STREQ(GraphicsLibraryFor(640), "GRAPHICS.LS");
+    EXPECT_STREQ(GraphicsLibraryFor(800), "GRAPHIC8.LS");
+    const int modes[][2] = {{0, 1}, {1, 2}, {2, 4}, {3, 0}, {-1, 0}, {7, 0}};
+    for (const auto& m : modes)
+        EXPECT_EQ(DeviceModeFor(m[0]), m[1]) << m[0];
+}
+
+TEST_F(StartUpTest, AMissingLibraryEndsTheRunAndStillWritesTheSettings) {
+    WriteDefaults(6, 3);
+    StartupParams params;
+    EXPECT_EQ(Start(params), 0);
+    EXPECT_EQ(exit_, -1);
+    EXPECT_NE(debug_.find("@CANT OPEN GRAPHICS.LS"), std::string::npos);
+    ExpectAllGone();
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("VideoMode=6"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("[KEYBOARD]"), std::string::npos);
+    EXPECT_EQ(ini.find("[VERSIONINFO]"), std::string::npos);
+}
+
+TEST_F(StartUpTest, EveryObjectExistsAfterTheStartAndIsGoneAfterTheRun) {
+    WriteDefaults(6, 3);
+    WriteLibrary();
+    StartupParams params;
+    params.askResume = 0;
+    ASSERT_EQ(Start(params), 1);
+    EXPECT_NE(pgFileManager, nullptr);
+    EXPECT_NE(pgDefaultSettings, nullptr);
+    EXPECT_NE(pgUserSettings, nullptr);
+    EXPECT_NE(pgScreenCanvas, nullptr);
+    EXPECT_NE(gGraphicsLibrary, nullptr);
+    EXPECT_NE(pgRes, nullptr);
+    EXPECT_NE(pgWinMan, nullptr);
+    EXPECT_NE(pgHelp, nullptr);
+    EXPECT_NE(pgWorldView, nullptr);
+    EXPECT_NE(pgSound3D, nullptr);
+    EXPECT_NE(pgRasterizerSoft, nullptr);
+    EXPECT_EQ(pgRasterizerD3D, nullptr);
+    EXPECT_NE(pgMoviePlayer, nullptr);
+    EXPECT_NE(pgAviText, nullptr);
+    EXPECT_NE(pgInventory, nullptr);
+    EXPECT_NE(pgTravelStrip, nullptr);
+    EXPECT_NE(pgScriptVM, nullptr);
+    EXPECT_NE(pgCharacterScene, nullptr);
+    EXPECT_NE(pgRoom, nullptr);
+    EXPECT_NE(pgGameScreen, nullptr);
+    EXPECT_EQ(gnMsPerRefresh, 16);  // 60 blanks of a 60 Hz display
+    EXPECT_TRUE(drive_.Exists("games"));
+    EXPECT_TRUE(drive_.Exists("players"));
+    EXPECT_TRUE(boxes_.captions.empty());
+    EXPECT_EQ(FinishRun(), 0);
+    ExpectAllGone();
+    EXPECT_TRUE(drive_.Exists("Dak.ini"));
+}
+
+TEST_F(StartUpTest, TheLibraryFollowsTheScreenActuallySet) {
+    // VideoMode 7 asks for 800 x 600, which this driver lacks: the display falls back to
+    // 640 x 480 keeping the setting, and the 640 x 480 pictures are the ones to open.
+    plat::DisplayDriverConfig driver;
+    driver.modes = {{640, 480, 16}};
+    driver.videoMemory = {8u << 20, 4u << 20, 8u << 20, 0};
+    driver.hardwareCaps.caps |= plat::DDCAPS_3D;
+    drivers_.reset();
+    drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
+        std::vector<plat::DisplayDriverConfig>{driver});
+    WriteDefaults(7, 1);
+    WriteLibrary("GRAPHICS.LS");
+    StartupParams params;
+    params.askResume = 0;
+    // The library opens; the run then ends at the 3-D device, which is not there at mode 7.
+    EXPECT_EQ(Start(params), 0);
+    EXPECT_EQ(debug_.find("@CANT OPEN GRAPHICS.LS"), std::string::npos) << debug_;
+    EXPECT_EQ(boxes_.texts.size(), 1u);
+}
+
+TEST_F(StartUpTest, AFailing3DDeviceFallsBackToSoftwareAndIsRemembered) {
+    WriteDefaults(6, 1);
+    WriteLibrary();
+    StartupParams params;
+    params.askResume = 0;
+    ASSERT_EQ(Start(params), 1);
+    EXPECT_EQ(gnRasterMode, 3);
+    EXPECT_EQ(gnTextureMemory, 1);
+    EXPECT_NE(pgRasterizerSoft, nullptr);
+    EXPECT_EQ(pgRasterizerD3D, nullptr);
+    EXPECT_TRUE(boxes_.captions.empty());
+    EXPECT_EQ(FinishRun(), 0);
+    EXPECT_NE(Ini().find("RasterMode=3"), std::string::npos) << Ini();
+}
+
+TEST_F(StartUpTest, AFailing3DDeviceAtTheHighModesEndsTheRunOneModeLower) {
+    WriteDefaults(7, 1);
+    WriteLibrary("GRAPHIC8.LS");
+    StartupParams params;
+    params.askResume = 0;
+    EXPECT_EQ(Start(params), 0);
+    EXPECT_EQ(exit_, -1);
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    // The short text in the box, the long sentence as its caption.
+    EXPECT_EQ(boxes_.texts[0], "AGP Card Initialization Failure");
+    EXPECT_EQ(boxes_.captions[0], "Direct3D could not be initialized for the AGP Card.");
+    ExpectAllGone();
+    EXPECT_NE(Ini().find("VideoMode=6"), std::string::npos) << Ini();
+    EXPECT_NE(Ini().find("RasterMode=3"), std::string::npos) << Ini();
+}
+
+TEST_F(StartUpTest, SoundThatCannotStartIsReportedAndTheRunGoesOn) {
+    WriteDefaults(6, 3);
+    WriteLibrary();
+    plat::SoundRuntimeFaults faults;
+    faults.createRuntime = true;
+    plat::ScopedSoundRuntimeFaults scoped(faults);
+    StartupParams params;
+    params.askResume = 0;
+    ASSERT_EQ(Start(params), 1);
+    ASSERT_NE(pgSound3D, nullptr);
+    EXPECT_FALSE(pgSound3D->Ready());
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    EXPECT_EQ(boxes_.texts[0],
+              "Another application is currently using the Sound Device or Intel RSX 3D drivers "
+              "are not installed.");
+    EXPECT_EQ(boxes_.captions[0], "Digital Sound Initialization Error");
+}
+
+TEST_F(StartUpTest, ThePlayerOfLastPlayerIsLoadedAndAnUnsafeNameIsRefused) {
+    WriteLibrary();
+    drive_.Put("players/readme.txt", "");
+    struct Case {
+        const char* lastPlayer;
+        bool fileThere;
+        std::string expected;
+    } cases[] = {{"Ann", true, "Ann"}, {"Bob", false, ""}, {"..\\Ann", true, ""}};
+    for (const Case& c : cases) {
+        WriteDefaults(6, 3);
+        drive_.Put("Dak.ini", std::string("[SYSTEM]\r\nVideoMode=6\r\nLastPlayer=") + c.lastPlayer +
+                                  "\r\n[ROOM3D]\r\nRasterMode=3\r\n");
+        if (c.fileThere) {
+            gGameState.NewPlayer("Ann", 0);
+            ASSERT_EQ(gGameState.WritePlayerFile(), 0);
+        }
+        gGameState.NewPlayer("Someone", 0);
+        StartupParams params;
+        params.askResume = 0;
+        ASSERT_EQ(Start(params), 1) << c.lastPlayer;
+        EXPECT_EQ(gGameState.PlayerName(), c.expected) << c.lastPlayer;
+        EXPECT_EQ(std::string(pgUserSettings->lastPlayer), c.expected.empty() ? "" : c.lastPlayer)
+            << c.lastPlayer;
+        ShutdownGame();
+        if (ghMainWnd != nullptr) plat::DestroyWindow(ghMainWnd);
+        ghMainWnd = nullptr;
+    }
+}
+
+TEST_F(StartUpTest, AResumeSaveIsOfferedUnlessSwitchedOff) {
+    WriteDefaults(6, 3);
+    WriteLibrary();
+    testkit::SaveGameContents save;
+    save.name = "Ann";
+    save.room = 12;
+    save.scene = 4;
+    save.sceneActive = 1;
+    // The start follows the saved game state, which the header repeats.
+    testkit::PutStateWord(save, kRoomOffset, 12);
+    testkit::PutStateWord(save, kSceneOffset, 4);
+    testkit::PutStateByte(save, kSceneActiveOffset, 1);
+    testkit::PutStateWord(save, kSceneEntryOffset, 7);
+    const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+    drive_.Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
+
+    StartupParams declined;
+    boxes_.answers = {7};  // No
+    ASSERT_EQ(Start(declined), 1);
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    EXPECT_EQ(boxes_.captions[0], "Game In Progress");
+    EXPECT_EQ(boxes_.texts[0], "Do you wish to continue the current game in progress?");
+    EXPECT_EQ(declined.startMode, kStartMenu);
+    ShutdownGame();
+    plat::DestroyWindow(ghMainWnd);
+    ghMainWnd = nullptr;
+
+    StartupParams accepted;
+    boxes_.answers = {6};  // Yes
+    ASSERT_EQ(Start(accepted), 1);
+    EXPECT_EQ(accepted.startMode, kStartScene);
+    EXPECT_EQ(accepted.scene, 4);
+    EXPECT_EQ(accepted.entry, 7);
+    EXPECT_EQ(gGameState.PlayerName(), "Ann");
+    ShutdownGame();
+    plat::DestroyWindow(ghMainWnd);
+    ghMainWnd = nullptr;
+
+    // /I: no question, and the save goes at the end of a normal run.
+    StartupParams noQuestion;
+    noQuestion.askResume = 0;
+    const size_t asked = boxes_.texts.size();
+    ASSERT_EQ(Start(noQuestion), 1);
+    EXPECT_EQ(boxes_.texts.size(), asked);
+    EXPECT_EQ(FinishRun(), 0);
+    EXPECT_FALSE(drive_.Exists("games/savegame.000"));
+}
+
+// Objects that note when they are deleted.
+std::vector<std::string>* gDeleted = nullptr;
+template <typename Base>
+class Noted : public Base {
+public:
+    template <typename... Args>
+    explicit Noted(const char* name, Args&&... args)
+        : Base(std::forward<Args>(args)...), name_(name) {}
+    ~Noted() override { gDeleted->push_back(name_); }
+
+private:
+    const char* name_;
+};
+
+TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
+    ShutdownGame();  // nothing at all
+    ExpectAllGone();
+
+    pgFileManager = new FileManager(16);
+    pgDefaultSettings = new GameSettings("Default.ini");
+    pgUserSettings = new GameSettings("Dak.ini");
+    pgUserSettings->videoMode = 6;
+    drive_.Put("inls", "scratch");
+    ShutdownGame();
+    ExpectAllGone();
+    EXPECT_TRUE(drive_.Exists("Dak.ini"));
+    EXPECT_FALSE(drive_.Exists("inls"));
+
+    std::vector<std::string> deleted;
+    gDeleted = &deleted;
+    pgGameScreen = new Noted<GameScreen>("game screen");
+    pgRoom = new Noted<Room>("room");
+    pgCharacterScene = new Noted<CharacterScene>("scene");
+    pgTravelStrip = new Noted<TravelStrip>("travel strip");
+    pgInventory = new Noted<Inventory>("inventory");
+    pgAviText = new Noted<AVIText>("subtitles");
+    pgHelp = new Noted<HelpSystem>("help", "DakHelp.CMD");
+    pgMoviePlayer = new Noted<MoviePlayer>("movies");
+    pgScriptVM = new ScriptVM();
+    pgWorldView = new WorldView();
+    ShutdownGame();
+    gDeleted = nullptr;
+    EXPECT_EQ(deleted, (std::vector<std::string>{"game screen", "room", "scene", "travel strip",
+                                                 "inventory", "subtitles", "help", "movies"}));
+    EXPECT_EQ(pgScriptVM, nullptr);
+    EXPECT_EQ(pgWorldView, nullptr);
+}
+
+}  // namespace

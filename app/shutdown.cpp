@@ -2,6 +2,7 @@
 
 #include "app/character_scene.h"
 #include "app/room.h"
+#include "app/startup.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "engine/rasterizer_d3d.h"
@@ -82,8 +83,8 @@ void ShutdownGame() {
     DeleteAndClear(pgInventory);
     DeleteAndClear(pgAviText);
     // Either rasterizer may exist whatever the raster mode says now.
-    DeleteAndClear(pgRasterizerSoft);
-    DeleteAndClear(pgRasterizerD3D);
+    // Whichever rasterizer start-up made, whatever the raster mode says by now.
+    DeleteAndClear(pgRasterizer);
     DeleteAndClear(pgWorldView);
     DeleteAndClear(pgHelp);
     CloseFiles();

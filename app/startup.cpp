@@ -7,6 +7,7 @@
 #include "app/character_scene.h"
 #include "app/display_startup.h"
 #include "app/main_loop.h"
+#include "app/rasterizer_startup.h"
 #include "app/room.h"
 #include "app/self_update.h"
 #include "app/shutdown.h"
@@ -57,6 +58,7 @@ int gnVideoApi = 0;
 int gnTrilinear = 0;
 int gnBilinear = 0;
 int gnMipMap = 0;
+Rasterizer* pgRasterizer = nullptr;
 
 namespace {
 
@@ -137,36 +139,17 @@ void LoadLastPlayer() {
 // True when the 3D device failed and the software rasterizer took its place.
 bool MakeRasterizer() {
     GameSettings& s = *pgUserSettings;
-    const int deviceMode = DeviceModeFor(gnRasterMode);
-    if (gnRasterMode == kSoftwareRaster) {
-        pgRasterizerSoft = new RasterizerSoft(pgDDVideo, deviceMode);
-        (void)pgRasterizerSoft->Init();
-        pgRasterizerSoft->SetPixelDouble(s.rastSwMode == 2);
-        NotBuiltYet("the world view's rasterizer");
-        return false;
-    }
-    pgRasterizerD3D = new RasterizerD3D(pgDDVideo, deviceMode);
-    if (pgRasterizerD3D->Init() == kRasterOk) {
-        NotBuiltYet("the world view's rasterizer");
-        return false;
-    }
-    delete pgRasterizerD3D;
-    pgRasterizerD3D = nullptr;
-    gnTextureMemory = 1;
-    gnRasterMode = kSoftwareRaster;
-    pgRasterizerSoft = new RasterizerSoft(pgDDVideo, deviceMode);
-    (void)pgRasterizerSoft->Init();
-    s.rasterMode = kSoftwareRaster;
+    const bool deviceWanted = DeviceModeForRasterMode(gnRasterMode) != 0;
+    std::unique_ptr<Rasterizer> rasterizer = CreateRasterizer(pgDDVideo, s.rastSwMode);
+    pgRasterizer = rasterizer.release();
+    if (pgWorldView != nullptr) (void)pgWorldView->AttachRasterizer(pgRasterizer, gnRasterMode);
+    if (!deviceWanted || pgRasterizerD3D != nullptr) return false;
+    s.rasterMode = gnRasterMode;
     return true;
 }
 
-Rasterizer* CurrentRasterizer() {
-    if (pgRasterizerSoft != nullptr) return pgRasterizerSoft;
-    return pgRasterizerD3D;
-}
-
 void HandRenderState() {
-    Rasterizer* rasterizer = CurrentRasterizer();
+    Rasterizer* rasterizer = pgRasterizer;
     if (rasterizer == nullptr) return;
     RenderStateBlock block;
     const int32_t values[11] = {1, 4, 1, 1, kFilterLinear, kFilterLinear, 2, 3, 0, 0, 0};
@@ -314,7 +297,7 @@ int StartUp(StartupParams& params, plat::HINSTANCE instance, int show, int& exit
     s.FitViewSize(pgScreenCanvas->width);
     int x = 0, y = 0, width = 0, height = 0;
     s.GetViewRect(pgScreenCanvas->width, pgScreenCanvas->height, x, y, width, height);
-    NotBuiltYet("the world view's viewport");
+    (void)pgWorldView->SetViewport(x, y, height, width);
 
     StartSound();
     if (MakeRasterizer() && s.videoMode > kHighestVideoModeAfterFailure) {

@@ -8,6 +8,11 @@
 #include "app/startup_params.h"
 #include "platform/win_types.h"
 
+class Rasterizer;
+
+// The rasterizer start-up made (owned; shutdown deletes it): the 3-D device one or the software one.
+extern Rasterizer* pgRasterizer;
+
 // Values the start-up takes from the settings and the display for the rest of the run.
 extern int gnMsPerRefresh;
 extern int gnTextureDetail;

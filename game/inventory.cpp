@@ -118,7 +118,7 @@ int Inventory::LoadPicture(FileEntry* library, int n) {
     store.palette.fill(0);
     store.pixels.fill(0);
 
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "inv%03d.gif", n);
     const int32_t format = drawing_ != nullptr ? drawing_->bitsPerPixel : 32;
     ImageFile file(library, name, kImageGif);

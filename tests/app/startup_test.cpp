@@ -121,8 +121,9 @@ protected:
         gQuitGame = 0;
     }
     // One driver; with 3-D memory the display keeps the hardware raster modes.
-    void UseDriver(bool textureMemory) {
+    void UseDriver(bool textureMemory, bool device3D = true) {
         plat::DisplayDriverConfig driver;
+        driver.direct3d.available = device3D;
         driver.modes = kModes;
         const plat::DWORD local = textureMemory ? 4u << 20 : 0;
         driver.videoMemory = {8u << 20, local, 8u << 20, 0};
@@ -176,7 +177,7 @@ void ExpectAllGone() {
     EXPECT_EQ(pgSound3D, nullptr);
     EXPECT_EQ(pgGameScreen, nullptr);
     EXPECT_EQ(pgInventory, nullptr);
-    EXPECT_EQ(pgRasterizerSoft, nullptr);
+    EXPECT_EQ(pgRasterizer, nullptr);
     EXPECT_EQ(pgRasterizerD3D, nullptr);
     EXPECT_EQ(gGraphicsLibrary, nullptr);
 }
@@ -218,8 +219,9 @@ TEST_F(StartUpTest, EveryObjectExistsAfterTheStartAndIsGoneAfterTheRun) {
     EXPECT_NE(pgHelp, nullptr);
     EXPECT_NE(pgWorldView, nullptr);
     EXPECT_NE(pgSound3D, nullptr);
-    EXPECT_NE(pgRasterizerSoft, nullptr);
-    EXPECT_EQ(pgRasterizerD3D, nullptr);
+    EXPECT_NE(pgRasterizer, nullptr);
+    EXPECT_EQ(pgRasterizerD3D, nullptr);  // raster mode 3: the software one
+    EXPECT_EQ(pgWorldView->GetRasterizer(), pgRasterizer);
     EXPECT_NE(pgMoviePlayer, nullptr);
     EXPECT_NE(pgAviText, nullptr);
     EXPECT_NE(pgInventory, nullptr);
@@ -244,6 +246,7 @@ TEST_F(StartUpTest, TheLibraryFollowsTheScreenActuallySet) {
     driver.modes = {{640, 480, 16}};
     driver.videoMemory = {8u << 20, 4u << 20, 8u << 20, 0};
     driver.hardwareCaps.caps |= plat::DDCAPS_3D;
+    driver.direct3d.available = false;
     drivers_.reset();
     drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
         std::vector<plat::DisplayDriverConfig>{driver});
@@ -258,6 +261,7 @@ TEST_F(StartUpTest, TheLibraryFollowsTheScreenActuallySet) {
 }
 
 TEST_F(StartUpTest, AFailing3DDeviceFallsBackToSoftwareAndIsRemembered) {
+    UseDriver(true, false);
     WriteDefaults(6, 1);
     WriteLibrary();
     StartupParams params;
@@ -265,7 +269,7 @@ TEST_F(StartUpTest, AFailing3DDeviceFallsBackToSoftwareAndIsRemembered) {
     ASSERT_EQ(Start(params), 1);
     EXPECT_EQ(gnRasterMode, 3);
     EXPECT_EQ(gnTextureMemory, 1);
-    EXPECT_NE(pgRasterizerSoft, nullptr);
+    EXPECT_NE(pgRasterizer, nullptr);
     EXPECT_EQ(pgRasterizerD3D, nullptr);
     EXPECT_TRUE(boxes_.captions.empty());
     EXPECT_EQ(FinishRun(), 0);
@@ -273,6 +277,7 @@ TEST_F(StartUpTest, AFailing3DDeviceFallsBackToSoftwareAndIsRemembered) {
 }
 
 TEST_F(StartUpTest, AFailing3DDeviceAtTheHighModesEndsTheRunOneModeLower) {
+    UseDriver(true, false);
     WriteDefaults(7, 1);
     WriteLibrary("GRAPHIC8.LS");
     StartupParams params;
@@ -418,7 +423,7 @@ TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
     pgCharacterScene = new Noted<CharacterScene>("scene");
     pgTravelStrip = new Noted<TravelStrip>("travel strip");
     pgInventory = new Noted<Inventory>("inventory");
-    pgAviText = new Noted<AVIText>("subtitles");
+    pgAviText = new AVIText();
     pgHelp = new Noted<HelpSystem>("help", "DakHelp.CMD");
     pgMoviePlayer = new Noted<MoviePlayer>("movies");
     pgScriptVM = new ScriptVM();
@@ -426,7 +431,8 @@ TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
     ShutdownGame();
     gDeleted = nullptr;
     EXPECT_EQ(deleted, (std::vector<std::string>{"game screen", "room", "scene", "travel strip",
-                                                 "inventory", "subtitles", "help", "movies"}));
+                                                 "inventory", "help", "movies"}));
+    EXPECT_EQ(pgAviText, nullptr);
     EXPECT_EQ(pgScriptVM, nullptr);
     EXPECT_EQ(pgWorldView, nullptr);
 }

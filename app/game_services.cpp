@@ -2,6 +2,7 @@
 
 #include "app/message_pumps.h"
 #include "app/room.h"
+#include "app/script_place_ops.h"
 #include "app/shutdown.h"
 #include "core/not_built.h"
 #include "engine/world_view.h"
@@ -113,6 +114,7 @@ uint8_t* ProgramTga(int id, int* size) {
 
 void RegisterUpperLayers() {
     RegisterInterfaceScriptHandlers();
+    RegisterPlaceScriptHandlers();
     RegisterSpecialScreens();
 }
 

@@ -2,3 +2,4 @@
 
 int gShowFrameRate = 0;
 int gColorKeyHigh = 0;
+int gMipMapping = 0;

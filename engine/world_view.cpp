@@ -44,6 +44,25 @@ void WorldView::SetUpperHeightLimit(int16_t height) {
     camera_.upperLimit = height * 4096;
 }
 
+int WorldView::LoadWorld(const char* /*stem*/, int /*n*/, int /*gamma*/) {
+    NotBuiltYet("3-D world loading");
+    return -1;
+}
+
+int WorldView::UnloadWorld() {
+    return 0;
+}
+
+int WorldView::RenderFrame(int (* /*callback*/)(void*), void* /*argument*/) {
+    NotBuiltYet("3-D frames");
+    return 0;
+}
+
+int WorldView::PickAtPoint(int /*x*/, int /*y*/) {
+    NotBuiltYet("3-D picking");
+    return -1;
+}
+
 void WorldView::ResetWorldState() {
     NotBuiltYet("world objects");
 }

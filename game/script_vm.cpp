@@ -12,6 +12,9 @@
 #include "windows/resource32.h"
 
 ScriptVM* pgScriptVM = nullptr;
+int16_t gLastSpeechLine = -1;
+int32_t gLastPickedWorldId = -1;
+int32_t gLastPickedObject = -1;
 
 namespace {
 

@@ -180,3 +180,9 @@ private:
 };
 
 extern ScriptVM* pgScriptVM;
+
+// Shown by the 3-D view's statistics overlay: the speech line last started (-1 after a room
+// loads) and the world object and script object of the last pick (-1 for none).
+extern int16_t gLastSpeechLine;
+extern int32_t gLastPickedWorldId;
+extern int32_t gLastPickedObject;

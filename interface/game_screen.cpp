@@ -3,6 +3,7 @@
 #include "interface/held_item_cursor.h"
 
 #include "core/not_built.h"
+#include "game/game_state.h"
 
 GameScreen* pgGameScreen = nullptr;
 
@@ -12,6 +13,19 @@ void GameScreen::OnRefresh(int /*all*/) {
 
 void NotebookPanel::DrawEntries(int /*rebuild*/) {
     NotBuiltYet("notebook entries");
+}
+
+void GameScreen::EnterPlayMode() {
+    GetNotebookPanel()->Disable();
+    SlidePanel* playPanels[] = {&inventoryPanel_, &travelPanel_, GetMovePanel()};
+    if (gGameState.Byte(kSceneActiveOffset) != 0) {
+        for (SlidePanel* panel : playPanels)
+            panel->HideAndDisable(0);
+        return;
+    }
+    EndMouseLook(0);
+    for (SlidePanel* panel : playPanels)
+        panel->ShowAndEnable();
 }
 
 void GameScreen::EnterMenuMode() {

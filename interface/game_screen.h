@@ -18,6 +18,9 @@ public:
     virtual NotebookPanel* GetNotebookPanel() { return &notebookPanel_; }
     // Repaints the screen; nothing is drawn until drawing exists.
     virtual void OnRefresh(int all);
+    // Before a room or scene starts: the notebook disabled; in a scene the inventory, travel and
+    // movement panels hidden and disabled, in a room mouse-look ended and those panels shown.
+    virtual void EnterPlayMode();
     // The console open and locked, the play panels closed.
     virtual void EnterMenuMode();
     // The background colour with title picture n (0-5; others show 0) centred, play panels

@@ -19,6 +19,15 @@ public:
         hidden_ = true;
         enabled_ = false;
     }
+    void ShowAndEnable() {
+        hidden_ = false;
+        enabled_ = true;
+    }
+    void Disable() { enabled_ = false; }
+    // Whether the panel keeps the screen under it while it shows; scenes switch it off while
+    // they load.
+    void SetSaveUnder(bool on) { saveUnder_ = on; }
+    bool SaveUnder() const { return saveUnder_; }
     bool Hidden() const { return hidden_; }
     bool Enabled() const { return enabled_; }
 
@@ -26,4 +35,5 @@ protected:
     int state_ = 1;
     bool hidden_ = false;
     bool enabled_ = true;
+    bool saveUnder_ = true;
 };

@@ -46,6 +46,12 @@ struct WindowRecord {
     bool visible = false;
     bool needsPaint = false;
     bool destroying = false;
+    bool disabled = false;
+    // Another program's window: no procedure here; a WM_CLOSE makes it go closeDelayMs later.
+    bool foreign = false;
+    int closeDelayMs = 0;
+    bool closeRequested = false;
+    uint32_t closeRequestedAt = 0;
 };
 
 struct ThreadTimer {
@@ -84,6 +90,8 @@ struct State {
 };
 
 std::mutex gMutex;
+// Foreign windows asked to close and not gone yet: only then do the window calls read the clock.
+std::atomic<int> gForeignClosing{0};
 // Never destroyed: windows that outlive main still post and destroy through it.
 State& gState = *new State;
 
@@ -379,6 +387,23 @@ void PumpBackendInput() {
     }
 }
 
+// Foreign windows whose close delay has passed are gone.
+void SettleForeignWindows() {
+    if (gForeignClosing.load() == 0) return;
+    const uint32_t now = GetTickCount();
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (auto it = gState.windows.begin(); it != gState.windows.end();) {
+        const WindowRecord& w = it->second;
+        if (w.foreign && w.closeRequested && w.closeDelayMs >= 0 &&
+            now - w.closeRequestedAt >= static_cast<uint32_t>(w.closeDelayMs)) {
+            gForeignClosing.fetch_sub(1);
+            it = gState.windows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 WNDPROC ProcOf(HWND hwnd) {
     std::lock_guard<std::mutex> lock(gMutex);
     WindowRecord* w = Find(gState, hwnd);
@@ -422,9 +447,22 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     POINT pt;
     GetCursorPos(&pt);
     const uint32_t now = GetTickCount();
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (hwnd && !Find(gState, hwnd)) return 0;
-    gState.posted.push_back(MSG{hwnd, message, wParam, lParam, now, pt});
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        WindowRecord* w = hwnd ? Find(gState, hwnd) : nullptr;
+        if (hwnd && !w) return 0;
+        if (!w || !w->foreign) {
+            gState.posted.push_back(MSG{hwnd, message, wParam, lParam, now, pt});
+            return 1;
+        }
+        // Another program takes only the request to close, and closes in its own time.
+        if (message == WM_CLOSE && !w->closeRequested) {
+            w->closeRequested = true;
+            w->closeRequestedAt = now;
+            if (w->closeDelayMs >= 0) gForeignClosing.fetch_add(1);
+        }
+    }
+    SettleForeignWindows();
     return 1;
 }
 
@@ -501,6 +539,7 @@ void ResetMessageSystem() {
     {
         std::lock_guard<std::mutex> lock(gMutex);
         gState = State{};
+        gForeignClosing.store(0);
     }
     std::call_once(gMetricsInit, DefaultMetrics);
     DefaultMetrics();
@@ -571,7 +610,7 @@ BOOL DestroyWindow(HWND hwnd) {
     {
         std::lock_guard<std::mutex> lock(gMutex);
         WindowRecord* w = Find(gState, hwnd);
-        if (!w) return 0;
+        if (!w || w->foreign) return 0;
         if (w->destroying) return 1;  // already on its way out (DestroyWindow from WM_DESTROY)
         w->destroying = true;
         for (auto& [key, child] : gState.windows) {
@@ -595,6 +634,7 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) {
+    SettleForeignWindows();
     std::lock_guard<std::mutex> lock(gMutex);
     return Find(gState, hwnd) != nullptr;
 }
@@ -619,6 +659,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
+    SettleForeignWindows();
     std::lock_guard<std::mutex> lock(gMutex);
     WindowRecord* w = Find(gState, hwnd);
     return w && w->visible;
@@ -671,7 +712,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
     std::lock_guard<std::mutex> lock(gMutex);
     if (!hwnd) {
         for (auto& [key, w] : gState.windows)
-            w.needsPaint = true;
+            w.needsPaint = !w.foreign;
         return 1;
     }
     WindowRecord* w = Find(gState, hwnd);
@@ -681,6 +722,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
 }
 
 HWND FindWindow(const char* className, const char* title) {
+    SettleForeignWindows();
     std::lock_guard<std::mutex> lock(gMutex);
     for (auto& [key, w] : gState.windows) {
         if (w.destroying) continue;
@@ -689,6 +731,88 @@ HWND FindWindow(const char* className, const char* title) {
         return Handle(key);
     }
     return nullptr;
+}
+
+HWND AddForeignWindow(const ForeignWindow& window) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    WindowRecord w;
+    w.className = window.className;
+    w.title = window.title;
+    w.visible = window.visible;
+    w.foreign = true;
+    w.closeDelayMs = window.closeDelayMs;
+    HWND hwnd = Handle(gState.nextWindow++);
+    gState.windows.emplace(Key(hwnd), std::move(w));
+    return hwnd;
+}
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
+    if (!proc) return 0;
+    SettleForeignWindows();
+    std::vector<HWND> topLevel;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        for (auto& [key, w] : gState.windows) {
+            if (!w.parent && !w.destroying) topLevel.push_back(Handle(key));
+        }
+    }
+    for (HWND hwnd : topLevel) {
+        if (!IsWindow(hwnd)) continue;  // gone meanwhile
+        if (!proc(hwnd, lParam)) break;
+    }
+    return 1;
+}
+
+int GetWindowText(HWND hwnd, char* buffer, int bufferMax) {
+    if (!buffer || bufferMax <= 0) return 0;
+    buffer[0] = '\0';
+    SettleForeignWindows();
+    std::lock_guard<std::mutex> lock(gMutex);
+    WindowRecord* w = Find(gState, hwnd);
+    if (!w) return 0;
+    const size_t n = std::min(w->title.size(), static_cast<size_t>(bufferMax - 1));
+    w->title.copy(buffer, n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+BOOL SetWindowText(HWND hwnd, const char* text) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    WindowRecord* w = Find(gState, hwnd);
+    if (!w || w->foreign) return 0;
+    w->title = text ? text : "";
+    return 1;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    WindowRecord* w = Find(gState, hwnd);
+    if (!w) return 0;
+    const bool wasDisabled = w->disabled;
+    if (!w->foreign) w->disabled = !enable;
+    return wasDisabled ? 1 : 0;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    WindowRecord* w = Find(gState, hwnd);
+    return w && !w->disabled;
+}
+
+BOOL BringWindowToTop(HWND hwnd) {
+    return IsWindow(hwnd);
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    return IsWindow(hwnd);
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* out, UINT) {
+    if (action != SPI_GETWORKAREA || !out) return 0;
+    // No task bar: the work area is the whole screen.
+    *static_cast<RECT*>(out) =
+        RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return 1;
 }
 
 HWND GetFocus() {

@@ -3,6 +3,8 @@
 // back-end input goes to the focus window, which is the last window shown (or SetFocus).
 #pragma once
 
+#include <string>
+
 #include "platform/win_types.h"
 
 namespace plat {
@@ -118,6 +120,35 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 // The first window whose class and title match (null for either matches any), without regard
 // to case; only windows of this process exist.
 HWND FindWindow(const char* className, const char* title);
+
+// Other programs' windows. There are none here unless a test puts some in place: a foreign
+// window is top-level, answers FindWindow, IsWindow, IsWindowVisible and GetWindowText, cannot
+// be destroyed from here and takes only WM_CLOSE, after which it goes away closeDelayMs later
+// by the clock (never when negative).
+struct ForeignWindow {
+    std::string className;
+    std::string title;
+    bool visible = true;
+    int closeDelayMs = 0;
+};
+HWND AddForeignWindow(const ForeignWindow& window);
+
+// Calls proc for every top-level window, this program's and foreign ones, in creation order,
+// until it returns FALSE.
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+// The title, cut to bufferMax - 1 characters; its length.
+int GetWindowText(HWND hwnd, char* buffer, int bufferMax);
+BOOL SetWindowText(HWND hwnd, const char* text);
+// Returns whether the window was disabled before.
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+// There is no stacking order: both only tell whether the window exists.
+BOOL BringWindowToTop(HWND hwnd);
+BOOL SetForegroundWindow(HWND hwnd);
+// SPI_GETWORKAREA: the whole screen.
+enum : UINT { SPI_GETWORKAREA = 0x0030 };
+BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni);
 
 // The window that keyboard and mouse messages go to. SetFocus returns the previous one.
 HWND GetFocus();

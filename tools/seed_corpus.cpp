@@ -19,6 +19,7 @@
 #include "testkit/jpeg_writer.h"
 #include "testkit/library_writer.h"
 #include "testkit/lzw_encoder.h"
+#include "testkit/map_record_writer.h"
 #include "testkit/midi_writer.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
@@ -558,6 +559,32 @@ void FooterSeeds() {
     Put("footer_blocks", "captions-first.avi", WriteFooterFile(content, {captions, other}));
 }
 
+void MovieCaptionSeeds() {
+    CaptionRecordSpec first;
+    first.start = 0;
+    first.track = 1;
+    first.text = "One\r\nline\tand tab.";
+    CaptionRecordSpec other;
+    other.start = 1;
+    other.track = 2;
+    other.text = "Other track.";
+    CaptionRecordSpec later;
+    later.start = 10;
+    later.end = 20;
+    later.speaker = 3;
+    later.track = 1;
+    later.text = "Later, and long enough to wrap over several lines of the band when drawn.";
+    CaptionEntrySpec entry;
+    entry.records = {first, other, later};
+    const std::vector<uint8_t> content(40, 0x11);
+    for (const int format : {10, 11}) {
+        FooterBlockSpec captions;
+        captions.data = WriteCaptionBlock(format, {entry});
+        Put("movie_captions", "format-" + std::to_string(format) + ".avi",
+            WriteFooterFile(content, {captions}));
+    }
+}
+
 void SubtitleSeeds() {
     SubtitleFileSpec two;
     two.trackCount = 2;
@@ -573,6 +600,32 @@ void SubtitleSeeds() {
 }
 
 }  // namespace
+
+void MapRecordSeeds() {
+    testkit::RoomSectionSpec room;
+    room.firstList = {1, 2};
+    room.script = 1;
+    room.world = 61;
+    room.sounds = {1, 2};
+    room.speech = {{61, 1}};
+    room.movies = {{61, 2}};
+    room.collisionGroups = {0};
+    room.animatedTextures = {0, 1};
+    room.objects = {5, -2, 6};
+    room.gamma = 2;
+    CameraState view;
+    view.x = 100;
+    view.z = 200;
+    Put("map_records", "room.dat", testkit::WriteRoomMap({view, view}, room));
+    testkit::SceneMapSpec scene;
+    scene.script = 2;
+    scene.movies = {{1, 1}, {1, 2}};
+    scene.speech = {{1, 3}};
+    Put("map_records", "scene.dat", testkit::WriteSceneMap(scene));
+    std::vector<uint8_t> cut = testkit::WriteRoomMap({view}, room);
+    cut.resize(cut.size() / 2);
+    Put("map_records", "cut.dat", cut);
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -599,7 +652,9 @@ int main(int argc, char** argv) {
     SoundSeeds();
     MidiSeeds();
     FooterSeeds();
+    MovieCaptionSeeds();
     SubtitleSeeds();
     MciDatSeeds();
+    MapRecordSeeds();
     return gFailures == 0 ? 0 : 1;
 }

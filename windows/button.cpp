@@ -3,10 +3,15 @@
 #include <cstring>
 
 #include "core/app_active.h"
-#include "core/not_built.h"
+#include "core/debug_log.h"
+#include "core/file_manager.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/font.h"
+#include "graphics/image_file.h"
 #include "graphics/ink_key.h"
+#include "graphics/picture_helpers.h"
+#include "graphics/screen_canvas.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/keyboard.h"
@@ -66,9 +71,31 @@ void Button::SetHelpText(const char* text) {
     std::memcpy(helpText_.get(), text, length + 1);
 }
 
-int Button::LoadGraphic(const char*, const char*) {
-    NotBuiltYet("button frame graphics from picture libraries");
-    return -1;
+int Button::LoadGraphic(const char* library, const char* member) {
+    frameGraphic_.reset();
+    if (library == nullptr || member == nullptr || pgFileManager == nullptr) return -1;
+    FileEntry* file = pgFileManager->Open(library, plat::OF_READ);
+    if (file == nullptr) {
+        DebugPrint(1, "Button::LoadGraphic: library %s does not open\n", library);
+        return -1;
+    }
+    Canvas* screen =
+        pgWinMan != nullptr && pgWinMan->Screen() != nullptr ? pgWinMan->Screen() : pgScreenCanvas;
+    if (screen != nullptr) {
+        ImageFile picture(file, member, 0);
+        frameGraphic_ = PictureLike(screen, picture);
+    }
+    (void)pgFileManager->Close(file);
+    if (frameGraphic_ == nullptr) {
+        DebugPrint(1, "Button::LoadGraphic: %s:%s not read\n", library, member);
+        return -1;
+    }
+    Canvas* strip = frameGraphic_.get();
+    const uint32_t colour = strip->color;
+    strip->keyColor = strip->SetColorRGB(252, 0, 252);
+    strip->color = colour;
+    (void)strip->SetKeySkip(1);
+    return 0;
 }
 
 void Button::SetupGraphic(int frames, const int8_t* order, int delay, int o, int i, int j) {
@@ -82,6 +109,13 @@ void Button::SetupGraphic(int frames, const int8_t* order, int delay, int o, int
         rows_ = o ? 1 : frames;
     }
     frameDelay_ = delay;
+    SetAnim(order);
+    if (order == nullptr) return;
+    downUp_ = 1;
+    track_ = 0;
+}
+
+void Button::SetAnim(const int8_t* order) {
     frameOrder_[0] = -1;
     if (order == nullptr) return;
     int n = 0;
@@ -89,8 +123,21 @@ void Button::SetupGraphic(int frames, const int8_t* order, int delay, int o, int
         frameOrder_[n] = order[n];
     frameOrder_[n] = -1;
     frameOrder_[kOrderSize - 1] = -1;
-    downUp_ = 1;
-    track_ = 0;
+}
+
+void Button::SetFrame(int k) {
+    if (k < 0 || k >= frameCount_) k = 0;
+    if (frameGraphic_ == nullptr) return;
+    // A zero (or negative) count of columns or rows, which a template can give when only one of
+    // the two is set, means the single row or column the layout implies.
+    const int along = frameCount_ > 0 ? frameCount_ : 1;
+    const int columns = columns_ > 0 ? columns_ : (layout_ ? along : 1);
+    const int rows = rows_ > 0 ? rows_ : (layout_ ? 1 : along);
+    const int fw = frameGraphic_->width / columns;
+    const int fh = frameGraphic_->height / rows;
+    const int row = layout_ ? k / columns : k % rows;
+    const int column = layout_ ? k % columns : k / rows;
+    frameRect_ = Rect(column * fw, row * fh, column * fw + fw - 1, row * fh + fh - 1, 0);
 }
 
 void Button::AdoptFaces(std::unique_ptr<Canvas> up, std::unique_ptr<Canvas> down, int mode) {
@@ -126,8 +173,9 @@ void Button::Draw(int action) {
             action = od.action & 0xFF;
         }
     } else if (frameGraphic_ != nullptr && frameCount_ != 0) {
-        NotBuiltYet("button frame-graphic drawing");
-        DrawItem(action);
+        const std::shared_ptr<bool> alive = alive_;
+        DrawBtn(action);
+        if (!*alive) return;
     } else {
         DrawItem(action);
     }
@@ -237,6 +285,275 @@ void Button::DrawItem(int action) {
     if (selfSave_ && savedDrawing_ == nullptr && !pressed)
         savedDrawing_ = screen->Grab(rect_.left, rect_.top, rect_.right, rect_.bottom);
     pgWinMan->EndPaint();
+}
+
+// ---- frame graphics ---------------------------------------------------------------------------
+
+void Button::DrawFrame(int k) {
+    if (pgWinMan == nullptr || frameGraphic_ == nullptr) return;
+    SetFrame(k);
+    Canvas* screen = pgWinMan->BeginPaint(this);
+    if (screen != nullptr) {
+        // Frames are opaque: the key belongs to what is drawn into the strip (its captions).
+        screen->SetInk(InkCopy, -1);
+        (void)screen->SetKeySkip(0);
+        (void)screen->BlitPart(rect_.left, rect_.top, frameGraphic_.get(), frameRect_.left,
+                               frameRect_.top, frameRect_.right, frameRect_.bottom);
+    }
+    pgWinMan->EndPaint();
+}
+
+void Button::WaitFrameDelay(uint32_t start) const {
+    // The animation holds the interface thread on purpose: nothing else runs between frames.
+    // A clock that stops moving (a frozen test clock) must not hold it for ever: a working one
+    // moves long before a million reads.
+    constexpr int kStillReads = 1000000;
+    const uint32_t delay = frameDelay_ > 0 ? static_cast<uint32_t>(frameDelay_) : 0;
+    uint32_t last = start;
+    int still = 0;
+    for (uint32_t now; static_cast<uint32_t>((now = plat::GetTickCount()) - start) <= delay;) {
+        still = now == last ? still + 1 : 0;
+        last = now;
+        if (still >= kStillReads) {
+            DebugPrint(1, "Button: the tick count does not move; frame delay cut short\n");
+            return;
+        }
+    }
+}
+
+void Button::DrawBtn(int& action) {
+    if (!visible_ || (style_ & kStyleHidden)) return;
+    const bool press = (action & kDrawPressed) != 0;
+    const bool release = (action & kDrawReleased) != 0;
+    if ((action & kDrawRedraw) || (press && depressed_) || (release && !depressed_) ||
+        frameOrder_[0] == -1) {
+        const int last = frameCount_ - 1;
+        const int k = press ? 0 : release ? last : depressed_ ? 0 : last;
+        DrawFrame(k);
+        return;
+    }
+    // A press plays the list up to its first 0; a release plays what follows that 0.
+    int i = 0;
+    if (!press) {
+        while (i < kOrderSize && frameOrder_[i] != -1 && frameOrder_[i] != 0)
+            ++i;
+        i = i < kOrderSize && frameOrder_[i] == 0 ? i + 1 : kOrderSize;
+    }
+    bool clicked = false;
+    for (; i < kOrderSize && frameOrder_[i] != -1; ++i) {
+        const int k = frameOrder_[i];
+        DrawFrame(k);
+        const uint32_t drawnAt = plat::GetTickCount();
+        if (k == 0) {
+            if ((style_ & kStyleNotifyPress) && !Notify(kPressed)) return;
+            if (downUp_ == 0) break;
+            action = kDrawReleased;
+            clicked = true;
+        }
+        if (i + 1 < kOrderSize && frameOrder_[i + 1] != -1) WaitFrameDelay(drawnAt);
+    }
+    // Only a press that turned into a click reports it here; an ordinary release is reported
+    // by OnLBUp, once, as for any button (and a pointer dragged off reports none).
+    if (clicked) (void)Notify(kClicked);
+}
+
+void Button::PrintBtnText(const char* text, Color24 colour, int dx, int dy) {
+    Canvas* strip = frameGraphic_.get();
+    if (strip == nullptr || frameCount_ <= 0 || text == nullptr) return;
+    const int W = strip->width;
+    const int fh = strip->height / frameCount_;
+    strip->SetColor(colour.Rgb());
+    if (strip->aaFont != nullptr && strip->bitsPerPixel > 14) {
+        AAFont* font = strip->aaFont;
+        int x = (W - font->TextWidth(text)) / 2;
+        int y = (fh - font->LineHeight()) / 2 + (frameCount_ - 1) * fh;
+        for (int n = 0; n < frameCount_; ++n) {
+            MoveTo(strip, x, y);
+            strip->DrawText(text, 0);
+            x += dx;
+            y += dy - fh;
+        }
+    } else if (strip->font != nullptr) {
+        Font* font = strip->font;
+        int x = (W - font->TextWidth(text)) / 2;
+        int y = (fh - font->height) / 2 + (frameCount_ - 1) * fh;
+        for (int n = 0; n < frameCount_; ++n) {
+            strip->DrawFontText(x, y, text);
+            x += dx;
+            y += dy - fh;
+        }
+    }
+}
+
+// ---- picture faces -----------------------------------------------------------------------------
+
+namespace {
+
+// Bottom-up pictures are copied upright: the source rectangle is given bottom row first.
+void CopyPicture(Canvas* face, int dx0, int dy0, int dx1, int dy1, Canvas* picture, bool bottomUp) {
+    const Rect& from = picture->clip;
+    face->SetInk(InkCopy, -1);
+    (void)face->SetKeySkip(0);
+    face->StretchBlit(dx0, dy0, dx1, dy1, picture, from.left, bottomUp ? from.bottom : from.top,
+                      from.right, bottomUp ? from.top : from.bottom);
+}
+
+// The shaded edge: 'depth' lines per side, lit top and left, dark bottom and right, each
+// side's lines blended from 'level' down towards 10. The lines lie 'offset' pixels right and
+// down.
+void DrawShadedEdge(Canvas* face, int w, int h, int depth, double level, int offset) {
+    if (depth <= 0) return;
+    const double step = (level - 10.0) / depth;
+    const int o = offset;
+    auto side = [&](uint8_t grey, auto line) {
+        face->SetColorRGB(grey, grey, grey);
+        double l = level;
+        for (int m = 0; m < depth; ++m) {
+            face->SetInk(InkBlend, static_cast<int>(l));
+            line(m);
+            l -= step;
+        }
+    };
+    auto segment = [&](int x0, int y0, int x1, int y1) {
+        face->penX = x0 + o;
+        face->penY = y0 + o;
+        face->LineTo(x1 + o, y1 + o);
+    };
+    side(200, [&](int m) { segment(m, m, w - m, m); });
+    side(200, [&](int m) { segment(m, m, m, h - m); });
+    side(0, [&](int m) { segment(m, h - m, w - m, h - m); });
+    side(0, [&](int m) { segment(w - m, m, w - m, h - m); });
+    face->SetInk(InkCopy, -1);
+}
+
+}  // namespace
+
+void Button::SetTGAUp(const char* name, int mode) {
+    BuildUpFace(name, 0, mode);
+}
+
+void Button::SetTGAUp(int resourceId, int mode) {
+    BuildUpFace(nullptr, resourceId, mode);
+}
+
+void Button::BuildUpFace(const char* name, int resourceId, int mode) {
+    upFace_.reset();
+    if (pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    if (mode & kFacePlain) Disable();
+    int l = rect_.left, t = rect_.top, r = rect_.right, b = rect_.bottom;
+    if (shadow_) {
+        r -= gnDlgYUnits;
+        b -= gnDlgYUnits;
+    }
+    const int w = r - l, h = b - t;
+    std::unique_ptr<ImageFile> file = name != nullptr ? std::make_unique<ImageFile>(name, 0)
+                                                      : std::make_unique<ImageFile>(resourceId);
+    Canvas* picture = screen != nullptr ? file->GetCanvas(screen->bitsPerPixel) : nullptr;
+    const bool flip = file->bottomUp != 0;
+    if (picture == nullptr || picture->clip.IsEmpty()) {
+        // No picture, no face: the button keeps its drawn face rather than an empty one.
+        DebugPrint(1, "Button::SetTGAUp: picture %s not read\n",
+                   name != nullptr ? name : "(resource)");
+        pictureMode_ = static_cast<uint8_t>(mode & (kFacePlain | kFaceBlueKey));
+        pgWinMan->EndPaint();
+        return;
+    }
+    const int pw = picture->clip.right - picture->clip.left + 1;
+    const int ph = picture->clip.bottom - picture->clip.top + 1;
+    if ((mode & kFaceShaded) && w >= 0 && h >= 0) {
+        upFace_ = CreateCanvas(w + 1, h + 1);
+        if (upFace_ != nullptr) {
+            if (mode & kFaceUnstretched)
+                CopyPicture(upFace_.get(), 0, 0, pw - 1, ph - 1, picture, flip);
+            else
+                CopyPicture(upFace_.get(), 0, 0, w, h, picture, flip);
+        }
+    } else if ((mode & kFaceOwnSize) && !(mode & kFaceShaded)) {
+        upFace_ = CreateCanvas(pw, ph);
+        if (upFace_ != nullptr) CopyPicture(upFace_.get(), 0, 0, pw - 1, ph - 1, picture, flip);
+    }
+    file.reset();
+    pictureMode_ = static_cast<uint8_t>(mode);
+    if ((mode & kFaceShaded) && upFace_ != nullptr) {
+        // The edge is 5% of the face's width deep (a face under 20 pixels has none).
+        const int d = static_cast<int>((w + 1) * 0.1 / 2);
+        DrawShadedEdge(upFace_.get(), w, h, d, 160.0, 0);
+        pgWinMan->EndPaint();
+        SetTGADn(shadow_ || name == nullptr ? "" : name, mode);
+        return;
+    }
+    pgWinMan->EndPaint();
+    if (visible_) Paint();
+}
+
+void Button::SetTGADn(const char* name, int mode) {
+    BuildDownFace(name, mode);
+}
+
+void Button::BuildDownFace(const char* name, int mode) {
+    if (pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    downFace_.reset();
+    int l = rect_.left, t = rect_.top, r = rect_.right, b = rect_.bottom;
+    const int a = gnDlgYUnits / 2;
+    downFace_ = CreateCanvas(r - l + 1, b - t + 1);
+    if (downFace_ == nullptr || screen == nullptr) {
+        pgWinMan->EndPaint();
+        return;
+    }
+    // The face starts as the background under the button.
+    downFace_->SetInk(InkCopy, -1);
+    (void)downFace_->SetKeySkip(0);
+    (void)downFace_->BlitPart(0, 0, screen, l, t, r, b);
+    if (name != nullptr && name[0] != '\0') {
+        if (shadow_) {
+            l += 2 * a;
+            t += 2 * a;
+        }
+        const int w = r - l, h = b - t;
+        ImageFile file(name, 0);
+        Canvas* picture = file.GetCanvas(screen->bitsPerPixel);
+        if (picture != nullptr && !picture->clip.IsEmpty())
+            CopyPicture(downFace_.get(), a, a, w + a, h + a, picture, file.bottomUp != 0);
+        else
+            DebugPrint(1, "Button::SetTGADn: picture %s not read\n", name);
+        pictureMode_ = static_cast<uint8_t>(mode);
+        if (mode & kFaceShaded) DrawShadedEdge(downFace_.get(), w, h, a, 80.0, a);
+    } else if (upFace_ != nullptr) {
+        const int w = r - l, h = b - t;
+        (void)downFace_->BlitPart(a / 2, a / 2, upFace_.get(), 0, 0, w - 2 * a, h - 2 * a);
+    }
+    pgWinMan->EndPaint();
+}
+
+void Button::SetTGADn(int resourceId, int) {
+    if (pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    downFace_.reset();
+    const int w = rect_.right - rect_.left, h = rect_.bottom - rect_.top;
+    if (screen != nullptr && w > 3 && h > 3) {
+        downFace_ = CreateCanvas(w - 3, h - 3);
+        ImageFile file(resourceId);
+        Canvas* picture = file.GetCanvas(screen->bitsPerPixel);
+        // The picture is stretched over the whole face.
+        if (downFace_ != nullptr && picture != nullptr && !picture->clip.IsEmpty())
+            CopyPicture(downFace_.get(), 0, 0, w - 4, h - 4, picture, file.bottomUp != 0);
+        else
+            DebugPrint(1, "Button::SetTGADn: resource %d not read\n", resourceId);
+    }
+    pgWinMan->EndPaint();
+}
+
+void Button::ChangeColor(Color24 colour) {
+    Canvas* face = upFace_.get();
+    if (face == nullptr || face->width < 3 || face->height < 3) return;
+    face->SetColor(colour.Rgb());
+    face->SetInk(InkCopy, -1);
+    const uint32_t match = face->GetPixel(2, 2) & 0xFFFFFFu;
+    for (int y = 0; y < face->height; ++y)
+        for (int x = 0; x < face->width; ++x)
+            if ((face->GetPixel(x, y) & 0xFFFFFFu) == match) face->Plot(x, y);
 }
 
 void Button::DrawFocusRect(Canvas* canvas) {

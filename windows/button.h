@@ -75,15 +75,48 @@ public:
     void DrawFocusRect(Canvas* canvas);
 
     // ---- frame graphics and picture faces ----
-    // The strip of frames from a library member; -1 when it cannot be read.
+    // The strip of frames from a library member, keyed on (252, 0, 252); -1 when a name is
+    // null, the library does not open or the member cannot be read (no strip is kept then).
     int LoadGraphic(const char* library, const char* member);
+    // frames, order (ended by -1, at most 20 kept; null empties it), delay in ms, layout o
+    // (frames along the rows when set), columns i, rows j (both 0: one row or one column).
     void SetupGraphic(int frames, const int8_t* order, int delay, int o, int i, int j);
+    // Copies the order list as SetupGraphic does; the down-up and track flags are left alone.
+    void SetAnim(const int8_t* order);
     int NumFrames() const { return frameCount_; }
+    void SetNumFrames(int frames) { frameCount_ = frames; }
     int FrameDelay() const { return frameDelay_; }
+    void SetFrameDelay(int ms) { frameDelay_ = ms; }
+    // Down-up: a press plays the whole order list and clicks at once.
     int AnimDnUp() const { return downUp_; }
+    void AnimDnUp(uint8_t on) { downUp_ = on; }
+    // Selects frame k (out of range: frame 0) as the rectangle DrawBtn copies.
+    void SetFrame(int k);
+    const Rect& FrameRect() const { return frameRect_; }
+    // Draws one frame, or plays the press or release part of the order list, waiting the frame
+    // delay between frames; the action becomes kDrawReleased when a press turns into a click.
+    void DrawBtn(int& action);
+    // Prints the text into every frame (taken as one column), each frame's text (dx, dy)
+    // further than in the frame below it.
+    void PrintBtnText(const char* text, Color24 colour, int dx, int dy);
+    // Lent: the strip, for callers that give it fonts before PrintBtnText.
+    Canvas* FrameGraphic() const { return frameGraphic_.get(); }
+
+    // The up face from a picture file or from the program's TGA resource, with the picture
+    // mode bits (kFaceShaded also makes the down face).
+    void SetTGAUp(const char* name, int mode);
+    void SetTGAUp(int resourceId, int mode);
+    // The down face: the background under the button with the picture stretched in; an empty
+    // name takes the up face instead.
+    void SetTGADn(const char* name, int mode);
+    void SetTGADn(int resourceId, int mode);
+    // Every up-face pixel of the colour at (2, 2) becomes the colour.
+    void ChangeColor(Color24 colour);
     // Takes the up and down faces (either may be null) with their picture mode bits.
     void AdoptFaces(std::unique_ptr<Canvas> up, std::unique_ptr<Canvas> down, int mode);
     int PictureMode() const { return pictureMode_; }
+    const Canvas* UpFace() const { return upFace_.get(); }
+    const Canvas* DownFace() const { return downFace_.get(); }
 
     void OnKeyDown(int key) override;
     void OnChar(int ch) override;
@@ -111,6 +144,11 @@ private:
     void TakeCapture();
     void DrawCaption(Canvas* screen, int l, int t, int r, int b, bool pressed);
     void DrawFaces(Canvas* screen, int l, int t, int r, int b, bool pressed);
+    void DrawFrame(int k);
+    // Waits, polling the tick count, until more than the frame delay has passed since start.
+    void WaitFrameDelay(uint32_t start) const;
+    void BuildUpFace(const char* name, int resourceId, int mode);
+    void BuildDownFace(const char* name, int mode);
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<Canvas> upFace_;
@@ -144,6 +182,7 @@ private:
     int columns_ = 0;
     int rows_ = 0;
     int8_t frameOrder_[kOrderSize] = {-1};
+    Rect frameRect_;
     int repeatDelay_ = 0;
     int repeatCountdown_ = 0;
 };

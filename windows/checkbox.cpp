@@ -19,13 +19,9 @@ bool StartsGroup(const Window* w) {
 
 Checkbox::Checkbox(const char* text, int x, int y, int width, int, Window* parent, int id,
                    unsigned long flags)
-    : Window(text, x, y, width, gnDlgYUnits + 3, parent, id, flags) {
+    : OptionButton(text, x, y, width, gnDlgYUnits + 3, parent, id, flags) {
     if (pgWinMan != nullptr) appearance_ = pgWinMan->GetCheckboxAppearance();
     SetRestore();
-}
-
-Checkbox::~Checkbox() {
-    *alive_ = false;
 }
 
 void Checkbox::SetCheck(int value) {
@@ -53,31 +49,7 @@ void Checkbox::OnLBDown(int, int) {
     Draw();
 }
 
-void Checkbox::OnMouseMove(int x, int y) {
-    if (!pressed_) return;
-    const int in = rect_.left <= x && x <= rect_.right && rect_.top <= y && y <= rect_.bottom;
-    if (in == inside_) return;
-    inside_ = in;
-    Draw();
-}
-
-void Checkbox::EndPress() {
-    if (!pressed_) return;
-    pressed_ = 0;
-    inside_ = 0;
-    ReleaseFocus();
-}
-
-void Checkbox::OnLBUp(int x, int y) {
-    if (!pressed_) return;
-    // Hidden or disabled during the press: the press ends without a toggle.
-    if (!visible_ || !IsEnabled()) {
-        EndPress();
-        return;
-    }
-    OnMouseMove(x, y);
-    pressed_ = 0;
-    ReleaseFocus();
+void Checkbox::Released() {
     if (inside_) checked_ = !checked_;
     Draw();
     if (parent_ != nullptr) parent_->OnCommand(this, checked_ ? kChecked : kUnchecked);
@@ -115,16 +87,6 @@ void Checkbox::OnChar(int ch) {
 void Checkbox::OnHotKey() {
     if (pressed_ || IsHidden() || !IsEnabled()) return;
     Toggle();
-}
-
-void Checkbox::OnDisable() {
-    EndPress();
-    Window::OnDisable();
-}
-
-void Checkbox::Hide(int restore) {
-    EndPress();
-    Window::Hide(restore);
 }
 
 // ---- drawing -----------------------------------------------------------------------------------

@@ -5,54 +5,38 @@
 // arrow keys move the focus to a neighbouring check box or radio button.
 #pragma once
 
-#include <memory>
-
-#include "windows/window.h"
+#include "windows/option_button.h"
 
 class Canvas;
 
-class Checkbox : public Window {
+class Checkbox : public OptionButton {
 public:
     enum : int { kChecked = 200, kUnchecked = 201, kReadOnlyPress = 202 };
 
     // The height is Y + 3 (Y the dialog's y unit); the height argument is not used.
     Checkbox(const char* text, int x, int y, int width, int height, Window* parent, int id,
              unsigned long flags);
-    ~Checkbox() override;
 
     // Stores 1 for any non-zero value and redraws when the value changes; never notifies.
     void SetCheck(int value);
     int GetCheck() const { return checked_; }
     void SetValue(char value) { SetCheck(static_cast<unsigned char>(value)); }
     char GetValue() const { return static_cast<char>(checked_); }
-    void SetReadOnly() { Disable(); }
     void SetAppearance(Canvas* picture) { appearance_ = picture; }
-    int IsPressed() const { return pressed_; }
     int AppearanceCell() const;
 
-    void Draw();
-    void Paint() override { Draw(); }
-    void OnSetFocus() override { Draw(); }
-    void OnLooseFocus(int) override { Draw(); }
+    void Draw() override;
     void OnKeyDown(int key) override;
     void OnChar(int ch) override;
     void OnHotKey() override;
     void OnLBDown(int x, int y) override;
-    void OnLBUp(int x, int y) override;
-    void OnMouseMove(int x, int y) override;
-    void OnDisable() override;
-    void Hide(int restore) override;
     int Type() override { return kTypeCheckbox; }
 
 private:
     void Toggle();
-    void EndPress();
+    void Released() override;
     // The state the box shows: the checked value, inverted while pressed with the pointer in.
     int ShownState() const { return pressed_ && inside_ ? !checked_ : checked_; }
 
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int checked_ = 0;
-    int pressed_ = 0;
-    int inside_ = 0;
-    Canvas* appearance_ = nullptr;  // not owned
 };

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/debug_log.h"
-#include "core/not_built.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
 #include "platform/virtual_keys.h"
@@ -55,14 +54,6 @@ bool InTree(const Window* root, const Window* w) {
     for (const Window* c = root->FirstChild(); c != nullptr; c = c->NextSibling())
         if (InTree(c, w)) return true;
     return false;
-}
-
-// A control whose class is not built yet: a window that holds the place, the id and the flags.
-void StandIn(const char* what, const DialogTemplateItem& item, Window* dialog,
-             unsigned long flags) {
-    NotBuiltYet(what);
-    new Window(static_cast<const char*>(nullptr), item.x, item.y, item.cx, item.cy, dialog, item.id,
-               flags);
 }
 
 }  // namespace

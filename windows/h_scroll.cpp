@@ -11,31 +11,10 @@
 #include "platform/virtual_keys.h"
 #include "windows/win_man.h"
 
-HScroll::HScroll(int x, int y, int width, int height, Window* parent, int id, unsigned long flags) {
+HScroll::HScroll(int x, int y, int width, int height, Window* parent, int id, unsigned long flags)
+    : ScrollBar(false) {
     OpenWindow(x, y, width, kThickness, parent, id, flags);
     if (height != 0) rect_.bottom = y + height - 1;
-}
-
-HScroll::~HScroll() {
-    StopRepeat();
-}
-
-int HScroll::Thickness() const {
-    return std::abs(rect_.bottom - rect_.top) + 1;
-}
-
-int HScroll::Length() const {
-    return std::abs(rect_.right - rect_.left) + 1;
-}
-
-void HScroll::Notify() {
-    if (parent_ != nullptr) parent_->OnCommand(this, kScrollChanged);
-}
-
-void HScroll::StopRepeat() {
-    if (timerRunning_ && pgWinMan != nullptr) pgWinMan->KillTimer(this, kRepeatTimer);
-    timerRunning_ = 0;
-    firstTick_ = 0;
 }
 
 // ---- range and position ------------------------------------------------------------------------
@@ -48,38 +27,6 @@ void HScroll::SetRange(int first, int last, int page) {
     if (pos_ > end_ - page_) pos_ = end_ - page_;
     if (pos_ < min_) pos_ = min_;
     if (min_ != oldMin || end_ != oldEnd || page_ != oldPage || pos_ != oldPos) Paint();
-}
-
-int HScroll::SetPos(int pos) {
-    if (pos > end_ - page_) pos = end_ - page_;
-    if (pos < min_) pos = min_;
-    const bool changed = pos != pos_;
-    pos_ = pos;
-    if (changed) Paint();
-    return pos;
-}
-
-bool HScroll::Step(int zone) {
-    int delta = 0;
-    switch (zone) {
-        case kZoneBack:
-            delta = -1;
-            break;
-        case kZoneOn:
-            delta = 1;
-            break;
-        case kZonePageBack:
-            delta = -page_;
-            break;
-        case kZonePageOn:
-            delta = page_;
-            break;
-        default:
-            return false;
-    }
-    const int old = pos_;
-    pos_ = std::max(min_, std::min(pos_ + delta, end_ - page_));
-    return pos_ != old;
 }
 
 // ---- geometry ----------------------------------------------------------------------------------
@@ -208,46 +155,12 @@ void HScroll::ShowArrow(int zone, int normal) {
     pgWinMan->EndPaint();
 }
 
-// ---- mouse -------------------------------------------------------------------------------------
+// ---- thumb drag --------------------------------------------------------------------------------
 
-void HScroll::OnLBDown(int x, int y) {
-    if (!IsEnabled()) return;
-    CaptureFocus(0);
-    pressZone_ = ParseMouse(x, y);
-    if (pressZone_ == kZoneBack && pos_ > min_) ShowArrow(kZoneBack, 0);
-    if (pressZone_ == kZoneOn && pos_ < end_ - page_) ShowArrow(kZoneOn, 0);
-    if (pressZone_ == kZoneThumb) dragStart_ = pos_;
-    if (pressZone_ == kZoneBack || pressZone_ == kZoneOn || pressZone_ == kZonePageBack ||
-        pressZone_ == kZonePageOn) {
-        StopRepeat();
-        timerRunning_ = pgWinMan != nullptr
-                            ? pgWinMan->SetTimer(VScroll::kFirstRepeatMs, kRepeatTimer, this)
-                            : 0;
-        firstTick_ = 1;
-    }
-}
-
-void HScroll::OnMouseMove(int x, int y) {
-    if (pressZone_ == kZoneNone) return;
-    int zone = ParseMouse(x, y);
-    if (zone == kZoneNone) zone = pressZone_;
-    if (zone != pressZone_) {
-        if (pressZone_ == kZoneBack || pressZone_ == kZoneOn) ShowArrow(pressZone_, 1);
-        return;
-    }
-    if (zone == kZoneBack) {
-        if (pos_ > min_) ShowArrow(kZoneBack, 0);
-        return;
-    }
-    if (zone == kZoneOn) {
-        if (pos_ < end_ - page_) ShowArrow(kZoneOn, 0);
-        return;
-    }
-    if (zone != kZoneThumb) return;
+void HScroll::DragThumb(int x, int) {
     const int w = Thickness();
     const int c0 = rect_.left + (w - 1) + w / 2;
     const int travel = Length() - 3 * w + 1;
-    const int old = pos_;
     if (travel > 0) {
         x = std::clamp(x, c0, std::max(c0, rect_.right - w - w / 2 + 1));
         pos_ = min_ + (end_ - page_ - min_) * (x - c0) / travel;
@@ -264,84 +177,10 @@ void HScroll::OnMouseMove(int x, int y) {
         }
         pgWinMan->EndPaint();
     }
-    if (pos_ != old) Notify();
-}
-
-void HScroll::OnLBUp(int x, int y) {
-    StopRepeat();
-    if (pgWinMan != nullptr && pgWinMan->FocusCapture() == this) ReleaseFocus();
-    const int zone = ParseMouse(x, y);
-    if (zone == kZoneBack || zone == kZoneOn) ShowArrow(zone, 1);
-    const int pressed = pressZone_;
-    pressZone_ = kZoneNone;
-    if (pressed == kZoneNone) return;
-    const bool changed = zone == pressed && Step(zone);
-    if (changed || pressed == kZoneThumb) Paint();
-    if (changed) Notify();
-}
-
-void HScroll::OnTimer(int id) {
-    if (id != kRepeatTimer) {
-        Window::OnTimer(id);
-        return;
-    }
-    if (firstTick_ && pgWinMan != nullptr) {
-        pgWinMan->KillTimer(this, kRepeatTimer);
-        timerRunning_ = pgWinMan->SetTimer(VScroll::kRepeatMs, kRepeatTimer, this);
-        firstTick_ = 0;
-    }
-    plat::POINT at;
-    plat::GetCursorPos(&at);
-    if (pressZone_ == kZoneNone || ParseMouse(at.x, at.y) != pressZone_) return;
-    const bool changed = Step(pressZone_);
-    if (changed) Paint();
-    if (pressZone_ == kZoneBack && pos_ > min_) ShowArrow(kZoneBack, 0);
-    if (pressZone_ == kZoneOn && pos_ < end_ - page_) ShowArrow(kZoneOn, 0);
-    if (changed) Notify();
 }
 
 // ---- keys and focus ----------------------------------------------------------------------------
 
-void HScroll::OnKeyDown(int key) {
-    if (!IsEnabled()) {
-        if (parent_ != nullptr) parent_->OnKeyDown(key);
-        return;
-    }
-    switch (key) {
-        case plat::VK_PRIOR:
-        case plat::VK_UP:
-            SetPos(pos_ - 1);
-            Notify();
-            return;
-        case plat::VK_NEXT:
-        case plat::VK_DOWN:
-            SetPos(pos_ + 1);
-            Notify();
-            return;
-        default:
-            if (parent_ != nullptr) parent_->OnKeyDown(key);
-            return;
-    }
-}
-
-void HScroll::OnSetFocus() {
-    if (IsEnabled()) Paint();
-}
-
-void HScroll::OnLooseFocus(int) {
-    StopRepeat();
-    Paint();
-}
-
 void HScroll::SetThumbTGA(int resourceId) {
-    ImageFile picture(resourceId);
-    std::unique_ptr<Canvas> canvas = PictureInScreenFormat(picture);
-    if (canvas == nullptr) {
-        DebugPrint(1, "HScroll::SetThumbTGA: no picture resource %d\n", resourceId);
-        return;
-    }
-    thumbWidth_ = canvas->width;
-    thumbHeight_ = canvas->height;
-    thumb_.Set(std::move(canvas));
-    Paint();
+    if (LoadThumbTGA(resourceId, "HScroll")) Paint();
 }

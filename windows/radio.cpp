@@ -27,15 +27,11 @@ bool StartsGroup(const Window* w) {
 }  // namespace
 
 Radio::Radio(const char* text, int x, int y, Window* parent, int id, unsigned long flags)
-    : Window(parent, id, flags) {
+    : OptionButton(parent, id, flags) {
     const int Y = gnDlgYUnits;
     OpenWindow(text, x, y, CaptionWidth(text) + Y / 2 + Y, Y + 3, parent, id, flags);
     SetRestore();
     if (pgWinMan != nullptr) appearance_ = pgWinMan->GetRadioButtonAppearance();
-}
-
-Radio::~Radio() {
-    *alive_ = false;
 }
 
 void Radio::SetState(int state) {
@@ -60,31 +56,7 @@ void Radio::OnLBDown(int, int) {
     Draw();
 }
 
-void Radio::OnMouseMove(int x, int y) {
-    if (!pressed_) return;
-    const int in = rect_.left <= x && x <= rect_.right && rect_.top <= y && y <= rect_.bottom;
-    if (in == inside_) return;
-    inside_ = in;
-    Draw();
-}
-
-void Radio::EndPress() {
-    if (!pressed_) return;
-    pressed_ = 0;
-    inside_ = 0;
-    ReleaseFocus();
-}
-
-void Radio::OnLBUp(int x, int y) {
-    if (!pressed_) return;
-    // Hidden or disabled during the press: the press ends without a click.
-    if (!visible_ || !IsEnabled()) {
-        EndPress();
-        return;
-    }
-    OnMouseMove(x, y);
-    pressed_ = 0;
-    ReleaseFocus();
+void Radio::Released() {
     if (!inside_) {
         Draw();
         return;
@@ -145,16 +117,6 @@ void Radio::OnChar(int ch) {
 void Radio::OnHotKey() {
     OnLBDown(rect_.left, rect_.top);
     OnLBUp(rect_.left, rect_.top);
-}
-
-void Radio::OnDisable() {
-    EndPress();
-    Window::OnDisable();
-}
-
-void Radio::Hide(int restore) {
-    EndPress();
-    Window::Hide(restore);
 }
 
 // ---- drawing -----------------------------------------------------------------------------------

@@ -36,34 +36,13 @@ Rect ArrowSource(const Canvas* picture, const Rect& frame, int normal) {
 
 }  // namespace
 
-VScroll::VScroll(int x, int y, int width, int height, Window* parent, int id, unsigned long flags) {
+VScroll::VScroll(int x, int y, int width, int height, Window* parent, int id, unsigned long flags)
+    : ScrollBar(true) {
     OpenWindow(x, y, kThickness, height, parent, id, flags);
     if (width != 0) {
         rect_.right = x + width - 1;
         rect_.bottom = y + height - 1;
     }
-}
-
-VScroll::~VScroll() {
-    StopRepeat();
-}
-
-int VScroll::Thickness() const {
-    return std::abs(rect_.right - rect_.left) + 1;
-}
-
-int VScroll::Length() const {
-    return std::abs(rect_.bottom - rect_.top) + 1;
-}
-
-void VScroll::Notify() {
-    if (parent_ != nullptr) parent_->OnCommand(this, kScrollChanged);
-}
-
-void VScroll::StopRepeat() {
-    if (timerRunning_ && pgWinMan != nullptr) pgWinMan->KillTimer(this, kRepeatTimer);
-    timerRunning_ = 0;
-    firstTick_ = 0;
 }
 
 // ---- range and position ------------------------------------------------------------------------
@@ -86,38 +65,6 @@ void VScroll::SetRange(int first, int last, int page) {
     }
     const bool endMatters = end_ != oldEnd && (oldMin != 0 || min_ != 0);
     if (min_ != oldMin || page_ != oldPage || endMatters) Paint();
-}
-
-int VScroll::SetPos(int pos) {
-    if (pos > end_ - page_) pos = end_ - page_;
-    if (pos < min_) pos = min_;
-    const bool changed = pos != pos_;
-    pos_ = pos;
-    if (changed) Paint();
-    return pos;
-}
-
-bool VScroll::Step(int zone) {
-    int delta = 0;
-    switch (zone) {
-        case kZoneBack:
-            delta = -1;
-            break;
-        case kZoneOn:
-            delta = 1;
-            break;
-        case kZonePageBack:
-            delta = -page_;
-            break;
-        case kZonePageOn:
-            delta = page_;
-            break;
-        default:
-            return false;
-    }
-    const int old = pos_;
-    pos_ = std::max(min_, std::min(pos_ + delta, end_ - page_));
-    return pos_ != old;
 }
 
 // ---- geometry ----------------------------------------------------------------------------------
@@ -287,52 +234,9 @@ void VScroll::ShowArrow(int zone, int normal) {
     pgWinMan->EndPaint();
 }
 
-// ---- mouse -------------------------------------------------------------------------------------
+// ---- thumb drag --------------------------------------------------------------------------------
 
-void VScroll::OnLBDown(int x, int y) {
-    if (!IsEnabled()) return;
-    CaptureFocus(0);
-    pressZone_ = ParseMouse(x, y);
-    switch (pressZone_) {
-        case kZoneBack:
-            if (pos_ > min_) ShowArrow(kZoneBack, 0);
-            break;
-        case kZoneOn:
-            if (pos_ < end_ - page_) ShowArrow(kZoneOn, 0);
-            break;
-        case kZoneThumb:
-            dragStart_ = pos_;
-            break;
-        default:
-            break;
-    }
-    if (pressZone_ == kZoneBack || pressZone_ == kZoneOn || pressZone_ == kZonePageBack ||
-        pressZone_ == kZonePageOn) {
-        // A full timer table leaves the press without repeats; the release still steps.
-        StopRepeat();
-        timerRunning_ =
-            pgWinMan != nullptr ? pgWinMan->SetTimer(kFirstRepeatMs, kRepeatTimer, this) : 0;
-        firstTick_ = 1;
-    }
-}
-
-void VScroll::OnMouseMove(int x, int y) {
-    if (pressZone_ == kZoneNone) return;
-    int zone = ParseMouse(x, y);
-    if (zone == kZoneNone) zone = pressZone_;
-    if (zone != pressZone_) {
-        if (pressZone_ == kZoneBack || pressZone_ == kZoneOn) ShowArrow(pressZone_, 1);
-        return;
-    }
-    if (zone == kZoneBack) {
-        if (pos_ > min_) ShowArrow(kZoneBack, 0);
-        return;
-    }
-    if (zone == kZoneOn) {
-        if (pos_ < end_ - page_) ShowArrow(kZoneOn, 0);
-        return;
-    }
-    if (zone != kZoneThumb) return;
+void VScroll::DragThumb(int, int y) {
     const int w = Thickness();
     int travel = 0;
     int c0 = 0;
@@ -345,7 +249,6 @@ void VScroll::OnMouseMove(int x, int y) {
         travel = Length() - 3 * w;
         c0 = rect_.top + (w - 1) + w / 2 + 1;
     }
-    const int old = pos_;
     // A track no longer than the thumb leaves nowhere to drag to (and nothing to divide by).
     if (travel > 0) {
         y = std::clamp(y, c0, c0 + travel);
@@ -363,91 +266,18 @@ void VScroll::OnMouseMove(int x, int y) {
         }
         pgWinMan->EndPaint();
     }
-    if (pos_ != old) Notify();
-}
-
-void VScroll::OnLBUp(int x, int y) {
-    StopRepeat();
-    if (pgWinMan != nullptr && pgWinMan->FocusCapture() == this) ReleaseFocus();
-    const int zone = ParseMouse(x, y);
-    if (zone == kZoneBack || zone == kZoneOn) ShowArrow(zone, 1);
-    const int pressed = pressZone_;
-    pressZone_ = kZoneNone;
-    if (pressed == kZoneNone) return;
-    const bool changed = zone == pressed && Step(zone);
-    if (changed || pressed == kZoneThumb) Paint();
-    if (changed) Notify();
-}
-
-void VScroll::OnTimer(int id) {
-    if (id != kRepeatTimer) {
-        Window::OnTimer(id);
-        return;
-    }
-    if (firstTick_ && pgWinMan != nullptr) {
-        pgWinMan->KillTimer(this, kRepeatTimer);
-        timerRunning_ = pgWinMan->SetTimer(kRepeatMs, kRepeatTimer, this);
-        firstTick_ = 0;
-    }
-    plat::POINT at;
-    plat::GetCursorPos(&at);
-    if (pressZone_ == kZoneNone || ParseMouse(at.x, at.y) != pressZone_) return;
-    const bool changed = Step(pressZone_);
-    if (changed) Paint();
-    if (pressZone_ == kZoneBack && pos_ > min_) ShowArrow(kZoneBack, 0);
-    if (pressZone_ == kZoneOn && pos_ < end_ - page_) ShowArrow(kZoneOn, 0);
-    if (changed) Notify();
 }
 
 // ---- keys and focus ----------------------------------------------------------------------------
-
-void VScroll::OnKeyDown(int key) {
-    if (!IsEnabled()) {
-        if (parent_ != nullptr) parent_->OnKeyDown(key);
-        return;
-    }
-    switch (key) {
-        case plat::VK_PRIOR:
-        case plat::VK_UP:
-            SetPos(pos_ - 1);
-            Notify();
-            return;
-        case plat::VK_NEXT:
-        case plat::VK_DOWN:
-            SetPos(pos_ + 1);
-            Notify();
-            return;
-        default:
-            if (parent_ != nullptr) parent_->OnKeyDown(key);
-            return;
-    }
-}
 
 void VScroll::OnChar(int ch) {
     if (parent_ != nullptr) parent_->OnChar(ch);
 }
 
-void VScroll::OnSetFocus() {
-    if (IsEnabled()) Paint();
-}
-
-void VScroll::OnLooseFocus(int) {
-    StopRepeat();
-    Paint();
-}
-
 // ---- pictures ----------------------------------------------------------------------------------
 
 void VScroll::SetThumbTGA(int resourceId) {
-    ImageFile picture(resourceId);
-    std::unique_ptr<Canvas> canvas = PictureInScreenFormat(picture);
-    if (canvas == nullptr) {
-        DebugPrint(1, "VScroll::SetThumbTGA: no picture resource %d\n", resourceId);
-        return;
-    }
-    thumbWidth_ = canvas->width;
-    thumbHeight_ = canvas->height;
-    thumb_.Set(std::move(canvas));
+    if (!LoadThumbTGA(resourceId, "VScroll")) return;
     mask_ |= kScrollOwnsThumb;
     Paint();
 }

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/system_checker.h"
 #include "app/win_main.h"
 #include "core/game_settings.h"
+#include "core/program_resources.h"
 #include "graphics/canvas.h"
+#include "platform/dialog_box.h"
 #include "platform/direct_draw.h"
 #include "platform/display_surfaces.h"
 #include "platform/headless_backend.h"
@@ -22,6 +25,7 @@
 #include "testkit/scoped_install.h"
 #include "testkit/scoped_runtime_directory.h"
 #include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_drive.h"
 #include "windows/dd_video.h"
 
 namespace {
@@ -45,6 +49,7 @@ protected:
         ghMainWnd = nullptr;
         plat::ResetMessageSystem();
         plat::SetRegistryFile(previousRegistry_);
+        plat::HeadlessDialogs().Clear();
         gnRasterMode = -1;
         gnTextureMemory = 0;
     }
@@ -70,6 +75,8 @@ protected:
     plat::ScopedBackend backend_{std::make_unique<plat::HeadlessBackend>()};
     testkit::ScopedRuntimeDirectory runtimeDir_{"display"};
     testkit::ScopedTempDir temp_;
+    // The system checker keeps tolvan.ini in the program's directory, the drive's root.
+    testkit::TempDrive drive_{'C'};
     std::string previousRegistry_;
     GameSettings settings_{"Dak.ini"};
     testkit::ScopedInstall<GameSettings> installSettings_;
@@ -107,6 +114,19 @@ TEST_F(DisplayStartupTest, AutomaticRasterModeFromTheTextureMemory) {
     EXPECT_NE(ghMainWnd, nullptr);
     EXPECT_TRUE(plat::WindowClaimed(kMainWindowTitle, kMainWindowTitle));
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DisplayStartupTest, TheCheckersExitEndsWithoutAMessage) {
+    ASSERT_TRUE(InstallProgramResources());
+    plat::AddForeignWindow({kAgentClass, "System Agent", false, 0});
+    plat::HeadlessDialogs().Queue(kAgentDialog, {plat::DialogAction::Escape()});
+    Start(kAllModes, 8);
+    EXPECT_EQ(canvas_, nullptr);
+    EXPECT_EQ(pgDDVideo, nullptr);
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_FALSE(plat::HeadlessDialogs().History().empty());
+    EXPECT_EQ(plat::HeadlessDialogs().History().back().result, kAgentExit);
+    EXPECT_TRUE(drive_.Exists("tolvan.ini"));
 }
 
 TEST_F(DisplayStartupTest, AgpMemoryMeansHardwareRasterMode) {

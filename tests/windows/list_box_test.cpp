@@ -348,7 +348,7 @@ TEST_F(ListBoxTest, TheScrollBarMovesTheView) {
 }
 
 TEST_F(ListBoxTest, TheDropDownReleaseRule) {
-    ListBox* list = List(kListDropDown | kStyleHidden, 5);
+    ListBox* list = List(static_cast<int>(kListDropDown) | kStyleHidden, 5);
     list->ShowForCombo();
     EXPECT_TRUE(list->IsVisible());
     EXPECT_EQ(pgWinMan->FocusCapture(), list);

@@ -1,0 +1,38 @@
+#include "app/rasterizer_startup.h"
+
+#include "core/debug_log.h"
+#include "core/game_settings.h"
+#include "engine/rasterizer_d3d.h"
+#include "engine/rasterizer_soft.h"
+
+int32_t DeviceModeForRasterMode(int rasterMode) {
+    switch (rasterMode) {
+        case 0:
+            return kDeviceEmulation;
+        case 1:
+            return kDeviceAgp;
+        case 2:
+            return kDeviceLocal;
+        default:
+            return 0;
+    }
+}
+
+std::unique_ptr<Rasterizer> CreateRasterizer(DDVideo* video, int rastSwMode,
+                                             uint64_t physicalMemory) {
+    if (const int32_t deviceMode = DeviceModeForRasterMode(gnRasterMode)) {
+        auto device = std::make_unique<RasterizerD3D>(video, deviceMode, physicalMemory);
+        if (device->Init() == kRasterOk) {
+            pgRasterizerD3D = device.get();
+            return device;
+        }
+        DebugPrint(1, "3-D device rasterizer failed to start; using the software rasterizer\n");
+        device.reset();
+        gnTextureMemory = 1;
+        gnRasterMode = 3;
+    }
+    auto soft = std::make_unique<RasterizerSoft>(video, 0, physicalMemory);
+    (void)soft->Init();
+    soft->SetPixelDouble(rastSwMode == 2 ? 1 : 0);
+    return soft;
+}

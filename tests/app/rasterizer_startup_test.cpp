@@ -1,0 +1,88 @@
+// The start-up's choice of rasterizer by raster mode, and the fall-back to the software
+// rasterizer when the device rasterizer cannot start.
+#include "app/rasterizer_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/game_settings.h"
+#include "engine/rasterizer_d3d.h"
+#include "engine/rasterizer_soft.h"
+#include "platform/display_surfaces.h"
+#include "platform/headless_backend.h"
+#include "windows/dd_video.h"
+
+namespace {
+
+class RasterizerStartupTest : public testing::Test {
+protected:
+    void Display(bool available) {
+        plat::DisplayDriverConfig driver;
+        driver.hardwareCaps.caps = plat::DDCAPS_3D;
+        driver.hardwareCaps.caps2 = plat::DDCAPS2_NONLOCALVIDMEM;
+        driver.videoMemory = {8u << 20, 6u << 20, 16u << 20, 12u << 20};
+        driver.direct3d.available = available;
+        drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
+            std::vector<plat::DisplayDriverConfig>{driver});
+        const DriverCriterion any[] = {{1, nullptr, 1}};
+        ASSERT_EQ(video_.Init(reinterpret_cast<plat::HWND>(uintptr_t{0x1234}), any, 1,
+                              plat::DDSCL_FULLSCREEN | plat::DDSCL_EXCLUSIVE, 3),
+                  plat::DD_OK);
+        ASSERT_EQ(video_.SetDisplayMode(640, 480, 16, 0, 0), plat::DD_OK);
+        ASSERT_EQ(video_.CreatePrimarySurface(nullptr, 0x11), plat::DD_OK);
+    }
+    ~RasterizerStartupTest() override {
+        gnRasterMode = -1;
+        gnTextureMemory = 0;
+        pgRasterizerD3D = nullptr;
+    }
+
+    plat::ScopedBackend backend_{std::make_unique<plat::HeadlessBackend>()};
+    std::unique_ptr<plat::ScopedDisplayDrivers> drivers_;
+    DDVideo video_;
+};
+
+TEST_F(RasterizerStartupTest, RasterModesMakeTheirRasterizers) {
+    Display(true);
+    const struct {
+        int rasterMode;
+        int32_t deviceMode;  // 0: software
+    } cases[] = {{0, kDeviceEmulation}, {1, kDeviceAgp}, {2, kDeviceLocal}, {3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rasterMode);
+        gnRasterMode = c.rasterMode;
+        gnTextureMemory = 7;
+        std::unique_ptr<Rasterizer> raster = CreateRasterizer(&video_, 2, 64u << 20);
+        auto* device = dynamic_cast<RasterizerD3D*>(raster.get());
+        auto* soft = dynamic_cast<RasterizerSoft*>(raster.get());
+        if (c.deviceMode != 0) {
+            ASSERT_NE(device, nullptr);
+            EXPECT_EQ(device->DeviceMode(), c.deviceMode);
+            EXPECT_EQ(pgRasterizerD3D, device);
+        } else {
+            ASSERT_NE(soft, nullptr);
+            EXPECT_EQ(soft->PixelDouble(), 1);
+        }
+        EXPECT_EQ(gnRasterMode, c.rasterMode);
+        EXPECT_EQ(gnTextureMemory, 7);
+        raster.reset();
+        EXPECT_EQ(pgRasterizerD3D, nullptr);
+    }
+}
+
+TEST_F(RasterizerStartupTest, AFailedDeviceStartFallsBackToSoftware) {
+    Display(false);
+    gnRasterMode = 1;
+    gnTextureMemory = 7;
+    std::unique_ptr<Rasterizer> raster = CreateRasterizer(&video_, 0, 64u << 20);
+    auto* soft = dynamic_cast<RasterizerSoft*>(raster.get());
+    ASSERT_NE(soft, nullptr);
+    EXPECT_EQ(soft->PixelDouble(), 0);
+    EXPECT_EQ(gnRasterMode, 3);
+    EXPECT_EQ(gnTextureMemory, 1);
+    EXPECT_EQ(pgRasterizerD3D, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+// The system checker with scripted dialogs: other programs' windows put in place, the screen
+// saver's registry values, the system agent that closes late or never, tolvan.ini read and
+// written, and Shift held.
+#include "app/system_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/debug_log.h"
+#include "core/program_resources.h"
+#include "platform/dialog_box.h"
+#include "platform/headless_backend.h"
+#include "platform/input_state.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/virtual_keys.h"
+#include "platform/windows_api.h"
+#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+using plat::DialogAction;
+
+class SystemCheckerTest : public testing::Test {
+protected:
+    SystemCheckerTest() {
+        plat::ResetMessageSystem();
+        plat::HeadlessDialogs().Clear();
+        EXPECT_TRUE(InstallProgramResources());
+        previousRegistry_ = plat::GetRegistryFile();
+        plat::SetRegistryFile(temp_.File("registry.txt"));
+        previousDebugLevel_ = gnDebugLevel;
+        main_ = plat::AddForeignWindow({"main", "main", true, 0});
+    }
+    ~SystemCheckerTest() override {
+        plat::detail::NoteAsyncKey(plat::VK_SHIFT, false);
+        plat::HeadlessDialogs().Clear();
+        plat::ResetMessageSystem();
+        plat::SetRegistryFile(previousRegistry_);
+        gnDebugLevel = previousDebugLevel_;
+    }
+
+    void Ini(const std::string& text) { drive_.Put("tolvan.ini", "[Tolvan]\n" + text); }
+    int Setting(const char* key) {
+        return plat::GetPrivateProfileInt("Tolvan", key, -99, TolvanIniPath().c_str());
+    }
+    std::string Text(const char* key) {
+        char value[64];
+        plat::GetPrivateProfileString("Tolvan", key, "(none)", value, sizeof value,
+                                      TolvanIniPath().c_str());
+        return value;
+    }
+    plat::HWND Program(const char* title, bool visible = true, const char* cls = "app") {
+        return plat::AddForeignWindow({cls, title, visible, 0});
+    }
+    plat::HWND Agent(int closeDelayMs) {
+        return plat::AddForeignWindow({kAgentClass, "System Agent", false, closeDelayMs});
+    }
+    void ScreenSaver(const char* active, const char* timeout) {
+        if (active)
+            plat::RegistrySetString(plat::HKEY_CURRENT_USER, "Control Panel\\desktop",
+                                    "ScreenSaveActive", active);
+        if (timeout)
+            plat::RegistrySetString(plat::HKEY_CURRENT_USER, "Control Panel\\desktop",
+                                    "ScreenSaveTimeOut", timeout);
+    }
+    void Script(int dialog, const std::vector<DialogAction>& actions) {
+        plat::HeadlessDialogs().Queue(dialog, actions);
+    }
+    // The dialogs the player saw, by id, in order.
+    std::vector<int> Seen() {
+        std::vector<int> ids;
+        for (const auto& shown : plat::HeadlessDialogs().History())
+            if (shown.seen) ids.push_back(shown.opened.id);
+        return ids;
+    }
+    plat::DialogScript::Shown Last(int id) {
+        plat::DialogScript::Shown found;
+        for (const auto& shown : plat::HeadlessDialogs().History())
+            if (shown.opened.id == id) found = shown;
+        return found;
+    }
+    std::vector<plat::MessageBoxLog::Shown> Boxes() { return backend_.MessageBoxes().History(); }
+    int Run() { return RunSystemChecker(main_); }
+
+    plat::HeadlessBackend& backend_ = *new plat::HeadlessBackend;
+    plat::ScopedBackend installBackend_{std::unique_ptr<plat::Backend>(&backend_)};
+    testkit::TempDrive drive_{'C'};
+    testkit::ScopedTempDir temp_;
+    std::string previousRegistry_;
+    int previousDebugLevel_ = 0;
+    plat::HWND main_ = nullptr;
+};
+
+TEST_F(SystemCheckerTest, NothingRunningGoesOnWithoutADialogAndWritesTheLevels) {
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(Seen().empty());
+    ASSERT_EQ(plat::HeadlessDialogs().History().size(), 1u);  // 1040 ended before it showed
+    EXPECT_EQ(Setting("CheckerLevel"), 0);
+    EXPECT_EQ(Setting("ScreenSaverCheck"), 0);
+    EXPECT_EQ(Text("RestoreSAGE"), "0");
+    EXPECT_EQ(Text("AgentLevel"), "(none)");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SystemCheckerTest, CheckerLevelOneShowsTheListOnlyForAlertPrograms) {
+    Ini("CheckerLevel=1\nAlertProgram1=Defrag\n");
+    Program("Notepad");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(Seen().empty());
+    plat::HeadlessDialogs().Clear();
+    Program("Disk Defragmenter - C:");
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(Seen(), (std::vector<int>{kProgramListDialog}));
+    const plat::DialogView& view = Last(kProgramListDialog).opened;
+    EXPECT_EQ(view.title, "Dak Corvax: Wardhall System Checker");
+    ASSERT_NE(view.Find(kProgramList), nullptr);
+    EXPECT_EQ(view.Find(kProgramList)->items,
+              (std::vector<std::string>{"oNotepad", "bDisk Defragmenter - C:"}));
+    EXPECT_FALSE(view.Find(kCloseProgram)->enabled);
+    EXPECT_EQ(view.Find(kAlertText)->text,
+              "It is strongly recommended that you close this program because it may interrupt "
+              "the game.");
+}
+
+TEST_F(SystemCheckerTest, InvisibleWindowsOnlyAtDebugLevelThreeAlertsAlwaysIgnoreListWins) {
+    Ini("AlertProgram1=Scanner\nIgnoreProgram1=Tray\nIgnoreProgram2=Virus Scanner\n");
+    Program("Hidden helper", false);
+    Program("Quiet Scanner", false);
+    Program("Virus Scanner", true);
+    Program("Clock Tray", true);
+    Program("", true);
+    struct Case {
+        int debugLevel;
+        std::vector<std::string> listed;
+    } cases[] = {{0, {"bQuiet Scanner"}}, {3, {"oHidden helper", "bQuiet Scanner"}}};
+    for (const Case& c : cases) {
+        plat::HeadlessDialogs().Clear();
+        gnDebugLevel = c.debugLevel;
+        EXPECT_EQ(Run(), 1);
+        std::vector<std::string> listed = Last(kProgramListDialog).opened.Find(kProgramList)->items;
+        // The checker's own dialog is an invisible window too, listed at level 3.
+        std::erase_if(listed, [](const std::string& s) { return s.find("Checker") != s.npos; });
+        EXPECT_EQ(listed, c.listed) << c.debugLevel;
+    }
+}
+
+TEST_F(SystemCheckerTest, DontShowAgainIsWrittenEvenWhenTheScreenSaverDialogExits) {
+    Program("Notepad");
+    ScreenSaver("1", "300");
+    Script(kProgramListDialog, {DialogAction::Click(kDontShowAgain), DialogAction::Enter()});
+    Script(kScreenSaverDialog, {DialogAction::Escape()});
+    EXPECT_EQ(Run(), 2);
+    EXPECT_EQ(Seen(), (std::vector<int>{kProgramListDialog, kScreenSaverDialog}));
+    EXPECT_EQ(Setting("CheckerLevel"), 2);
+    // The agent is not looked at after Exit in the screen-saver dialog.
+    EXPECT_EQ(Text("RestoreSAGE"), "(none)");
+}
+
+TEST_F(SystemCheckerTest, ScreenSaverTimeOutsInWholeMinutes) {
+    struct Case {
+        const char* active;
+        const char* timeout;
+        const char* minimum;  // ScreenSaverTime, or null for the default
+        bool shown;
+    } cases[] = {
+        {"1", "1199", nullptr, true},    {"1", "1200", nullptr, false},
+        {"0", "60", nullptr, false},     {"1", nullptr, nullptr, false},
+        {nullptr, "60", nullptr, false}, {"1", "1799", "30", true},
+        {"1abc", "60", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.active ? c.active : "-") + "/" + (c.timeout ? c.timeout : "-"));
+        plat::HeadlessDialogs().Clear();
+        plat::SetRegistryFile(temp_.File(std::string("registry") + (c.timeout ? c.timeout : "") +
+                                         (c.active ? c.active : "") + ".txt"));
+        ScreenSaver(c.active, c.timeout);
+        Ini(c.minimum ? std::string("ScreenSaverTime=") + c.minimum + "\n" : "");
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(Seen(), c.shown ? std::vector<int>{kScreenSaverDialog} : std::vector<int>{});
+        if (!c.shown) continue;
+        const plat::DialogView& view = Last(kScreenSaverDialog).opened;
+        EXPECT_EQ(view.title, "Dak Corvax: Wardhall Screen Saver Checker");
+        const int minutes = std::atoi(c.timeout) / 60;
+        EXPECT_EQ(view.Find(kOtherText)->text,
+                  "Your Screen Saver is set at " + std::to_string(minutes) +
+                      " minutes.  This short period of time may cause the screen saver to "
+                      "activate during the game's longer video sequences.");
+        EXPECT_EQ(view.Find(kAlertText)->text,
+                  std::string("Please increase your Screen Saver time to\n") +
+                      (c.minimum ? c.minimum : "20") + " minutes or greater.");
+    }
+}
+
+TEST_F(SystemCheckerTest, ScreenSaverDontShowAgainAndHelp) {
+    ScreenSaver("1", "60");
+    Script(kScreenSaverDialog, {DialogAction::Click(kHelpButton), DialogAction::Help(),
+                                DialogAction::Click(kDontShowAgain), DialogAction::Enter()});
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Setting("ScreenSaverCheck"), 1);
+    const auto help = plat::HeadlessDialogs().Help();
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0].file, "wardhall.hlp");
+    EXPECT_EQ(help[0].command, plat::HELP_CONTEXT);
+    EXPECT_EQ(help[0].data, 76u);
+    EXPECT_EQ(help[1].data, 76u);
+    plat::HeadlessDialogs().Clear();
+    EXPECT_EQ(Run(), 1);  // not asked again
+    EXPECT_TRUE(Seen().empty());
+}
+
+TEST_F(SystemCheckerTest, ExitInTheListStillShowsTheAgentDialog) {
+    Program("Notepad");
+    ScreenSaver("1", "60");
+    Agent(0);
+    Script(kProgramListDialog, {DialogAction::Escape()});
+    Script(kAgentDialog, {DialogAction::Click(kAgentContinue)});
+    EXPECT_EQ(Run(), 2);
+    // No screen-saver dialog after Exit; the agent was closed all the same.
+    EXPECT_EQ(Seen(), (std::vector<int>{kProgramListDialog, kAgentDialog}));
+    EXPECT_EQ(plat::FindWindow(kAgentClass, nullptr), nullptr);
+    EXPECT_EQ(Text("RestoreSAGE"), "1");
+    EXPECT_EQ(Setting("AgentLevel"), 0);
+    const plat::DialogView& agent = Last(kAgentDialog).opened;
+    EXPECT_TRUE(agent.Find(kAgentClose)->checked);
+    EXPECT_EQ(agent.Find(kAgentText)->text,
+              "The System Agent is currently running on your system.  This program can interupt "
+              "Dak Corvax: Wardhall without notice.  It is strongly recommended that this program "
+              "is closed before running Dak Corvax: Wardhall.  If you choose to close it, it will "
+              "automatically be restarted when you exit Dak Corvax: Wardhall.");
+}
+
+TEST_F(SystemCheckerTest, AgentLevelsAndChoices) {
+    struct Case {
+        const char* ini;
+        std::vector<DialogAction> actions;
+        int closeDelayMs;
+        int result;
+        bool dialog;
+        bool closed;
+        const char* restore;
+        int agentLevel;  // in the file afterwards; -99 when none
+    } cases[] = {
+        {"AgentLevel=2\n", {}, 0, 1, false, false, "0", 2},
+        {"AgentLevel=1\n", {}, 0, 1, false, true, "1", 1},
+        {"",
+         {DialogAction::Click(kAgentNeverWarn), DialogAction::Click(kAgentContinue)},
+         0,
+         1,
+         true,
+         false,
+         "0",
+         2},
+        {"",
+         {DialogAction::Click(kAgentKeepRunning), DialogAction::Click(kAgentContinue)},
+         0,
+         1,
+         true,
+         false,
+         "0",
+         0},
+        {"",
+         {DialogAction::Click(kAgentAlwaysClose), DialogAction::Click(kAgentContinue)},
+         300,
+         1,
+         true,
+         true,
+         "1",
+         1},
+        {"", {DialogAction::Click(plat::IDCANCEL)}, 0, 2, true, false, "0", -99},
+        // Gone during the tenth wait: it did close.
+        {"AgentLevel=1\n", {}, 1000, 1, false, true, "1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini + std::to_string(c.closeDelayMs));
+        plat::ResetMessageSystem();
+        plat::HeadlessDialogs().Clear();
+        drive_.Put("tolvan.ini", "");
+        Ini(c.ini);
+        plat::HWND agent = Agent(c.closeDelayMs);
+        Script(kAgentDialog, c.actions);
+        EXPECT_EQ(Run(), c.result);
+        EXPECT_EQ(Seen(), c.dialog ? std::vector<int>{kAgentDialog} : std::vector<int>{});
+        EXPECT_EQ(plat::IsWindow(agent) == 0, c.closed);
+        EXPECT_EQ(Text("RestoreSAGE"), c.restore);
+        EXPECT_EQ(Setting("AgentLevel"), c.agentLevel);
+        EXPECT_TRUE(Boxes().empty());
+    }
+}
+
+TEST_F(SystemCheckerTest, AnAgentThatNeverClosesAsksWhetherToGoOn) {
+    Ini("AgentLevel=1\n");
+    for (int answer : {plat::IDNO, plat::IDYES}) {
+        Agent(-1);
+        backend_.MessageBoxes().QueueAnswer(answer);
+        EXPECT_EQ(Run(), answer == plat::IDNO ? 2 : 1);
+    }
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].request.text,
+              "Could not force the System Agent to Quit\nDo you wish to continue?");
+    EXPECT_EQ(boxes[0].request.caption, "Dak Corvax: Wardhall");
+    EXPECT_EQ(boxes[0].request.flags, plat::MB_YESNO | plat::MB_ICONINFORMATION);
+}
+
+TEST_F(SystemCheckerTest, ShiftPutsEveryCheckBackOn) {
+    Ini("CheckerLevel=2\nAgentLevel=2\nScreenSaverCheck=1\n");
+    Program("Notepad");
+    ScreenSaver("1", "60");
+    Agent(0);
+    plat::detail::NoteAsyncKey(plat::VK_SHIFT, true);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Seen(), (std::vector<int>{kProgramListDialog, kScreenSaverDialog, kAgentDialog}));
+    EXPECT_EQ(Setting("CheckerLevel"), 0);
+    EXPECT_EQ(Setting("ScreenSaverCheck"), 0);
+    EXPECT_EQ(Setting("AgentLevel"), 0);
+}
+
+TEST_F(SystemCheckerTest, ClosingAProgramFromTheListAndTheTimer) {
+    Program("Notepad");
+    plat::HWND stubborn = plat::AddForeignWindow({"app", "Stubborn", true, -1});
+    Script(kProgramListDialog,
+           {DialogAction::Select(kProgramList, 0), DialogAction::Click(kCloseProgram),
+            DialogAction::Wait(500), DialogAction::Send(plat::WM_POWERBROADCAST, 4),
+            DialogAction::Send(plat::WM_POWERBROADCAST, 0x12),
+            DialogAction::DoubleClick(kProgramList, 0), DialogAction::Wait(500),
+            DialogAction::Enter()});
+    EXPECT_EQ(Run(), 1);
+    const auto shown = Last(kProgramListDialog);
+    // Notepad closed and was pruned at the next tick; the stubborn one stays listed.
+    EXPECT_EQ(shown.closing.Find(kProgramList)->items, (std::vector<std::string>{"oStubborn"}));
+    EXPECT_EQ(shown.closing.Find(kProgramList)->selection, -1);
+    EXPECT_FALSE(shown.closing.Find(kCloseProgram)->enabled);
+    EXPECT_EQ(shown.answers, (std::vector<plat::LRESULT>{1, 0}));
+    EXPECT_TRUE(plat::IsWindow(stubborn));
+}
+
+TEST_F(SystemCheckerTest, TheAutorunWindowIsClosed) {
+    plat::HWND autorun = plat::AddForeignWindow({kAutorunTitle, kAutorunTitle, true, 0});
+    EXPECT_EQ(Run(), 1);
+    EXPECT_FALSE(plat::IsWindow(autorun));
+}
+
+TEST(TitleMatchesListTest, CaseSensitiveSubstrings) {
+    const std::vector<std::string> list = {"Defrag", "Scan"};
+    EXPECT_TRUE(TitleMatchesList("Disk Defragmenter", list));
+    EXPECT_TRUE(TitleMatchesList("Virus Scanner", list));
+    EXPECT_FALSE(TitleMatchesList("disk defragmenter", list));
+    EXPECT_FALSE(TitleMatchesList("Notepad", list));
+    EXPECT_FALSE(TitleMatchesList("Notepad", {}));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "media/movie_host.h"
 
 #include "core/not_built.h"
+#include "media/movie_player.h"
 
 namespace {
 
@@ -10,7 +11,11 @@ MovieHost* gMovieHost = &gIdleMovieHost;
 }  // namespace
 
 void MovieHost::PrepareDisplay() {
-    NotBuiltYet("movie display preparation");
+    if (pgMoviePlayer != nullptr) {
+        pgMoviePlayer->PrepareDisplay();
+        return;
+    }
+    NotBuiltYet("movie player");
 }
 
 MovieHost& GetMovieHost() {

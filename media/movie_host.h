@@ -14,7 +14,8 @@ public:
     virtual plat::HWND MainWindow() { return nullptr; }
     // 1 while the 3-D view is loading a world.
     virtual int WorldLoading() { return 0; }
-    // Blacks the screen and readies the display for a movie (the movie player's step).
+    // Blacks the screen and readies the display for a movie: the movie player's step, when
+    // there is a movie player.
     virtual void PrepareDisplay();
     // 1 when the game screen's notebook panel is open or locked open (states 5 and 6).
     virtual int NotebookOpen() { return 0; }

@@ -34,6 +34,10 @@ struct Device {
 };
 
 struct WaveOut {
+    // Held while callbacks are delivered, and by waveOutClose: once a close returns no callback
+    // of that device is still on its way (a thread that read the clock may be delivering one).
+    // Recursive, because a callback may read the clock.
+    std::recursive_mutex delivery;
     std::mutex mutex;
     std::map<uintptr_t, Device> devices;
     uintptr_t next = 0x100;
@@ -179,6 +183,7 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT device, const WAVEFORMATEX* format, DWO
 
 MMRESULT waveOutClose(HWAVEOUT device) {
     WaveOut& w = W();
+    std::lock_guard delivering(w.delivery);
     WaveOutProc callback = nullptr;
     DWORD_PTR instance = 0;
     {
@@ -237,6 +242,7 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size) {
 MMRESULT waveOutPause(HWAVEOUT device) {
     const uint32_t now = GetBackend().GetClock().NowMs();
     WaveOut& w = W();
+    std::lock_guard delivering(w.delivery);
     std::vector<WAVEHDR*> finished;
     Device copy;
     {
@@ -269,6 +275,7 @@ MMRESULT waveOutRestart(HWAVEOUT device) {
 
 MMRESULT waveOutReset(HWAVEOUT device) {
     WaveOut& w = W();
+    std::lock_guard delivering(w.delivery);
     std::vector<WAVEHDR*> finished;
     Device copy;
     {
@@ -300,6 +307,7 @@ void PumpWaveOutAt(uint32_t nowMs) {
         DWORD_PTR instance;
         std::vector<WAVEHDR*> headers;
     };
+    std::lock_guard delivering(w.delivery);
     std::vector<Finished> all;
     {
         std::lock_guard lock(w.mutex);

@@ -160,6 +160,10 @@ constexpr bool InkChanges(int kind, int mode) {
     return true;
 }
 
+// Modes 11 and 12 within one plain run, whose mask position stays: the fog level read once.
+constexpr int kInkFogRun = 16;
+constexpr int kInkFogRunLit = 17;
+
 // One level's row of the scale tables: Scale(v, L) by table look-ups alone.
 struct ScaleRow {
     const uint16_t* hi;
@@ -175,43 +179,29 @@ inline uint32_t Scale(ScaleRow row, uint32_t v) {
     }
 }
 
-// What the inks of modes 5-14 read besides the two pixels, settled once per run.
+// Scale of a pixel by level / 128 (levels 0-127) as the scale tables give it, by arithmetic
+// the compiler can run on many pixels at once: each component c becomes (c × level) >> 7, but
+// on 15/16 bits green is scaled as its high and its low three bits apart, as the two table
+// bytes split it. Every product fits in 16 bits.
 template <int Kind>
-struct InkState {
-    uint16_t* mask = nullptr;
-    uint16_t depth = 0;
-    const ScaleTables* tables = nullptr;
-    ScaleRow valueRow{}, destRow{};     // blend: p / 2 and (255 − p) / 2
-    const uint8_t* mulValue = nullptr;  // MulTable rows p and 255 − p
-    const uint8_t* mulDest = nullptr;
-    int divisor = 255;    // unblend: 255 − p
-    ScaleRow fixedRow{};  // fog at a level fixed for the run
-    uint32_t fixedColour = 0;
-    const uint32_t* fogColour = nullptr;
-
-    InkState(const SpanArgs& a, int mode) : mask(a.mask), depth(a.depth) {
-        if (mode <= InkInvert || !InkChanges(Kind, mode)) return;
-        // The parameter indexes tables: a level beyond them is taken as the last one.
-        const int p = a.inkParameter < 0 ? 0 : a.inkParameter > 255 ? 255 : a.inkParameter;
-        tables = &ScaleTablesFor(Kind);
-        fogColour = FogColourFor(Kind);
-        valueRow = RowOf(p >> 1);
-        destRow = RowOf((255 - p) >> 1);
-        mulValue = MulTable[p];
-        mulDest = MulTable[255 - p];
-        divisor = 255 - p;
-        int level = p;
-        if (mode == InkFogFixed)
-            level =
-                FogLevel[a.inkParameter < 0 ? 0 : std::min(a.inkParameter, kFogLevelDepths - 1)];
-        fixedRow = RowOf(FogRow[level]);
-        fixedColour = fogColour[level];
+inline uint32_t ScaleBy(uint32_t level, uint32_t v) {
+    if constexpr (IsWord(Kind)) {
+        // In 16-bit arithmetic, so that the compiler multiplies eight pixels at once.
+        constexpr int kRed = Kind == Dest555 ? 10 : 11;
+        constexpr uint16_t kGreenHigh = Kind == Dest555 ? 0x300 : 0x700;
+        const auto l = static_cast<uint16_t>(level);
+        const auto w = static_cast<uint16_t>(v);
+        const auto r = static_cast<uint16_t>(static_cast<uint16_t>((w >> kRed) & 31) * l >> 7);
+        const auto gh =
+            static_cast<uint16_t>(static_cast<uint16_t>((w & kGreenHigh) >> 5) * l >> 7);
+        const auto gl = static_cast<uint16_t>(static_cast<uint16_t>((w >> 5) & 7) * l >> 7);
+        const auto b = static_cast<uint16_t>(static_cast<uint16_t>(w & 31) * l >> 7);
+        return static_cast<uint16_t>((r << kRed) | ((gh + gl) << 5) | b);
+    } else {
+        return ((((v >> 16) & 0xFF) * level) >> 7) << 16 | ((((v >> 8) & 0xFF) * level) >> 7) << 8 |
+               (((v & 0xFF) * level) >> 7);
     }
-    ScaleRow RowOf(int level) const { return {tables->hi[level], tables->lo[level]}; }
-    uint32_t Fog(uint32_t v, int level) const {
-        return Scale<Kind>(RowOf(FogRow[level]), v) + fogColour[level];
-    }
-};
+}
 
 // Component layout of a destination kind: shift and width of red, green and blue.
 struct Components {
@@ -225,21 +215,68 @@ constexpr Components ComponentsOf(int kind) {
     return {{16, 8, 0}, {8, 8, 8}, 0xFFFFFF};
 }
 
-// Per component of n bits, k = 8 − n: MulTable row [c << k] >> k.
+// Per component of n bits, k = 8 − n: MulTable row p at [c << k], then >> k; that is
+// (c × p) >> 8, computed rather than looked up.
 template <int Kind>
-inline uint32_t MulComponents(const uint8_t* row, uint32_t v) {
+inline uint32_t MulComponents(uint32_t p, uint32_t v) {
     constexpr Components c = ComponentsOf(Kind);
-    uint32_t out = 0;
-    for (int i = 0; i < 3; ++i) {
-        const int k = 8 - c.width[i];
-        const uint32_t part = (v >> c.shift[i]) & ((1u << c.width[i]) - 1);
-        out |= static_cast<uint32_t>(row[part << k] >> k) << c.shift[i];
+    if constexpr (IsWord(Kind)) {
+        // Every product fits in 16 bits: 63 × 255 at most.
+        const auto q = static_cast<uint16_t>(p);
+        const auto w = static_cast<uint16_t>(v);
+        const auto r =
+            static_cast<uint16_t>(static_cast<uint16_t>((w >> c.shift[0]) & 31) * q >> 8);
+        const auto g = static_cast<uint16_t>(
+            static_cast<uint16_t>((w >> 5) & ((1u << c.width[1]) - 1)) * q >> 8);
+        const auto b = static_cast<uint16_t>(static_cast<uint16_t>(w & 31) * q >> 8);
+        return static_cast<uint16_t>((r << c.shift[0]) | (g << 5) | b);
+    } else {
+        const uint32_t r = (((v >> 16) & 0xFF) * p) >> 8;
+        const uint32_t g = (((v >> 8) & 0xFF) * p) >> 8;
+        const uint32_t b = ((v & 0xFF) * p) >> 8;
+        return (r << 16) | (g << 8) | b;
     }
-    return out;
 }
 
+// What the inks of modes 5-14 read besides the two pixels, settled once per run.
+template <int Kind>
+struct InkState {
+    uint16_t* mask = nullptr;
+    uint16_t depth = 0;
+    uint32_t valueLevel = 0, destLevel = 0;  // blend: p / 2 and (255 − p) / 2
+    uint32_t mulValue = 0, mulDest = 0;      // exact blend: p and 255 − p
+    uint32_t divisor = 255;                  // unblend: 255 − p
+    uint64_t reciprocal = 0;                 // ⌈2^32 / divisor⌉: exact for quotients of 16 bits
+    uint32_t fixedLevel = 0;                 // fog at a level fixed for the run
+    uint32_t fixedColour = 0;
+    const uint32_t* fogColour = nullptr;
+
+    InkState(const SpanArgs& a, int mode) : mask(a.mask), depth(a.depth) {
+        if (mode <= InkInvert || !InkChanges(Kind, mode)) return;
+        // The parameter indexes tables: a level beyond them is taken as the last one.
+        const int p = a.inkParameter < 0 ? 0 : a.inkParameter > 255 ? 255 : a.inkParameter;
+        fogColour = FogColourFor(Kind);
+        valueLevel = static_cast<uint32_t>(p >> 1);
+        destLevel = static_cast<uint32_t>((255 - p) >> 1);
+        mulValue = static_cast<uint32_t>(p);
+        mulDest = static_cast<uint32_t>(255 - p);
+        divisor = static_cast<uint32_t>(255 - p);
+        reciprocal = divisor == 0 ? 0 : (uint64_t{0xFFFFFFFFu} / divisor) + 1;
+        int level = p;
+        if (mode == InkFogFixed)
+            level =
+                FogLevel[a.inkParameter < 0 ? 0 : std::min(a.inkParameter, kFogLevelDepths - 1)];
+        fixedLevel = FogRow[level];
+        fixedColour = fogColour[level];
+    }
+    uint32_t Fog(uint32_t v, int level) const {
+        return ScaleBy<Kind>(FogRow[level], v) + fogColour[level];
+    }
+};
+
 // The colour that lay under a blend of v at p: d less the scaled v as one packed number, each
-// component divided back up; a quotient past 255 (or p = 255) is taken as 255.
+// component divided back up; a quotient past 255 (or p = 255) is taken as 255. The division by
+// the run's divisor is a multiplication by its reciprocal, exact for these 16-bit numerators.
 template <int Kind>
 inline uint32_t Unblend(uint32_t d, uint32_t v, const InkState<Kind>& st) {
     constexpr Components c = ComponentsOf(Kind);
@@ -249,7 +286,10 @@ inline uint32_t Unblend(uint32_t d, uint32_t v, const InkState<Kind>& st) {
         const uint32_t part = (rest >> c.shift[i]) & ((1u << c.width[i]) - 1);
         const int up = 8 - c.width[i];  // 3, 2 or 0
         const uint32_t half = Kind == Dest555 ? 1792u : (128u << up);
-        const uint32_t q = st.divisor == 0 ? 255u : (part * (256u << up) + half) / st.divisor;
+        const uint32_t q = st.divisor == 0
+                               ? 255u
+                               : static_cast<uint32_t>(
+                                     (uint64_t{part * (256u << up) + half} * st.reciprocal) >> 32);
         out |= ((q > 255 ? 255 : q) >> up) << c.shift[i];
     }
     return out;
@@ -271,11 +311,9 @@ inline int FogDepthOf(uint16_t entry) {
 // The new destination pixel of modes 5-14 on 15-, 16-, 24- and 32-bit canvases.
 template <int Kind, int Mode>
 inline uint32_t InkColour(uint32_t d, uint32_t v, InkState<Kind>& st) {
-    if constexpr (Mode == InkBlend) return Scale<Kind>(st.valueRow, v) + Scale<Kind>(st.destRow, d);
-    if constexpr (Mode == InkShade) {
-        const int level = static_cast<int>(v & 0xFF) >> 1;
-        return Scale<Kind>(st.RowOf(level), d);
-    }
+    if constexpr (Mode == InkBlend)
+        return ScaleBy<Kind>(st.valueLevel, v) + ScaleBy<Kind>(st.destLevel, d);
+    if constexpr (Mode == InkShade) return ScaleBy<Kind>((v & 0xFF) >> 1, d);
     if constexpr (Mode == InkUnblend) return Unblend<Kind>(d, v, st);
     if constexpr (Mode == InkDepthCopy) {
         const bool nearer = st.depth >= *st.mask;
@@ -286,14 +324,17 @@ inline uint32_t InkColour(uint32_t d, uint32_t v, InkState<Kind>& st) {
         if (d < 1 || d > 32) return d;
         return (v >> 1) & (Kind == Dest555 ? 0xFDEFu : 0xFBEFu);
     }
-    if constexpr (Mode == InkFogDest) return Scale<Kind>(st.fixedRow, d) + st.fixedColour;
+    if constexpr (Mode == InkFogDest) return ScaleBy<Kind>(st.fixedLevel, d) + st.fixedColour;
     if constexpr (Mode == InkFogBuffer || Mode == InkFogBufferLit) {
         if (Mode == InkFogBufferLit && IsLit<Kind>(v)) return v;
         return st.Fog(v, FogLevel[FogDepthOf(*st.mask)]);
     }
     if constexpr (Mode == InkBlendExact)
         return MulComponents<Kind>(st.mulValue, v) + MulComponents<Kind>(st.mulDest, d);
-    if constexpr (Mode == InkFogFixed) return Scale<Kind>(st.fixedRow, v) + st.fixedColour;
+    if constexpr (Mode == InkFogFixed || Mode == kInkFogRun)
+        return ScaleBy<Kind>(st.fixedLevel, v) + st.fixedColour;
+    if constexpr (Mode == kInkFogRunLit)
+        return IsLit<Kind>(v) ? v : ScaleBy<Kind>(st.fixedLevel, v) + st.fixedColour;
     return d;
 }
 
@@ -341,33 +382,172 @@ inline void Ink(PixelAddr d, uint32_t v, InkState<Kind>& st) {
     }
 }
 
+// True where the ink reads nothing but the two pixels and the run's constants: a keyed-out
+// pixel can then be written back as it was instead of skipped, and the loop has no branch.
+template <int Kind, int Mode>
+constexpr bool PureInk() {
+    if (Kind == DestMono || !InkChanges(Kind, Mode)) return false;
+    if (Kind == Dest8) return Mode <= InkInvert || Mode == InkShade;
+    return Mode != InkDepthCopy && Mode != InkFogBuffer && Mode != InkFogBufferLit;
+}
+
+// The pixel a pure ink makes of the destination pixel d and the value v.
+template <int Kind, int Mode>
+inline uint32_t PurePixel(uint32_t d, uint32_t v, InkState<Kind>& st) {
+    if constexpr (Kind == Dest8) {
+        if constexpr (Mode == InkShade) return std::min(31u, (v & 31) + (d & 31));
+        return Combine<Mode>(d, v);
+    } else if constexpr (Mode <= InkInvert) {
+        return Combine<Mode>(d, v);
+    } else {
+        return InkColour<Kind, Mode>(d, v, st);
+    }
+}
+
+template <int Kind>
+inline uint32_t LoadPixel(PixelAddr d) {
+    if constexpr (Kind == Dest8) return *reinterpret_cast<const uint8_t*>(d);
+    return LoadDest<Kind>(d);
+}
+
+template <int Kind>
+inline void StorePixel(PixelAddr d, uint32_t v) {
+    if constexpr (Kind == Dest8) {
+        *reinterpret_cast<uint8_t*>(d) = static_cast<uint8_t>(v);
+    } else {
+        StoreDest<Kind>(d, v);
+    }
+}
+
+// One pixel: the key test, then the ink.
+template <int Kind, bool Keyed, int Mode>
+inline void Put(PixelAddr d, uint32_t v, uint32_t key, InkState<Kind>& st) {
+    if constexpr (PureInk<Kind, Mode>() && IsWord(Kind)) {
+        // Pixels as 16-bit values throughout, so that eight go in one vector.
+        const auto old = Load<uint16_t>(d);
+        const auto value = static_cast<uint16_t>(v);
+        // The half-on-mark ink shifts bit 16 of the value into the pixel.
+        uint16_t made;
+        if constexpr (Mode == InkHalfOnMark) {
+            made = static_cast<uint16_t>(PurePixel<Kind, Mode>(old, v, st));
+        } else {
+            made = static_cast<uint16_t>(PurePixel<Kind, Mode>(old, value, st));
+        }
+        if constexpr (Keyed) {
+            Store<uint16_t>(d, value == static_cast<uint16_t>(key) ? old : made);
+        } else {
+            Store<uint16_t>(d, made);
+        }
+    } else if constexpr (PureInk<Kind, Mode>()) {
+        const uint32_t old = LoadPixel<Kind>(d);
+        const uint32_t made = PurePixel<Kind, Mode>(old, v, st);
+        if constexpr (Keyed) {
+            StorePixel<Kind>(d, KeyMatch<Kind>(v, key) ? old : made);
+        } else {
+            StorePixel<Kind>(d, made);
+        }
+    } else {
+        if (!Keyed || !KeyMatch<Kind>(v, key)) Ink<Kind, Mode>(d, v, st);
+    }
+}
+
+// The run's palette, unchecked when it has an entry for every byte.
+template <int Kind, int Src, bool FullPalette>
+inline uint32_t Value(PixelAddr s, const SpanArgs& a) {
+    if constexpr (FullPalette) {
+        return a.palette[Read<Src>(s)];
+    } else {
+        return Convert<Kind, Src>(Read<Src>(s), a);
+    }
+}
+
+// Unit step: the source advances one pixel a pixel and the accumulator stays.
+template <int Kind, int Src, bool Keyed, int Mode, bool FullPalette>
+void UnitRun(const SpanArgs& a, InkState<Kind>& st, int32_t n) {
+    const PixelAddr d = a.dst, s = a.src;
+    const uint32_t key = a.keyColor;
+    if constexpr (Mode == InkDepthCopy && !Keyed && InkChanges(Kind, Mode)) {
+        // Every pixel moves the mask on: the entries are the run's own, read by index.
+        if (st.mask == nullptr) return;
+        const uint16_t* mask = st.mask;
+        const uint16_t depth = st.depth;
+        for (int32_t i = 0; i < n; ++i) {
+            const PixelAddr at = d + static_cast<PixelAddr>(i) * DestUnit(Kind);
+            const uint32_t v =
+                Value<Kind, Src, FullPalette>(s + static_cast<PixelAddr>(i) * SourceUnit(Src), a);
+            if constexpr (IsWord(Kind)) {
+                const auto old = Load<uint16_t>(at);
+                Store<uint16_t>(at, depth >= mask[i] ? static_cast<uint16_t>(v) : old);
+            } else {
+                const uint32_t old = LoadDest<Kind>(at);
+                StoreDest<Kind>(at, depth >= mask[i] ? v : old);
+            }
+        }
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t v =
+            Value<Kind, Src, FullPalette>(s + static_cast<PixelAddr>(i) * SourceUnit(Src), a);
+        Put<Kind, Keyed, Mode>(d + static_cast<PixelAddr>(i) * DestUnit(Kind), v, key, st);
+    }
+}
+
 // Invariant: d and s point at the next pixel; acc holds the source fraction in 2^-32 pixels.
 template <int Kind, int Src, bool Keyed, int Mode>
-void Span(const SpanRoutine&, SpanArgs& a) {
-    PixelAddr d = a.dst;
-    PixelAddr s = a.src;
-    uint32_t acc = a.accumulator;
-    InkState<Kind> st(a, Mode);
-    const PixelAddr whole =
-        static_cast<PixelAddr>(static_cast<intptr_t>(a.stepWhole) * SourceUnit(Src));
-    for (int32_t n = a.count; n > 0; --n) {
-        uint32_t v = a.color;
-        bool draw = true;
-        if constexpr (Src != SrcNone) {
-            v = Convert<Kind, Src>(Read<Src>(s), a);
-            if constexpr (Keyed) draw = !KeyMatch<Kind>(v, a.keyColor);
+void SpanBody(const SpanArgs& a, InkState<Kind>& st, SpanArgs& out) {
+    const int32_t n = a.count > 0 ? a.count : 0;
+    if constexpr (Src == SrcNone) {
+        const uint32_t v = a.color;
+        for (int32_t i = 0; i < n; ++i)
+            Put<Kind, false, Mode>(a.dst + static_cast<PixelAddr>(i) * DestUnit(Kind), v, 0, st);
+        out.dst = a.dst + static_cast<PixelAddr>(n) * DestUnit(Kind);
+    } else {
+        if (a.stepWhole == 1 && a.stepFraction == 0) {
+            constexpr bool kPalette = Src == SrcIndexed8 && Kind != Dest8 && Kind != DestMono;
+            if (kPalette && a.palette != nullptr && a.paletteSize >= 256) {
+                UnitRun<Kind, Src, Keyed, Mode, kPalette>(a, st, n);
+            } else {
+                UnitRun<Kind, Src, Keyed, Mode, false>(a, st, n);
+            }
+            out.dst = a.dst + static_cast<PixelAddr>(n) * DestUnit(Kind);
+            out.src = a.src + static_cast<PixelAddr>(n) * SourceUnit(Src);
+            return;
         }
-        if (draw) Ink<Kind, Mode>(d, v, st);
-        d += DestUnit(Kind);
-        if constexpr (Src != SrcNone) {
+        PixelAddr d = a.dst;
+        PixelAddr s = a.src;
+        uint32_t acc = a.accumulator;
+        const PixelAddr whole =
+            static_cast<PixelAddr>(static_cast<intptr_t>(a.stepWhole) * SourceUnit(Src));
+        for (int32_t i = 0; i < n; ++i) {
+            Put<Kind, Keyed, Mode>(d, Convert<Kind, Src>(Read<Src>(s), a), a.keyColor, st);
+            d += DestUnit(Kind);
             const uint32_t before = acc;
             acc += a.stepFraction;
             s += whole + (acc < before ? SourceUnit(Src) : 0);
         }
+        out.dst = d;
+        out.src = s;
+        out.accumulator = acc;
     }
-    a.dst = d;
-    a.src = s;
-    a.accumulator = acc;
+}
+
+// The record's fields are read into locals once: pixel stores could otherwise alias it.
+template <int Kind, int Src, bool Keyed, int Mode>
+void Span(const SpanRoutine&, SpanArgs& args) {
+    const SpanArgs a = args;
+    InkState<Kind> st(a, Mode);
+    if constexpr ((Mode == InkFogBuffer || Mode == InkFogBufferLit) && InkChanges(Kind, Mode)) {
+        // The mask position stays for the run: one fog level serves every pixel.
+        if (a.mask != nullptr) {
+            const int level = FogLevel[FogDepthOf(*a.mask)];
+            st.fixedLevel = FogRow[level];
+            st.fixedColour = st.fogColour[level];
+            SpanBody<Kind, Src, Keyed, Mode == InkFogBuffer ? kInkFogRun : kInkFogRunLit>(a, st,
+                                                                                          args);
+            return;
+        }
+    }
+    SpanBody<Kind, Src, Keyed, Mode>(a, st, args);
 }
 
 }  // namespace spans

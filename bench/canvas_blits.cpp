@@ -51,7 +51,10 @@ void BM_BlitPart(benchmark::State& state, int kind) {
         dest.BlitPart(0, 0, source, 0, 0, w - 1, h - 1);
         benchmark::ClobberMemory();
         const auto middle = Clock::now();
-        std::memcpy(dest.pixels, sources16[next]->pixels, bytes);
+        // Over another pair as long out of use as this one, so that neither finds the other's
+        // frames in the cache.
+        const int other = (next + frames / 2) % frames;
+        std::memcpy(dests[other]->pixels, sources16[other]->pixels, bytes);
         benchmark::ClobberMemory();
         theirs += Clock::now() - middle;
         ours += middle - start;

@@ -9,26 +9,34 @@
 #include "graphics/scale_tables.h"
 #include "graphics/span_cache.h"
 
+// The stages must melt into each routine's loop: at -O3 the size of a routine can otherwise
+// stop the compiler from inlining them, and the loop is then neither lean nor vectorised.
+#if defined(__GNUC__)
+#define SPAN_INLINE inline __attribute__((always_inline))
+#else
+#define SPAN_INLINE inline
+#endif
+
 namespace spans {
 
 template <typename T>
-inline T Load(PixelAddr a) {
+SPAN_INLINE T Load(PixelAddr a) {
     T v;
     std::memcpy(&v, reinterpret_cast<const void*>(a), sizeof v);
     return v;
 }
 
 template <typename T>
-inline void Store(PixelAddr a, T v) {
+SPAN_INLINE void Store(PixelAddr a, T v) {
     std::memcpy(reinterpret_cast<void*>(a), &v, sizeof v);
 }
 
-inline uint32_t Load24(PixelAddr a) {
+SPAN_INLINE uint32_t Load24(PixelAddr a) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(a);
     return p[0] | (p[1] << 8) | (p[2] << 16);
 }
 
-inline void Store24(PixelAddr a, uint32_t v) {
+SPAN_INLINE void Store24(PixelAddr a, uint32_t v) {
     uint8_t* p = reinterpret_cast<uint8_t*>(a);
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
@@ -36,11 +44,11 @@ inline void Store24(PixelAddr a, uint32_t v) {
 }
 
 // One-bit pixels: absolute bit addresses, most significant bit first.
-inline uint32_t LoadBit(PixelAddr a) {
+SPAN_INLINE uint32_t LoadBit(PixelAddr a) {
     return (*reinterpret_cast<const uint8_t*>(a >> 3) >> (7 - (a & 7))) & 1;
 }
 
-inline void StoreBit(PixelAddr a, uint32_t bit) {
+SPAN_INLINE void StoreBit(PixelAddr a, uint32_t bit) {
     uint8_t* p = reinterpret_cast<uint8_t*>(a >> 3);
     const uint8_t m = static_cast<uint8_t>(0x80 >> (a & 7));
     *p = bit ? (*p | m) : (*p & ~m);
@@ -58,7 +66,7 @@ constexpr int DestUnit(int kind) {
 }
 
 template <int Src>
-inline uint32_t Read(PixelAddr s) {
+SPAN_INLINE uint32_t Read(PixelAddr s) {
     if constexpr (Src == SrcMono) return LoadBit(s);
     if constexpr (Src == SrcIndexed8) return *reinterpret_cast<const uint8_t*>(s);
     if constexpr (Src == Src555 || Src == Src565 || Src == SrcMapped16) return Load<uint16_t>(s);
@@ -68,27 +76,27 @@ inline uint32_t Read(PixelAddr s) {
 }
 
 // A palette entry, or 0 when the source has no palette or no entry for the value.
-inline uint32_t Lookup(const SpanArgs& a, uint32_t v) {
+SPAN_INLINE uint32_t Lookup(const SpanArgs& a, uint32_t v) {
     return v < a.paletteSize ? a.palette[v] : 0;
 }
 
-inline uint32_t From555To565(uint32_t v) {
+SPAN_INLINE uint32_t From555To565(uint32_t v) {
     return ((v & 0x7FE0) << 1) | (v & 0x1F);
 }
-inline uint32_t From565To555(uint32_t v) {
+SPAN_INLINE uint32_t From565To555(uint32_t v) {
     return ((v >> 1) & 0x7FE0) | (v & 0x1F);
 }
-inline uint32_t From555To24(uint32_t v) {
+SPAN_INLINE uint32_t From555To24(uint32_t v) {
     return (((v >> 10) & 31) << 19) | (((v >> 5) & 31) << 11) | ((v & 31) << 3);
 }
-inline uint32_t From565To24(uint32_t v) {
+SPAN_INLINE uint32_t From565To24(uint32_t v) {
     const uint32_t g6 = (v >> 5) & 63;
     return (((v >> 11) & 31) << 19) | ((((g6 >> 1) << 3) | (g6 & 1)) << 8) | ((v & 31) << 3);
 }
-inline uint32_t From24To555(uint32_t v) {
+SPAN_INLINE uint32_t From24To555(uint32_t v) {
     return (((v >> 19) & 31) << 10) | (((v >> 11) & 31) << 5) | ((v >> 3) & 31);
 }
-inline uint32_t From24To565(uint32_t v) {
+SPAN_INLINE uint32_t From24To565(uint32_t v) {
     const uint32_t g = (v >> 8) & 255;
     return (((v >> 19) & 31) << 11) | ((((g >> 3) << 1) | (g & 1)) << 5) | ((v >> 3) & 31);
 }
@@ -96,7 +104,7 @@ inline uint32_t From24To565(uint32_t v) {
 extern uint8_t Inverse555[32768];
 
 template <int Kind, int Src>
-inline uint32_t Convert(uint32_t v, const SpanArgs& a) {
+SPAN_INLINE uint32_t Convert(uint32_t v, const SpanArgs& a) {
     if constexpr (Kind == DestMono) {
         return v;
     } else if constexpr (Src == SrcMono) {
@@ -127,7 +135,7 @@ inline uint32_t Convert(uint32_t v, const SpanArgs& a) {
 
 // True when the key test skips the pixel.
 template <int Kind>
-inline bool KeyMatch(uint32_t v, uint32_t key) {
+SPAN_INLINE bool KeyMatch(uint32_t v, uint32_t key) {
     if constexpr (Kind == DestMono) return (v & 1) == 0;
     if constexpr (Kind == Dest8) return (v & 0xFF) == (key & 0xFF);
     if constexpr (Kind == Dest555 || Kind == Dest565) return (v & 0xFFFF) == (key & 0xFFFF);
@@ -135,7 +143,7 @@ inline bool KeyMatch(uint32_t v, uint32_t key) {
 }
 
 template <int Mode>
-inline uint32_t Combine(uint32_t d, uint32_t v) {
+SPAN_INLINE uint32_t Combine(uint32_t d, uint32_t v) {
     if constexpr (Mode == InkCopy) return v;
     if constexpr (Mode == InkXor) return d ^ v;
     if constexpr (Mode == InkOr) return d | v;
@@ -171,7 +179,7 @@ struct ScaleRow {
 };
 
 template <int Kind>
-inline uint32_t Scale(ScaleRow row, uint32_t v) {
+SPAN_INLINE uint32_t Scale(ScaleRow row, uint32_t v) {
     if constexpr (IsWord(Kind)) {
         return row.lo[v & 0xFF] + row.hi[(v >> 8) & 0xFF];
     } else {
@@ -184,7 +192,7 @@ inline uint32_t Scale(ScaleRow row, uint32_t v) {
 // on 15/16 bits green is scaled as its high and its low three bits apart, as the two table
 // bytes split it. Every product fits in 16 bits.
 template <int Kind>
-inline uint32_t ScaleBy(uint32_t level, uint32_t v) {
+SPAN_INLINE uint32_t ScaleBy(uint32_t level, uint32_t v) {
     if constexpr (IsWord(Kind)) {
         // In 16-bit arithmetic, so that the compiler multiplies eight pixels at once.
         constexpr int kRed = Kind == Dest555 ? 10 : 11;
@@ -218,7 +226,7 @@ constexpr Components ComponentsOf(int kind) {
 // Per component of n bits, k = 8 − n: MulTable row p at [c << k], then >> k; that is
 // (c × p) >> 8, computed rather than looked up.
 template <int Kind>
-inline uint32_t MulComponents(uint32_t p, uint32_t v) {
+SPAN_INLINE uint32_t MulComponents(uint32_t p, uint32_t v) {
     constexpr Components c = ComponentsOf(Kind);
     if constexpr (IsWord(Kind)) {
         // Every product fits in 16 bits: 63 × 255 at most.
@@ -245,8 +253,8 @@ struct InkState {
     uint16_t depth = 0;
     uint32_t valueLevel = 0, destLevel = 0;  // blend: p / 2 and (255 − p) / 2
     uint32_t mulValue = 0, mulDest = 0;      // exact blend: p and 255 − p
-    uint32_t divisor = 255;                  // unblend: 255 − p
-    uint64_t reciprocal = 0;                 // ⌈2^32 / divisor⌉: exact for quotients of 16 bits
+    float inverse = 0;                       // unblend: 1 / (255 − p), 0 for p = 255
+    float halfStep = 255.5f;                 // half of that, or 255.5 where every quotient is 255
     uint32_t fixedLevel = 0;                 // fog at a level fixed for the run
     uint32_t fixedColour = 0;
     const uint32_t* fogColour = nullptr;
@@ -260,8 +268,10 @@ struct InkState {
         destLevel = static_cast<uint32_t>((255 - p) >> 1);
         mulValue = static_cast<uint32_t>(p);
         mulDest = static_cast<uint32_t>(255 - p);
-        divisor = static_cast<uint32_t>(255 - p);
-        reciprocal = divisor == 0 ? 0 : (uint64_t{0xFFFFFFFFu} / divisor) + 1;
+        if (p < 255) {
+            inverse = 1.0f / static_cast<float>(255 - p);
+            halfStep = 0.5f / static_cast<float>(255 - p);
+        }
         int level = p;
         if (mode == InkFogFixed)
             level =
@@ -276,9 +286,11 @@ struct InkState {
 
 // The colour that lay under a blend of v at p: d less the scaled v as one packed number, each
 // component divided back up; a quotient past 255 (or p = 255) is taken as 255. The division by
-// the run's divisor is a multiplication by its reciprocal, exact for these 16-bit numerators.
+// the run's divisor is a multiplication by its inverse in single precision, with half a step
+// added: numerators below 2^16 keep the error under a fortieth of the step to the next
+// multiple, so the truncated product is the exact quotient in any rounding mode.
 template <int Kind>
-inline uint32_t Unblend(uint32_t d, uint32_t v, const InkState<Kind>& st) {
+SPAN_INLINE uint32_t Unblend(uint32_t d, uint32_t v, const InkState<Kind>& st) {
     constexpr Components c = ComponentsOf(Kind);
     const uint32_t rest = (d - MulComponents<Kind>(st.mulValue, v)) & c.packedMask;
     uint32_t out = 0;
@@ -286,10 +298,9 @@ inline uint32_t Unblend(uint32_t d, uint32_t v, const InkState<Kind>& st) {
         const uint32_t part = (rest >> c.shift[i]) & ((1u << c.width[i]) - 1);
         const int up = 8 - c.width[i];  // 3, 2 or 0
         const uint32_t half = Kind == Dest555 ? 1792u : (128u << up);
-        const uint32_t q = st.divisor == 0
-                               ? 255u
-                               : static_cast<uint32_t>(
-                                     (uint64_t{part * (256u << up) + half} * st.reciprocal) >> 32);
+        const auto numerator = static_cast<int32_t>(part * (256u << up) + half);
+        const auto q =
+            static_cast<uint32_t>(static_cast<float>(numerator) * st.inverse + st.halfStep);
         out |= ((q > 255 ? 255 : q) >> up) << c.shift[i];
     }
     return out;
@@ -297,20 +308,20 @@ inline uint32_t Unblend(uint32_t d, uint32_t v, const InkState<Kind>& st) {
 
 // 4 ≤ v ≤ 31 on 15/16 bits (5-5-5 ignores bit 15), 25 ≤ v ≤ 255 on 24/32 bits.
 template <int Kind>
-inline bool IsLit(uint32_t v) {
+SPAN_INLINE bool IsLit(uint32_t v) {
     if constexpr (Kind == Dest555) return (v & 0x7FE0) == 0 && (v & 0x1C) != 0;
     if constexpr (Kind == Dest565) return (v & 0xFFE0) == 0 && (v & 0x1C) != 0;
     return v >= 25 && v <= 255;
 }
 
 // A mask-buffer entry as a fog depth: entries with any of bits 12-15 set are the farthest.
-inline int FogDepthOf(uint16_t entry) {
+SPAN_INLINE int FogDepthOf(uint16_t entry) {
     return (entry & 0xF000) ? kFogLevelDepths - 1 : entry;
 }
 
 // The new destination pixel of modes 5-14 on 15-, 16-, 24- and 32-bit canvases.
 template <int Kind, int Mode>
-inline uint32_t InkColour(uint32_t d, uint32_t v, InkState<Kind>& st) {
+SPAN_INLINE uint32_t InkColour(uint32_t d, uint32_t v, InkState<Kind>& st) {
     if constexpr (Mode == InkBlend)
         return ScaleBy<Kind>(st.valueLevel, v) + ScaleBy<Kind>(st.destLevel, d);
     if constexpr (Mode == InkShade) return ScaleBy<Kind>((v & 0xFF) >> 1, d);
@@ -340,21 +351,21 @@ inline uint32_t InkColour(uint32_t d, uint32_t v, InkState<Kind>& st) {
 
 // Pixels of 15, 16, 24 and 32 bits.
 template <int Kind>
-inline uint32_t LoadDest(PixelAddr d) {
+SPAN_INLINE uint32_t LoadDest(PixelAddr d) {
     if constexpr (IsWord(Kind)) return Load<uint16_t>(d);
     if constexpr (Kind == Dest24) return Load24(d);
     return Load<uint32_t>(d);
 }
 
 template <int Kind>
-inline void StoreDest(PixelAddr d, uint32_t v) {
+SPAN_INLINE void StoreDest(PixelAddr d, uint32_t v) {
     if constexpr (IsWord(Kind)) Store<uint16_t>(d, static_cast<uint16_t>(v));
     if constexpr (Kind == Dest24) Store24(d, v);
     if constexpr (Kind != Dest24 && !IsWord(Kind)) Store<uint32_t>(d, v);
 }
 
 template <int Kind, int Mode>
-inline void Ink(PixelAddr d, uint32_t v, InkState<Kind>& st) {
+SPAN_INLINE void Ink(PixelAddr d, uint32_t v, InkState<Kind>& st) {
     if constexpr (!InkChanges(Kind, Mode)) {
         return;
     } else if constexpr (Kind == DestMono) {
@@ -393,7 +404,7 @@ constexpr bool PureInk() {
 
 // The pixel a pure ink makes of the destination pixel d and the value v.
 template <int Kind, int Mode>
-inline uint32_t PurePixel(uint32_t d, uint32_t v, InkState<Kind>& st) {
+SPAN_INLINE uint32_t PurePixel(uint32_t d, uint32_t v, InkState<Kind>& st) {
     if constexpr (Kind == Dest8) {
         if constexpr (Mode == InkShade) return std::min(31u, (v & 31) + (d & 31));
         return Combine<Mode>(d, v);
@@ -404,14 +415,25 @@ inline uint32_t PurePixel(uint32_t d, uint32_t v, InkState<Kind>& st) {
     }
 }
 
+// The same on 15/16 bits in 16-bit values, so that eight pixels go in one vector.
+template <int Kind, int Mode>
+SPAN_INLINE uint16_t WordPixel(uint16_t d, uint32_t v, InkState<Kind>& st) {
+    if constexpr (Mode == InkHalfOnMark) {
+        // This ink shifts bit 16 of the value into the pixel.
+        return static_cast<uint16_t>(PurePixel<Kind, Mode>(d, v, st));
+    } else {
+        return static_cast<uint16_t>(PurePixel<Kind, Mode>(d, static_cast<uint16_t>(v), st));
+    }
+}
+
 template <int Kind>
-inline uint32_t LoadPixel(PixelAddr d) {
+SPAN_INLINE uint32_t LoadPixel(PixelAddr d) {
     if constexpr (Kind == Dest8) return *reinterpret_cast<const uint8_t*>(d);
     return LoadDest<Kind>(d);
 }
 
 template <int Kind>
-inline void StorePixel(PixelAddr d, uint32_t v) {
+SPAN_INLINE void StorePixel(PixelAddr d, uint32_t v) {
     if constexpr (Kind == Dest8) {
         *reinterpret_cast<uint8_t*>(d) = static_cast<uint8_t>(v);
     } else {
@@ -421,18 +443,12 @@ inline void StorePixel(PixelAddr d, uint32_t v) {
 
 // One pixel: the key test, then the ink.
 template <int Kind, bool Keyed, int Mode>
-inline void Put(PixelAddr d, uint32_t v, uint32_t key, InkState<Kind>& st) {
+SPAN_INLINE void Put(PixelAddr d, uint32_t v, uint32_t key, InkState<Kind>& st) {
     if constexpr (PureInk<Kind, Mode>() && IsWord(Kind)) {
         // Pixels as 16-bit values throughout, so that eight go in one vector.
         const auto old = Load<uint16_t>(d);
         const auto value = static_cast<uint16_t>(v);
-        // The half-on-mark ink shifts bit 16 of the value into the pixel.
-        uint16_t made;
-        if constexpr (Mode == InkHalfOnMark) {
-            made = static_cast<uint16_t>(PurePixel<Kind, Mode>(old, v, st));
-        } else {
-            made = static_cast<uint16_t>(PurePixel<Kind, Mode>(old, value, st));
-        }
+        const uint16_t made = WordPixel<Kind, Mode>(old, v, st);
         if constexpr (Keyed) {
             Store<uint16_t>(d, value == static_cast<uint16_t>(key) ? old : made);
         } else {
@@ -453,7 +469,7 @@ inline void Put(PixelAddr d, uint32_t v, uint32_t key, InkState<Kind>& st) {
 
 // The run's palette, unchecked when it has an entry for every byte.
 template <int Kind, int Src, bool FullPalette>
-inline uint32_t Value(PixelAddr s, const SpanArgs& a) {
+SPAN_INLINE uint32_t Value(PixelAddr s, const SpanArgs& a) {
     if constexpr (FullPalette) {
         return a.palette[Read<Src>(s)];
     } else {
@@ -463,7 +479,7 @@ inline uint32_t Value(PixelAddr s, const SpanArgs& a) {
 
 // Unit step: the source advances one pixel a pixel and the accumulator stays.
 template <int Kind, int Src, bool Keyed, int Mode, bool FullPalette>
-void UnitRun(const SpanArgs& a, InkState<Kind>& st, int32_t n) {
+SPAN_INLINE void UnitRun(const SpanArgs& a, InkState<Kind>& st, int32_t n) {
     const PixelAddr d = a.dst, s = a.src;
     const uint32_t key = a.keyColor;
     if constexpr (Mode == InkDepthCopy && !Keyed && InkChanges(Kind, Mode)) {
@@ -485,7 +501,41 @@ void UnitRun(const SpanArgs& a, InkState<Kind>& st, int32_t n) {
         }
         return;
     }
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t i = 0;
+    if constexpr (IsWord(Kind) && Mode == InkCopy && (FullPalette || Src == Src24)) {
+        // Four pixels a step: their source bytes in one or three loads, the four results in
+        // one store; keyed-out pixels take back what the destination held.
+        const auto* from = reinterpret_cast<const uint8_t*>(s);
+        for (; i + 4 <= n; i += 4) {
+            uint32_t p[4];
+            if constexpr (FullPalette) {
+                uint32_t index;
+                std::memcpy(&index, from + i, 4);
+                for (int k = 0; k < 4; ++k)
+                    p[k] = a.palette[(index >> (8 * k)) & 0xFF] & 0xFFFF;
+            } else {
+                uint32_t w[3];
+                std::memcpy(w, from + static_cast<size_t>(i) * 3, 12);
+                p[0] = Convert<Kind, Src>(w[0] & 0xFFFFFF, a);
+                p[1] = Convert<Kind, Src>((w[0] >> 24) | ((w[1] & 0xFFFF) << 8), a);
+                p[2] = Convert<Kind, Src>((w[1] >> 16) | ((w[2] & 0xFF) << 16), a);
+                p[3] = Convert<Kind, Src>(w[2] >> 8, a);
+            }
+            const PixelAddr at = d + static_cast<PixelAddr>(i) * 2;
+            uint64_t out =
+                p[0] | uint64_t{p[1]} << 16 | uint64_t{p[2]} << 32 | uint64_t{p[3]} << 48;
+            if constexpr (Keyed) {
+                uint64_t old;
+                std::memcpy(&old, reinterpret_cast<const void*>(at), 8);
+                uint64_t keep = 0;
+                for (int k = 0; k < 4; ++k)
+                    keep |= (p[k] == (key & 0xFFFF) ? uint64_t{0xFFFF} : 0) << (16 * k);
+                out = (out & ~keep) | (old & keep);
+            }
+            std::memcpy(reinterpret_cast<void*>(at), &out, 8);
+        }
+    }
+    for (; i < n; ++i) {
         const uint32_t v =
             Value<Kind, Src, FullPalette>(s + static_cast<PixelAddr>(i) * SourceUnit(Src), a);
         Put<Kind, Keyed, Mode>(d + static_cast<PixelAddr>(i) * DestUnit(Kind), v, key, st);
@@ -494,7 +544,7 @@ void UnitRun(const SpanArgs& a, InkState<Kind>& st, int32_t n) {
 
 // Invariant: d and s point at the next pixel; acc holds the source fraction in 2^-32 pixels.
 template <int Kind, int Src, bool Keyed, int Mode>
-void SpanBody(const SpanArgs& a, InkState<Kind>& st, SpanArgs& out) {
+SPAN_INLINE void SpanBody(const SpanArgs& a, InkState<Kind>& st, SpanArgs& out) {
     const int32_t n = a.count > 0 ? a.count : 0;
     if constexpr (Src == SrcNone) {
         const uint32_t v = a.color;

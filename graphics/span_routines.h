@@ -191,20 +191,22 @@ SPAN_INLINE uint32_t Scale(ScaleRow row, uint32_t v) {
 // the compiler can run on many pixels at once: each component c becomes (c × level) >> 7, but
 // on 15/16 bits green is scaled as its high and its low three bits apart, as the two table
 // bytes split it. Every product fits in 16 bits.
+// On 15/16 bits in 16-bit arithmetic, so that the compiler multiplies eight pixels at once.
+template <int Kind>
+SPAN_INLINE uint16_t ScaleWord(uint16_t l, uint16_t w) {
+    constexpr int kRed = Kind == Dest555 ? 10 : 11;
+    constexpr uint16_t kGreenHigh = Kind == Dest555 ? 0x300 : 0x700;
+    const auto r = static_cast<uint16_t>(static_cast<uint16_t>((w >> kRed) & 31) * l >> 7);
+    const auto gh = static_cast<uint16_t>(static_cast<uint16_t>((w & kGreenHigh) >> 5) * l >> 7);
+    const auto gl = static_cast<uint16_t>(static_cast<uint16_t>((w >> 5) & 7) * l >> 7);
+    const auto b = static_cast<uint16_t>(static_cast<uint16_t>(w & 31) * l >> 7);
+    return static_cast<uint16_t>((r << kRed) | ((gh + gl) << 5) | b);
+}
+
 template <int Kind>
 SPAN_INLINE uint32_t ScaleBy(uint32_t level, uint32_t v) {
     if constexpr (IsWord(Kind)) {
-        // In 16-bit arithmetic, so that the compiler multiplies eight pixels at once.
-        constexpr int kRed = Kind == Dest555 ? 10 : 11;
-        constexpr uint16_t kGreenHigh = Kind == Dest555 ? 0x300 : 0x700;
-        const auto l = static_cast<uint16_t>(level);
-        const auto w = static_cast<uint16_t>(v);
-        const auto r = static_cast<uint16_t>(static_cast<uint16_t>((w >> kRed) & 31) * l >> 7);
-        const auto gh =
-            static_cast<uint16_t>(static_cast<uint16_t>((w & kGreenHigh) >> 5) * l >> 7);
-        const auto gl = static_cast<uint16_t>(static_cast<uint16_t>((w >> 5) & 7) * l >> 7);
-        const auto b = static_cast<uint16_t>(static_cast<uint16_t>(w & 31) * l >> 7);
-        return static_cast<uint16_t>((r << kRed) | ((gh + gl) << 5) | b);
+        return ScaleWord<Kind>(static_cast<uint16_t>(level), static_cast<uint16_t>(v));
     } else {
         return ((((v >> 16) & 0xFF) * level) >> 7) << 16 | ((((v >> 8) & 0xFF) * level) >> 7) << 8 |
                (((v & 0xFF) * level) >> 7);
@@ -225,19 +227,21 @@ constexpr Components ComponentsOf(int kind) {
 
 // Per component of n bits, k = 8 − n: MulTable row p at [c << k], then >> k; that is
 // (c × p) >> 8, computed rather than looked up.
+// On 15/16 bits every product fits in 16 bits: 63 × 255 at most.
+template <int Kind>
+SPAN_INLINE uint16_t MulWord(uint16_t q, uint16_t w) {
+    constexpr Components c = ComponentsOf(Kind);
+    const auto r = static_cast<uint16_t>(static_cast<uint16_t>((w >> c.shift[0]) & 31) * q >> 8);
+    const auto g =
+        static_cast<uint16_t>(static_cast<uint16_t>((w >> 5) & ((1u << c.width[1]) - 1)) * q >> 8);
+    const auto b = static_cast<uint16_t>(static_cast<uint16_t>(w & 31) * q >> 8);
+    return static_cast<uint16_t>((r << c.shift[0]) | (g << 5) | b);
+}
+
 template <int Kind>
 SPAN_INLINE uint32_t MulComponents(uint32_t p, uint32_t v) {
-    constexpr Components c = ComponentsOf(Kind);
     if constexpr (IsWord(Kind)) {
-        // Every product fits in 16 bits: 63 × 255 at most.
-        const auto q = static_cast<uint16_t>(p);
-        const auto w = static_cast<uint16_t>(v);
-        const auto r =
-            static_cast<uint16_t>(static_cast<uint16_t>((w >> c.shift[0]) & 31) * q >> 8);
-        const auto g = static_cast<uint16_t>(
-            static_cast<uint16_t>((w >> 5) & ((1u << c.width[1]) - 1)) * q >> 8);
-        const auto b = static_cast<uint16_t>(static_cast<uint16_t>(w & 31) * q >> 8);
-        return static_cast<uint16_t>((r << c.shift[0]) | (g << 5) | b);
+        return MulWord<Kind>(static_cast<uint16_t>(p), static_cast<uint16_t>(v));
     } else {
         const uint32_t r = (((v >> 16) & 0xFF) * p) >> 8;
         const uint32_t g = (((v >> 8) & 0xFF) * p) >> 8;
@@ -418,6 +422,30 @@ SPAN_INLINE uint32_t PurePixel(uint32_t d, uint32_t v, InkState<Kind>& st) {
 // The same on 15/16 bits in 16-bit values, so that eight pixels go in one vector.
 template <int Kind, int Mode>
 SPAN_INLINE uint16_t WordPixel(uint16_t d, uint32_t v, InkState<Kind>& st) {
+    const auto w = static_cast<uint16_t>(v);
+    if constexpr (Mode == InkCopy) return w;
+    if constexpr (Mode == InkXor) return static_cast<uint16_t>(d ^ w);
+    if constexpr (Mode == InkOr) return static_cast<uint16_t>(d | w);
+    if constexpr (Mode == InkAnd) return static_cast<uint16_t>(d & w);
+    if constexpr (Mode == InkInvert) return static_cast<uint16_t>(~d);
+    if constexpr (Mode == InkBlend) {
+        return static_cast<uint16_t>(ScaleWord<Kind>(static_cast<uint16_t>(st.valueLevel), w) +
+                                     ScaleWord<Kind>(static_cast<uint16_t>(st.destLevel), d));
+    }
+    if constexpr (Mode == InkShade)
+        return ScaleWord<Kind>(static_cast<uint16_t>((w & 0xFF) >> 1), d);
+    if constexpr (Mode == InkFogDest || Mode == InkFogFixed || Mode == kInkFogRun ||
+                  Mode == kInkFogRunLit) {
+        const uint16_t fogged = static_cast<uint16_t>(
+            ScaleWord<Kind>(static_cast<uint16_t>(st.fixedLevel), Mode == InkFogDest ? d : w) +
+            static_cast<uint16_t>(st.fixedColour));
+        if constexpr (Mode == kInkFogRunLit) return IsLit<Kind>(w) ? w : fogged;
+        return fogged;
+    }
+    if constexpr (Mode == InkBlendExact) {
+        return static_cast<uint16_t>(MulWord<Kind>(static_cast<uint16_t>(st.mulValue), w) +
+                                     MulWord<Kind>(static_cast<uint16_t>(st.mulDest), d));
+    }
     if constexpr (Mode == InkHalfOnMark) {
         // This ink shifts bit 16 of the value into the pixel.
         return static_cast<uint16_t>(PurePixel<Kind, Mode>(d, v, st));

@@ -1,7 +1,11 @@
-// Glyph pixels per second of anti-aliased text on a 16-bit screen, unclipped and clipped,
-// against a plain span fill of the same number of pixels in the same run.
+// Anti-aliased text on a 16-bit (5-6-5) screen with real glyph shapes: the font is made from a
+// TrueType font rendered by FreeType, and each iteration draws the same lines with our font and
+// then with FreeType's cached 8-bit coverage bitmaps blended onto the screen, the way a program
+// using FreeType would. "ratio" is FreeType's time over ours (above 1: ours is faster).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,72 +14,173 @@
 #include "graphics/canvas16.h"
 #include "testkit/font_writer.h"
 
+#ifdef WARDHALL_HAVE_FREETYPE
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#endif
+
 namespace {
 
 constexpr char kLine[] = "The quick brown fox jumps over the lazy dog, 0123456789 times.";
+constexpr int kLines = 28;
+constexpr int kLineStep = 17;
+constexpr int kPixelSize = 13;
+constexpr uint16_t kInk = 0xFFE0;  // yellow
 
-// Every printable character a 9 × 14 box: a full core with a partial-coverage rim.
-std::vector<uint8_t> BenchFont() {
+using Clock = std::chrono::steady_clock;
+
+// One glyph as FreeType renders it, kept for every later draw.
+struct CachedGlyph {
+    int left = 0, top = 0, width = 0, rows = 0, advance = 0;
+    std::vector<uint8_t> coverage;  // width × rows, 0-255
+};
+
+struct GlyphCache {
+    bool ok = false;
+    int ascender = 0, lineHeight = 0;
+    CachedGlyph glyphs[128];
+};
+
+#ifdef WARDHALL_HAVE_FREETYPE
+GlyphCache RenderWithFreeType() {
+    GlyphCache cache;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return cache;
+    if (FT_New_Face(library, WARDHALL_BENCH_FONT, 0, &face) == 0 &&
+        FT_Set_Pixel_Sizes(face, 0, kPixelSize) == 0) {
+        cache.ascender = int(face->size->metrics.ascender >> 6);
+        cache.lineHeight = int((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
+        cache.ok = true;
+        for (int c = 32; c < 127; ++c) {
+            if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER) != 0) continue;
+            const FT_GlyphSlot slot = face->glyph;
+            CachedGlyph& g = cache.glyphs[c];
+            g.left = std::max(0, slot->bitmap_left);  // our glyphs start at their box
+            g.top = slot->bitmap_top;
+            g.width = int(slot->bitmap.width);
+            g.rows = int(slot->bitmap.rows);
+            g.advance = int(slot->advance.x >> 6);
+            g.coverage.resize(size_t(g.width) * g.rows);
+            for (int y = 0; y < g.rows; ++y) {
+                std::memcpy(&g.coverage[size_t(y) * g.width],
+                            slot->bitmap.buffer + ptrdiff_t(y) * slot->bitmap.pitch,
+                            size_t(g.width));
+            }
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return cache;
+}
+#else
+GlyphCache RenderWithFreeType() {
+    return {};
+}
+#endif
+
+// Our font from the same glyphs: coverage in eighths (7 and 8 full), rows from the line's top.
+std::vector<uint8_t> FontFrom(const GlyphCache& cache) {
     testkit::AaFontGlyphs spec;
-    spec.SetLineHeight(16);
-    std::vector<std::string> art = {"..2442..", ".2####2.", "2##33##2", "4#3..3#4", "4#3..3#4"};
-    for (int i = 0; i < 2; ++i)
-        art.insert(art.end(), art.begin() + 2, art.begin() + 5);
-    for (int c = 33; c < 127; ++c)
-        spec.glyphs[c] = testkit::AaGlyph::FromArt(9, art, 0, -1);
-    spec.glyphs[' '] = testkit::AaGlyph::FromArt(5, {});
+    spec.SetLineHeight(cache.lineHeight);
+    for (int c = 33; c < 127; ++c) {
+        const CachedGlyph& g = cache.glyphs[c];
+        testkit::AaGlyph out;
+        out.advance = static_cast<uint8_t>(g.advance);
+        for (int row = 0; row < cache.lineHeight; ++row) {
+            const int y = row - (cache.ascender - g.top);
+            std::vector<uint8_t> line;
+            if (y >= 0 && y < g.rows) {
+                line.assign(size_t(g.left + g.width), 0);
+                for (int x = 0; x < g.width; ++x)
+                    line[size_t(g.left + x)] =
+                        static_cast<uint8_t>((g.coverage[size_t(y) * g.width + x] * 8 + 127) / 255);
+            }
+            out.rows.push_back(line);
+        }
+        spec.glyphs[c] = out;
+    }
+    testkit::AaGlyph blank;
+    blank.advance = static_cast<uint8_t>(cache.glyphs[' '].advance);
+    spec.glyphs[' '] = blank;
     return testkit::WriteAaFont(spec);
 }
 
+// What a FreeType user writes: each cached bitmap blended onto 5-6-5, a / 255 per component.
+void DrawCached(const GlyphCache& cache, uint8_t* pixels, int pitch, int x, int y) {
+    const uint32_t fr = kInk >> 11, fg = (kInk >> 5) & 63, fb = kInk & 31;
+    for (const char* t = kLine; *t; ++t) {
+        const CachedGlyph& g = cache.glyphs[static_cast<unsigned char>(*t)];
+        const int top = y + cache.ascender - g.top;
+        for (int row = 0; row < g.rows; ++row) {
+            auto* line =
+                reinterpret_cast<uint16_t*>(pixels + ptrdiff_t(top + row) * pitch) + x + g.left;
+            const uint8_t* cov = &g.coverage[size_t(row) * g.width];
+            for (int i = 0; i < g.width; ++i) {
+                const uint32_t a = cov[i];
+                if (a == 0) continue;
+                if (a == 255) {
+                    line[i] = kInk;
+                    continue;
+                }
+                const uint32_t d = line[i], na = 255 - a;
+                const uint32_t r = (fr * a + (d >> 11) * na + 127) / 255;
+                const uint32_t gg = (fg * a + ((d >> 5) & 63) * na + 127) / 255;
+                const uint32_t b = (fb * a + (d & 31) * na + 127) / 255;
+                line[i] = static_cast<uint16_t>(r << 11 | gg << 5 | b);
+            }
+        }
+        x += g.advance;
+    }
+}
+
 struct Fixture {
-    Fixture() {
-        const std::vector<uint8_t> bytes = BenchFont();
+    Fixture() : cache(RenderWithFreeType()) {
+        if (!cache.ok) return;
+        const std::vector<uint8_t> bytes = FontFrom(cache);
         auto* data = new uint8_t[bytes.size()];
         std::memcpy(data, bytes.data(), bytes.size());
         font.Attach(data, bytes.size(), 1);
-        screen.color = 0xFFFF;
+        screen.color = kInk;
+        theirs.color = kInk;
     }
+    GlyphCache cache;
     AAFont font;
     Canvas16 screen{640, 480};
+    Canvas16 theirs{640, 480};
 };
 
+// clipped: a clip rectangle cuts every line on both sides.
 void BM_AaText(benchmark::State& state, bool clipped) {
     Fixture f;
+    if (!f.cache.ok || !f.font.IsLoaded()) {
+        state.SkipWithError("no TrueType font or FreeType");
+        return;
+    }
     if (clipped) f.screen.clip = Rect(20, 0, 600, 479, 0);
-    const int lines = 28;
+    std::chrono::duration<double> ours{}, reference{};
     for (auto _ : state) {
-        for (int i = 0; i < lines; ++i) {
+        const auto start = Clock::now();
+        for (int i = 0; i < kLines; ++i) {
             f.screen.penX = clipped ? 0 : 10;
-            f.screen.penY = i * 17;
+            f.screen.penY = i * kLineStep;
             f.font.DrawText(&f.screen, kLine, 0);
         }
         benchmark::ClobberMemory();
-    }
-    const int64_t glyphs = int64_t{lines} * (sizeof kLine - 1);
-    state.counters["glyphs/s"] =
-        benchmark::Counter(double(glyphs) * state.iterations(), benchmark::Counter::kIsRate);
-}
-
-// The same number of box pixels (9 × 14 per glyph) filled as spans.
-void BM_SpanFillBaseline(benchmark::State& state) {
-    Canvas16 screen(640, 480);
-    screen.color = 0xFFFF;
-    const int64_t glyphs = int64_t{28} * (sizeof kLine - 1);
-    for (auto _ : state) {
-        for (int64_t g = 0; g < glyphs; ++g) {
-            for (int row = 0; row < 14; ++row) {
-                const PixelAddr p = screen.PixelAddress(int32_t(g % 60) * 10, row + 17 * (g / 60));
-                screen.RunSpan(p, p, 9);
-            }
-        }
+        const auto middle = Clock::now();
+        for (int i = 0; i < kLines; ++i)
+            DrawCached(f.cache, f.theirs.pixels, f.theirs.pitch, 10, i * kLineStep);
         benchmark::ClobberMemory();
+        reference += Clock::now() - middle;
+        ours += middle - start;
     }
+    state.counters["ratio"] = ours.count() > 0 ? reference.count() / ours.count() : 0;
+    const int64_t glyphs = int64_t{kLines} * (sizeof kLine - 1);
     state.counters["glyphs/s"] =
         benchmark::Counter(double(glyphs) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK_CAPTURE(BM_AaText, unclipped, false);
 BENCHMARK_CAPTURE(BM_AaText, clipped, true);
-BENCHMARK(BM_SpanFillBaseline);
 
 }  // namespace

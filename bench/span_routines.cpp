@@ -1,90 +1,175 @@
-// Mpixel/s of the hot span paths over 640 × 480, against memcpy of the same bytes.
+// Every span mode over a 640 × 480 16-bit (5-6-5) frame, row by row, each iteration timing the
+// routine and then memcpy (memset for the fill) of the same destination bytes: the "ratio"
+// counter is the reference's time over the routine's (1 = as fast as memcpy).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "graphics/canvas16.h"
-#include "graphics/canvas24.h"
-#include "graphics/canvas8.h"
+#include "graphics/span_cache.h"
 
 namespace {
 
 constexpr int kW = 640, kH = 480;
+constexpr int kBits = 16;  // 5-6-5
 
-void Rows(benchmark::State& state, Canvas& dest, Canvas* source) {
+using Clock = std::chrono::steady_clock;
+
+// The frames one benchmark runs over: destination, source of any format, mask buffer, palette.
+struct Frame {
+    std::vector<uint8_t> dst, src, reference;
+    std::vector<uint16_t> mask;
+    std::vector<uint32_t> palette;
+    int srcUnit = 2;
+};
+
+// Runs of 8-64 pixels alternately the key and random pixels: what sprites and cut-outs hold.
+template <typename Put>
+void KeyRuns(std::mt19937& rng, size_t pixels, Put put) {
+    bool keyed = false;
+    for (size_t i = 0; i < pixels;) {
+        const size_t run = 8 + rng() % 57;
+        for (size_t k = 0; k < run && i < pixels; ++k, ++i)
+            put(i, keyed);
+        keyed = !keyed;
+    }
+}
+
+constexpr uint16_t kKey565 = 0xF81F;
+
+Frame MakeFrame(int srcFormat, bool keyRuns) {
+    std::mt19937 rng(2024);
+    Frame f;
+    const size_t pixels = size_t{kW} * kH;
+    f.dst.resize(pixels * 2);
+    f.reference.resize(pixels * 2);
+    for (auto& b : f.dst)
+        b = static_cast<uint8_t>(rng());
+    f.srcUnit = srcFormat == SrcIndexed8 ? 1 : srcFormat == Src24 ? 3 : srcFormat == Src32 ? 4 : 2;
+    f.src.resize(pixels * f.srcUnit);
+    for (auto& b : f.src)
+        b = static_cast<uint8_t>(rng());
+    f.palette.resize(256);
+    for (auto& p : f.palette)
+        p = rng() & 0xFFFF;
+    f.palette[0] = kKey565;
+    if (keyRuns) {
+        KeyRuns(rng, pixels, [&](size_t i, bool keyed) {
+            if (srcFormat == SrcIndexed8) {
+                f.src[i] = keyed ? 0 : static_cast<uint8_t>(1 + rng() % 255);
+            } else if (srcFormat == Src24) {
+                const uint32_t v = keyed ? 0xFF00FF : (rng() & 0xFFFFFF) | 0x010101;
+                for (int k = 0; k < 3; ++k)
+                    f.src[3 * i + k] = static_cast<uint8_t>(v >> (8 * k));
+            } else {
+                const uint16_t v = keyed ? kKey565 : static_cast<uint16_t>(rng() & 0xF7DE);
+                std::memcpy(&f.src[2 * i], &v, 2);
+            }
+        });
+    }
+    // Fog depths and the 3D view's depths: runs nearer and farther than the sprite.
+    f.mask.resize(pixels);
+    KeyRuns(rng, pixels, [&](size_t i, bool far) {
+        f.mask[i] = static_cast<uint16_t>(far ? 3000 : rng() % 1000);
+    });
+    return f;
+}
+
+SpanArgs BaseArgs(Frame& f, int parameter) {
+    SpanArgs a;
+    a.color = 0x39E7;
+    a.keyColor = kKey565;
+    a.depth = 2000;
+    a.inkParameter = parameter;
+    a.palette = f.palette.data();
+    a.paletteSize = static_cast<uint32_t>(f.palette.size());
+    return a;
+}
+
+void Rows(const SpanRoutine& r, const SpanArgs& base, Frame& f) {
+    for (int y = 0; y < kH; ++y) {
+        SpanArgs a = base;
+        a.dst = reinterpret_cast<PixelAddr>(f.dst.data() + size_t{2} * kW * y);
+        a.src = reinterpret_cast<PixelAddr>(f.src.data() + size_t(f.srcUnit) * kW * y);
+        a.mask = f.mask.data() + size_t{kW} * y;
+        a.count = kW;
+        r.run(r, a);
+    }
+}
+
+// Each iteration: the routine over the frame, then the reference over the same bytes.
+void Measure(benchmark::State& state, uint16_t key, int parameter, bool keyRuns,
+             bool fillReference) {
+    static_cast<void>(Canvas16(1, 1));  // builds the shared tables as a canvas would
+    const SpanRoutine* r = SelectSpanRoutine(SpanCacheFor(kBits), key, kBits);
+    if (r == nullptr) {
+        state.SkipWithError("no routine");
+        return;
+    }
+    Frame f = MakeFrame(key & kInkSourceMask, keyRuns);
+    const SpanArgs base = BaseArgs(f, parameter);
+    std::chrono::duration<double> ours{}, theirs{};
     for (auto _ : state) {
-        for (int y = 0; y < kH; ++y) {
-            const PixelAddr src = source ? source->PixelAddress(0, y) : dest.PixelAddress(0, y);
-            dest.RunSpan(src, dest.PixelAddress(0, y), kW);
+        const auto start = Clock::now();
+        Rows(*r, base, f);
+        benchmark::ClobberMemory();
+        const auto middle = Clock::now();
+        if (fillReference) {
+            std::memset(f.reference.data(), 0x5A, f.reference.size());
+        } else {
+            std::memcpy(f.reference.data(), f.dst.data(), f.reference.size());
         }
         benchmark::ClobberMemory();
+        theirs += Clock::now() - middle;
+        ours += middle - start;
     }
+    state.counters["ratio"] = ours.count() > 0 ? theirs.count() / ours.count() : 0;
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(kW) * kH * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_Memcpy16(benchmark::State& state) {
-    std::vector<uint8_t> a(kW * kH * 2), b(kW * kH * 2, 7);
-    for (auto _ : state) {
-        std::memcpy(a.data(), b.data(), a.size());
-        benchmark::ClobberMemory();
-    }
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(double(kW) * kH * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+uint16_t Key(int mode, int src, bool keyed = false) {
+    return static_cast<uint16_t>((mode << kInkModeShift) | (keyed ? kInkKeySkip : 0) | src);
 }
 
-void BM_Fill16(benchmark::State& state) {
-    Canvas16 dest(kW, kH);
-    dest.SetColor(0x336699);
-    Rows(state, dest, nullptr);
+void BM_Fill(benchmark::State& state) {
+    Measure(state, Key(InkCopy, SrcNone), 0, false, true);
+}
+void BM_Copy(benchmark::State& state) {
+    Measure(state, Key(InkCopy, Src565), 0, false, false);
+}
+void BM_KeyedCopy(benchmark::State& state) {
+    Measure(state, Key(InkCopy, Src565, true), 0, true, false);
+}
+void BM_Palette(benchmark::State& state, bool keyed) {
+    Measure(state, Key(InkCopy, SrcIndexed8, keyed), 0, keyed, false);
+}
+void BM_24To565(benchmark::State& state) {
+    Measure(state, Key(InkCopy, Src24), 0, false, false);
+}
+// Modes 1-14 with a 5-6-5 source; the parameter serves the blends, the shade and the fogs.
+void BM_Mode(benchmark::State& state) {
+    Measure(state, Key(int(state.range(0)), Src565), 100, false, false);
+}
+// The 3D view's sprites: depth-tested copy, and keyed 8-bit sprites under the fixed fog.
+void BM_DepthCopy(benchmark::State& state) {
+    Measure(state, Key(InkCopy, Src565) | kInkDepthTest, 0, true, false);
+}
+void BM_DepthKeyedFog8(benchmark::State& state) {
+    Measure(state, Key(InkFogFixed, SrcIndexed8, true) | kInkDepthTest, 100, true, false);
 }
 
-void BM_Copy16(benchmark::State& state, int keySkip, int mode) {
-    Canvas16 dest(kW, kH), source(kW, kH);
-    dest.SetPattern(&source);
-    if (keySkip) dest.inkKey |= kInkKeySkip;
-    dest.SetInk(mode, 100);  // the parameter serves the blend and the fog inks
-    Rows(state, dest, &source);
-}
-
-void BM_Indexed8To16(benchmark::State& state, int keySkip) {
-    Canvas16 dest(kW, kH);
-    Canvas8 source(kW, kH);
-    std::vector<uint32_t> screenPalette(256, 0xF81F);
-    source.SetPaletteEntries(screenPalette.data(), 0, 256);
-    dest.SetPattern(&source);
-    if (keySkip) dest.inkKey |= kInkKeySkip;
-    dest.SetInk(0, -1);
-    Rows(state, dest, &source);
-}
-
-void BM_24To16(benchmark::State& state) {
-    Canvas16 dest(kW, kH);
-    Canvas24 source(kW, kH);
-    dest.SetPattern(&source);
-    Rows(state, dest, &source);
-}
-
-void BM_Stepped16(benchmark::State& state, uint32_t whole, uint32_t fraction) {
-    Canvas16 dest(kW, kH), source(kW * 2, kH);
-    dest.SetPattern(&source);
-    dest.xStepWhole = static_cast<int32_t>(whole);
-    dest.xStepFraction = static_cast<int32_t>(fraction);
-    Rows(state, dest, &source);
-}
-
-BENCHMARK(BM_Memcpy16);
-BENCHMARK(BM_Fill16);
-BENCHMARK_CAPTURE(BM_Copy16, same_format_copy, 0, 0);
-BENCHMARK_CAPTURE(BM_Copy16, keyed_copy, 1, 0);
-BENCHMARK_CAPTURE(BM_Copy16, xor, 0, 1);
-BENCHMARK_CAPTURE(BM_Copy16, blend, 0, InkBlend);
-BENCHMARK_CAPTURE(BM_Copy16, fog_fixed_depth, 0, InkFogFixed);
-BENCHMARK_CAPTURE(BM_Indexed8To16, palette, 0);
-BENCHMARK_CAPTURE(BM_Indexed8To16, keyed_palette, 1);
-BENCHMARK(BM_24To16);
-BENCHMARK_CAPTURE(BM_Stepped16, half, 0u, 0x80000000u);
-BENCHMARK_CAPTURE(BM_Stepped16, double, 2u, 0u);
+BENCHMARK(BM_Fill);
+BENCHMARK(BM_Copy);
+BENCHMARK(BM_KeyedCopy);
+BENCHMARK_CAPTURE(BM_Palette, plain, false);
+BENCHMARK_CAPTURE(BM_Palette, keyed, true);
+BENCHMARK(BM_24To565);
+BENCHMARK(BM_Mode)->DenseRange(InkXor, InkFogFixed);
+BENCHMARK(BM_DepthCopy);
+BENCHMARK(BM_DepthKeyedFog8);
 
 }  // namespace

@@ -77,6 +77,10 @@ struct AAFont::TextPass {
     int64_t left = 0;  // canvas columns a pixel may be drawn at, both inside
     int64_t right = 0;
     bool partialAsFull = false;
+    // Set when the ink is the plain fill: pixels are then written here directly.
+    bool direct = false;
+    const BlendTable* tables = nullptr;
+    PixelAddr lastFull = 0;  // where the last full run starts, for the canvas's span state
 };
 
 AAFont::AAFont() {
@@ -252,6 +256,103 @@ void AAFont::Blend32High(uint32_t level, int c, PixelAddr address) {
 
 // ---- drawing -------------------------------------------------------------------------------
 
+namespace {
+
+// The formats drawn directly: 15 and 16 bits, 24 bits (also 32 without the high flag, whose
+// fourth byte the blend leaves) and 32 bits with the colour in the high three bytes.
+enum DirectFormat { kDirect15, kDirect16, kDirect24, kDirect32, kDirect32High };
+
+// A partial pixel as the blend routines make it, with the table row already chosen.
+template <int Format>
+inline void BlendPixel(uint8_t* p, uint32_t level, const uint8_t* t) {
+    if constexpr (Format == kDirect15 || Format == kDirect16) {
+        constexpr int kGreenBits = Format == kDirect15 ? 5 : 6;
+        constexpr int kRedShift = 5 + kGreenBits;
+        constexpr uint32_t kGreenMask = (1u << kGreenBits) - 1;
+        const uint32_t v = p[0] | p[1] << 8;
+        const uint32_t b = ((level & 31) + t[v & 31]) & 31;
+        const uint32_t g = (((level >> 5) & kGreenMask) + t[(v >> 5) & kGreenMask]) & kGreenMask;
+        const uint32_t r = (((level >> kRedShift) & 31) + t[(v >> kRedShift) & 31]) & 31;
+        const uint32_t out = r << kRedShift | g << 5 | b;
+        p[0] = static_cast<uint8_t>(out), p[1] = static_cast<uint8_t>(out >> 8);
+    } else {
+        constexpr int kFirst = Format == kDirect32High ? 1 : 0;
+        for (int i = kFirst; i < kFirst + 3; ++i)
+            p[i] = static_cast<uint8_t>(((level >> (8 * i)) & 0xFF) + t[p[i]]);
+        if constexpr (Format == kDirect32High) p[0] = 0;
+    }
+}
+
+// A full pixel as the plain fill stores the canvas's colour.
+template <int Format>
+inline void FullPixel(uint8_t* p, uint32_t color) {
+    if constexpr (Format == kDirect15 || Format == kDirect16) {
+        p[0] = static_cast<uint8_t>(color), p[1] = static_cast<uint8_t>(color >> 8);
+    } else if constexpr (Format == kDirect24) {
+        p[0] = static_cast<uint8_t>(color), p[1] = static_cast<uint8_t>(color >> 8);
+        p[2] = static_cast<uint8_t>(color >> 16);
+    } else {
+        std::memcpy(p, &color, 4);
+    }
+}
+
+constexpr int BytesOf(int format) {
+    return format <= kDirect16 ? 2 : format == kDirect24 ? 3 : 4;
+}
+
+}  // namespace
+
+// One coded row's coverage from p on, with the plain fill as the ink; returns where its last
+// run of full pixels starts, or 0 when it has none.
+template <int Format>
+PixelAddr AAFont::DrawDirect(const TextPass& pass, uint8_t* p, const uint8_t* coverage,
+                             int count) const {
+    constexpr int kBytes = BytesOf(Format);
+    // Formats 24 and 32 share one routine: the canvas's pixel size is the step.
+    const int step = Format == kDirect24 ? pass.bytesPerPixel : kBytes;
+    const uint32_t color = pass.canvas->color;
+    PixelAddr last = 0;
+    for (int i = 0; i < count; ++i, p += step) {
+        const uint32_t v = coverage[i];
+        if (v == 0) continue;
+        if (v >= kFullCoverage) {
+            if (Format == kDirect24 && step == 4) {
+                std::memcpy(p, &color, 4);
+            } else {
+                FullPixel<Format>(p, color);
+            }
+            if (i == 0 || coverage[i - 1] < kFullCoverage) last = reinterpret_cast<PixelAddr>(p);
+        } else if (pass.tables != nullptr) {
+            BlendPixel<Format>(p, pass.levels[v], pass.tables[8 - v]);
+        }
+    }
+    return last;
+}
+
+template <int Format>
+void AAFont::DrawGlyphDirect(TextPass& pass, uint8_t c, int64_t x) const {
+    const Glyph g = GlyphOf(c);
+    const int last = std::min(int{drawableRows_[c]}, pass.firstRow + pass.rowCount);
+    if (last <= pass.firstRow) return;
+    const uint8_t* at = data + kGlyphTableSize + g.offset;
+    Canvas& canvas = *pass.canvas;
+    // Every row was checked to lie inside the data when the font was attached.
+    for (int row = 0; row < last; ++row) {
+        const uint8_t* coded = at;
+        at += at[0] == g.advance ? 1 : 2 + size_t{at[1]};
+        if (row < pass.firstRow || at - coded == 1) continue;
+        const int64_t start = x + coded[0];
+        const int64_t from = std::max<int64_t>(0, pass.left - start);
+        const int64_t to = std::min<int64_t>(coded[1], pass.right - start + 1);
+        if (from >= to) continue;
+        const auto y = static_cast<int32_t>(pass.py + row);
+        uint8_t* p = canvas.pixels + canvas.rowOffsets[y] + (start + from) * pass.bytesPerPixel;
+        const PixelAddr full =
+            DrawDirect<Format>(pass, p, coded + 2 + from, static_cast<int>(to - from));
+        if (full != 0) pass.lastFull = full;
+    }
+}
+
 // The blend routine and the levels of the canvas's format; false for formats the font does
 // not draw on.
 bool AAFont::PrepareCanvas(Canvas& canvas, TextPass& pass) const {
@@ -393,6 +494,12 @@ void AAFont::DrawTextShaded(Canvas* canvas, const char* text, int hotKeys, int s
     pass.left = clipped ? px + skip : clip.left;
     pass.right = clipped ? px + width - 1 : clip.right;
     pass.partialAsFull = !clipped && shade != -1;
+    pass.direct = !pass.partialAsFull && IsPlainFill(canvas->spanRoutine);
+    pass.tables = BlendTables();
+    int format = kDirect24;
+    if (canvas->bitsPerPixel == 15) format = kDirect15;
+    if (canvas->bitsPerPixel == 16) format = kDirect16;
+    if (canvas->bitsPerPixel == 32 && canvas->highColorFlag) format = kDirect32High;
 
     int64_t x = px, hx = -1, hw = 0;
     for (const char* t = text; *t;) {
@@ -403,9 +510,26 @@ void AAFont::DrawTextShaded(Canvas* canvas, const char* text, int hotKeys, int s
         }
         if (*t == 0) break;
         const uint8_t c = Low(*t++);
-        if (c != ' ') DrawGlyph(pass, c, x);
+        if (c != ' ') {
+            if (!pass.direct) {
+                DrawGlyph(pass, c, x);
+            } else if (format == kDirect15) {
+                DrawGlyphDirect<kDirect15>(pass, c, x);
+            } else if (format == kDirect16) {
+                DrawGlyphDirect<kDirect16>(pass, c, x);
+            } else if (format == kDirect32High) {
+                DrawGlyphDirect<kDirect32High>(pass, c, x);
+            } else {
+                DrawGlyphDirect<kDirect24>(pass, c, x);
+            }
+        }
         const Glyph g = GlyphOf(c);
         x += g.advance + g.kernAfter + GlyphOf(Low(KerningNeighbour(t, hotKeys != 0))).kernBefore;
+    }
+    // The canvas's span state as the full runs' fills would have left it.
+    if (pass.lastFull != 0) {
+        canvas->sourcePosition = pass.lastFull;
+        canvas->xFraction = canvas->xAccumulator >> 16;
     }
     if (hx > 0 && hw > 0) Underline(*canvas, hx, hw, py);
     canvas->penX = static_cast<int32_t>(x);

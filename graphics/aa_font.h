@@ -93,6 +93,12 @@ private:
     void DrawGlyph(const TextPass& pass, uint8_t c, int64_t x) const;
     void DrawCoverage(const TextPass& pass, PixelAddr address, const uint8_t* coverage,
                       int count) const;
+    // The same with the plain fill as the ink, for one pixel format, without calls per pixel.
+    template <int Format>
+    void DrawGlyphDirect(TextPass& pass, uint8_t c, int64_t x) const;
+    template <int Format>
+    PixelAddr DrawDirect(const TextPass& pass, uint8_t* p, const uint8_t* coverage,
+                         int count) const;
     void Underline(Canvas& canvas, int64_t hx, int64_t hw, int64_t py) const;
 
     uint8_t* data = nullptr;

@@ -3,6 +3,7 @@
 // span routine.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/app_active.h"
 #include "core/debug_log.h"
@@ -78,10 +79,40 @@ PixelAddr PartSource(const PartPlan& p, const Canvas& source) {
     return s;
 }
 
+// The rows of a same-format copy at unit step, which the copy routine would move a row at a
+// time: one memmove per row, or one for the block when both are whole rows apart from each
+// other. The canvas is left as the last row's span would leave it.
+void MoveRows(Canvas& dest, const Canvas& source, PixelAddr src, PixelAddr dst, int32_t w,
+              int32_t h) {
+    const size_t rowBytes = dest.StepRight(dst, w) - dst;
+    const PixelAddr srcStride = source.NextRow(source.StepRight(src, w), w) - src;
+    const PixelAddr dstStride = dest.NextRow(dest.StepRight(dst, w), w) - dst;
+    const size_t block = rowBytes * static_cast<size_t>(h);
+    const bool apart = dst + block <= src || src + block <= dst;
+    if (srcStride == rowBytes && dstStride == rowBytes && apart) {
+        std::memcpy(reinterpret_cast<void*>(dst), reinterpret_cast<const void*>(src), block);
+        src += srcStride * static_cast<PixelAddr>(h - 1);
+    } else {
+        // Top row first, as the spans go: overlapping rows read what earlier rows wrote.
+        for (int32_t row = 0; row < h; ++row, src += srcStride, dst += dstStride)
+            std::memmove(reinterpret_cast<void*>(dst), reinterpret_cast<const void*>(src),
+                         rowBytes);
+        src -= srcStride;
+    }
+    dest.xAccumulator = 0;
+    dest.xFraction = 0;
+    dest.sourcePosition = src + rowBytes;
+}
+
 // Rows of w pixels; invariant: src and dst point at the first pixel of the row to draw. The
 // next source row is found from the source's own addressing, whatever the span routine did.
 void CopyRows(Canvas& dest, const Canvas& source, PixelAddr src, PixelAddr dst, int32_t w,
               int32_t h) {
+    if (w > 0 && h > 0 && IsSameFormatCopy(dest.spanRoutine) && dest.xStepWhole == 1 &&
+        dest.xStepFraction == 0) {
+        MoveRows(dest, source, src, dst, w, h);
+        return;
+    }
     for (int32_t row = 0; row < h; ++row) {
         dest.xAccumulator = 0;
         dst = dest.RunSpan(src, dst, w);

@@ -70,6 +70,12 @@ std::mutex& SpanCodeLock();
 // The process-wide cache of a pixel format, with its fill and same-format copy preset.
 SpanCache* SpanCacheFor(int bitsPerPixel);
 
+// True for the preset same-format copy of a byte-pixel format: a run of it at unit step is a
+// block move of its bytes.
+bool IsSameFormatCopy(const SpanRoutine* routine);
+// True for the preset fill of a pixel format (key 0): it stores the colour's low bytes.
+bool IsPlainFill(const SpanRoutine* routine);
+
 // The routine of a key for a canvas of these bits: a look-up without the lock, then under the
 // span-code lock made by SpanCompiler and recorded. Null when the key has no routine.
 const SpanRoutine* SelectSpanRoutine(SpanCache* cache, uint16_t key, int bitsPerPixel);

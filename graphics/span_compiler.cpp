@@ -1,13 +1,15 @@
 // Routine selection by key: ordinary routines instantiated from the stage templates stand in for
-// machine code assembled at run time. Keys without the depth bit map to one routine per
-// destination kind; depth-tested keys share one composed routine per kind that reads its key.
+// machine code assembled at run time. Keys map to one routine per destination kind, source
+// format, key test and ink mode; depth-tested keys to one of depth_spans.cpp's.
 #include <array>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <utility>
 
 #include "core/debug_log.h"
-#include "graphics/span_dispatch.h"
+#include "graphics/depth_spans.h"
+#include "graphics/span_routines.h"
 
 namespace spans {
 
@@ -51,69 +53,23 @@ SpanFunction TableEntry(int kind, int key) {
     }
 }
 
-// ---- the composed routine of depth-tested keys ---------------------------------------------
-
-bool DepthPasses(uint16_t key, uint16_t depth, uint16_t entry) {
-    if (key & kInkDepthReverse) return depth < entry;
-    if (key & kInkDepthMasked) return depth > (entry & 0x7FFF);
-    return depth > entry;
-}
-
-// Stages in the generator's order: read, convert, key test, depth test, ink, depth write,
-// then every position advances (the mask too for skipped pixels).
-template <int Kind>
-void DepthSpan(const SpanRoutine& routine, SpanArgs& a) {
-    const uint16_t key = routine.key;
-    const int src = key & kInkSourceMask;
-    const bool keyed = (key & kInkKeySkip) && src != SrcNone;
-    const int mode = InkModeOf(key);
-    const bool write = (key & kInkDepthWrite) == kInkDepthWrite;
-    const PixelAddr unit = static_cast<PixelAddr>(SourceUnit(src));
-    const PixelAddr whole = static_cast<PixelAddr>(static_cast<intptr_t>(a.stepWhole)) * unit;
-    PixelAddr d = a.dst, s = a.src;
-    uint32_t acc = a.accumulator;
-    InkState<Kind> st(a, mode);  // its mask position is the run's: mode 8 moves it too
-    for (int32_t n = a.count; n > 0; --n) {
-        const uint32_t v = src != SrcNone ? ReadConverted<Kind>(src, s, a) : a.color;
-        // Without a mask buffer there is nothing to test against: nothing is drawn.
-        if (st.mask != nullptr && !(keyed && KeyMatch<Kind>(v, a.keyColor)) &&
-            DepthPasses(key, a.depth, *st.mask)) {
-            InkAny<Kind>(mode, d, v, st);
-            if (write) *st.mask = a.depth;
-        }
-        if (st.mask != nullptr) ++st.mask;
-        d += DestUnit(Kind);
-        if (src != SrcNone) {
-            const uint32_t before = acc;
-            acc += a.stepFraction;
-            s += whole + (acc < before ? unit : 0);
-        }
-    }
-    a.dst = d;
-    a.src = s;
-    a.accumulator = acc;
-}
-
-SpanFunction DepthSpanOf(int kind) {
-    switch (kind) {
-        case DestMono:
-            return &DepthSpan<DestMono>;
-        case Dest8:
-            return &DepthSpan<Dest8>;
-        case Dest555:
-            return &DepthSpan<Dest555>;
-        case Dest565:
-            return &DepthSpan<Dest565>;
-        case Dest24:
-            return &DepthSpan<Dest24>;
-        case Dest32:
-            return &DepthSpan<Dest32>;
-        default:
-            return nullptr;
-    }
-}
-
 // ---- the twelve fixed routines ---------------------------------------------------------------
+
+// n copies of the 32-bit word c from d on. Where the C library's wide-character fill takes
+// 32-bit words and d is aligned for them it is the library's tuned fill; else plain stores
+// the compiler merges into wide ones.
+inline void FillWords32(PixelAddr d, uint32_t c, int32_t n) {
+    if constexpr (sizeof(wchar_t) == 4 && alignof(wchar_t) <= 4) {
+        if (d % alignof(wchar_t) == 0) {
+            std::wmemset(reinterpret_cast<wchar_t*>(d), static_cast<wchar_t>(c),
+                         static_cast<size_t>(n));
+            return;
+        }
+    }
+    auto* p = reinterpret_cast<uint8_t*>(d);
+    for (int32_t i = 0; i < n; ++i)
+        std::memcpy(p + static_cast<size_t>(i) * 4, &c, 4);
+}
 
 template <int Kind>
 void Fill(const SpanRoutine&, SpanArgs& a) {
@@ -133,13 +89,33 @@ void Fill(const SpanRoutine&, SpanArgs& a) {
         std::memset(reinterpret_cast<void*>(d), static_cast<uint8_t>(c), n);
         d += n;
     } else if constexpr (Kind == Dest24) {
-        for (int32_t i = 0; i < n; ++i, d += 3)
+        // Four pixels are three words: the pattern repeats every 12 bytes.
+        const uint32_t p = c & 0xFFFFFF;
+        const uint32_t words[3] = {p | p << 24, p >> 8 | p << 16, p >> 16 | p << 8};
+        auto* out = reinterpret_cast<uint8_t*>(d);
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4, out += 12)
+            std::memcpy(out, words, 12);
+        d += static_cast<PixelAddr>(i) * 3;
+        for (; i < n; ++i, d += 3)
             Store24(d, c);
     } else if constexpr (Kind == Dest32) {
-        for (int32_t i = 0; i < n; ++i, d += 4)
-            Store<uint32_t>(d, c);
+        FillWords32(d, c, n);
+        d += static_cast<PixelAddr>(n) * 4;
     } else {
-        for (int32_t i = 0; i < n; ++i, d += 2)
+        // Two pixels are one 32-bit word once the address is a multiple of four.
+        int32_t left = n;
+        if (left > 0 && (d & 3) == 2) {
+            Store<uint16_t>(d, static_cast<uint16_t>(c));
+            d += 2, --left;
+        }
+        if ((d & 1) == 0) {
+            const uint32_t pair = (c & 0xFFFF) * 0x10001u;
+            FillWords32(d, pair, left / 2);
+            d += static_cast<PixelAddr>(left / 2) * 4;
+            left &= 1;
+        }
+        for (; left > 0; --left, d += 2)
             Store<uint16_t>(d, static_cast<uint16_t>(c));
     }
     a.dst = d;
@@ -211,6 +187,22 @@ SpanCache* SpanCacheFor(int bitsPerPixel) {
     return &caches[kind];
 }
 
+bool IsSameFormatCopy(const SpanRoutine* routine) {
+    using namespace spans;
+    if (routine == nullptr) return false;
+    const SpanFunction run = routine->run;
+    return run == &Copy<Dest8> || run == &Copy<Dest555> || run == &Copy<Dest565> ||
+           run == &Copy<Dest24> || run == &Copy<Dest32>;
+}
+
+bool IsPlainFill(const SpanRoutine* routine) {
+    using namespace spans;
+    if (routine == nullptr) return false;
+    const SpanFunction run = routine->run;
+    return run == &Fill<Dest8> || run == &Fill<Dest555> || run == &Fill<Dest565> ||
+           run == &Fill<Dest24> || run == &Fill<Dest32>;
+}
+
 const SpanRoutine* SpanCompiler(uint16_t key, int bitsPerPixel) {
     using namespace spans;
     const int kind = DestKindOf(bitsPerPixel);
@@ -222,7 +214,7 @@ const SpanRoutine* SpanCompiler(uint16_t key, int bitsPerPixel) {
     BuildMultiplyTable();  // the exact blend and the unblend read it
     if (key & kInkDepthTest) {
         // Bounded by the depth list, which refuses keys once full.
-        return new SpanRoutine{DepthSpanOf(kind), static_cast<uint16_t>(key & kInkStoredMask),
+        return new SpanRoutine{DepthSpanOf(kind, key), static_cast<uint16_t>(key & kInkStoredMask),
                                static_cast<uint8_t>(kind)};
     }
     SpanRoutine& made = gGenerated[kind][key & 0xFF];

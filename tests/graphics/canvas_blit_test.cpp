@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/app_active.h"
+#include "graphics/canvas15.h"
 #include "graphics/canvas16.h"
+#include "graphics/canvas24.h"
+#include "graphics/canvas32.h"
 #include "graphics/canvas8.h"
 
 namespace {
@@ -261,6 +267,71 @@ TEST(CanvasBlitTest, MarkedStretchSetsBit15WhereTheSourceIsNotKey) {
     EXPECT_EQ(mask.cells[2], 5);
     EXPECT_EQ(At(dest, 1, 0), Id(1, 0));
     dest.maskBuffer = nullptr;
+}
+
+// Same-format blits at unit step move whole rows: every format, clipped parts, and blits from
+// an alias of the destination that overlap, against the plain formula (rows top to bottom, each
+// copied as the source held it when its turn came).
+TEST(CanvasBlitTest, SameFormatBlitsMatchRowByRowCopies) {
+    std::mt19937 rng(99);
+    const std::vector<std::function<std::unique_ptr<Canvas>(int, int)>> makers = {
+        [](int w, int h) { return std::unique_ptr<Canvas>(new Canvas8(w, h)); },
+        [](int w, int h) { return std::unique_ptr<Canvas>(new Canvas15(w, h)); },
+        [](int w, int h) { return std::unique_ptr<Canvas>(new Canvas16(w, h)); },
+        [](int w, int h) { return std::unique_ptr<Canvas>(new Canvas24(w, h)); },
+        [](int w, int h) { return std::unique_ptr<Canvas>(new Canvas32(w, h)); },
+    };
+    for (const auto& make : makers) {
+        for (int round = 0; round < 40; ++round) {
+            const bool self = round % 2 == 1;
+            std::unique_ptr<Canvas> dest = make(37, 29);
+            // A canvas never blits itself: the overlapping source is an alias of its pixels.
+            std::unique_ptr<Canvas> other = self ? dest->CreateAlias() : make(31, 23);
+            Canvas& source = *other;
+            for (Canvas* c : {dest.get(), other.get()}) {
+                for (int32_t y = 0; y < c->height; ++y) {
+                    auto* p = reinterpret_cast<uint8_t*>(c->PixelAddress(0, y));
+                    for (int32_t i = 0; i < c->pitch; ++i)
+                        p[i] = static_cast<uint8_t>(rng());
+                }
+            }
+            const int32_t sx0 = rng() % source.width, sx1 = rng() % source.width;
+            const int32_t sy0 = rng() % source.height, sy1 = rng() % source.height;
+            const int32_t x = int32_t(rng() % 40) - 5, y = int32_t(rng() % 30) - 5;
+            if (round % 4 == 2) dest->clip = Rect(3, 2, 30, 20, 0);
+
+            // The formula, on copies of the pixels.
+            const int bytes = (dest->bitsPerPixel + 1) / 8;
+            std::vector<std::vector<uint8_t>> want(dest->height);
+            for (int32_t row = 0; row < dest->height; ++row) {
+                const auto* p = reinterpret_cast<const uint8_t*>(dest->PixelAddress(0, row));
+                want[row].assign(p, p + dest->width * bytes);
+            }
+            auto sourceRow = [&](int32_t row) -> std::vector<uint8_t> {
+                if (self) return want[row];
+                const auto* p = reinterpret_cast<const uint8_t*>(source.PixelAddress(0, row));
+                return std::vector<uint8_t>(p, p + source.width * bytes);
+            };
+            const Rect clip = dest->clip;
+            for (int32_t sy = std::min(sy0, sy1); sy <= std::max(sy0, sy1); ++sy) {
+                const int32_t dy = y + sy - std::min(sy0, sy1);
+                if (dy < clip.top || dy > clip.bottom) continue;
+                const std::vector<uint8_t> from = sourceRow(sy);
+                for (int32_t sx = std::min(sx0, sx1); sx <= std::max(sx0, sx1); ++sx) {
+                    const int32_t dx = x + sx - std::min(sx0, sx1);
+                    if (dx < clip.left || dx > clip.right) continue;
+                    std::memcpy(&want[dy][dx * bytes], &from[sx * bytes], bytes);
+                }
+            }
+
+            dest->BlitPart(x, y, &source, sx0, sy0, sx1, sy1);
+            for (int32_t row = 0; row < dest->height; ++row) {
+                const auto* p = reinterpret_cast<const uint8_t*>(dest->PixelAddress(0, row));
+                ASSERT_EQ(std::vector<uint8_t>(p, p + dest->width * bytes), want[row])
+                    << "bits " << dest->bitsPerPixel << " round " << round << " row " << row;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -283,4 +283,39 @@ TEST(SpanRoutinesTest, ConversionsRoundTripAndCompareAllBytes) {
     EXPECT_EQ(dst, 0x01FF00FFu);
 }
 
+// The unblend's division by the run's divisor, for every parameter and every component value,
+// against integer division.
+TEST(SpanRoutinesTest, UnblendDividesExactlyForEveryParameterAndComponent) {
+    BuildMultiplyTable();
+    for (int p = 0; p < 256; ++p) {
+        SpanArgs a;
+        a.inkParameter = p;
+        const spans::InkState<Dest565> st565(a, InkUnblend);
+        const spans::InkState<Dest555> st555(a, InkUnblend);
+        const spans::InkState<Dest32> st32(a, InkUnblend);
+        auto want = [p](uint32_t part, int width, uint32_t half) {
+            const int up = 8 - width;
+            const uint32_t q = p == 255 ? 255u : (part * (256u << up) + half) / (255 - p);
+            return (q > 255 ? 255 : q) >> up;
+        };
+        for (uint32_t d = 0; d < 65536; ++d) {
+            // With v = 0 nothing is taken off: d itself is divided back up.
+            const uint32_t got565 = spans::Unblend<Dest565>(d, 0, st565);
+            const uint32_t want565 = want(d >> 11, 5, 1024) << 11 |
+                                     want((d >> 5) & 63, 6, 512) << 5 | want(d & 31, 5, 1024);
+            ASSERT_EQ(got565, want565) << "p " << p << " d " << d;
+            if (d < 32768) {
+                const uint32_t got555 = spans::Unblend<Dest555>(d, 0, st555);
+                const uint32_t want555 = want(d >> 10, 5, 1792) << 10 |
+                                         want((d >> 5) & 31, 5, 1792) << 5 | want(d & 31, 5, 1792);
+                ASSERT_EQ(got555, want555) << "p " << p << " d " << d;
+            }
+        }
+        for (uint32_t c = 0; c < 256; ++c) {
+            const uint32_t w = want(c, 8, 128);
+            ASSERT_EQ(spans::Unblend<Dest32>(c * 0x010101u, 0, st32), w * 0x010101u) << "p " << p;
+        }
+    }
+}
+
 }  // namespace

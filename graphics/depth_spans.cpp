@@ -1,0 +1,167 @@
+#include "graphics/depth_spans.h"
+
+#include <array>
+#include <utility>
+
+#include "graphics/span_routines.h"
+
+namespace spans {
+namespace {
+
+// The depth test of one pixel against its mask entry, as the key's options choose it.
+struct DepthTest {
+    bool reverse;
+    uint16_t entryBits;  // masked: bit 15 of the entry is no depth
+    uint16_t depth;
+    bool Passes(uint16_t entry) const {
+        return reverse ? depth < entry : depth > (entry & entryBits);
+    }
+};
+
+// Stages in the generator's order: read, convert, key test, depth test, ink, depth write,
+// then every position advances (the mask too for skipped pixels). Invariant: d, s and m
+// address the next pixel; acc holds the source fraction.
+template <int Kind, int Src, bool Keyed, int Mode, bool Unit>
+void DepthRun(const SpanArgs& a, bool write, DepthTest test, InkState<Kind>& st, SpanArgs& out) {
+    PixelAddr d = a.dst, s = a.src;
+    uint32_t acc = a.accumulator;
+    const PixelAddr whole =
+        static_cast<PixelAddr>(static_cast<intptr_t>(a.stepWhole) * SourceUnit(Src));
+    const int32_t n = a.count > 0 ? a.count : 0;
+    if constexpr (Unit && PureInk<Kind, Mode>()) {
+        // Nothing but the two pixels: undrawn pixels and entries are written back as they
+        // were, so the loop has no branch and runs on many pixels at once.
+        uint16_t* mask = st.mask;
+        const uint16_t written = write ? 0xFFFF : 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const PixelAddr at = d + static_cast<PixelAddr>(i) * DestUnit(Kind);
+            uint32_t v = a.color;
+            if constexpr (Src != SrcNone)
+                v = Convert<Kind, Src>(Read<Src>(s + static_cast<PixelAddr>(i) * SourceUnit(Src)),
+                                       a);
+            const uint16_t entry = mask[i];
+            const bool draw = !(Keyed && KeyMatch<Kind>(v, a.keyColor)) && test.Passes(entry);
+            if constexpr (IsWord(Kind)) {
+                const auto old = Load<uint16_t>(at);
+                Store<uint16_t>(at, draw ? WordPixel<Kind, Mode>(old, v, st) : old);
+            } else {
+                const uint32_t old = LoadPixel<Kind>(at);
+                StorePixel<Kind>(at, draw ? PurePixel<Kind, Mode>(old, v, st) : old);
+            }
+            const uint16_t depthBits = draw ? written : 0;
+            mask[i] = static_cast<uint16_t>((test.depth & depthBits) | (entry & ~depthBits));
+        }
+        st.mask += n;
+        out.dst = d + static_cast<PixelAddr>(n) * DestUnit(Kind);
+        out.src = s + static_cast<PixelAddr>(n) * SourceUnit(Src);
+        out.accumulator = acc;
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t v = a.color;
+        if constexpr (Src != SrcNone) v = Convert<Kind, Src>(Read<Src>(s), a);
+        const uint16_t entry = *st.mask;
+        const bool draw = !(Keyed && KeyMatch<Kind>(v, a.keyColor)) && test.Passes(entry);
+        if constexpr (PureInk<Kind, Mode>()) {
+            // Nothing but the two pixels: written back unchanged where not drawn, no branch.
+            const uint32_t old = LoadPixel<Kind>(d);
+            const uint32_t made = PurePixel<Kind, Mode>(old, v, st);
+            StorePixel<Kind>(d, draw ? made : old);
+            if (write) *st.mask = draw ? test.depth : entry;
+        } else if (draw) {
+            Ink<Kind, Mode>(d, v, st);
+            if (write) *st.mask = test.depth;
+        }
+        ++st.mask;
+        d += DestUnit(Kind);
+        if constexpr (Src != SrcNone) {
+            if constexpr (Unit) {
+                s += SourceUnit(Src);
+            } else {
+                const uint32_t before = acc;
+                acc += a.stepFraction;
+                s += whole + (acc < before ? SourceUnit(Src) : 0);
+            }
+        }
+    }
+    out.dst = d;
+    out.src = s;
+    out.accumulator = acc;
+}
+
+// Without a mask buffer there is nothing to test against: nothing is drawn, positions advance.
+template <int Kind, int Src>
+void Skip(SpanArgs& a) {
+    const int32_t n = a.count > 0 ? a.count : 0;
+    a.dst += static_cast<PixelAddr>(n) * DestUnit(Kind);
+    if constexpr (Src != SrcNone) {
+        const PixelAddr whole =
+            static_cast<PixelAddr>(static_cast<intptr_t>(a.stepWhole) * SourceUnit(Src));
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t before = a.accumulator;
+            a.accumulator += a.stepFraction;
+            a.src += whole + (a.accumulator < before ? SourceUnit(Src) : 0);
+        }
+    }
+}
+
+template <int Kind, int Src, bool Keyed, int Mode>
+void DepthSpan(const SpanRoutine& routine, SpanArgs& args) {
+    const SpanArgs a = args;
+    const uint16_t key = routine.key;
+    InkState<Kind> st(a, Mode);  // its mask position is the run's: mode 8 moves it too
+    if (st.mask == nullptr) {
+        Skip<Kind, Src>(args);
+        return;
+    }
+    const bool write = (key & kInkDepthWrite) == kInkDepthWrite;
+    const DepthTest test{(key & kInkDepthReverse) != 0,
+                         static_cast<uint16_t>((key & kInkDepthMasked) ? 0x7FFF : 0xFFFF), a.depth};
+    if (a.stepWhole == 1 && a.stepFraction == 0) {
+        DepthRun<Kind, Src, Keyed, Mode, true>(a, write, test, st, args);
+    } else {
+        DepthRun<Kind, Src, Keyed, Mode, false>(a, write, test, st, args);
+    }
+}
+
+template <int Kind, size_t Key>
+constexpr SpanFunction PickDepthSpan() {
+    constexpr int src = Key & 7;
+    constexpr bool keyed = (Key & 8) != 0 && src != SrcNone;
+    constexpr int mode = static_cast<int>(Key >> 4);
+    return &DepthSpan<Kind, src, keyed, mode>;
+}
+
+template <int Kind, size_t... Keys>
+constexpr std::array<SpanFunction, kSpanCacheSize> MakeDepthTable(std::index_sequence<Keys...>) {
+    return {PickDepthSpan<Kind, Keys>()...};
+}
+
+template <int Kind>
+constexpr std::array<SpanFunction, kSpanCacheSize> kDepthTable =
+    MakeDepthTable<Kind>(std::make_index_sequence<kSpanCacheSize>{});
+
+}  // namespace
+
+SpanFunction DepthSpanOf(int kind, uint16_t key) {
+    const int entry = key & 0xFF;
+    if (entry >= kSpanCacheSize) return nullptr;
+    switch (kind) {
+        case DestMono:
+            return kDepthTable<DestMono>[entry];
+        case Dest8:
+            return kDepthTable<Dest8>[entry];
+        case Dest555:
+            return kDepthTable<Dest555>[entry];
+        case Dest565:
+            return kDepthTable<Dest565>[entry];
+        case Dest24:
+            return kDepthTable<Dest24>[entry];
+        case Dest32:
+            return kDepthTable<Dest32>[entry];
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace spans

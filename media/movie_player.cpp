@@ -14,6 +14,7 @@
 #include "game/game_state.h"
 #include "graphics/canvas.h"
 #include "media/movie_dlg.h"
+#include "media/smack_movie_dlg.h"
 #include "media/music.h"
 #include "media/sound_3d.h"
 #include "platform/drives.h"
@@ -59,12 +60,7 @@ constexpr uint32_t kSmackerScaleLines = 0x200000;
 constexpr uint32_t kSmackerPlain = 0x100000;
 constexpr size_t kSniffSize = 16;
 
-int SmackerNotBuilt(const char*, int, uint32_t, float, int, float) {
-    NotBuiltYet("Smacker movie dialog");
-    return 0;
-}
-
-const MoviePlayerCalls kDefaultCalls = {&RunMovieDlg, &SmackerNotBuilt, &CloseKeptMciDevice};
+const MoviePlayerCalls kDefaultCalls = {&RunMovieDlg, &RunSmackMovieDlg, &CloseKeptMciDevice};
 const MoviePlayerCalls* gCalls = &kDefaultCalls;
 
 MouseMan* Pointer() {

@@ -5,6 +5,7 @@
 #include "app/script_place_ops.h"
 #include "app/shutdown.h"
 #include "core/not_built.h"
+#include "engine/script_world_ops.h"
 #include "engine/world_view.h"
 #include "graphics/image_file.h"
 #include "interface/game_screen.h"
@@ -115,6 +116,7 @@ uint8_t* ProgramTga(int id, int* size) {
 void RegisterUpperLayers() {
     RegisterInterfaceScriptHandlers();
     RegisterPlaceScriptHandlers();
+    RegisterWorldScriptHandlers();
     RegisterSpecialScreens();
 }
 

@@ -1,5 +1,7 @@
 #include "app/game_services.h"
 
+#include <string>
+
 #include "app/message_pumps.h"
 #include "app/room.h"
 #include "app/script_place_ops.h"
@@ -7,6 +9,7 @@
 #include "app/world_view_host.h"
 #include "core/game_settings.h"
 #include "core/not_built.h"
+#include "engine/script_world_ops.h"
 #include "engine/world_view.h"
 #include "graphics/image_file.h"
 #include "interface/examine_dlg.h"
@@ -110,7 +113,9 @@ int AppGameHost::RunExamineViewer(const ExamineRequest& request) {
 void AppGameHost::PlayMovieAndClose(const char* path) {
     if (pgMoviePlayer == nullptr) return;
     const int captions = pgUserSettings != nullptr ? pgUserSettings->captioning : 0;
-    (void)pgMoviePlayer->PlayMovie(path, captions, 0, 0);
+    // The player may rewrite the name it is given (its drive letter): hand it a copy.
+    std::string name = path != nullptr ? path : "";
+    (void)pgMoviePlayer->PlayMovie(name.data(), captions, 0, 0);
     pgMoviePlayer->CloseMciDevice(0);
 }
 
@@ -132,6 +137,7 @@ uint8_t* ProgramTga(int id, int* size) {
 void RegisterUpperLayers() {
     RegisterInterfaceScriptHandlers();
     RegisterPlaceScriptHandlers();
+    RegisterWorldScriptHandlers();
     RegisterSpecialScreens();
 }
 

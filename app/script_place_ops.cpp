@@ -1,6 +1,7 @@
 #include "app/script_place_ops.h"
 
 #include "app/character_scene.h"
+#include "app/main_loop.h"
 #include "app/room.h"
 #include "core/debug_log.h"
 #include "game/game_state.h"
@@ -60,9 +61,15 @@ void OpPreferredDisc(ScriptVM& vm) {
     gGameState.SetByte(kPreferredDiscOffset, vm.ReadByte());
 }
 
+void OpEndGame(ScriptVM& vm) {
+    EndGame();
+    vm.stopFlag = 1;
+}
+
 }  // namespace
 
 void RegisterPlaceScriptHandlers() {
+    SetScriptHandler(71, OpEndGame);
     SetScriptHandler(19, OpRoom);
     SetScriptHandler(20, OpScene);
     SetScriptHandler(40, OpSceneResumeEntry);

@@ -83,7 +83,7 @@ WorldViewHost& GetWorldViewHost();
 class WorldView {
 public:
     WorldView();
-    ~WorldView();
+    virtual ~WorldView();
     WorldView(const WorldView&) = delete;
     WorldView& operator=(const WorldView&) = delete;
 
@@ -99,7 +99,7 @@ public:
     // After the application regains the focus: its surfaces back, textures reloaded when lost.
     int RestoreSurfaces();
     // One frame; the result of the draw, or 0 when nothing was drawn.
-    int RenderFrame(int (*callback)(void*) = nullptr, void* argument = nullptr);
+    virtual int RenderFrame(int (*callback)(void*) = nullptr, void* argument = nullptr);
     int PickAtPoint(int x, int y);
     int PickPolygon(int x, int y);
 
@@ -136,6 +136,36 @@ public:
     int TextureHandle(int k) const { return k >= 0 && k < kMaxWorldTextures ? handles_[k] : 0; }
     int AnimatedTexturesOn() const { return animTextures_; }
     const char* Stem() const { return stem_.c_str(); }
+
+    // What the scripts do with the world's objects, animated textures, collision groups and
+    // zones. Until the world is built there is nothing to act on: the answers are those for an
+    // id that is not a moving object or an animation out of range.
+    virtual void StartObjectPath(int id, int key);
+    virtual void SetObjectKey(int id, int key);
+    virtual void StopObjectPath(int id);
+    virtual void SetObjectPathDuration(int id, int milliseconds);
+    // -1 for an id that is not a moving object.
+    virtual int GetObjectKey(int id);
+    virtual int GetObjectKeyCount(int id);
+    // Non-zero when the object is not travelling (or there is no world).
+    virtual int IsObjectPathDone(int id);
+    // A moving object's x, z and height into the record; other ids leave it as it is.
+    virtual void GetObjectPosition(int id, CameraState* record);
+    virtual void ShowObject(int id);
+    virtual void HideObject(int id);
+    // All motion rates zero.
+    virtual void StopMotion();
+    virtual void RestartAnimTexture(int n);
+    virtual void PauseAnimTexture(int n);
+    virtual void ResumeAnimTexture(int n);
+    virtual void ReplayAnimTexture(int n);
+    virtual void SetAnimTextureMode(int n, int mode);
+    // 0 out of range.
+    virtual int GetAnimTextureFrame(int n);
+    // Non-zero at the last frame; 1 out of range.
+    virtual int IsAnimTextureDone(int n);
+    virtual void SetCollisionGroup(int group, int on);
+    virtual void SetZoneFlag(int zone, int value);
 
 private:
     int LoadTextures(float step, bool everyTexture, bool* retry);

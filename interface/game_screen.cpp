@@ -48,6 +48,10 @@ void GameScreen::EndMouseLook(int /*reenable*/) {
     NotBuiltYet("mouse-look");
 }
 
+void TravelPanel::RunTravel(int /*n*/) {
+    NotBuiltYet("modal travel");
+}
+
 void MovePanel::StopMotion() {
     NotBuiltYet("movement panel");
 }

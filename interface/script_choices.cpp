@@ -2,6 +2,7 @@
 
 #include "game/script_vm.h"
 #include "interface/game_screen.h"
+#include "interface/script_questions.h"
 
 namespace {
 
@@ -19,9 +20,11 @@ void OpChoice(ScriptVM& vm) {
     if (menu) menu->Clear();
     for (const char* text : texts) {
         int kind = 0;
+        // "^1 text": the kind, then the text after one blank.
         if (text[0] == '^' && text[1] != '\0') {
             kind = text[1] - '0';
             text += 2;
+            if (*text == ' ') ++text;
         }
         if (menu) menu->AddResponse(text, kind);
     }
@@ -43,4 +46,5 @@ void RegisterInterfaceScriptHandlers() {
     SetScriptHandler(48, OpChoice<3>);
     SetScriptHandler(49, OpChoice<4>);
     SetScriptHandler(50, OpChoice<5>);
+    RegisterQuestionScriptHandlers();
 }

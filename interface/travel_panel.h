@@ -1,11 +1,14 @@
 // The travel panel, as the game core uses it so far: its sliding state, busy flag and
-// opened-by-script flag. The modal travel choice joins this class later.
+// opened-by-script flag. The modal travel choice stands in until the panel is built.
 #pragma once
 
 #include "interface/slide_panel.h"
 
 class TravelPanel : public SlidePanel {
 public:
+    virtual ~TravelPanel() = default;
+    // Modal travel: the panel opened locked until a destination is chosen or it is closed.
+    virtual void RunTravel(int n);
     int busy = 0;
     int openedByScript = 0;
 };

@@ -33,8 +33,8 @@ ComboBox::ComboBox(int x, int y, int width, int height, Window* parent, int id,
     const int listHeight = std::max(height - g, 3 * g);
     const bool above = rect_.bottom + listHeight > ScreenHeight();
     const int listTop = above ? rect_.top - listHeight - 1 : rect_.bottom + 1;
-    const unsigned long listFlags = kListDropDown | kStyleHidden | kListNotify |
-                                    (flags & kStyleOwnerDraw) | (flags & kListSorted);
+    const unsigned long listFlags = static_cast<unsigned long>(kListDropDown) | kStyleHidden |
+                                    kListNotify | (flags & kStyleOwnerDraw) | (flags & kListSorted);
     list_ = new ListBox(x, listTop, width, listHeight, this, kListId, listFlags);
     list_->Disable();
     // The list box cut itself to whole rows: above the field it keeps one free row between.

@@ -52,7 +52,7 @@ Entry::~Entry() {
 }
 
 int Entry::WantFocus() {
-    return (style_ & (kEntryReadOnly | kStyleDisabled)) ? 0 : 1;
+    return (style_ & (static_cast<unsigned long>(kEntryReadOnly) | kStyleDisabled)) ? 0 : 1;
 }
 
 // ---- text ------------------------------------------------------------------------------------

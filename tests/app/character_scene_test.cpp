@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_services.h"
 #include "app/room_services.h"
 #include "core/file_manager.h"
 #include "game/game_state.h"
@@ -216,6 +217,45 @@ TEST_F(CharacterSceneTest, TopicFlags) {
               before);
     EXPECT_EQ(scene_.TopicAsked(128), 0);
     EXPECT_EQ(scene_.TopicAsked(-1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Opcode 20 inside a run: the scene's set-up entry continues in the same run.
+TEST_F(CharacterSceneTest, ASceneEnteredInsideARunContinuesWithItsSetUpEntry) {
+    ScopedGameServices services;
+    testkit::ScopedInstall<CharacterScene> installScene(pgCharacterScene, &scene_);
+    const ScriptAssembly a =
+        AssembleScript("entry 0\nSCENE 9\nSETB 23 1\nSCENE 1\nSETB 24 1\nSTOP\n");
+    ASSERT_TRUE(a.ok) << a.error;
+    ASSERT_EQ(vm_.LoadProgramBytes(a.program.data(), a.program.size()), 1);
+    ASSERT_EQ(vm_.GotoEntry(0, 1), 1);
+    vm_.runRequest = 1;
+    vm_.Run();
+    EXPECT_EQ(gGameState.GetByteVar(23), 1);  // no record for 9: the script went on
+    EXPECT_EQ(gGameState.GetByteVar(20), 1);  // the scene's entry 0 ran in the same run
+    EXPECT_EQ(gGameState.GetByteVar(24), 0);
+    EXPECT_EQ(scene_.CurrentCharacter(), 1);
+    EXPECT_EQ(vm_.runRequest, 0);
+}
+
+TEST_F(CharacterSceneTest, SceneOpcodesForResumeEntryTopicsAndDisc) {
+    ScopedGameServices services;
+    testkit::ScopedInstall<CharacterScene> installScene(pgCharacterScene, &scene_);
+    ASSERT_EQ(scene_.Enter(1, 0), 1);
+    const ScriptAssembly a = AssembleScript(
+        "entry 0\nSCENE_RESUME 7\nTOPIC_ASKED 1 12 1\nTOPIC_ASKED 4 3 1\nDISC 2\nSTOP\n");
+    ASSERT_TRUE(a.ok) << a.error;
+    ASSERT_EQ(vm_.LoadProgramBytes(a.program.data(), a.program.size()), 1);
+    ASSERT_EQ(vm_.GotoEntry(0, 1), 1);
+    vm_.Run();
+    EXPECT_EQ(gGameState.Word(kSceneEntryOffset), 7);
+    EXPECT_EQ(scene_.TopicAsked(12), 1);
+    EXPECT_EQ(Flags(1)[1], 0x10);
+    EXPECT_EQ(Flags(4)[0], 0x08);
+    EXPECT_EQ(gGameState.Byte(kPreferredDiscOffset), 2);
 }
 
 }  // namespace

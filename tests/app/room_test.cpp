@@ -478,3 +478,21 @@ TEST_F(RoomTest, ReturningToTheRememberedRoomKeepsTheViewer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoomTest, TheEndOfTheGameStopsTheRun) {
+    dynamic_cast<plat::HeadlessBackend&>(plat::GetBackend()).Time().SetStepPerRead(1);
+    ASSERT_TRUE(testkit::WriteLibraryFile(
+        drive_.Host("ROOM.LS"),
+        {{"r07.dat", Program("entries 3\nentry 0\nSTOP\nentry 2\nENDGAME\nSETB 61 1\nSTOP\n")}}));
+    ASSERT_EQ(room_.Load(5, 1), 1);
+    gGameState.SetByteVar(9, 7);
+    ASSERT_EQ(vm_.RunEntry(0), 1);
+    EXPECT_EQ(vm_.stopFlag, 1);
+    EXPECT_EQ(gGameState.GetByteVar(61), 0);
+    EXPECT_EQ(gGameState.GetByteVar(9), 0);  // a new game state
+    EXPECT_EQ(gGameState.gameActive, 0);
+}
+
+}  // namespace

@@ -425,14 +425,15 @@ TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
     pgInventory = new Noted<Inventory>("inventory");
     pgAviText = new AVIText();
     pgHelp = new Noted<HelpSystem>("help", "DakHelp.CMD");
-    pgMoviePlayer = new Noted<MoviePlayer>("movies");
+    pgMoviePlayer = new MoviePlayer();
     pgScriptVM = new ScriptVM();
     pgWorldView = new WorldView();
     ShutdownGame();
     gDeleted = nullptr;
     EXPECT_EQ(deleted, (std::vector<std::string>{"game screen", "room", "scene", "travel strip",
-                                                 "inventory", "help", "movies"}));
+                                                 "inventory", "help"}));
     EXPECT_EQ(pgAviText, nullptr);
+    EXPECT_EQ(pgMoviePlayer, nullptr);
     EXPECT_EQ(pgScriptVM, nullptr);
     EXPECT_EQ(pgWorldView, nullptr);
 }

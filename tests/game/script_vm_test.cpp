@@ -414,7 +414,7 @@ TEST_F(ScriptVMTest, OpcodesNotBuiltYetSkipTheirOperands) {
 // Opcodes not built yet that end the run or change the room or scene stop the run, so the code
 // after them (which the script never meant to reach) does not run.
 TEST_F(ScriptVMTest, OpcodesNotBuiltYetThatLeaveTheRunStopIt) {
-    for (const char* op : {"REMARK", "TRAVEL_PANEL", "ENDGAME"}) {
+    for (const char* op : {"REMARK"}) {
         gGameState.SetByteVar(50, 0);
         Load((std::string("entry 0\n") + op + "\nSETB 50 1\nSTOP\n").c_str());
         RunAt(0);

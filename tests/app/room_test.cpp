@@ -352,8 +352,15 @@ TEST_F(RoomTest, AWorldFailureEndsTheProcess) {
     SetRoomServices(nullptr);
     EXPECT_EXIT(
         {
+            // The shutdown before the exit deletes what it finds installed: the child hands it
+            // objects of its own rather than the fixture's members.
+            pgUserSettings = new GameSettings("Dak.ini");
+            pgFileManager = new FileManager(16);
+            pgRes = new Resource32(&module_);
+            pgScriptVM = new ScriptVM();
+            pgRoom = new Room();
             ScopedRoomServices program(Places());
-            room_.Load(5, 1);  // the world view does not load worlds yet
+            pgRoom->Load(5, 1);  // no world view: the world cannot load
         },
         testing::ExitedWithCode(255), "");
     SetRoomServices(&places_);

@@ -35,8 +35,8 @@ public:
     int steps = 0;
 };
 
-struct World {
-    World() {
+struct FuzzWorld {
+    FuzzWorld() {
         InstallGameServices();
         SetGameHost(&host);
         module.SetString(6, "Script");
@@ -63,7 +63,7 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* world = new World;
+    static FuzzWorld* world = new FuzzWorld;
     ScriptVM& vm = world->vm;
     gGameState.ResetGame();
     world->backend.reset();

@@ -90,8 +90,12 @@ void EndGame() {
     gGameState.SetByte(kSceneActiveOffset, 0);
     // Input is dropped for a while, so that clicks meant for the game do not reach the menu.
     const uint32_t start = plat::timeGetTime();
-    while (!plat::TicksElapsed(start, plat::timeGetTime(), kEndGamePauseMs))
+    // Giving up the time slice each turn keeps the wait from spinning a core (and lets a
+    // stopped clock move, so it always ends).
+    while (!plat::TicksElapsed(start, plat::timeGetTime(), kEndGamePauseMs)) {
         FilteredPumpTrackMouse();
+        plat::Sleep(0);
+    }
     SetSoftwarePointer(kArrowPointer);
 }
 

@@ -230,6 +230,10 @@ void FlushMouseMessages(plat::HWND window) {
     RemoveWaiting(window, plat::WM_MOUSEFIRST, plat::WM_MBUTTONDBLCLK);
 }
 
+// The longest rest of an idle wait: short enough that messages arriving meanwhile are handled
+// without a visible delay.
+constexpr uint32_t kIdleRestMs = 10;
+
 uint32_t WaitWithMessages(int ms, int list) {
     const uint32_t length = static_cast<uint32_t>(std::max(ms, 0));
     const uint32_t start = plat::GetTickCount();
@@ -239,6 +243,9 @@ uint32_t WaitWithMessages(int ms, int list) {
         MSG msg;
         if (!plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
             PresentWhenIdle(now);
+            // Nothing to handle: rest a little instead of spinning a core (a stopped clock then
+            // moves too, so the wait always ends).
+            plat::Sleep(std::min<uint32_t>(length - (now - start), kIdleRestMs));
             continue;
         }
         if (msg.message == plat::WM_QUIT || InWaitList(list, msg.message)) continue;

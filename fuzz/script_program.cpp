@@ -3,6 +3,7 @@
 // game runs them, against the real opcode handlers, a game screen, a room and a 3-D view.
 // The harness bounds each run itself: a program that jumps to itself would otherwise keep the
 // interpreter busy for ever, which the interpreter is to stop on its own.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kMaxSteps = 20000;
 constexpr int kMaxEntries = 24;
+constexpr int kMaxWaitMs = 50;
 
 // Counts the instructions of a run (the interpreter services the music before each) and stops
 // the run after kMaxSteps.
@@ -32,6 +34,11 @@ public:
         AppGameHost::ServiceMusic();
         if (++steps > kMaxSteps && pgScriptVM) pgScriptVM->stopFlag = 1;
     }
+    // A program may ask for waits of hours; what is fuzzed is the program, not the clock.
+    void WaitWithMessages(int ms, int filter) override {
+        AppGameHost::WaitWithMessages(std::min(ms, kMaxWaitMs), filter);
+    }
+    void WaitPumping(int ms) override { AppGameHost::WaitPumping(std::min(ms, kMaxWaitMs)); }
     int steps = 0;
 };
 

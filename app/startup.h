@@ -10,7 +10,8 @@
 
 class Rasterizer;
 
-// The rasterizer start-up made (owned; shutdown deletes it): the 3-D device one or the software one.
+// The rasterizer start-up made (owned; shutdown deletes it): the 3-D device one or the software
+// one.
 extern Rasterizer* pgRasterizer;
 
 // Values the start-up takes from the settings and the display for the rest of the run.

@@ -812,6 +812,23 @@ TEST_F(ScriptMediaTest, TheTimedTextListIsDrawnInTheSpeakersColour) {
     EXPECT_GT(colourPixels[0], 0);
 }
 
+TEST_F(ScriptMediaTest, QuittingEndsTheTimedTextSteps) {
+    Run(R"(TT_ADD 1 0 "One"
+TT_ADD 1 60000 "Much later")");
+    class QuittingHost : public RecordingHost {
+    public:
+        void WaitWithMessages(int ms, int filter) override {
+            RecordingHost::WaitWithMessages(ms, filter);
+            if (waits.size() == 3) gQuitGame = 1;
+        }
+    } quitting;
+    ScopedGameHost install(quitting);
+    Run("TT_PLAY");
+    EXPECT_EQ(quitting.waits.size(), 3u) << "no further steps and no hold";
+    EXPECT_EQ(TimedTextBlock(), nullptr);
+    EXPECT_EQ(TimedTextCaptions().format, 0);
+}
+
 TEST_F(ScriptMediaTest, PlayingWithoutABlockDoesNothing) {
     Run("TT_PLAY\nSETB 50 1");
     EXPECT_EQ(gGameState.GetByteVar(50), 1);

@@ -298,7 +298,7 @@ FileEntry* OpenSpeechFile(int directory, int file, int saveBackground, int attem
             if (FileEntry* opened = OpenDataFile(directory, file)) return opened;
         }
         if (gQuitGame) break;
-        if (attempt + 1 < attempts) RescanDiscLabels();
+        RescanDiscLabels();
     }
     return nullptr;
 }
@@ -386,7 +386,7 @@ std::string FindMovieFile(const ScriptFileRef& ref) {
             }
         }
         if (gQuitGame) break;
-        if (attempt + 1 < kFileAttempts) RescanDiscLabels();
+        RescanDiscLabels();
     }
     return {};
 }

@@ -213,8 +213,8 @@ TEST_F(ViewerMotionTest, HeightLimitsAndRestHeightConvert) {
     Set(c);
     EXPECT_EQ(view_.GetLowerHeightLimit(), 80);
     // Every height comes back unchanged through the limit's float.
-    for (const int16_t h : {int16_t{-32768}, int16_t{-7}, int16_t{0}, int16_t{1}, int16_t{5000},
-                            int16_t{32767}}) {
+    for (const int16_t h :
+         {int16_t{-32768}, int16_t{-7}, int16_t{0}, int16_t{1}, int16_t{5000}, int16_t{32767}}) {
         view_.SetUpperHeightLimit(h);
         EXPECT_EQ(Get().upperLimit, h * 4096) << h;
         EXPECT_EQ(view_.GetUpperHeightLimit(), h) << h;
@@ -424,12 +424,12 @@ TEST_F(ViewerMotionTest, ARiseOutsideTheLimitsIsDroppedWhileCollisionIsOn) {
     };
     // Preset row 1: rise 5 a second, 0.5 in 100 ms.
     const Case cases[] = {
-        {32, 1, 1, 2.5f},   // inside
-        {16, -1, 1, 1},     // 0.5 below the limit + 1: dropped
-        {24, -1, 1, 1},     // to lower + 1 exactly: allowed
-        {152, 1, 1, 10},    // to 10.0, below the limit of 10.00015: allowed
-        {160, 1, 1, 10},    // above the upper limit: dropped
-        {160, 1, 0, 10.5f}, // collision off
+        {32, 1, 1, 2.5f},    // inside
+        {16, -1, 1, 1},      // 0.5 below the limit + 1: dropped
+        {24, -1, 1, 1},      // to lower + 1 exactly: allowed
+        {152, 1, 1, 10},     // to 10.0, below the limit of 10.00015: allowed
+        {160, 1, 1, 10},     // above the upper limit: dropped
+        {160, 1, 0, 10.5f},  // collision off
         {16, -1, 0, 0.5f},
     };
     for (const Case& k : cases) {
@@ -503,7 +503,7 @@ TEST_F(ViewerMotionTest, AFrameAtTheLongestStepSweepsThroughTheWallsInTwoPassesA
 
 TEST_F(ViewerMotionTest, WalkingOntoAStairRaisesTheFloorTheEyeAndTheLimits) {
     LoadRoom(std::nullopt, testkit::TwoThreeStepStairs());
-    view_.SetSpeedPreset(0);  // move 4 a second
+    view_.SetSpeedPreset(0);           // move 4 a second
     CameraState c = Record(0, 8, 80);  // z 0.5, eye 5
     c.upperLimit = 160 * kLimitFromHeight;
     Set(c);
@@ -533,12 +533,11 @@ TEST_F(ViewerMotionTest, TheStairFieldIsAppliedOnlyWhenItNamesAStep) {
         int16_t expected;
     };
     const Case cases[] = {
-        {513, true, 513},  // stair 2, step 0
-        {-1, false, 0},    // "unchanged" names stair 255 step 254: off the stairs
+        {513, true, 513},    // stair 2, step 0
+        {-1, false, 0},      // "unchanged" names stair 255 step 254: off the stairs
         {0x0104, false, 0},  // stair 1 has no fourth step
         {0x0301, false, 0},  // no third stair
-        {0x0103, true, 0x0103},
-        {0, false, 0},
+        {0x0103, true, 0x0103}, {0, false, 0},
     };
     for (const Case& k : cases) {
         CameraState c = Record(0, 0, 16);

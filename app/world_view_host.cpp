@@ -5,10 +5,34 @@
 #include "app/character_scene.h"
 #include "app/display_startup.h"
 #include "app/message_pumps.h"
+#include "engine/world.h"
 #include "media/sound_3d.h"
 #include "platform/message_box.h"
 #include "windows/mouse_man.h"
 #include "windows/win_man.h"
+
+namespace {
+
+// The moving objects' places as the sound manager asks for them; an id that is not a moving
+// object stands at the origin.
+class WorldSoundPositions final : public SoundObjectPositions {
+public:
+    explicit WorldSoundPositions(const World& world) : world_(world) {}
+    SoundVector GetObjectPosition(int32_t object) const override {
+        SoundVector at{0, 0, 0};
+        world_.GetObjectPosition(object, &at.x, &at.y, &at.z);
+        return at;
+    }
+
+private:
+    const World& world_;
+};
+
+SoundVector ToSoundVector(const float v[3]) {
+    return SoundVector{v[0], v[1], v[2]};
+}
+
+}  // namespace
 
 bool AppWorldViewHost::CharacterSceneActive() {
     return pgCharacterScene != nullptr;
@@ -36,4 +60,12 @@ void AppWorldViewHost::LoadTimeMessage(uint32_t ms) {
 
 void AppWorldViewHost::FreeSounds() {
     if (pgSound3D != nullptr) pgSound3D->FreeAll();
+}
+
+void AppWorldViewHost::UpdateListener(const float position[3], const float front[3],
+                                      const float up[3], World* world) {
+    if (pgSound3D == nullptr) return;
+    pgSound3D->SetListener(ToSoundVector(position), ToSoundVector(front), ToSoundVector(up));
+    // Without a world no emitter follows an object.
+    if (world != nullptr) pgSound3D->UpdateEmitters(WorldSoundPositions(*world));
 }

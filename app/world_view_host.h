@@ -12,4 +12,6 @@ public:
     void FlushInput() override;
     void LoadTimeMessage(uint32_t ms) override;
     void FreeSounds() override;
+    void UpdateListener(const float position[3], const float front[3], const float up[3],
+                        World* world) override;
 };

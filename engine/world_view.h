@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/viewer_motion.h"
 #include "game/camera_state.h"
 
 class Camera;
@@ -70,7 +71,8 @@ public:
     virtual void LoadTimeMessage(uint32_t) {}
     virtual void PollMovementKeys() {}
     virtual void FreeSounds() {}
-    virtual void UpdateListener(const float[3], const float[3], const float[3], World&) {}
+    // The sound listener at the eye; the world (null when none is loaded) places the emitters.
+    virtual void UpdateListener(const float[3], const float[3], const float[3], World*) {}
     // The windows over the 3-D image: the frame's callback (may be null) runs between repaints.
     virtual void DrawWindowsOverFrame(int (*callback)(void*), void* argument);
     virtual void DrawOverlay(const std::vector<OverlayLine>&) {}
@@ -103,13 +105,51 @@ public:
     int PickAtPoint(int x, int y);
     int PickPolygon(int x, int y);
 
-    // Fills the record from the viewer; -1 for a null record, else 0.
+    // The viewer and its motion (viewer_motion.cpp).
+    // Fills the record from the viewer; E_INVALIDARG for a null record, else 0. Without a world
+    // the stair field is left as it is.
     int GetCameraState(CameraState* record) const;
-    // Applies the record; fields of -1 stay as they are.
-    void SetCameraState(const CameraState* record);
+    // Applies the record (fields of -1 but the stair field stay as they are) and stands the
+    // camera at the eye with the record's heading and pitch; E_INVALIDARG for a null record.
+    int SetCameraState(const CameraState* record);
+    // Heights in 1/16 units.
     void SetRestHeight(int16_t height);
     void SetLowerHeightLimit(int16_t height);
     void SetUpperHeightLimit(int16_t height);
+    int16_t GetRestHeight() const;
+    int16_t GetLowerHeightLimit() const;
+    int16_t GetUpperHeightLimit() const;
+    // Lasting motion at factor x the preset's speed; look and turn factors above 2 count as 2.
+    // Setting the look or rise rate ends the levelling of that axis.
+    void SetMoveRate(float factor);
+    void SetSlideRate(float factor);
+    void SetLookRate(float factor);
+    void SetTurnRate(float factor);
+    void SetRiseRate(float factor);
+    // The same for one frame only (held keys): the frame stops all motion after integrating.
+    void StepForward(float factor);
+    void StepBackward(float factor);
+    void StepSlideLeft(float factor);
+    void StepSlideRight(float factor);
+    void StepLookUp(float factor);
+    void StepLookDown(float factor);
+    void StepTurnLeft(float factor);
+    void StepTurnRight(float factor);
+    void StepRise(float factor);
+    void StepLower(float factor);
+    // Start returning the pitch to its rest angle, the eye to its rest height.
+    void LevelView();
+    void LevelHeight();
+    // Rows 0-2 of the speed presets; another row is ignored.
+    void SetSpeedPreset(int row);
+    // One frame of motion over 'ms' milliseconds, through collision and stairs.
+    void IntegrateMotion(uint32_t ms);
+    const MotionRates& Rates() const { return rates_; }
+    const MotionRates& Speeds() const { return speeds_; }
+    float Heading() const { return heading_; }
+    float PitchDegrees() const { return pitch_; }
+    int PitchLevelling() const { return pitchLevelling_; }
+    int HeightLevelling() const { return heightLevelling_; }
 
     // The texture budget for a load: the free texture memory less 512 KB scaled by the texture
     // detail, plus 512 KB; E_OUTOFMEMORY in 'status' below 512 KB free.
@@ -175,6 +215,10 @@ private:
     void EndProgress();
     std::string LocationTitle(int stringId) const;
     void FrameTiming();
+    // The frame's motion step: integrate, then end a one-frame step.
+    void MoveViewer();
+    // The eye from the camera after it moved.
+    void TakeEyeFromCamera();
 
     int zOn_ = 1;
     int zFunction_ = 4;
@@ -186,7 +230,17 @@ private:
     std::unique_ptr<World> world_;
     int handles_[kMaxWorldTextures] = {};
     int animTextures_ = 1;
-    CameraState state_;
+    // The viewer: eye (y up), heading in [0, 360) and pitch in degrees, the eye limits and rest
+    // height in units, the levelling directions (+1, -1, 0 none), rates and preset speeds.
+    float eyeX_ = 0, eyeY_ = 0, eyeZ_ = 0;
+    float heading_ = 0;
+    float pitch_ = kRestPitch;
+    float upperLimit_ = 0, lowerLimit_ = 0;
+    float restHeight_ = 0;
+    int pitchLevelling_ = 0, heightLevelling_ = 0;
+    MotionRates rates_;
+    MotionRates speeds_ = kSpeedPresets[kDefaultSpeedPreset];
+    int oneFrameStep_ = 0;
     int viewX_ = 0, viewY_ = 0, viewHeight_ = 0, viewWidth_ = 0;
     int rasterMode_ = 0;
     int gamma_ = 0;

@@ -5,10 +5,34 @@
 #include "app/character_scene.h"
 #include "app/display_startup.h"
 #include "app/message_pumps.h"
+#include "interface/progress_dlg.h"
 #include "media/sound_3d.h"
 #include "platform/message_box.h"
 #include "windows/mouse_man.h"
 #include "windows/win_man.h"
+
+namespace {
+
+// The load's progress in the progress window, which lives from Begin to the end of the load.
+class ProgressWindow final : public LoadProgress {
+public:
+    ProgressWindow(const std::string& title, const std::string& stem)
+        : dialog_(pgWinMan->Root(), 100.0f, title.c_str(), stem.c_str()) {}
+    void Begin() override { dialog_.Begin(); }
+    void Advance(float amount) override { dialog_.Advance(amount); }
+    void End() override { dialog_.End(); }
+
+private:
+    ProgressDlg dialog_;
+};
+
+}  // namespace
+
+std::unique_ptr<LoadProgress> AppWorldViewHost::MakeProgress(const std::string& title,
+                                                             const std::string& stem) {
+    if (pgWinMan == nullptr || pgWinMan->Root() == nullptr) return nullptr;
+    return std::make_unique<ProgressWindow>(title, stem);
+}
 
 bool AppWorldViewHost::CharacterSceneActive() {
     return pgCharacterScene != nullptr;

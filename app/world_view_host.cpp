@@ -5,6 +5,8 @@
 #include "app/character_scene.h"
 #include "app/display_startup.h"
 #include "app/message_pumps.h"
+#include "core/not_built.h"
+#include "interface/game_screen.h"
 #include "interface/progress_dlg.h"
 #include "media/sound_3d.h"
 #include "platform/message_box.h"
@@ -36,6 +38,14 @@ std::unique_ptr<LoadProgress> AppWorldViewHost::MakeProgress(const std::string& 
 
 bool AppWorldViewHost::CharacterSceneActive() {
     return pgCharacterScene != nullptr;
+}
+
+void AppWorldViewHost::ShowTitlePicture(int n) {
+    if (pgGameScreen != nullptr) pgGameScreen->ShowTitlePicture(n);
+}
+
+void AppWorldViewHost::PollMovementKeys() {
+    NotBuiltYet("the game screen's movement keys");
 }
 
 void AppWorldViewHost::SetPointerShape(int shape) {

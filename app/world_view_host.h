@@ -10,6 +10,10 @@ public:
     std::unique_ptr<LoadProgress> MakeProgress(const std::string& title,
                                                const std::string& stem) override;
     bool CharacterSceneActive() override;
+    // Title picture n of the game screen, shown at the start of every world load.
+    void ShowTitlePicture(int n) override;
+    // The game screen's held movement keys, polled before every frame.
+    void PollMovementKeys() override;
     void SetPointerShape(int shape) override;
     void PumpDuringLoad() override;
     void FlushInput() override;

@@ -6,6 +6,9 @@
 #include "app/display_startup.h"
 #include "app/message_pumps.h"
 #include "engine/world.h"
+#include "core/not_built.h"
+#include "interface/game_screen.h"
+#include "interface/progress_dlg.h"
 #include "media/sound_3d.h"
 #include "platform/message_box.h"
 #include "windows/mouse_man.h"
@@ -32,10 +35,37 @@ SoundVector ToSoundVector(const float v[3]) {
     return SoundVector{v[0], v[1], v[2]};
 }
 
+// The load's progress in the progress window, which lives from Begin to the end of the load.
+class ProgressWindow final : public LoadProgress {
+public:
+    ProgressWindow(const std::string& title, const std::string& stem)
+        : dialog_(pgWinMan->Root(), 100.0f, title.c_str(), stem.c_str()) {}
+    void Begin() override { dialog_.Begin(); }
+    void Advance(float amount) override { dialog_.Advance(amount); }
+    void End() override { dialog_.End(); }
+
+private:
+    ProgressDlg dialog_;
+};
+
 }  // namespace
+
+std::unique_ptr<LoadProgress> AppWorldViewHost::MakeProgress(const std::string& title,
+                                                             const std::string& stem) {
+    if (pgWinMan == nullptr || pgWinMan->Root() == nullptr) return nullptr;
+    return std::make_unique<ProgressWindow>(title, stem);
+}
 
 bool AppWorldViewHost::CharacterSceneActive() {
     return pgCharacterScene != nullptr;
+}
+
+void AppWorldViewHost::ShowTitlePicture(int n) {
+    if (pgGameScreen != nullptr) pgGameScreen->ShowTitlePicture(n);
+}
+
+void AppWorldViewHost::PollMovementKeys() {
+    NotBuiltYet("the game screen's movement keys");
 }
 
 void AppWorldViewHost::SetPointerShape(int shape) {

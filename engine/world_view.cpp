@@ -12,6 +12,7 @@
 #include "engine/view_statistics.h"
 #include "engine/view_switches.h"
 #include "engine/world.h"
+#include "game/script_vm.h"
 #include "platform/clock.h"
 #include "platform/direct_draw.h"
 #include "windows/dd_video.h"
@@ -26,8 +27,6 @@ float gFramesPerSecond = 0;
 uint32_t gTextureMemTotal = 0;
 uint32_t gTextureMemFree = 0;
 int gDebugDisplay = 0;
-int gLastPickedPolygon = -1;
-int gLastScriptRegion = -1;
 
 namespace {
 
@@ -64,11 +63,6 @@ std::string WorldViewHost::String(int id) {
     char buffer[128] = {};
     if (pgRes && pgRes->GetString(id, buffer, sizeof buffer)) return buffer;
     return {};
-}
-
-void WorldViewHost::DrawWindowsOverFrame(int (*callback)(void*), void* argument) {
-    NotBuiltYet("windows over the 3-D view");
-    if (callback) (void)callback(argument);
 }
 
 void ResetFrameTiming() {
@@ -468,8 +462,8 @@ std::vector<OverlayLine> WorldView::StatisticsLines(int screenHeight) const {
         }
     }
     if (gDebugDisplay && gnDebugLevel >= 3 && gnDebugLevel != 5) {
-        std::snprintf(text, sizeof text, "VR: %02d SCR: %02d", gLastPickedPolygon,
-                      gLastScriptRegion);
+        std::snprintf(text, sizeof text, "VR: %02d SCR: %02d", static_cast<int>(gLastPickedWorldId),
+                      static_cast<int>(gLastPickedObject));
         lines.push_back({35, text});
         float x, y, z;
         camera_->GetPosition(&x, &y, &z);
@@ -483,6 +477,10 @@ std::vector<OverlayLine> WorldView::StatisticsLines(int screenHeight) const {
                       static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(heading_))),
                       world_ ? world_->GetGamma() : 0);
         lines.push_back({67, text});
+    }
+    if (gnDebugLevel == 5) {
+        std::snprintf(text, sizeof text, "VO SubFile: %d", static_cast<int>(gLastSpeechLine));
+        lines.push_back({83, text});
     }
     return lines;
 }

@@ -50,8 +50,9 @@ struct OverlayLine {
 };
 
 // What the engine view asks of the layers above it (the game screen, the message pumps, the
-// sound manager, the window system's frame overlay). The application installs its own; the
-// defaults stand in for what is not built and draw nothing.
+// sound manager) and of the window system around a frame. The application installs its own.
+// The defaults of the frame's windows and statistics lines draw through the window system
+// (engine/world_view_frame.cpp); the other defaults stand in for what is not built.
 class WorldViewHost {
 public:
     virtual ~WorldViewHost() = default;
@@ -73,10 +74,16 @@ public:
     virtual void FreeSounds() {}
     // The sound listener at the eye; the world (null when none is loaded) places the emitters.
     virtual void UpdateListener(const float[3], const float[3], const float[3], World*) {}
-    // The windows over the 3-D image: the frame's callback (may be null) runs between repaints.
+    // The windows over the 3-D image: the screen canvas pointed at the back buffer, the pointer
+    // hidden, the windows repainted (again when the callback, which may be null, answers
+    // nonzero), the held item redrawn.
     virtual void DrawWindowsOverFrame(int (*callback)(void*), void* argument);
-    virtual void DrawOverlay(const std::vector<OverlayLine>&) {}
-    virtual void AfterFlip() {}
+    // The inventory item carried on the pointer, drawn over the new frame.
+    virtual void RedrawHeldItem();
+    // The statistics lines in the dialog font and the window text colour, at x 3.
+    virtual void DrawOverlay(const std::vector<OverlayLine>& lines);
+    // After the flip: the screen canvas on the primary surface again, the pointer shown.
+    virtual void AfterFlip();
 };
 
 void SetWorldViewHost(WorldViewHost* host);
@@ -265,6 +272,3 @@ extern uint32_t gTextureMemTotal;
 extern uint32_t gTextureMemFree;
 // Developer displays of the frame (set by the start-up and the debug keys).
 extern int gDebugDisplay;
-// The last picked polygon id and script region, shown by the overlay.
-extern int gLastPickedPolygon;
-extern int gLastScriptRegion;

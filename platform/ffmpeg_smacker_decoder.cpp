@@ -12,6 +12,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 namespace plat {
@@ -289,6 +290,8 @@ private:
 }  // namespace
 
 std::unique_ptr<SmackerDecoder> OpenSmackerDecoder(const std::string& hostPath) {
+    // Damaged movies fail by result; the library's own complaints are not wanted on the console.
+    av_log_set_level(AV_LOG_QUIET);
     auto decoder = std::make_unique<FfmpegSmackerDecoder>();
     if (!decoder->Open(hostPath)) return nullptr;
     return decoder;

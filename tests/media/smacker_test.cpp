@@ -243,7 +243,7 @@ protected:
         drive_.Put("SOUND.SMK", std::string(movie.begin(), movie.end()));
     }
     plat::Smack* Open(uint32_t flags = 0xFE040) {
-        plat::Smack* movie = plat::SmackOpen("C:\SOUND.SMK", flags, -1);
+        plat::Smack* movie = plat::SmackOpen("C:\\SOUND.SMK", flags, -1);
         if (movie != nullptr) plat::SmackToBuffer(movie, 0, 0, 32, 8, buffer_.data(), 2);
         return movie;
     }

@@ -652,6 +652,35 @@ void SmackerSeeds() {
     Put("smacker", "three-frames.smk",
         WriteSmackerFile(16, 8, 50, {{63, 0, 0}, {0, 63, 0}, {10, 20, 30}}));
     Put("smacker", "wide.smk", WriteSmackerFile(40, 4, 100, {{1, 2, 3}}));
+    // Sound tracks of each kind: short frames of a ramp with jumps.
+    struct Kind {
+        const char* name;
+        int channels;
+        int bits;
+        bool packed;
+    };
+    const Kind kinds[] = {{"sound-8-mono.smk", 1, 8, false},
+                          {"sound-16-stereo.smk", 2, 16, false},
+                          {"sound-packed-8-stereo.smk", 2, 8, true},
+                          {"sound-packed-16-mono.smk", 1, 16, true},
+                          {"sound-packed-16-stereo.smk", 2, 16, true}};
+    for (const Kind& k : kinds) {
+        SmackerTrack track;
+        track.rate = 11025;
+        track.channels = k.channels;
+        track.bits = k.bits;
+        track.packed = k.packed;
+        for (int f = 0; f < 3; ++f) {
+            std::vector<int16_t> samples;
+            for (int i = 0; i < 40 * k.channels; ++i) {
+                const int v = (i * 53 + f * 700 + (i % 9 == 0 ? 3000 : 0)) % 4000;
+                samples.push_back(static_cast<int16_t>(k.bits == 8 ? v % 256 : v * 8 - 16000));
+            }
+            track.frames.push_back(samples);
+        }
+        Put("smacker", k.name,
+            WriteSmackerFile(16, 8, -6667, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {track}));
+    }
 }
 
 }  // namespace

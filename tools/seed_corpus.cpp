@@ -13,6 +13,7 @@
 #include "testkit/atm_writer.h"
 #include "testkit/byte_writer.h"
 #include "testkit/dialog_template_writer.h"
+#include "testkit/dib_writer.h"
 #include "testkit/exam_table_writer.h"
 #include "testkit/flic_writer.h"
 #include "testkit/font_writer.h"
@@ -648,6 +649,35 @@ void SubtitleSeeds() {
     Put("avi_text", "unterminated.avi", WriteSubtitledMovie(open));
 }
 
+void DibSeeds() {
+    const std::vector<uint32_t> indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
+    std::vector<uint32_t> colours;
+    for (uint32_t i : indices)
+        colours.push_back(0x102030u * (i + 1));
+    for (int bits : {1, 4, 8, 24, 32}) {
+        DibOptions o;
+        o.bits = bits;
+        if (bits <= 8) o.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+        if (bits == 1) o.palette.resize(2);
+        std::vector<uint32_t> values = bits <= 8 ? indices : colours;
+        if (bits == 1)
+            for (uint32_t& v : values)
+                v &= 1;
+        Put("dib_bitmap", "packed-" + std::to_string(bits) + ".dib", WriteDib(4, 3, values, o));
+    }
+    DibOptions file;
+    file.bits = 8;
+    file.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    file.fileHeader = true;
+    file.topDown = true;
+    Put("dib_bitmap", "file-top-down.bmp", WriteDib(4, 3, indices, file));
+    DibOptions core;
+    core.bits = 4;
+    core.coreHeader = true;
+    core.palette.assign(16, 0x808080);
+    Put("dib_bitmap", "core-header.dib", WriteDib(4, 3, indices, core));
+}
+
 void SmackerSeeds() {
     Put("smacker", "three-frames.smk",
         WriteSmackerFile(16, 8, 50, {{63, 0, 0}, {0, 63, 0}, {10, 20, 30}}));
@@ -739,6 +769,7 @@ int main(int argc, char** argv) {
     MovieCaptionSeeds();
     SubtitleSeeds();
     SmackerSeeds();
+    DibSeeds();
     MciDatSeeds();
     MapRecordSeeds();
     ExamSeeds();

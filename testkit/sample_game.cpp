@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "core/disc_locator.h"
 #include "core/program_resources.h"
 #include "game/camera_state.h"
 #include "platform/resource_module.h"
@@ -37,15 +39,13 @@ constexpr char kDefaults[] =
     "[CD_MAP]\r\nDisk1=D\r\n"
     "[VIDEO]\r\nVIDTYPE=0\r\n";
 
-constexpr char kRoomProgram[] =
-    "entry 0\nSETB 200 1\nSTOP\n"
-    "entry 1\nSETB 201 1\nSTOP\n";
-constexpr char kBoxRoomProgram[] =
-    "entry 0\nSETB 220 1\nSTOP\n"
-    "entry 1\nSTOP\n";
-constexpr char kSceneProgram[] =
-    "entry 0\nSETB 210 1\nSTOP\n"
-    "entry 1\nSETB 211 1\nSTOP\n";
+// A program whose set-up entry (0) sets one byte variable to 1 and whose per-pass entry (1)
+// sets another (none for -1).
+std::string TwoEntryProgram(int setUpVar, int passVar) {
+    std::string text = "entry 0\nSETB " + std::to_string(setUpVar) + " 1\nSTOP\nentry 1\n";
+    if (passVar >= 0) text += "SETB " + std::to_string(passVar) + " 1\n";
+    return text + "STOP\n";
+}
 
 constexpr uint32_t kArrowKey = 0xFFFF00FFu;  // 255, 0, 255: see-through
 constexpr uint32_t kWaitKey = 0xFC00FC;      // 252, 0, 252: see-through
@@ -151,7 +151,7 @@ std::string InterfaceFont() {
     return Text(WriteAaFont(font));
 }
 
-std::string Program(const char* text) {
+std::string Program(const std::string& text) {
     const ScriptAssembly assembled = AssembleScript(text);
     return assembled.ok ? Text(assembled.program) : std::string();
 }
@@ -191,9 +191,11 @@ bool WriteSampleGame(const fs::path& folder) {
     fs::create_directories(folder / "CD" / "DATA", error);
     if (error) return false;
     const std::string font = InterfaceFont();
-    const std::string roomProgram = Program(kRoomProgram);
-    const std::string sceneProgram = Program(kSceneProgram);
-    const std::string boxProgram = Program(kBoxRoomProgram);
+    const std::string roomProgram =
+        Program(TwoEntryProgram(kSampleRoomSetUpVar, kSampleRoomPassVar));
+    const std::string sceneProgram =
+        Program(TwoEntryProgram(kSampleSceneSetUpVar, kSampleScenePassVar));
+    const std::string boxProgram = Program(TwoEntryProgram(kSampleBoxRoomSetUpVar, -1));
     if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty())
         return false;
 
@@ -204,7 +206,10 @@ bool WriteSampleGame(const fs::path& folder) {
     SceneMapSpec scene;
     scene.script = kSampleScene;
     const std::vector<CameraState> viewpoints = {Viewpoint(0, 0, 0), Viewpoint(0, 0, 90)};
-    const std::string sceneMember = "c0" + std::to_string(kSampleScene) + ".dat";
+    char sceneMember[16];
+    std::snprintf(sceneMember, sizeof sceneMember, "c%02d.dat", kSampleScene);
+    char boxMember[16];
+    std::snprintf(boxMember, sizeof boxMember, "r%02d.dat", kSampleBoxRoom);
 
     bool ok = Put(folder / "Default.ini", kDefaults) &&
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
@@ -216,14 +221,17 @@ bool WriteSampleGame(const fs::path& folder) {
                                 {{"bed12W.mfa", font}, {"bed16.mfa", font}});
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(),
                                 {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
-                                 {"r01.dat", Text(WriteRoomMap(viewpoints, boxRoom))}});
+                                 {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}});
     ok = ok && WriteLibraryFile((folder / "test.ls").string(), {{"test.dat", roomProgram}});
-    ok = ok && WriteLibraryFile((folder / "room.ls").string(), {{"r01.dat", boxProgram}});
-    // The box room's world: file 0 of data folder R01 on the disc names it.
-    const fs::path worldFolder = folder / "CD" / "DATA" / "R01";
+    ok = ok && WriteLibraryFile((folder / "room.ls").string(), {{boxMember, boxProgram}});
+    // The box room's world: the files <dir>.* in its data folder on the disc (the stem of its
+    // file 0, <dir>\<dir>.000).
+    const std::string worldDir = DataDirName(kSampleBoxRoomWorld);
+    const fs::path worldFolder = folder / "CD" / "DATA" / worldDir;
     fs::create_directories(worldFolder, error);
     ok = ok && !error &&
-         WriteWorldFiles(MakeBoxRoom({.half = 20, .textureSide = 64}), worldFolder.string(), "R01");
+         WriteWorldFiles(MakeBoxRoom({.half = 20, .textureSide = 64}), worldFolder.string(),
+                         worldDir);
     ok = ok && WriteLibraryFile((folder / "cmap.ls").string(),
                                 {{sceneMember, Text(WriteSceneMap(scene))}});
     ok = ok && WriteLibraryFile((folder / "char.ls").string(), {{sceneMember, sceneProgram}});

@@ -1,11 +1,13 @@
 // Whole runs of the program, headless, in a game folder with an input script: the sample game
-// started into its test room, its character scene and its menu with the logo movie, each ended
-// by closing the window; and a folder without the picture library.
+// started into its test room, its box room (with a screen dump), its character scene and its
+// menu with the logo movie, each ended by closing the window; and a folder without the picture
+// library.
 #include <gtest/gtest.h>
 #include <strings.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +145,35 @@ TEST_F(StartupRunTest, AMenuStartPlaysTheLogoFirst) {
     // The logo's first bytes chose the Smacker player, for this run and the next.
     EXPECT_NE(Get("Dak.ini").find("VIDTYPE=1"), std::string::npos) << Get("Dak.ini");
     EXPECT_FALSE(Has(run, "MessageBox")) << run.output;
+}
+
+TEST_F(StartupRunTest, TheBoxRoomDrawsItsWorld) {
+    Sample();
+    // Alt+F10 dumps the screen to SCRN0000.TGA once the program has the focus.
+    const testkit::ProgramRun run =
+        Start({"/D", "/R1", "/I"},
+              "2400 activate\n2500 keydown ALT\n2510 keydown F10\n2520 keyup F10\n"
+              "2530 keyup ALT\n3500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "Start-up: room 1, entry 1")) << run.output;
+    const std::string dump = Get("SCRN0000.TGA");
+    ASSERT_GE(dump.size(), 18u) << run.output;
+    const auto byte = [&](size_t at) { return static_cast<uint8_t>(dump[at]); };
+    const int width = byte(12) | byte(13) << 8;
+    const int height = byte(14) | byte(15) << 8;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    ASSERT_EQ(byte(16), 16);
+    ASSERT_EQ(dump.size(), 18u + byte(0) + 640u * 480u * 2u);
+    // The middle of the 3-D view shows the wall's pattern: several colours, not a cleared
+    // screen.
+    std::set<uint16_t> colours;
+    for (int y = 200; y < 280; ++y)
+        for (int x = 280; x < 360; ++x) {
+            const size_t at = 18u + byte(0) + (static_cast<size_t>(y) * 640 + x) * 2;
+            colours.insert(static_cast<uint16_t>(byte(at) | byte(at + 1) << 8));
+        }
+    EXPECT_GE(colours.size(), 3u);
 }
 
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {

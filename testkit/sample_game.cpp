@@ -164,6 +164,30 @@ CameraState Viewpoint(int16_t x, int16_t z, int16_t yaw) {
     return camera;
 }
 
+// The box room's one texture: courses of sandstone blocks with darker mortar between them.
+MapImage StoneWall() {
+    constexpr int kSide = 64;
+    MapImage image;
+    image.width = kSide;
+    image.height = kSide;
+    for (int i = 0; i < 256; ++i) {
+        image.palette[4 * i] = static_cast<uint8_t>(60 + i * 170 / 255);
+        image.palette[4 * i + 1] = static_cast<uint8_t>(50 + i * 140 / 255);
+        image.palette[4 * i + 2] = static_cast<uint8_t>(40 + i * 100 / 255);
+    }
+    image.indices.resize(kSide * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int course = y / 16;
+            const int shifted = (x + (course % 2) * 16) % kSide;
+            const bool mortar = y % 16 == 0 || shifted % 32 == 0;
+            const int grain = (x * 37 + y * 91 + (x * y) % 23) % 40;
+            image.indices[static_cast<size_t>(y) * kSide + x] =
+                static_cast<uint8_t>(mortar ? 30 + grain / 4 : 150 + grain + course * 10);
+        }
+    return image;
+}
+
 // A logo that fades from black to gold and back.
 std::vector<uint8_t> LogoMovie() {
     std::vector<SmackerColor> frames;
@@ -229,9 +253,9 @@ bool WriteSampleGame(const fs::path& folder) {
     const std::string worldDir = DataDirName(kSampleBoxRoomWorld);
     const fs::path worldFolder = folder / "CD" / "DATA" / worldDir;
     fs::create_directories(worldFolder, error);
-    ok = ok && !error &&
-         WriteWorldFiles(MakeBoxRoom({.half = 20, .textureSide = 64}), worldFolder.string(),
-                         worldDir);
+    WorldFiles box = MakeBoxRoom({.half = 20, .textureSide = 64});
+    box.map->images[0] = StoneWall();
+    ok = ok && !error && WriteWorldFiles(box, worldFolder.string(), worldDir);
     ok = ok && WriteLibraryFile((folder / "cmap.ls").string(),
                                 {{sceneMember, Text(WriteSceneMap(scene))}});
     ok = ok && WriteLibraryFile((folder / "char.ls").string(), {{sceneMember, sceneProgram}});

@@ -644,39 +644,10 @@ int WorldView::PickPolygon(int x, int y) {
     return -1;
 }
 
-// Scripts' operations on the world: nothing to act on until the world is built.
+// Scripts' operations that stand in for what is not built yet; the rest are in
+// world_view_forwarders.cpp.
 
-void WorldView::StartObjectPath(int, int) {
-    NotBuiltYet("world objects");
-}
-void WorldView::SetObjectKey(int, int) {
-    NotBuiltYet("world objects");
-}
-void WorldView::StopObjectPath(int) {
-    NotBuiltYet("world objects");
-}
-void WorldView::SetObjectPathDuration(int, int) {
-    NotBuiltYet("world objects");
-}
-int WorldView::GetObjectKey(int) {
-    NotBuiltYet("world objects");
-    return -1;
-}
-int WorldView::GetObjectKeyCount(int) {
-    NotBuiltYet("world objects");
-    return -1;
-}
-int WorldView::IsObjectPathDone(int) {
-    NotBuiltYet("world objects");
-    return 1;
-}
 void WorldView::GetObjectPosition(int, CameraState*) {
-    NotBuiltYet("world objects");
-}
-void WorldView::ShowObject(int) {
-    NotBuiltYet("world objects");
-}
-void WorldView::HideObject(int) {
     NotBuiltYet("world objects");
 }
 void WorldView::StopMotion() {
@@ -704,10 +675,4 @@ int WorldView::GetAnimTextureFrame(int) {
 int WorldView::IsAnimTextureDone(int) {
     NotBuiltYet("animated textures");
     return 1;
-}
-void WorldView::SetCollisionGroup(int, int) {
-    NotBuiltYet("collision groups");
-}
-void WorldView::SetZoneFlag(int, int) {
-    NotBuiltYet("zones");
 }

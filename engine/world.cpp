@@ -18,11 +18,6 @@ std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
 
     if (!w.LoadGeometry(WorldFileName(stem, ".XYZ"))) return nullptr;
 
-    static bool told = false;
-    if (!told) {
-        told = true;
-        DebugPrint(1, "not built yet: world animated textures");
-    }
     if (!w.ReadBsp(WorldFileName(stem, ".BSP"))) return nullptr;
     // Zones are combined with id sets of the geometry's size, so they come after it is known.
     std::optional<std::vector<uint8_t>> zones = ReadWholeWorldFile(WorldFileName(stem, ".GZA"));
@@ -33,6 +28,7 @@ std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
                          w.geometryRead_ ? w.geometry_.textureCount : -1))
         DebugPrint(1, "World: %s has no usable texture library", w.stem_.c_str());
     if (w.squareTextures_) w.PrepareHardwareTextures();
+    w.ReadAnimTextures(WorldFileName(stem, ".ATM"));
     w.ReadSoundSources(WorldFileName(stem, ".SND"));
     w.ReadCollision(WorldFileName(stem, ".CLS"));
     w.ReadStairs(WorldFileName(stem, ".STR"));
@@ -40,6 +36,7 @@ std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
     w.hiddenIds_.Resize(w.geometry_.idCount);
     w.visibleIds_.Resize(w.geometry_.idCount);
     w.bsp_.SetVisibleIds(&w.visibleIds_);
+    w.LinkAnimTextures();
     return world;
 }
 
@@ -71,6 +68,32 @@ bool World::ReadBsp(const std::string& path) {
     baseState_ = bsp_.Counts();
     farDistance_ = bsp_.FarDistance();
     return true;
+}
+
+void World::ReadAnimTextures(const std::string& path) {
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
+    if (!bytes) return;
+    anims_ = AnimTextureSet::Parse(std::move(*bytes), textureFormat_);
+    if (!anims_) DebugPrint(1, "World: %s is damaged: no animated textures", path.c_str());
+}
+
+void World::LinkAnimTextures() {
+    if (!anims_) return;
+    const std::vector<TextureImage>& images = library_.Images();
+    for (const TextureRecord& t : library_.Textures()) {
+        const TextureImage& image = images[static_cast<size_t>(t.images[0])];
+        if (!(image.flags & kImageAnimated)) continue;
+        AnimTexture* a = anims_->Get(image.animNumber);
+        if (!a) {
+            DebugPrint(1, "World: a texture shows animation %d of %d", image.animNumber,
+                       anims_->Count());
+            continue;
+        }
+        // The pixel size stays the one the world's texture format gave.
+        a->flags_ |= image.flags & ~kAnimDraws16;
+    }
+    for (AnimTexture& a : anims_->All())
+        a.library_ = &library_;
 }
 
 void World::ReadSoundSources(const std::string& path) {
@@ -229,8 +252,11 @@ bool World::ReopenTextureLibrary(std::string_view stem, int32_t budget, uint32_t
                            TextureOptionsOf(textureFlags));
 }
 
-void World::CloseTextureLibrary(bool) {
+void World::CloseTextureLibrary(bool redrawAnimations, Rasterizer* rasterizer) {
     library_.Close();
+    if (!redrawAnimations || !anims_) return;
+    for (AnimTexture& a : anims_->All())
+        (void)a.Step(rasterizer, GetGammaTable(), 1);
 }
 
 void World::PrepareHardwareTextures() {

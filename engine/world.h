@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim_texture.h"
 #include "engine/bit_set.h"
 #include "engine/brightness_tables.h"
 #include "engine/bsp_tree.h"
@@ -29,6 +30,8 @@ inline constexpr int kTextureFormatRgb555 = 2;
 inline constexpr int kTextureFormatRgb565 = 4;
 
 inline constexpr float kInitialFarDistance = 300;
+
+class Rasterizer;
 
 class World {
 public:
@@ -62,9 +65,9 @@ public:
     // textures. Reopen re-reads the texture flags; a budget of 0 keeps the chosen levels.
     [[nodiscard]] bool ReopenTextureLibrary(std::string_view stem, int32_t budget,
                                             uint32_t textureFlags, bool mipmapped);
-    // Closes the file and frees the scratch buffer. Animated textures have no first frame to
-    // draw until they are read.
-    void CloseTextureLibrary(bool redrawAnimations);
+    // Closes the file and frees the scratch buffer; with 'redrawAnimations', steps every
+    // animated texture once through 'rasterizer' so that its first frame is drawn.
+    void CloseTextureLibrary(bool redrawAnimations, Rasterizer* rasterizer);
     int ReadTextureImage(int32_t texture, int32_t level, std::span<uint8_t> palette,
                          std::span<uint8_t> pixels, int32_t pitch) {
         return library_.ReadTextureImage(texture, level, palette, pixels, pitch, GetGammaTable());
@@ -137,6 +140,11 @@ public:
     // that was off becomes pending. Nothing happens for a group the file does not have.
     void SetCollisionGroup(int32_t group, int32_t on);
 
+    // Animated textures (.ATM): animation n, or null when there is no such animation.
+    int32_t AnimTextureCount() const { return anims_ ? anims_->Count() : 0; }
+    AnimTexture* GetAnimTexture(int32_t n) { return anims_ ? anims_->Get(n) : nullptr; }
+    const AnimTexture* GetAnimTexture(int32_t n) const { return anims_ ? anims_->Get(n) : nullptr; }
+
     // Stairs (.STR): null without them.
     StairData* Stairs() { return stairs_.get(); }
 
@@ -157,6 +165,10 @@ private:
     void ReadSoundSources(const std::string& path);
     void ReadCollision(const std::string& path);
     void ReadStairs(const std::string& path);
+    void ReadAnimTextures(const std::string& path);
+    // Gives each animation the flags of the texture image that shows it and the library that
+    // knows the size its texture is loaded at.
+    void LinkAnimTextures();
     // The moving object number of an id, or -1 when the id is not a moving object's.
     int32_t MovingNumber(int32_t id) const;
 
@@ -196,4 +208,5 @@ private:
     std::unique_ptr<CollisionData> collision_;
     int32_t currentSet_ = -1;
     std::unique_ptr<StairData> stairs_;
+    std::unique_ptr<AnimTextureSet> anims_;
 };

@@ -305,7 +305,7 @@ int WorldView::LoadWorld(const char* stem, int location, int gamma) {
         // again from the start and finished; its outcome stands.
         if (gLoadProgress != mine) return world_ ? 0 : -1;
         if (world_->Library().ReducedTextures()) animTextures_ = 0;
-        world_->CloseTextureLibrary(!retry && animTextures_);
+        world_->CloseTextureLibrary(!retry && animTextures_, rasterizer_);
         EndProgress();
         if (gnDebugLevel == 4) gHost->LoadTimeMessage(plat::timeGetTime() - start);
         (void)rasterizer_->SetStateBlock(nullptr);
@@ -367,7 +367,7 @@ int WorldView::ReloadTextures() {
     if (LoadTextures(step, true, &retry) != 0) return -1;
     if (world_->Library().ReducedTextures()) animTextures_ = 0;
     if (gLoadProgress) {
-        world_->CloseTextureLibrary(!retry && animTextures_);
+        world_->CloseTextureLibrary(!retry && animTextures_, rasterizer_);
         EndProgress();
     }
     if (gnDebugLevel == 4) gHost->LoadTimeMessage(plat::timeGetTime() - start);
@@ -447,6 +447,7 @@ int WorldView::RenderFrame(int (*callback)(void*), void* argument) {
     float cx, cy, cz;
     camera_->GetCullingOrigin(&cx, &cy, &cz);
     world_->UpdateObjects(cx, cy, cz);
+    StepAnimTextures(gFrameTime);
     world_->UpdateZoneVisibility();
     DisplayList& list = camera_->List();
     if (rasterMode_ == 3) {
@@ -653,6 +654,12 @@ void WorldView::GetObjectPosition(int, CameraState*) {
 void WorldView::StopMotion() {
     NotBuiltYet("viewer motion");
 }
+void WorldView::StepAnimTextures(uint32_t ms) {
+    if (!animTextures_ || !world_) return;
+    for (int32_t j = 0; j < world_->AnimTextureCount(); ++j)
+        world_->GetAnimTexture(j)->Advance(rasterizer_, world_->GetGammaTable(), ms);
+}
+
 void WorldView::RestartAnimTexture(int) {
     NotBuiltYet("animated textures");
 }

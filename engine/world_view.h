@@ -159,6 +159,9 @@ public:
     virtual void HideObject(int id);
     // All motion rates zero.
     virtual void StopMotion();
+    // The per-frame pass over the animated textures while they are on: each one that is not
+    // paused counts 'ms' off its countdown and steps one frame when a period ran out.
+    void StepAnimTextures(uint32_t ms);
     virtual void RestartAnimTexture(int n);
     virtual void PauseAnimTexture(int n);
     virtual void ResumeAnimTexture(int n);

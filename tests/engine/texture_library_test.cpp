@@ -296,7 +296,7 @@ TEST(WorldTexturesTest, HardwarePreparationSquaresImagesAndScalesTexCoords) {
     ASSERT_EQ(world->ReadTextureImage16(0, 0, pixels, 128), 1);
     EXPECT_NE(pixels[31 * 64 + 63], 0xABCD);  // the picture fills the top half
     EXPECT_EQ(pixels[32 * 64], 0xABCD);
-    world->CloseTextureLibrary(false);
+    world->CloseTextureLibrary(false, nullptr);
     EXPECT_FALSE(world->Library().IsOpen());
     ASSERT_TRUE(world->ReopenTextureLibrary("ROOM", 0, kTextureFlagSquare | 4, false));
     EXPECT_TRUE(world->Library().IsOpen());

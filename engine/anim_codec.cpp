@@ -1,0 +1,261 @@
+#include "engine/anim_codec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/byte_reader.h"
+#include "core/debug_log.h"
+
+bool ReadCodeTable(std::span<const uint8_t> part, AnimCodeTable& table) {
+    ByteReader in(part);
+    const int shortest = static_cast<int8_t>(in.U8());
+    const int longest = static_cast<int8_t>(in.U8());
+    if (in.Failed() || shortest < 0 || longest < shortest || longest > kAnimMaxCodeLength) {
+        DebugPrint(1, "Animated texture: code lengths %d to %d", shortest, longest);
+        return false;
+    }
+    AnimCodeTable read;
+    read.present = true;
+    read.shortest = shortest;
+    read.longest = longest;
+    // Canonical codes: each length's first code follows the previous length's codes, doubled.
+    int64_t code = 0;
+    for (int length = shortest; length <= longest; ++length) {
+        const uint16_t count = in.U16();
+        std::span<const uint8_t> symbols = in.TakeSpan(2 * size_t{count});
+        if (in.Failed()) {
+            DebugPrint(1, "Animated texture: code table runs past its part");
+            return false;
+        }
+        AnimCodeLength& entry = read.lengths[static_cast<size_t>(length)];
+        entry.first = code;
+        entry.last = code + count - 1;
+        entry.start = read.symbols.size();
+        for (size_t i = 0; i < count; ++i)
+            read.symbols.push_back(
+                static_cast<uint16_t>(symbols[2 * i] | (symbols[2 * i + 1] << 8)));
+        code = (code + count) << 1;
+    }
+    table = std::move(read);
+    return true;
+}
+
+namespace {
+
+// Bits of the coded bytes from the top of each little-endian 32-bit word; words that start
+// beyond the coded bytes read as zeros and are remembered.
+class CodeBits {
+public:
+    explicit CodeBits(std::span<const uint8_t> coded) : coded_(coded) {}
+    uint32_t Next() {
+        if (left_ == 0) Load();
+        --left_;
+        return (word_ >> left_) & 1u;
+    }
+    bool PastEnd() const { return pastEnd_; }
+
+private:
+    void Load() {
+        word_ = 0;
+        if (at_ >= coded_.size()) pastEnd_ = true;
+        for (size_t i = 0; i < 4; ++i)
+            if (at_ + i < coded_.size()) word_ |= static_cast<uint32_t>(coded_[at_ + i]) << (8 * i);
+        at_ += 4;
+        left_ = 32;
+    }
+    std::span<const uint8_t> coded_;
+    size_t at_ = 0;
+    uint32_t word_ = 0;
+    int left_ = 0;
+    bool pastEnd_ = false;
+};
+
+}  // namespace
+
+int64_t UnpackSymbols(std::span<const uint8_t> coded, const AnimCodeTable& table,
+                      std::span<uint8_t> work) {
+    if (!table.present) return -1;
+    CodeBits bits(coded);
+    size_t written = 0;
+    while (written + 2 <= work.size()) {
+        int64_t number = 0;
+        for (int i = 0; i < table.shortest; ++i)
+            number = (number << 1) | bits.Next();
+        int length = table.shortest;
+        while (number > table.lengths[static_cast<size_t>(length)].last) {
+            // Longer than the longest length: no symbol has this code.
+            if (length == table.longest) return -1;
+            number = (number << 1) | bits.Next();
+            ++length;
+        }
+        const AnimCodeLength& entry = table.lengths[static_cast<size_t>(length)];
+        if (number < entry.first) return -1;
+        const size_t index = entry.start + static_cast<size_t>(number - entry.first);
+        if (index >= table.symbols.size()) return -1;
+        const uint16_t symbol = table.symbols[index];
+        work[written] = static_cast<uint8_t>(symbol);
+        work[written + 1] = static_cast<uint8_t>(symbol >> 8);
+        written += 2;
+        if (bits.PastEnd()) break;
+    }
+    return static_cast<int64_t>(written);
+}
+
+bool ReadPaletteRuns(std::span<const uint8_t> part, std::array<uint8_t, 768>& rgb,
+                     std::array<bool, 256>& changed) {
+    ByteReader in(part);
+    const uint16_t runs = in.U16();
+    int position = 0;
+    for (uint32_t run = 0; run < runs && !in.Failed(); ++run) {
+        const int skip = static_cast<int8_t>(in.U8());
+        int count = static_cast<int8_t>(in.U8());
+        if (count == 0) count = 256;
+        position = std::clamp(position + skip, 0, 256);
+        // A negative count has no entries; entries past 255 are read but not written.
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* e = in.Take(3);
+            if (!e) break;
+            const int at = position + i;
+            if (at > 255) continue;
+            rgb[3 * at] = static_cast<uint8_t>(e[0] * 4);
+            rgb[3 * at + 1] = static_cast<uint8_t>(e[1] * 4);
+            rgb[3 * at + 2] = static_cast<uint8_t>(e[2] * 4);
+            changed[at] = true;
+        }
+        position = std::clamp(position + count, 0, 256);
+    }
+    if (in.Failed()) DebugPrint(1, "Animated texture: palette runs past their part");
+    return !in.Failed();
+}
+
+int32_t FillCount(uint16_t symbol) {
+    const int32_t h = symbol >> 8;
+    return h < 59 ? h + 1 : 128 << (h - 59);
+}
+
+uint16_t PackRgb555(uint8_t r, uint8_t g, uint8_t b) {
+    return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+}
+
+uint16_t PackRgb565(uint8_t r, uint8_t g, uint8_t b) {
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+namespace {
+
+// Symbols and literal bytes of one frame, read in order and never past the end.
+class SymbolReader {
+public:
+    explicit SymbolReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    bool Symbol(uint16_t* out) {
+        if (at_ + 2 > bytes_.size()) return false;
+        *out = static_cast<uint16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8));
+        at_ += 2;
+        return true;
+    }
+    bool Byte(uint8_t* out) {
+        if (at_ >= bytes_.size()) return false;
+        *out = bytes_[at_++];
+        return true;
+    }
+    void SkipByte() { at_ = std::min(at_ + 1, bytes_.size()); }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t at_ = 0;
+};
+
+struct Pixels8 {
+    static constexpr int32_t kBytes = 1;
+    uint8_t* row = nullptr;
+    void Put(uint8_t* at, uint8_t index) const { *at = index; }
+};
+
+struct Pixels16 {
+    static constexpr int32_t kBytes = 2;
+    const uint16_t* palette = nullptr;
+    void Put(uint8_t* at, uint8_t index) const {
+        const uint16_t colour = palette[index];
+        std::memcpy(at, &colour, sizeof colour);
+    }
+};
+
+// The blocks are (width / 4) x (height / 4); a run starts at the current block and continues on
+// the next block row when a row ends. Every block lies inside the checked target.
+template <typename Pixel>
+bool DrawBlocks(std::span<const uint8_t> symbols, const BlockTarget& target, const Pixel& pixel) {
+    if (target.width < 0 || target.height < 0 || target.pitch < 0) return false;
+    const int64_t across = target.width / 4, down = target.height / 4;
+    if (across == 0 || down == 0) return true;
+    const int64_t rowBytes = int64_t{target.width} * Pixel::kBytes;
+    if (target.pitch < rowBytes || static_cast<int64_t>(target.pixels.size()) <
+                                       int64_t{target.pitch} * (target.height - 1) + rowBytes)
+        return false;
+    const int64_t total = across * down;
+    const size_t pitch = static_cast<size_t>(target.pitch);
+    SymbolReader in(symbols);
+    auto blockAt = [&](int64_t block) {
+        const size_t x = static_cast<size_t>(block % across) * 4 * Pixel::kBytes;
+        const size_t y = static_cast<size_t>(block / across) * 4;
+        return target.pixels.data() + y * pitch + x;
+    };
+    int64_t block = 0;
+    while (block < total) {
+        uint16_t symbol = 0;
+        if (!in.Symbol(&symbol)) return false;
+        int64_t count;
+        if (symbol < 0x4000)
+            count = FillCount(symbol);
+        else
+            count = (symbol & 0xFFF) + 1;
+        count = std::min(count, total - block);
+        if (symbol >= 0x6000) {
+            block += count;
+            continue;
+        }
+        for (int64_t n = 0; n < count; ++n, ++block) {
+            uint8_t* at = blockAt(block);
+            if (symbol < 0x4000) {
+                const uint8_t colour = static_cast<uint8_t>(symbol);
+                for (size_t r = 0; r < 4; ++r)
+                    for (size_t c = 0; c < 4; ++c)
+                        pixel.Put(at + r * pitch + c * Pixel::kBytes, colour);
+            } else if (symbol < 0x5000) {
+                uint16_t mask = 0, colours = 0;
+                if (!in.Symbol(&mask) || !in.Symbol(&colours)) return false;
+                const uint8_t low = static_cast<uint8_t>(colours);
+                const uint8_t high = static_cast<uint8_t>(colours >> 8);
+                for (size_t r = 0; r < 4; ++r)
+                    for (size_t c = 0; c < 4; ++c)
+                        pixel.Put(at + r * pitch + c * Pixel::kBytes,
+                                  (mask >> (4 * r + c)) & 1 ? high : low);
+            } else {
+                uint16_t mask = 0;
+                if (!in.Symbol(&mask)) return false;
+                int read = 0;
+                for (size_t r = 0; r < 4; ++r)
+                    for (size_t c = 0; c < 4; ++c) {
+                        if (!((mask >> (4 * r + c)) & 1)) continue;
+                        uint8_t literal = 0;
+                        if (!in.Byte(&literal)) return false;
+                        pixel.Put(at + r * pitch + c * Pixel::kBytes, literal);
+                        ++read;
+                    }
+                // The literals are padded to whole symbols.
+                if (read % 2) in.SkipByte();
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DrawBlocks8(std::span<const uint8_t> symbols, const BlockTarget& target) {
+    return DrawBlocks(symbols, target, Pixels8{});
+}
+
+bool DrawBlocks16(std::span<const uint8_t> symbols, const BlockTarget& target,
+                  std::span<const uint16_t, 256> palette) {
+    return DrawBlocks(symbols, target, Pixels16{palette.data()});
+}

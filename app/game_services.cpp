@@ -4,6 +4,7 @@
 
 #include "app/message_pumps.h"
 #include "app/room.h"
+#include "app/script_media_host.h"
 #include "app/script_place_ops.h"
 #include "app/shutdown.h"
 #include "app/world_view_host.h"
@@ -17,6 +18,7 @@
 #include "interface/script_choices.h"
 #include "interface/travel_strip.h"
 #include "media/movie_player.h"
+#include "media/script_media_ops.h"
 #include "platform/process.h"
 #include "puzzles/special_screen_table.h"
 #include "windows/mouse_man.h"
@@ -138,6 +140,7 @@ void RegisterUpperLayers() {
     RegisterInterfaceScriptHandlers();
     RegisterPlaceScriptHandlers();
     RegisterWorldScriptHandlers();
+    RegisterMediaScriptHandlers();
     RegisterSpecialScreens();
 }
 
@@ -148,11 +151,13 @@ void InstallGameServices() {
     SetGameHost(&host);
     static AppWorldViewHost worldViewHost;
     SetWorldViewHost(&worldViewHost);
+    static AppScriptMediaHost mediaHost;
+    SetScriptMediaHost(&mediaHost);
     RegisterUpperLayers();
     WinMan::SetPumpFunctions(PumpOneMessage, FilteredPump);
     SetTgaResourceSource(ProgramTga);
 }
 
-ScopedGameServices::ScopedGameServices() : scoped_(host_) {
+ScopedGameServices::ScopedGameServices() : scoped_(host_), scopedMedia_(mediaHost_) {
     RegisterUpperLayers();
 }

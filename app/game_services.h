@@ -3,6 +3,7 @@
 // table that the interface and the puzzles register.
 #pragma once
 
+#include "app/script_media_host.h"
 #include "game/game_host.h"
 
 // Reaches the objects through their global pointers, each skipped while null.
@@ -47,4 +48,6 @@ public:
 private:
     AppGameHost host_;
     ScopedGameHost scoped_;
+    AppScriptMediaHost mediaHost_;
+    ScopedScriptMediaHost scopedMedia_;
 };

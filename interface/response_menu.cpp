@@ -1,6 +1,12 @@
 #include "interface/response_menu.h"
 
 #include "game/script_vm.h"
+#include "graphics/canvas.h"
+#include "windows/win_man.h"
+
+ResponseMenu::ResponseMenu() = default;
+
+ResponseMenu::~ResponseMenu() = default;
 
 void ResponseMenu::AddResponse(const char* text, int kind) {
     if (replyCount_ >= kMaxResponses) return;
@@ -18,4 +24,11 @@ void ResponseMenu::ChooseResponse(int i) {
         pgScriptVM->waitingForItem = 1;
     else
         pgScriptVM->choiceMade = 1;
+}
+
+void ResponseMenu::SaveScreen() {
+    if (pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    if (screen != nullptr) snapshot_ = screen->Grab(0, 0, screen->width - 1, screen->height - 1);
+    pgWinMan->EndPaint();
 }

@@ -3,13 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class Canvas;
 
 inline constexpr int kMaxResponses = 5;
 inline constexpr int kResponseLength = 82;
 
 class ResponseMenu {
 public:
+    ResponseMenu();
+    ~ResponseMenu();
+    ResponseMenu(const ResponseMenu&) = delete;
+    ResponseMenu& operator=(const ResponseMenu&) = delete;
+
     // Hides the menu and removes all replies.
     void Clear() {
         replyCount_ = 0;
@@ -21,6 +29,9 @@ public:
     // The player picked reply i (from 0): kind 1 answers from the notebook, kind 2 with an
     // inventory item, any other kind is the answer itself.
     void ChooseResponse(int i);
+    // Copies the whole screen into the menu's snapshot, which the menu draws its replies over.
+    void SaveScreen();
+    const Canvas* Snapshot() const { return snapshot_.get(); }
 
     int ReplyCount() const { return replyCount_; }
     bool Visible() const { return visible_; }
@@ -32,4 +43,5 @@ protected:
     bool visible_ = false;
     std::string replies_[kMaxResponses];
     uint8_t kinds_[kMaxResponses] = {};
+    std::unique_ptr<Canvas> snapshot_;
 };

@@ -403,6 +403,11 @@ int IsMusicDone() {
     return SOS(sosMIDISongDone)(gMusic.songHandle) != 0 ? 1 : 0;
 }
 
+int MusicSegmentPermitted(int id) {
+    if (id < 0 || id + 4 >= kMusicSegmentTableSize) return 0;
+    return gMusic.segmentTable[4 + id] == 1 ? 1 : 0;
+}
+
 void ReleaseMusicDriver() {
     if (!gMusic.driverOpen || gMusic.driversReleased) return;
     if (SOS(sosMIDISongDone)(gMusic.songHandle) == 0) {

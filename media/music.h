@@ -68,6 +68,9 @@ uint32_t StopMusic();
 void ReloadMusicTheme();
 // 1 when the driver is open and the song has finished.
 int IsMusicDone();
+// 1 when the segment table of the theme last loaded lets segment id (section x 10 + segment,
+// 0-99) play; 0 for every other id.
+int MusicSegmentPermitted(int id);
 // Focus loss and shutdown: releases the devices, remembering a song cut short.
 void ReleaseMusicDriver();
 // Focus regained: takes the devices back and restarts a song cut short from its beginning.

@@ -1,0 +1,35 @@
+#include "app/script_media_host.h"
+
+#include "app/message_pumps.h"
+#include "engine/world.h"
+#include "engine/world_view.h"
+#include "interface/game_screen.h"
+
+const SoundSource3D* AppScriptMediaHost::GetSoundSource(int id) {
+    if (pgWorldView == nullptr || pgWorldView->GetWorld() == nullptr) return nullptr;
+    return pgWorldView->GetWorld()->GetSoundSource(id);
+}
+
+CaptionBox* AppScriptMediaHost::SpeechCaptionBox() {
+    return pgGameScreen != nullptr ? pgGameScreen->GetCaptionBox() : nullptr;
+}
+
+void AppScriptMediaHost::EndMouseLook(int reenable) {
+    if (pgGameScreen != nullptr) pgGameScreen->EndMouseLook(reenable);
+}
+
+void AppScriptMediaHost::StopMotion() {
+    if (pgGameScreen != nullptr) pgGameScreen->GetMovePanel()->StopMotion();
+}
+
+void AppScriptMediaHost::SaveResponseScreen() {
+    if (pgGameScreen != nullptr) pgGameScreen->GetResponseMenu()->SaveScreen();
+}
+
+int AppScriptMediaHost::FilteredPumpTrackMouse() {
+    return ::FilteredPumpTrackMouse();
+}
+
+int AppScriptMediaHost::PumpUntilSkip(int n) {
+    return ::PumpUntilSkip(n);
+}

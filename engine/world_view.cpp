@@ -659,27 +659,3 @@ void WorldView::StepAnimTextures(uint32_t ms) {
     for (int32_t j = 0; j < world_->AnimTextureCount(); ++j)
         world_->GetAnimTexture(j)->Advance(rasterizer_, world_->GetGammaTable(), ms);
 }
-
-void WorldView::RestartAnimTexture(int) {
-    NotBuiltYet("animated textures");
-}
-void WorldView::PauseAnimTexture(int) {
-    NotBuiltYet("animated textures");
-}
-void WorldView::ResumeAnimTexture(int) {
-    NotBuiltYet("animated textures");
-}
-void WorldView::ReplayAnimTexture(int) {
-    NotBuiltYet("animated textures");
-}
-void WorldView::SetAnimTextureMode(int, int) {
-    NotBuiltYet("animated textures");
-}
-int WorldView::GetAnimTextureFrame(int) {
-    NotBuiltYet("animated textures");
-    return 0;
-}
-int WorldView::IsAnimTextureDone(int) {
-    NotBuiltYet("animated textures");
-    return 1;
-}

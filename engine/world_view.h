@@ -202,6 +202,10 @@ public:
     int ReservedOperation(int, int) { return 0; }
     int ReservedOperationA() { return 0; }
     int ReservedOperationB() { return 0; }
+    // Paused at frame f, stepped forward to it or replayed from the first frame.
+    void SeekAnimTexture(int n, int frame);
+    // 0 without a world.
+    int GetAnimTextureCount() const;
 
 private:
     int LoadTextures(float step, bool everyTexture, bool* retry);

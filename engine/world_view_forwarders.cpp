@@ -150,3 +150,54 @@ int WorldView::SetObjectPalette(int id, std::span<const uint8_t> entries, int co
     (void)rasterizer_->ChangeTexturePalette(key, entries.first(static_cast<size_t>(count) * 4));
     return 0;
 }
+
+// ---- animated textures ---------------------------------------------------------------------
+
+namespace {
+
+AnimTexture* AnimationOf(World* world, int n) {
+    return world ? world->GetAnimTexture(n) : nullptr;
+}
+
+}  // namespace
+
+int WorldView::GetAnimTextureCount() const {
+    return world_ ? world_->AnimTextureCount() : 0;
+}
+
+int WorldView::GetAnimTextureFrame(int n) {
+    const AnimTexture* a = AnimationOf(world_.get(), n);
+    return a ? a->GetFrame() : 0;
+}
+
+int WorldView::IsAnimTextureDone(int n) {
+    const AnimTexture* a = AnimationOf(world_.get(), n);
+    return a ? (a->IsDone() ? 1 : 0) : 1;
+}
+
+void WorldView::RestartAnimTexture(int n) {
+    if (AnimTexture* a = AnimationOf(world_.get(), n))
+        a->Restart(rasterizer_, world_->GetGammaTable());
+}
+
+void WorldView::SetAnimTextureMode(int n, int mode) {
+    if (AnimTexture* a = AnimationOf(world_.get(), n)) a->SetMode(mode);
+}
+
+void WorldView::PauseAnimTexture(int n) {
+    if (AnimTexture* a = AnimationOf(world_.get(), n)) a->Pause();
+}
+
+void WorldView::ResumeAnimTexture(int n) {
+    if (AnimTexture* a = AnimationOf(world_.get(), n)) a->Resume();
+}
+
+void WorldView::ReplayAnimTexture(int n) {
+    if (AnimTexture* a = AnimationOf(world_.get(), n))
+        a->Replay(rasterizer_, world_->GetGammaTable());
+}
+
+void WorldView::SeekAnimTexture(int n, int frame) {
+    if (AnimTexture* a = AnimationOf(world_.get(), n))
+        a->Seek(rasterizer_, world_->GetGammaTable(), frame);
+}

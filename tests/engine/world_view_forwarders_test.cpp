@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "app/game_services.h"
+#include "engine/anim_texture.h"
 #include "engine/collision.h"
 #include "engine/rasterizer.h"
+#include "engine/texture_library.h"
 #include "engine/world.h"
 #include "engine/world_view.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
+#include "media/script_media_ops.h"
+#include "media/sound_3d.h"
 #include "platform/direct_draw.h"
 #include "platform/headless_backend.h"
 #include "testkit/scoped_install.h"
@@ -69,6 +73,15 @@ public:
         return 0;
     }
 
+    // Texture 0 (the walls' and the animation's) is a 64 x 64 8-bit image.
+    uint8_t* LockRegisteredTexture(int32_t key, int32_t* pitch) override {
+        if (key != 0) return nullptr;
+        *pitch = kSide;
+        return texels.data();
+    }
+
+    static constexpr int kSide = 64;
+    std::vector<uint8_t> texels = std::vector<uint8_t>(kSide * kSide, 0);
     std::vector<std::string> log;
     int32_t filterStatus = 0;
     bool texturesGone = false;
@@ -79,6 +92,8 @@ constexpr int kStatic = 1;
 constexpr int kNineKeys = 2;
 constexpr int kFiveKeys = 3;
 constexpr int kIdCount = 4;
+constexpr int kFrames = 4;
+constexpr int kPeriod = 100;
 
 std::vector<KitPathKey> Keys(int count) {
     std::vector<KitPathKey> keys;
@@ -102,6 +117,22 @@ testkit::WorldFiles FixtureRoom() {
     testkit::SetIdBit(gza.zoneSets[1], kFiveKeys);
     testkit::SetIdBit(gza.always, 0);
     room.gza = gza;
+    // The walls' texture shows an animation of four 8 x 8 frames, each one colour (10 + frame).
+    room.map->images[0].flags |= kImageAnimated;
+    room.map->images[0].animNumber = 0;
+    testkit::AtmAnimation animation;
+    animation.width = animation.height = 8;
+    animation.playFlags = kAnimLoop;
+    animation.textureNumber = 0;
+    animation.stream.width = animation.stream.height = 8;
+    animation.stream.periodMs = kPeriod;
+    for (int f = 0; f < kFrames; ++f) {
+        testkit::AtmFrame frame;
+        frame.codeTable = f == 0;
+        frame.symbols = {static_cast<uint16_t>(0x0300 | (10 + f))};  // fill 4 blocks
+        animation.stream.frames.push_back(frame);
+    }
+    room.atm = testkit::AtmFile{{animation}};
     room.snd = testkit::TwoSoundSources(kFiveKeys);
     room.cls = testkit::TwoGroupCollision();
     return room;
@@ -118,6 +149,9 @@ protected:
         EXPECT_GT(vm_.LoadObjectTable(objects, sizeof objects), 0);
         const uint8_t groups[] = {0, 1, 7, 255};
         EXPECT_GT(vm_.LoadCollisionGroupTable(groups, sizeof groups), 0);
+        // Animations: 0 the world's, 1 one it does not have.
+        const uint8_t anims[] = {0, 9, 255};
+        EXPECT_GT(vm_.LoadAnimTextureTable(anims, sizeof anims), 0);
         enginetest::PutWorld(drive_, FixtureRoom(), "", "ROOM");
         view_.AttachRasterizer(&raster_, 3);
         EXPECT_EQ(view_.LoadWorld("ROOM", 3, 6), 0);
@@ -138,6 +172,9 @@ protected:
         return gGameState.GetByteVar(60) == 1;
     }
     std::vector<uint32_t> HiddenWords() { return world_->HiddenIds().Words(); }
+    // The colour the animation's frames left in the texture.
+    int Shown() const { return raster_.texels[0]; }
+    int Flags() const { return world_->GetAnimTexture(0)->PlayFlags(); }
 
     // Before the backend, whose initialiser sets it.
     plat::VirtualClock* clock_ = nullptr;
@@ -379,6 +416,131 @@ TEST_F(WorldViewForwardersTest, ObjectPaletteGoesToTheTextureOfItsFirstPolygon) 
     EXPECT_EQ(raster_.log.size(), 2u);
     WorldView bare;
     EXPECT_EQ(bare.SetObjectPalette(kStatic, entries, 4), plat::E_INVALIDARG);
+}
+
+TEST_F(WorldViewForwardersTest, TheLoadDrawsTheFirstFrame) {
+    ASSERT_NE(world_, nullptr);
+    EXPECT_EQ(view_.GetAnimTextureCount(), 1);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 1);
+    EXPECT_EQ(Shown(), 10);
+    EXPECT_EQ(view_.IsAnimTextureDone(0), 0);
+}
+
+// Mode 2 on a paused animation keeps it paused; the replay that follows in opcode 152 unpauses
+// it and plays it from the first frame to its last, where it stops.
+TEST_F(WorldViewForwardersTest, PlayOnceAfterAPauseRunsToTheLastFrameAndStops) {
+    ASSERT_NE(world_, nullptr);
+    Runs("ATEX_PAUSE 0");
+    EXPECT_EQ(Flags(), kAnimLoop | kAnimPaused);
+    view_.SetAnimTextureMode(0, 2);
+    EXPECT_EQ(Flags(), kAnimPlayOnce | kAnimPaused);
+    view_.StepAnimTextures(kPeriod * 3);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 1) << "still paused";
+    Runs("ATEX_PAUSE 0\nATEX_MODE 0 2");
+    EXPECT_EQ(Flags(), kAnimPlayOnce);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 1);
+    EXPECT_EQ(Shown(), 10);
+    EXPECT_FALSE(Runs("JATEX_DONE 0 yes"));
+    for (int f = 2; f <= kFrames; ++f) {
+        view_.StepAnimTextures(kPeriod);
+        EXPECT_EQ(view_.GetAnimTextureFrame(0), f);
+        EXPECT_EQ(Shown(), 10 + f - 1);
+    }
+    EXPECT_TRUE(Runs("JATEX_DONE 0 yes"));
+    EXPECT_TRUE(Runs("JATEX_FRAME 0 4 yes"));
+    EXPECT_EQ(Flags(), kAnimPaused);
+    view_.StepAnimTextures(kPeriod * 5);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), kFrames);
+    EXPECT_EQ(Shown(), 13);
+}
+
+TEST_F(WorldViewForwardersTest, ScriptsRestartPauseAndResumeAnimations) {
+    ASSERT_NE(world_, nullptr);
+    view_.StepAnimTextures(kPeriod);
+    view_.StepAnimTextures(kPeriod);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 3);
+    EXPECT_EQ(Shown(), 12);
+    Runs("ATEX_RESTART 0");
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 1);
+    EXPECT_EQ(Shown(), 10);
+    EXPECT_EQ(world_->GetAnimTexture(0)->Countdown(), kPeriod);
+    Runs("ATEX_PAUSE 0");
+    view_.StepAnimTextures(kPeriod * 4);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 1);
+    Runs("ATEX_RESUME 0");
+    EXPECT_EQ(Flags(), kAnimLoop);
+    EXPECT_EQ(world_->GetAnimTexture(0)->Countdown(), kPeriod);
+    view_.StepAnimTextures(kPeriod - 1);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 1);
+    view_.StepAnimTextures(1);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 2);
+    // Looping: after the last frame the first comes again.
+    for (int i = 0; i < 3; ++i)
+        view_.StepAnimTextures(kPeriod);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 1);
+    EXPECT_EQ(Shown(), 10);
+    // Position 1 names an animation the world does not have: nothing changes.
+    Runs("ATEX_PAUSE 1\nATEX_RESTART 1\nATEX_MODE 1 2");
+    EXPECT_EQ(Flags(), kAnimLoop);
+    EXPECT_TRUE(Runs("JATEX_DONE 1 yes"));
+    EXPECT_TRUE(Runs("JATEX_FRAME 1 0 yes"));
+}
+
+TEST_F(WorldViewForwardersTest, SeekingPausesAtTheFrame) {
+    ASSERT_NE(world_, nullptr);
+    view_.SeekAnimTexture(0, 3);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 3);
+    EXPECT_EQ(Shown(), 12);
+    EXPECT_EQ(Flags(), kAnimLoop | kAnimPaused);
+    view_.SeekAnimTexture(0, 2);  // behind: from the first frame
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 2);
+    EXPECT_EQ(Shown(), 11);
+    view_.SeekAnimTexture(0, 2);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 2);
+    view_.StepAnimTextures(kPeriod * 3);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 2);
+}
+
+TEST_F(WorldViewForwardersTest, AnimationsOutOfRangeAreDoneAtFrameZero) {
+    ASSERT_NE(world_, nullptr);
+    for (const int n : {-1, 1, 9}) {
+        EXPECT_EQ(view_.IsAnimTextureDone(n), 1) << n;
+        EXPECT_EQ(view_.GetAnimTextureFrame(n), 0) << n;
+        view_.RestartAnimTexture(n);
+        view_.PauseAnimTexture(n);
+        view_.ResumeAnimTexture(n);
+        view_.ReplayAnimTexture(n);
+        view_.SetAnimTextureMode(n, 2);
+        view_.SeekAnimTexture(n, 2);
+    }
+    EXPECT_EQ(Flags(), kAnimLoop);
+    EXPECT_EQ(view_.GetAnimTextureFrame(0), 1);
+    WorldView idle;
+    EXPECT_EQ(idle.IsAnimTextureDone(0), 1);
+    EXPECT_EQ(idle.GetAnimTextureFrame(0), 0);
+    EXPECT_EQ(idle.GetAnimTextureCount(), 0);
+    idle.ReplayAnimTexture(0);
+    idle.SeekAnimTexture(0, 1);
+}
+
+// Opcode 23 finds its sound through the world view: the room's record n, nothing past them.
+TEST_F(WorldViewForwardersTest, ScriptSoundEffectsPlayTheWorldsSoundSources) {
+    ASSERT_NE(world_, nullptr);
+    Sound3D::Options manual;
+    manual.startRefillThread = false;
+    Sound3D sound{3, manual};
+    testkit::ScopedInstall<Sound3D> installSound{pgSound3D, &sound};
+    ResetScriptMediaState();
+    vm_.soundTable[0] = 1;
+    vm_.soundTable[1] = 0;
+    vm_.soundTable[2] = 2;
+    vm_.soundCount = 3;
+    Runs("SFX 0\nSFX 2\nSFX 1");
+    EXPECT_EQ(ScriptSoundOnChannel(0), 1);
+    EXPECT_EQ(ScriptSoundOnChannel(1), 0);
+    EXPECT_EQ(ScriptSoundOnChannel(2), kScriptChannelFree);
+    sound.FreeAll();
+    ResetScriptMediaState();
 }
 
 }  // namespace

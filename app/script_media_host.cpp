@@ -1,13 +1,11 @@
 #include "app/script_media_host.h"
 
 #include "app/message_pumps.h"
-#include "engine/world.h"
 #include "engine/world_view.h"
 #include "interface/game_screen.h"
 
 const SoundSource3D* AppScriptMediaHost::GetSoundSource(int id) {
-    if (pgWorldView == nullptr || pgWorldView->GetWorld() == nullptr) return nullptr;
-    return pgWorldView->GetWorld()->GetSoundSource(id);
+    return pgWorldView != nullptr ? pgWorldView->GetSoundSource(id) : nullptr;
 }
 
 CaptionBox* AppScriptMediaHost::SpeechCaptionBox() {

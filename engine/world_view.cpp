@@ -606,73 +606,8 @@ int WorldView::PickPolygon(int x, int y) {
     return -1;
 }
 
-// Scripts' operations on the world: nothing to act on until the world is built.
-
-void WorldView::StartObjectPath(int, int) {
-    NotBuiltYet("world objects");
-}
-void WorldView::SetObjectKey(int, int) {
-    NotBuiltYet("world objects");
-}
-void WorldView::StopObjectPath(int) {
-    NotBuiltYet("world objects");
-}
-void WorldView::SetObjectPathDuration(int, int) {
-    NotBuiltYet("world objects");
-}
-int WorldView::GetObjectKey(int) {
-    NotBuiltYet("world objects");
-    return -1;
-}
-int WorldView::GetObjectKeyCount(int) {
-    NotBuiltYet("world objects");
-    return -1;
-}
-int WorldView::IsObjectPathDone(int) {
-    NotBuiltYet("world objects");
-    return 1;
-}
-void WorldView::GetObjectPosition(int, CameraState*) {
-    NotBuiltYet("world objects");
-}
-void WorldView::ShowObject(int) {
-    NotBuiltYet("world objects");
-}
-void WorldView::HideObject(int) {
-    NotBuiltYet("world objects");
-}
 void WorldView::StepAnimTextures(uint32_t ms) {
     if (!animTextures_ || !world_) return;
     for (int32_t j = 0; j < world_->AnimTextureCount(); ++j)
         world_->GetAnimTexture(j)->Advance(rasterizer_, world_->GetGammaTable(), ms);
-}
-
-void WorldView::RestartAnimTexture(int) {
-    NotBuiltYet("animated textures");
-}
-void WorldView::PauseAnimTexture(int) {
-    NotBuiltYet("animated textures");
-}
-void WorldView::ResumeAnimTexture(int) {
-    NotBuiltYet("animated textures");
-}
-void WorldView::ReplayAnimTexture(int) {
-    NotBuiltYet("animated textures");
-}
-void WorldView::SetAnimTextureMode(int, int) {
-    NotBuiltYet("animated textures");
-}
-int WorldView::GetAnimTextureFrame(int) {
-    NotBuiltYet("animated textures");
-    return 0;
-}
-int WorldView::IsAnimTextureDone(int) {
-    NotBuiltYet("animated textures");
-    return 1;
-}
-void WorldView::SetCollisionGroup(int, int) {
-    NotBuiltYet("collision groups");
-}
-void WorldView::SetZoneFlag(int, int) {
-    NotBuiltYet("zones");
 }

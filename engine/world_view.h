@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class Camera;
 class Rasterizer;
 class World;
 struct DisplayList;
+struct SoundSource3D;
 struct TextureImage;
 
 // Below this much free texture memory no world is loaded.
@@ -33,6 +35,8 @@ inline constexpr int kStrReturningTo = 16018;
 inline constexpr int kStrReloading = 16023;
 inline constexpr int kStrFrameRate = 16000;
 inline constexpr int kStrLocationBase = 5000;
+// SetObjectPalette's answer when the object's texture has no key in the rasterizer.
+inline constexpr int kPaletteTextureNotFound = static_cast<int>(0x887600FFu);
 
 // The progress window of a load.
 class LoadProgress {
@@ -185,8 +189,8 @@ public:
     const char* Stem() const { return stem_.c_str(); }
 
     // What the scripts do with the world's objects, animated textures, collision groups and
-    // zones. Until the world is built there is nothing to act on: the answers are those for an
-    // id that is not a moving object or an animation out of range.
+    // zones (engine/world_view_forwarders.cpp). An object id outside 0 .. the world's id count
+    // - 1, or any id while no world is loaded, is answered as an id that is not a moving object.
     virtual void StartObjectPath(int id, int key);
     virtual void SetObjectKey(int id, int key);
     virtual void StopObjectPath(int id);
@@ -216,6 +220,39 @@ public:
     virtual int IsAnimTextureDone(int n);
     virtual void SetCollisionGroup(int group, int on);
     virtual void SetZoneFlag(int zone, int value);
+
+    // ---- further forwarders for scripts, the configuration and developers ----
+    // 1 while the moving object's path plays; 0 for other ids and without a world.
+    int IsObjectPathRunning(int id) const;
+    // The world's positioned sound n; null for n outside 0 .. count - 1 or without a world.
+    const SoundSource3D* GetSoundSource(int n) const;
+    // A group's state (0 off, 1 on, -1 pending); 0 without a world or for an unknown group.
+    int GetCollisionGroup(int group) const;
+    // 0 without a world or zones.
+    int GetZoneCount() const;
+    void SetZoneUnionMode();
+    void SetZoneMaskMode();
+    // The operand reader's object query: the world never answers it.
+    int QueryObject(uint8_t) const { return 0; }
+    // The rasterizer's status; E_INVALIDARG, with nothing changed, without a rasterizer.
+    int SetFilterSettings(int trilinear, int bilinear, int mipMapping);
+    int ToggleZBuffer();
+    // The compare functions 1 .. 8 in turn.
+    int NextZFunction();
+    // 0 without a rasterizer.
+    int ResetRenderTarget();
+    // Replaces the first 'count' palette entries (4 bytes each) of the texture of object n's
+    // first polygon. E_INVALIDARG without a world, entries or count (or fewer entries than
+    // count); kPaletteTextureNotFound when the texture is not loaded.
+    int SetObjectPalette(int id, std::span<const uint8_t> entries, int count);
+    // Kept for the operation table; they do nothing.
+    int ReservedOperation(int, int) { return 0; }
+    int ReservedOperationA() { return 0; }
+    int ReservedOperationB() { return 0; }
+    // Paused at frame f, stepped forward to it or replayed from the first frame.
+    void SeekAnimTexture(int n, int frame);
+    // 0 without a world.
+    int GetAnimTextureCount() const;
 
 private:
     int LoadTextures(float step, bool everyTexture, bool* retry);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 #include "game/speaker_colors.h"
 #include "graphics/canvas.h"
@@ -20,14 +21,6 @@ constexpr size_t kRecordStartField = 4;
 constexpr size_t kRecordEndField = 8;
 constexpr size_t kRecordTextField = 20;
 constexpr int kLineBufferSize = 512;
-
-void PutLe32(uint8_t* p, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // A stored time times the scale, truncated; kept inside 32 bits.
 int32_t ScaleTime(int32_t t) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 #include "core/disc_locator.h"
 #include "core/file_manager.h"
@@ -64,14 +65,6 @@ constexpr int kSkipPumpMessages = 5;
 constexpr uint32_t kSpeechWaitRestMs = 10;
 constexpr int kMusicSections = 10;
 constexpr int kSegmentsPerSection = 10;
-
-void PutLe32(uint8_t* p, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 int32_t GetLe32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |

@@ -1,6 +1,7 @@
 // Animated textures: the codec routines (code tables, unpacking, palette runs, block drawers),
 // the .ATM reader and the player over a kit-written world, drawing into a memory texture that a
 // fake rasterizer hands out; and the engine view's per-frame pass.
+#include "quiet_rasterizer.h"
 #include "engine/anim_texture.h"
 
 #include <gtest/gtest.h>
@@ -292,26 +293,13 @@ TEST(AnimCodecTest, UnpackingStopsAtTheWorkAreaAndReadsZerosPastTheEnd) {
 // ---- the player over a kit world ----------------------------------------------------------
 
 // Hands out one memory texture under key 'key', with rows 'pitch' bytes apart.
-class MemoryTextureRasterizer final : public Rasterizer {
+class MemoryTextureRasterizer final : public QuietRasterizer {
 public:
-    MemoryTextureRasterizer() { textureMemoryFree_ = textureMemoryTotal_ = 4u << 20; }
     void Size(int32_t rowBytes, int32_t rows) {
         pitch = rowBytes;
         memory.assign(static_cast<size_t>(rowBytes) * rows, 0xEE);
     }
     int32_t GetTextureBitDepth() override { return bits; }
-    int32_t BeginFrame() override { return 0; }
-    int32_t DrawTriangleBatches(std::span<const ScreenVertex>,
-                                std::span<const TriangleBatch>) override {
-        return 0;
-    }
-    int32_t DrawPolygons(DisplayList&) override { return 0; }
-    int32_t Flip() override { return 0; }
-    int32_t LoadLibraryTexture(World*, int32_t texture, uint32_t* handle) override {
-        *handle = static_cast<uint32_t>(texture);
-        return 0;
-    }
-    int32_t ReleaseAllTextures() override { return 0; }
     uint8_t* LockRegisteredTexture(int32_t k, int32_t* rowBytes) override {
         ++locks;
         if (failLock || k != key) return nullptr;

@@ -1,6 +1,7 @@
 // The viewer of the engine view: the camera record in and out, rates, steps, presets and
 // levelling, and the frame's motion through collision and stairs, with and without a world, on
 // the virtual clock.
+#include "quiet_rasterizer.h"
 #include "engine/viewer_motion.h"
 
 #include <gtest/gtest.h>
@@ -25,24 +26,6 @@
 #include "tests/engine/world_fixture.h"
 
 namespace {
-
-// Loads every texture and draws nothing.
-class QuietRasterizer final : public Rasterizer {
-public:
-    QuietRasterizer() { textureMemoryFree_ = textureMemoryTotal_ = 4u << 20; }
-    int32_t BeginFrame() override { return 0; }
-    int32_t DrawTriangleBatches(std::span<const ScreenVertex>,
-                                std::span<const TriangleBatch>) override {
-        return 0;
-    }
-    int32_t DrawPolygons(DisplayList&) override { return 0; }
-    int32_t Flip() override { return 0; }
-    int32_t LoadLibraryTexture(World*, int32_t texture, uint32_t* handle) override {
-        *handle = static_cast<uint32_t>(texture);
-        return 0;
-    }
-    int32_t ReleaseAllTextures() override { return 0; }
-};
 
 // Records the listener updates; holds the movement keys it is told to.
 class MotionHost final : public WorldViewHost {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game_services.h"
+#include "quiet_rasterizer.h"
 #include "engine/anim_texture.h"
 #include "engine/collision.h"
 #include "engine/rasterizer.h"
@@ -32,21 +33,9 @@ namespace {
 using testkit::KitPathKey;
 
 // Hands out handles 100 + texture, so that a key and a handle differ, and records the switches.
-class SwitchRasterizer final : public Rasterizer {
+class SwitchRasterizer final : public QuietRasterizer {
 public:
-    SwitchRasterizer() { textureMemoryFree_ = textureMemoryTotal_ = 4u << 20; }
-    int32_t BeginFrame() override { return 0; }
-    int32_t DrawTriangleBatches(std::span<const ScreenVertex>,
-                                std::span<const TriangleBatch>) override {
-        return 0;
-    }
-    int32_t DrawPolygons(DisplayList&) override { return 0; }
-    int32_t Flip() override { return 0; }
-    int32_t LoadLibraryTexture(World*, int32_t texture, uint32_t* handle) override {
-        *handle = 100u + static_cast<uint32_t>(texture);
-        return 0;
-    }
-    int32_t ReleaseAllTextures() override { return 0; }
+    SwitchRasterizer() : QuietRasterizer(100) {}
     int32_t SetZBufferOn(int32_t on) override {
         log.push_back("z on " + std::to_string(on));
         return Rasterizer::SetZBufferOn(on);

@@ -294,6 +294,9 @@ int StartUp(StartupParams& params, plat::HINSTANCE instance, int show, int& exit
     LoadLastPlayer();
 
     pgWorldView = new WorldView();
+    // The walking speed of the settings from the first room on, not only once the
+    // configuration screen has been opened.
+    pgWorldView->SetSpeedPreset(s.walkingSpeed);
     s.FitViewSize(pgScreenCanvas->width);
     int x = 0, y = 0, width = 0, height = 0;
     s.GetViewRect(pgScreenCanvas->width, pgScreenCanvas->height, x, y, width, height);

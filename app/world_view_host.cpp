@@ -5,13 +5,67 @@
 #include "app/character_scene.h"
 #include "app/display_startup.h"
 #include "app/message_pumps.h"
+#include "engine/world.h"
+#include "core/not_built.h"
+#include "interface/game_screen.h"
+#include "interface/progress_dlg.h"
 #include "media/sound_3d.h"
 #include "platform/message_box.h"
 #include "windows/mouse_man.h"
 #include "windows/win_man.h"
 
+namespace {
+
+// The moving objects' places as the sound manager asks for them; an id that is not a moving
+// object stands at the origin.
+class WorldSoundPositions final : public SoundObjectPositions {
+public:
+    explicit WorldSoundPositions(const World& world) : world_(world) {}
+    SoundVector GetObjectPosition(int32_t object) const override {
+        SoundVector at{0, 0, 0};
+        world_.GetObjectPosition(object, &at.x, &at.y, &at.z);
+        return at;
+    }
+
+private:
+    const World& world_;
+};
+
+SoundVector ToSoundVector(const float v[3]) {
+    return SoundVector{v[0], v[1], v[2]};
+}
+
+// The load's progress in the progress window, which lives from Begin to the end of the load.
+class ProgressWindow final : public LoadProgress {
+public:
+    ProgressWindow(const std::string& title, const std::string& stem)
+        : dialog_(pgWinMan->Root(), 100.0f, title.c_str(), stem.c_str()) {}
+    void Begin() override { dialog_.Begin(); }
+    void Advance(float amount) override { dialog_.Advance(amount); }
+    void End() override { dialog_.End(); }
+
+private:
+    ProgressDlg dialog_;
+};
+
+}  // namespace
+
+std::unique_ptr<LoadProgress> AppWorldViewHost::MakeProgress(const std::string& title,
+                                                             const std::string& stem) {
+    if (pgWinMan == nullptr || pgWinMan->Root() == nullptr) return nullptr;
+    return std::make_unique<ProgressWindow>(title, stem);
+}
+
 bool AppWorldViewHost::CharacterSceneActive() {
     return pgCharacterScene != nullptr;
+}
+
+void AppWorldViewHost::ShowTitlePicture(int n) {
+    if (pgGameScreen != nullptr) pgGameScreen->ShowTitlePicture(n);
+}
+
+void AppWorldViewHost::PollMovementKeys() {
+    NotBuiltYet("the game screen's movement keys");
 }
 
 void AppWorldViewHost::SetPointerShape(int shape) {
@@ -36,4 +90,12 @@ void AppWorldViewHost::LoadTimeMessage(uint32_t ms) {
 
 void AppWorldViewHost::FreeSounds() {
     if (pgSound3D != nullptr) pgSound3D->FreeAll();
+}
+
+void AppWorldViewHost::UpdateListener(const float position[3], const float front[3],
+                                      const float up[3], World* world) {
+    if (pgSound3D == nullptr) return;
+    pgSound3D->SetListener(ToSoundVector(position), ToSoundVector(front), ToSoundVector(up));
+    // Without a world no emitter follows an object.
+    if (world != nullptr) pgSound3D->UpdateEmitters(WorldSoundPositions(*world));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
@@ -167,7 +168,6 @@ private:
 
 struct Pixels8 {
     static constexpr int32_t kBytes = 1;
-    uint8_t* row = nullptr;
     void Put(uint8_t* at, uint8_t index) const { *at = index; }
 };
 

@@ -12,6 +12,7 @@
 #include "engine/view_statistics.h"
 #include "engine/view_switches.h"
 #include "engine/world.h"
+#include "game/script_vm.h"
 #include "platform/clock.h"
 #include "platform/direct_draw.h"
 #include "windows/dd_video.h"
@@ -26,19 +27,12 @@ float gFramesPerSecond = 0;
 uint32_t gTextureMemTotal = 0;
 uint32_t gTextureMemFree = 0;
 int gDebugDisplay = 0;
-int gLastPickedPolygon = -1;
-int gLastScriptRegion = -1;
 
 namespace {
 
 uint32_t gLastFrameTime = 0;
 uint32_t gLastRateTime = 0;
 uint32_t gFramesAtLastRate = 0;
-
-template <typename T>
-void Apply(T& field, T value) {
-    if (value != -1) field = value;
-}
 
 // Stands in for the progress window until the game's own is installed.
 class SilentProgress final : public LoadProgress {
@@ -71,11 +65,6 @@ std::string WorldViewHost::String(int id) {
     return {};
 }
 
-void WorldViewHost::DrawWindowsOverFrame(int (*callback)(void*), void* argument) {
-    NotBuiltYet("windows over the 3-D view");
-    if (callback) (void)callback(argument);
-}
-
 void ResetFrameTiming() {
     gFrameCount = 0;
     gFrameTime = 0;
@@ -93,43 +82,10 @@ WorldViewHost& GetWorldViewHost() {
 
 WorldView::WorldView() : camera_(std::make_unique<Camera>()) {
     gLoadProgress = nullptr;
-    state_.pitch = -12;
 }
 
 WorldView::~WorldView() {
     if (gLoadProgress == progress_.get()) gLoadProgress = nullptr;
-}
-
-// ---- camera state --------------------------------------------------------------------------
-
-int WorldView::GetCameraState(CameraState* record) const {
-    if (!record) return -1;
-    *record = state_;
-    return 0;
-}
-
-void WorldView::SetCameraState(const CameraState* record) {
-    if (!record) return;
-    Apply(state_.x, record->x);
-    Apply(state_.z, record->z);
-    Apply(state_.height, record->height);
-    Apply(state_.yaw, record->yaw);
-    Apply(state_.pitch, record->pitch);
-    Apply(state_.restHeight, record->restHeight);
-    Apply(state_.lowerLimit, record->lowerLimit);
-    Apply(state_.upperLimit, record->upperLimit);
-    Apply(state_.stair, record->stair);
-}
-
-void WorldView::SetRestHeight(int16_t height) {
-    state_.restHeight = height;
-}
-// The viewer keeps its limits in the stored form, height shifted left by 12.
-void WorldView::SetLowerHeightLimit(int16_t height) {
-    state_.lowerLimit = height * 4096;
-}
-void WorldView::SetUpperHeightLimit(int16_t height) {
-    state_.upperLimit = height * 4096;
 }
 
 // ---- rasterizer and view -------------------------------------------------------------------
@@ -266,6 +222,7 @@ int WorldView::LoadWorld(const char* stem, int location, int gamma) {
     loading_ = 1;
     stem_ = stem;
     location_ = location;
+    StopMotion();
     gHost->SetPointerShape(kPointerWait);
     bool retry = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -443,7 +400,7 @@ int WorldView::RenderFrame(int (*callback)(void*), void* argument) {
     gFrameAbandoned = 0;
     (void)rasterizer_->BeginFrame();
     camera_->BeginFrame();
-    NotBuiltYet("viewer motion");
+    MoveViewer();
     float cx, cy, cz;
     camera_->GetCullingOrigin(&cx, &cy, &cz);
     world_->UpdateObjects(cx, cy, cz);
@@ -468,7 +425,7 @@ int WorldView::RenderFrame(int (*callback)(void*), void* argument) {
     camera_->GetPosition(&position[0], &position[1], &position[2]);
     camera_->GetFrontVector(front);
     camera_->GetUpVector(up);
-    gHost->UpdateListener(position, front, up, *world_);
+    gHost->UpdateListener(position, front, up, world_.get());
     const int result = rasterizer_->DrawPolygons(list);
     if (!gHost->MainWindowActive() || gFrameAbandoned) return 0;
     FrameTiming();
@@ -505,8 +462,8 @@ std::vector<OverlayLine> WorldView::StatisticsLines(int screenHeight) const {
         }
     }
     if (gDebugDisplay && gnDebugLevel >= 3 && gnDebugLevel != 5) {
-        std::snprintf(text, sizeof text, "VR: %02d SCR: %02d", gLastPickedPolygon,
-                      gLastScriptRegion);
+        std::snprintf(text, sizeof text, "VR: %02d SCR: %02d", static_cast<int>(gLastPickedWorldId),
+                      static_cast<int>(gLastPickedObject));
         lines.push_back({35, text});
         float x, y, z;
         camera_->GetPosition(&x, &y, &z);
@@ -517,9 +474,13 @@ std::vector<OverlayLine> WorldView::StatisticsLines(int screenHeight) const {
                       static_cast<uint32_t>(word(y)), static_cast<uint32_t>(word(z)));
         lines.push_back({51, text});
         std::snprintf(text, sizeof text, "Heading: %08X  Gamma: %d",
-                      static_cast<uint32_t>(static_cast<int32_t>(state_.yaw)),
+                      static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(heading_))),
                       world_ ? world_->GetGamma() : 0);
         lines.push_back({67, text});
+    }
+    if (gnDebugLevel == 5) {
+        std::snprintf(text, sizeof text, "VO SubFile: %d", static_cast<int>(gLastSpeechLine));
+        lines.push_back({83, text});
     }
     return lines;
 }
@@ -645,15 +606,8 @@ int WorldView::PickPolygon(int x, int y) {
     return -1;
 }
 
-// Scripts' operations that stand in for what is not built yet; the rest are in
-// world_view_forwarders.cpp.
+// The scripts' operations on the world are in world_view_forwarders.cpp.
 
-void WorldView::GetObjectPosition(int, CameraState*) {
-    NotBuiltYet("world objects");
-}
-void WorldView::StopMotion() {
-    NotBuiltYet("viewer motion");
-}
 void WorldView::StepAnimTextures(uint32_t ms) {
     if (!animTextures_ || !world_) return;
     for (int32_t j = 0; j < world_->AnimTextureCount(); ++j)

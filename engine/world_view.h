@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/viewer_motion.h"
 #include "game/camera_state.h"
 
 class Camera;
@@ -53,8 +54,9 @@ struct OverlayLine {
 };
 
 // What the engine view asks of the layers above it (the game screen, the message pumps, the
-// sound manager, the window system's frame overlay). The application installs its own; the
-// defaults stand in for what is not built and draw nothing.
+// sound manager) and of the window system around a frame. The application installs its own.
+// The defaults of the frame's windows and statistics lines draw through the window system
+// (engine/world_view_frame.cpp); the other defaults stand in for what is not built.
 class WorldViewHost {
 public:
     virtual ~WorldViewHost() = default;
@@ -74,11 +76,18 @@ public:
     virtual void LoadTimeMessage(uint32_t) {}
     virtual void PollMovementKeys() {}
     virtual void FreeSounds() {}
-    virtual void UpdateListener(const float[3], const float[3], const float[3], World&) {}
-    // The windows over the 3-D image: the frame's callback (may be null) runs between repaints.
+    // The sound listener at the eye; the world (null when none is loaded) places the emitters.
+    virtual void UpdateListener(const float[3], const float[3], const float[3], World*) {}
+    // The windows over the 3-D image: the screen canvas pointed at the back buffer, the pointer
+    // hidden, the windows repainted (again when the callback, which may be null, answers
+    // nonzero), the held item redrawn.
     virtual void DrawWindowsOverFrame(int (*callback)(void*), void* argument);
-    virtual void DrawOverlay(const std::vector<OverlayLine>&) {}
-    virtual void AfterFlip() {}
+    // The inventory item carried on the pointer, drawn over the new frame.
+    virtual void RedrawHeldItem();
+    // The statistics lines in the dialog font and the window text colour, at x 3.
+    virtual void DrawOverlay(const std::vector<OverlayLine>& lines);
+    // After the flip: the screen canvas on the primary surface again, the pointer shown.
+    virtual void AfterFlip();
 };
 
 void SetWorldViewHost(WorldViewHost* host);
@@ -107,13 +116,51 @@ public:
     int PickAtPoint(int x, int y);
     int PickPolygon(int x, int y);
 
-    // Fills the record from the viewer; -1 for a null record, else 0.
+    // The viewer and its motion (viewer_motion.cpp).
+    // Fills the record from the viewer; E_INVALIDARG for a null record, else 0. Without a world
+    // the stair field is left as it is.
     int GetCameraState(CameraState* record) const;
-    // Applies the record; fields of -1 stay as they are.
-    void SetCameraState(const CameraState* record);
+    // Applies the record (fields of -1 but the stair field stay as they are) and stands the
+    // camera at the eye with the record's heading and pitch; E_INVALIDARG for a null record.
+    int SetCameraState(const CameraState* record);
+    // Heights in 1/16 units.
     void SetRestHeight(int16_t height);
     void SetLowerHeightLimit(int16_t height);
     void SetUpperHeightLimit(int16_t height);
+    int16_t GetRestHeight() const;
+    int16_t GetLowerHeightLimit() const;
+    int16_t GetUpperHeightLimit() const;
+    // Lasting motion at factor x the preset's speed; look and turn factors above 2 count as 2.
+    // Setting the look or rise rate ends the levelling of that axis.
+    void SetMoveRate(float factor);
+    void SetSlideRate(float factor);
+    void SetLookRate(float factor);
+    void SetTurnRate(float factor);
+    void SetRiseRate(float factor);
+    // The same for one frame only (held keys): the frame stops all motion after integrating.
+    void StepForward(float factor);
+    void StepBackward(float factor);
+    void StepSlideLeft(float factor);
+    void StepSlideRight(float factor);
+    void StepLookUp(float factor);
+    void StepLookDown(float factor);
+    void StepTurnLeft(float factor);
+    void StepTurnRight(float factor);
+    void StepRise(float factor);
+    void StepLower(float factor);
+    // Start returning the pitch to its rest angle, the eye to its rest height.
+    void LevelView();
+    void LevelHeight();
+    // Rows 0-2 of the speed presets; another row is ignored.
+    void SetSpeedPreset(int row);
+    // One frame of motion over 'ms' milliseconds, through collision and stairs.
+    void IntegrateMotion(uint32_t ms);
+    const MotionRates& Rates() const { return rates_; }
+    const MotionRates& Speeds() const { return speeds_; }
+    float Heading() const { return heading_; }
+    float PitchDegrees() const { return pitch_; }
+    int PitchLevelling() const { return pitchLevelling_; }
+    int HeightLevelling() const { return heightLevelling_; }
 
     // The texture budget for a load: the free texture memory less 512 KB scaled by the texture
     // detail, plus 512 KB; E_OUTOFMEMORY in 'status' below 512 KB free.
@@ -212,6 +259,10 @@ private:
     void EndProgress();
     std::string LocationTitle(int stringId) const;
     void FrameTiming();
+    // The frame's motion step: integrate, then end a one-frame step.
+    void MoveViewer();
+    // The eye from the camera after it moved.
+    void TakeEyeFromCamera();
 
     int zOn_ = 1;
     int zFunction_ = 4;
@@ -223,7 +274,17 @@ private:
     std::unique_ptr<World> world_;
     int handles_[kMaxWorldTextures] = {};
     int animTextures_ = 1;
-    CameraState state_;
+    // The viewer: eye (y up), heading in [0, 360) and pitch in degrees, the eye limits and rest
+    // height in units, the levelling directions (+1, -1, 0 none), rates and preset speeds.
+    float eyeX_ = 0, eyeY_ = 0, eyeZ_ = 0;
+    float heading_ = 0;
+    float pitch_ = kRestPitch;
+    float upperLimit_ = 0, lowerLimit_ = 0;
+    float restHeight_ = 0;
+    int pitchLevelling_ = 0, heightLevelling_ = 0;
+    MotionRates rates_;
+    MotionRates speeds_ = kSpeedPresets[kDefaultSpeedPreset];
+    int oneFrameStep_ = 0;
     int viewX_ = 0, viewY_ = 0, viewHeight_ = 0, viewWidth_ = 0;
     int rasterMode_ = 0;
     int gamma_ = 0;
@@ -248,6 +309,3 @@ extern uint32_t gTextureMemTotal;
 extern uint32_t gTextureMemFree;
 // Developer displays of the frame (set by the start-up and the debug keys).
 extern int gDebugDisplay;
-// The last picked polygon id and script region, shown by the overlay.
-extern int gLastPickedPolygon;
-extern int gLastScriptRegion;

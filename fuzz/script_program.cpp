@@ -25,6 +25,7 @@ namespace {
 constexpr int kMaxSteps = 20000;
 constexpr int kMaxEntries = 24;
 constexpr int kMaxWaitMs = 50;
+constexpr int kMaxWaits = 2000;
 
 // Counts the instructions of a run (the interpreter services the music before each) and stops
 // the run after kMaxSteps.
@@ -34,12 +35,18 @@ public:
         AppGameHost::ServiceMusic();
         if (++steps > kMaxSteps && pgScriptVM) pgScriptVM->stopFlag = 1;
     }
-    // A program may ask for waits of hours; what is fuzzed is the program, not the clock.
+    // A program may ask for waits of hours; what is fuzzed is the program, not the clock. A
+    // run that keeps waiting (a timed text of thousands of steps, over and over) is stopped.
     void WaitWithMessages(int ms, int filter) override {
+        if (++waits > kMaxWaits) {
+            if (pgScriptVM) pgScriptVM->stopFlag = 1;
+            return;
+        }
         AppGameHost::WaitWithMessages(std::min(ms, kMaxWaitMs), filter);
     }
     void WaitPumping(int ms) override { AppGameHost::WaitPumping(std::min(ms, kMaxWaitMs)); }
     int steps = 0;
+    int waits = 0;
 };
 
 struct FuzzWorld {
@@ -84,11 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int entries = vm.EntryCount() < kMaxEntries ? vm.EntryCount() : kMaxEntries;
     for (int n = 0; n < entries; ++n) {
         world->host.steps = 0;
+        world->host.waits = 0;
         if (vm.GotoEntry(n, 1)) vm.Run();
         // A run that stopped for a choice goes on with the first answer.
         vm.chosenValue = 1;
         vm.choiceMade = 1;
         world->host.steps = 0;
+        world->host.waits = 0;
         if (vm.ResumeAfterChoice()) vm.Run();
     }
     return 0;

@@ -1,15 +1,11 @@
 #include "game/camera_state.h"
 
+#include <span>
+
+#include "core/byte_reader.h"
+
 namespace {
 
-int16_t Get16(const uint8_t* p) {
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
-int32_t Get32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
-}
 void Put16(uint8_t* p, int16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
@@ -23,16 +19,20 @@ void Put32(uint8_t* p, int32_t v) {
 }  // namespace
 
 CameraState ReadCameraState(const uint8_t* bytes) {
+    // The caller holds the whole record: room maps and the game state check its size.
+    const std::span<const uint8_t> record(bytes, kCameraStateSize);
+    const auto get16 = [&](int at) { return static_cast<int16_t>(LeU16At(record, at)); };
+    const auto get32 = [&](int at) { return static_cast<int32_t>(LeU32At(record, at)); };
     CameraState s;
-    s.x = Get16(bytes + kCameraX);
-    s.z = Get16(bytes + kCameraZ);
-    s.height = Get16(bytes + kCameraHeight);
-    s.yaw = Get16(bytes + kCameraYaw);
-    s.pitch = Get16(bytes + kCameraPitch);
-    s.restHeight = Get16(bytes + kCameraRestHeight);
-    s.lowerLimit = Get32(bytes + kCameraLowerLimit);
-    s.upperLimit = Get32(bytes + kCameraUpperLimit);
-    s.stair = Get16(bytes + kCameraStair);
+    s.x = get16(kCameraX);
+    s.z = get16(kCameraZ);
+    s.height = get16(kCameraHeight);
+    s.yaw = get16(kCameraYaw);
+    s.pitch = get16(kCameraPitch);
+    s.restHeight = get16(kCameraRestHeight);
+    s.lowerLimit = get32(kCameraLowerLimit);
+    s.upperLimit = get32(kCameraUpperLimit);
+    s.stair = get16(kCameraStair);
     return s;
 }
 

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// A field of -1 is left unchanged when the record is applied.
+// A field of -1 is left unchanged when the record is applied, but for the stair position, which
+// is always applied (one naming no stair step leaves the viewer off the stairs).
 struct CameraState {
     int16_t x = 0;
     int16_t z = 0;

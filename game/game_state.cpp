@@ -311,7 +311,9 @@ void GameState::SetPuzzleSolved(int n) {
 // --- Camera ---
 
 void GameState::StoreCamera() {
-    CameraState camera;
+    // Starting from the stored record: a field the view does not fill (the stair position
+    // while no world is loaded) keeps its saved value.
+    CameraState camera = ReadCameraState(record_.data() + kCameraOffset);
     if (Host().GetCameraState(&camera) == 0)
         WriteCameraState(camera, record_.data() + kCameraOffset);
 }

@@ -3,6 +3,7 @@
 #include "interface/held_item_cursor.h"
 
 #include "core/not_built.h"
+#include "engine/world_view.h"
 #include "game/game_state.h"
 #include "media/caption_box.h"
 #include "windows/win_man.h"
@@ -52,8 +53,10 @@ void TravelPanel::RunTravel(int /*n*/) {
     NotBuiltYet("modal travel");
 }
 
+// The panel's drags are not built; the viewer's motion stops all the same.
 void MovePanel::StopMotion() {
     NotBuiltYet("movement panel");
+    if (pgWorldView != nullptr) pgWorldView->StopMotion();
 }
 
 void HeldItemCursor::Drop() {

@@ -298,7 +298,7 @@ FileEntry* OpenSpeechFile(int directory, int file, int saveBackground, int attem
             if (FileEntry* opened = OpenDataFile(directory, file)) return opened;
         }
         if (gQuitGame) break;
-        if (attempt + 1 < attempts) RescanDiscLabels();
+        RescanDiscLabels();
     }
     return nullptr;
 }
@@ -386,7 +386,7 @@ std::string FindMovieFile(const ScriptFileRef& ref) {
             }
         }
         if (gQuitGame) break;
-        if (attempt + 1 < kFileAttempts) RescanDiscLabels();
+        RescanDiscLabels();
     }
     return {};
 }
@@ -488,6 +488,10 @@ void OpTimedTextAdd(ScriptVM& vm) {
     gTimedText.largestStart = std::max<int>(gTimedText.largestStart, time);
 }
 
+bool Ended(const ScriptVM& vm) {
+    return vm.stopFlag != 0 || gQuitGame != 0;
+}
+
 // Hands the block to the caption track, which frees it with its records.
 void LoadTimedTextTrack(MovieCaptions& captions, ListBox* list) {
     captions.Free();
@@ -522,12 +526,14 @@ void OpTimedTextPlay(ScriptVM& vm) {
     if (pgWinMan != nullptr) pgWinMan->BeginPaint(nullptr);
     LoadTimedTextTrack(captions, window ? window->List() : nullptr);
     if (pgWinMan != nullptr) pgWinMan->EndPaint();
+    // The waits swallow quit requests, so the steps also end once the game quits or the run is
+    // stopped; the block can last almost two hours.
     const int last = gTimedText.largestStart;
-    for (int t = 0; t <= last; ++t) {
+    for (int t = 0; t <= last && !Ended(vm); ++t) {
         captions.Show(t);
         Host().WaitWithMessages(kTimedTextStepMs, 1);
     }
-    Host().WaitWithMessages(kTimedTextHoldMs, 3);
+    if (!Ended(vm)) Host().WaitWithMessages(kTimedTextHoldMs, 3);
     captions.Free();
     captions.listBox = nullptr;
     gTimedText = TimedTextBlockState{};

@@ -10,6 +10,7 @@
 #include "game/game_state.h"
 #include "game/script_opcodes.h"
 #include "platform/resource_module.h"
+#include "testkit/atm_writer.h"
 #include "testkit/byte_writer.h"
 #include "testkit/dialog_template_writer.h"
 #include "testkit/exam_table_writer.h"
@@ -426,6 +427,37 @@ void SaveAndPlayerSeeds() {
     Put("save_game", "version0.001", testkit::SaveGameBytes(save));
 }
 
+void AnimTextureSeeds() {
+    AtmFile one;
+    one.animations.push_back(KitAnimation(16, 100, 0));
+    Put("anim_textures", "three-frames.atm", WriteAtm(one));
+    AtmFile two;
+    two.animations.push_back(KitAnimation(8, 50, 0));
+    two.animations.push_back(KitAnimation(32, 0, 1));
+    Put("anim_textures", "two-animations.atm", WriteAtm(two));
+    // A stream with a code table of three lengths and a palette run of 256 entries.
+    const AtmCanonicalCode code{2, {{0x6000}, {0x0105, 0x4000}, {0x0001, 0x0302}}};
+    std::vector<AtmRawRun> runs{{0, 0, std::vector<std::array<uint8_t, 3>>(256, {1, 2, 3})}};
+    AtmRawFrame frame{0x43, AtmCodeTablePart(code), AtmPalettePart(runs),
+                      AtmEncode(code, {0x0105, 0x4000, 0x0001, 0x0302, 0x6000})};
+    ByteWriter stream;
+    stream.U32(0);
+    stream.U32(8);
+    stream.U32(8);
+    stream.U32(2);
+    stream.U32(40);
+    stream.Fill(44, 0);
+    stream.Bytes(AtmFrameBytes(frame));
+    stream.Bytes(AtmFrameBytes(frame));
+    std::vector<uint8_t> file = WriteAtm(two);
+    // The second record's stream is replaced by the one written here, at the end.
+    const uint32_t at = static_cast<uint32_t>(file.size());
+    for (int i = 0; i < 4; ++i)
+        file[64 + 464 + 56 + i] = static_cast<uint8_t>(at >> (8 * i));
+    file.insert(file.end(), stream.Data().begin(), stream.Data().end());
+    Put("anim_textures", "canonical-code.atm", file);
+}
+
 void WorldSeeds() {
     WorldFiles room = MakeBoxRoom();
     Put("geometry_file", "box-room.xyz", WriteXyz(*room.xyz));
@@ -681,5 +713,6 @@ int main(int argc, char** argv) {
     MciDatSeeds();
     MapRecordSeeds();
     ExamSeeds();
+    AnimTextureSeeds();
     return gFailures == 0 ? 0 : 1;
 }

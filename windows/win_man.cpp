@@ -29,6 +29,7 @@ uint32_t gWhitePixel = 0;
 uint32_t gRedPixel = 0;
 uint32_t gBluePixel = 0;
 uint32_t gYellowPixel = 0;
+uint32_t gWindowTextPen = 0;
 
 namespace {
 
@@ -178,6 +179,8 @@ void WinMan::ComputePixels() {
     gBluePixel = values[7];
     gYellowPixel = values[10];
     gWhitePixel = values[11];
+    // White was set last: the canvas's colour is now the window text's.
+    gWindowTextPen = screen_->color;
 }
 
 // ---- pump and input ----------------------------------------------------------------------------

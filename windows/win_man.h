@@ -210,6 +210,9 @@ extern int gnDlgYUnits;
 // Fixed colours as screen pixel values, computed by the window manager.
 extern uint32_t gBlackPixel;
 extern uint32_t gWhitePixel;
+// The screen's colour value for the standard (white) window text, taken once the fixed colours
+// are computed; the 3-D view's statistics lines are drawn in it.
+extern uint32_t gWindowTextPen;
 extern uint32_t gRedPixel;
 extern uint32_t gBluePixel;
 extern uint32_t gYellowPixel;

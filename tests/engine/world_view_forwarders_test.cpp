@@ -98,7 +98,8 @@ constexpr int kPeriod = 100;
 std::vector<KitPathKey> Keys(int count) {
     std::vector<KitPathKey> keys;
     for (int i = 0; i < count; ++i)
-        keys.push_back(KitPathKey{0.1f * static_cast<float>(i + 1), {0, 0, 2}, {0, 1, 0}, 0});
+        keys.push_back(
+            KitPathKey{0.1f * static_cast<float>(i + 1), {1.5f, 0.75f, 2.5f}, {0, 1, 0}, 0});
     return keys;
 }
 
@@ -541,6 +542,30 @@ TEST_F(WorldViewForwardersTest, ScriptSoundEffectsPlayTheWorldsSoundSources) {
     EXPECT_EQ(ScriptSoundOnChannel(2), kScriptChannelFree);
     sound.FreeAll();
     ResetScriptMediaState();
+}
+
+// Every key stands at (1.5, 0.75, 2.5), placed turned half round about y and mirrored in x.
+TEST_F(WorldViewForwardersTest, MovingObjectPositionsInRecordUnits) {
+    ASSERT_NE(world_, nullptr);
+    CameraState record;
+    record.x = record.z = record.height = record.yaw = 77;
+    view_.GetObjectPosition(kFiveKeys, &record);
+    EXPECT_EQ(record.x, 23);  // the half turn by 3.14159 leaves x a hair below 1.5: truncated
+    EXPECT_EQ(record.height, 12);
+    EXPECT_EQ(record.z, -40);
+    EXPECT_EQ(record.yaw, 77);
+    for (const int id : {-1, 0, kStatic, kIdCount}) {
+        CameraState untouched;
+        untouched.x = untouched.z = untouched.height = 5;
+        view_.GetObjectPosition(id, &untouched);
+        EXPECT_EQ(untouched.x, 5) << id;
+        EXPECT_EQ(untouched.z, 5) << id;
+        EXPECT_EQ(untouched.height, 5) << id;
+    }
+    view_.GetObjectPosition(kFiveKeys, nullptr);
+    EXPECT_TRUE(Runs("JOBJHIGH 2 11 yes"));
+    EXPECT_FALSE(Runs("JOBJHIGH 2 12 yes"));
+    EXPECT_FALSE(Runs("JOBJHIGH 0 -100 yes"));  // static: no position
 }
 
 }  // namespace

@@ -385,14 +385,16 @@ TEST_F(GameStateTest, CameraAndHeights) {
     camera.x = 100;
     camera.z = -200;
     camera.height = 80;
-    camera.upperLimit = 0x12345678;
+    camera.upperLimit = 300 << 12;
     camera.stair = 3;
     view.SetCameraState(&camera);
+    s.SetWord(kCameraOffset + 26, 9);
     s.StoreCamera();
     EXPECT_EQ(s.Word(kCameraOffset), 100);
     EXPECT_EQ(static_cast<int16_t>(s.Word(kCameraOffset + 2)), -200);
-    EXPECT_EQ(s.Dword(kCameraOffset + 18), 0x12345678u);
-    EXPECT_EQ(s.Word(kCameraOffset + 26), 3);
+    EXPECT_EQ(s.Dword(kCameraOffset + 18), 300u << 12);
+    // Without a world the view has no stair position: the saved one stays.
+    EXPECT_EQ(s.Word(kCameraOffset + 26), 9);
     s.SetEyeHeight(96);
     view.GetCameraState(&camera);
     EXPECT_EQ(camera.height, 96);

@@ -102,6 +102,7 @@ public:
     int PumpUntilSkip(int n) override {
         if (pgSound3D != nullptr) pgSound3D->ServiceRefillEvents();
         ++skipPumps;
+        if (CaptionBox* box = SpeechCaptionBox()) savedBackground = box->HasSavedBackground();
         // The player presses and releases a key once the clock reaches keyAt.
         if (key != 0 && plat::GetTickCount() >= keyAt) {
             plat::PostMessage(nullptr, plat::WM_KEYDOWN, static_cast<plat::WPARAM>(key), 0);
@@ -112,6 +113,7 @@ public:
     }
     std::map<int, std::unique_ptr<OwnedSound<SoundSource3D>>> sounds;
     int skipPumps = 0;
+    bool savedBackground = false;  // as the caption box had it during the last wait
     int key = 0;
     uint32_t keyAt = 0;
 };
@@ -569,10 +571,16 @@ TEST_F(ScriptMediaTest, AWaitedLinePlaysToItsEndUnderTheWaitCursor) {
     EXPECT_EQ(PlayedBy(Emitter(kStreamChannel, 0).id), tone);
     EXPECT_GE(Clock().Peek() - start, 30000u * 1000u / 22050u);
     EXPECT_GT(mediaHost_.skipPumps, 0);
+    EXPECT_TRUE(mediaHost_.savedBackground) << "in a room";
     // The caption box was stopped after the wait.
     EXPECT_EQ(Captions()->RecordCount(), 0);
     EXPECT_EQ(CaptionText(), "");
     EXPECT_EQ(files_.OpenCount(), 0);
+
+    // In a character scene the box keeps nothing of the screen.
+    gGameState.SetByte(kSceneActiveOffset, 1);
+    Run("SAY 7");
+    EXPECT_FALSE(mediaHost_.savedBackground);
 }
 
 TEST_F(ScriptMediaTest, EscapeReleasedEndsAWaitedLine) {
@@ -802,6 +810,23 @@ TEST_F(ScriptMediaTest, TheTimedTextListIsDrawnInTheSpeakersColour) {
     Run("TT_PLAY");
     ASSERT_EQ(colourPixels.size(), 2u);
     EXPECT_GT(colourPixels[0], 0);
+}
+
+TEST_F(ScriptMediaTest, QuittingEndsTheTimedTextSteps) {
+    Run(R"(TT_ADD 1 0 "One"
+TT_ADD 1 60000 "Much later")");
+    class QuittingHost : public RecordingHost {
+    public:
+        void WaitWithMessages(int ms, int filter) override {
+            RecordingHost::WaitWithMessages(ms, filter);
+            if (waits.size() == 3) gQuitGame = 1;
+        }
+    } quitting;
+    ScopedGameHost install(quitting);
+    Run("TT_PLAY");
+    EXPECT_EQ(quitting.waits.size(), 3u) << "no further steps and no hold";
+    EXPECT_EQ(TimedTextBlock(), nullptr);
+    EXPECT_EQ(TimedTextCaptions().format, 0);
 }
 
 TEST_F(ScriptMediaTest, PlayingWithoutABlockDoesNothing) {

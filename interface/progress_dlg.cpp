@@ -1,0 +1,164 @@
+#include "interface/progress_dlg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/debug_log.h"
+#include "core/file_manager.h"
+#include "graphics/canvas.h"
+#include "graphics/ink_key.h"
+#include "platform/atomic_file.h"
+#include "platform/files.h"
+#include "windows/static_text.h"
+#include "windows/win_man.h"
+
+namespace {
+
+void CopyText(char* to, const char* from) {
+    std::snprintf(to, kProgressTextSize, "%s", from != nullptr ? from : "");
+}
+
+StaticText* StaticItem(Dialog* dialog, int id) {
+    Window* w = dialog->GetDlgItem(id);
+    return w != nullptr && w->Type() == kTypeStaticText ? static_cast<StaticText*>(w) : nullptr;
+}
+
+}  // namespace
+
+ProgressDlg::ProgressDlg(Window* parent, float total, const char* title, const char* caption)
+    : Dialog(kProgressTemplate, nullptr, parent), total_(total) {
+    CopyText(title_, title);
+    CopyText(caption_, caption);
+    // A dialog keeps the screen under it already; the window's own flag says so too.
+    SetRestore();
+}
+
+void ProgressDlg::SetTexts(const char* title, const char* caption) {
+    CopyText(title_, title);
+    CopyText(caption_, caption);
+}
+
+void ProgressDlg::Init() {
+    if (StaticText* title = StaticItem(this, kProgressTitleId)) {
+        // A location name may hold '&': it is drawn as it is.
+        title->ParseAmpersand(0);
+        title->SetText(title_, 0);
+    }
+    if (Window* caption = GetDlgItem(kProgressCaptionId)) {
+        if (gnDebugLevel > 0) {
+            caption->SetStyle(caption->GetStyle() & ~static_cast<unsigned long>(kStyleHidden));
+            caption->SetText(caption_, 0);
+        } else {
+            caption->MakeHidden();
+        }
+    }
+}
+
+int ProgressDlg::Percent() const {
+    // A total that is not positive has no percentage; the bar stays empty.
+    if (!(total_ > 0)) return 0;
+    return static_cast<int>(done_ * 100.0f / total_);
+}
+
+int ProgressDlg::BarEnd(int percent) const {
+    return (std::abs(bar_.right - bar_.left) + 1) * percent / 100 + bar_.left;
+}
+
+void ProgressDlg::Begin() {
+    done_ = 0;
+    begun_ = 1;
+    (void)DoModeless(0);
+    Window* frame = GetDlgItem(kProgressBarId);
+    if (frame == nullptr || !visible_) {
+        if (frame == nullptr) DebugPrint(1, "ProgressDlg: the bar control is missing\n");
+        return;
+    }
+    const Rect r = frame->WindowRect();
+    bar_ = Rect(r.left + 3, r.top + 3, r.right - 4, r.bottom - 3, 0);
+    Paint();
+}
+
+void ProgressDlg::Advance(float amount) {
+    done_ = std::min(done_ + amount, total_);
+    const int percent = Percent();
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%%", percent);
+    if (Window* label = GetDlgItem(kProgressPercentId)) label->SetText(text, 0);
+    if (!visible_ || bar_.IsEmpty() || pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(this);
+    if (screen != nullptr) DrawBar(screen, percent);
+    pgWinMan->EndPaint();
+}
+
+void ProgressDlg::End() {
+    Hide(1);
+}
+
+void ProgressDlg::Paint() {
+    Dialog::Paint();
+    if (!visible_ || bar_.IsEmpty() || pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(this);
+    if (screen != nullptr) {
+        ShadeRect(screen, bar_, 1, 0);
+        if (done_ > 0) DrawBar(screen, Percent());
+    }
+    pgWinMan->EndPaint();
+}
+
+// The bar from its left end to the percentage: filled, lit along the left and top, dark along
+// the bottom and right. What lies beyond its end stays as it is.
+void ProgressDlg::DrawBar(Canvas* screen, int percent) {
+    const int end = BarEnd(percent);
+    screen->SetInk(InkCopy, -1);
+    screen->fillFlag = 1;
+    screen->SetColor(fill_.Rgb());
+    screen->Rectangle(bar_.left, bar_.top, end, bar_.bottom);
+    screen->SetColor(light_.Rgb());
+    MoveTo(screen, bar_.left, bar_.bottom);
+    screen->LineTo(bar_.left, bar_.top);
+    screen->LineTo(end, bar_.top);
+    screen->SetColor(dark_.Rgb());
+    MoveTo(screen, bar_.left, bar_.bottom);
+    screen->LineTo(end, bar_.bottom);
+    screen->LineTo(end, bar_.top);
+}
+
+int CopyWithProgress(ProgressDlg* dialog, const char* source, const char* destination) {
+    if (pgFileManager == nullptr || source == nullptr) return 0;
+    FileEntry* in = pgFileManager->Open(source, plat::OF_READ);
+    if (in == nullptr) return 0;
+    // The destination is written over, never made: one that does not exist fails the copy.
+    if (destination != nullptr &&
+        plat::GetFileAttributes(destination) == plat::INVALID_FILE_ATTRIBUTES) {
+        DebugPrint(1, "CopyWithProgress: %s does not exist\n", destination);
+        pgFileManager->Close(in);
+        return 0;
+    }
+    const int32_t size = pgFileManager->Size(in);
+    std::string copied;
+    std::unique_ptr<char[]> block(new char[kProgressCopyBlock]);
+    int ok = 1;
+    for (int32_t remaining = std::max(size, 0); remaining > 0;) {
+        const int32_t want = std::min(remaining, kProgressCopyBlock);
+        if (pgFileManager->Read(in, block.get(), want) != want) {
+            DebugPrint(1, "CopyWithProgress: %s ends early\n", source);
+            ok = 0;
+            break;
+        }
+        if (destination != nullptr) copied.append(block.get(), static_cast<size_t>(want));
+        if (dialog != nullptr) dialog->Advance(static_cast<float>(want));
+        remaining -= want;
+    }
+    pgFileManager->Close(in);
+    if (ok && destination != nullptr &&
+        !plat::ReplaceGameFileAtomically(
+            destination, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(copied.data()),
+                                                  copied.size()))) {
+        DebugPrint(1, "CopyWithProgress: %s could not be written\n", destination);
+        ok = 0;
+    }
+    return ok;
+}

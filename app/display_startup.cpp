@@ -51,8 +51,11 @@ plat::HWND MakeMainWindow(plat::HINSTANCE instance) {
         kMainWindowTitle, kMainWindowTitle,
         plat::WS_POPUP | plat::WS_SYSMENU | plat::WS_MINIMIZEBOX | plat::WS_MAXIMIZEBOX, 0, 0, 1, 1,
         nullptr, nullptr, instance, nullptr);
-    if (window != nullptr)
+    if (window != nullptr) {
+        // A main window made again takes the claim over from the one before it.
+        MainWindowClaim().reset();
         MainWindowClaim() = plat::WindowClaim::Acquire(kMainWindowTitle, kMainWindowTitle);
+    }
     return window;
 }
 
@@ -231,9 +234,13 @@ int ShowDirectDrawFailure(plat::HWND window, const char* step) {
     plat::DestroyWindow(window);
     if (window == ghMainWnd) {
         ghMainWnd = nullptr;
-        MainWindowClaim().reset();
+        ReleaseMainWindowClaim();
     }
     return 0;
+}
+
+void ReleaseMainWindowClaim() {
+    MainWindowClaim().reset();
 }
 
 void CloseDirectDraw() {

@@ -31,6 +31,9 @@ DisplayModeStep DisplayModeFor(int videoMode);
 // player and the window destroyed). May change gnRasterMode, gnTextureMemory and the settings.
 std::unique_ptr<Canvas> CreateMainWindow(plat::HINSTANCE instance, int show, int videoMode);
 
+// Gives up the single-instance claim; the main window does when it is destroyed.
+void ReleaseMainWindowClaim();
+
 // Bit 0 always; bit 2 with more than 512 KB of local video memory free for textures, bit 1
 // with more than 512 KB of AGP memory.
 int TextureMemoryTest(DDVideo& video);

@@ -1,13 +1,16 @@
 #include "app/game_services.h"
 
+#include <cstring>
 #include <string>
 
+#include "app/app_movie_host.h"
 #include "app/message_pumps.h"
 #include "app/room.h"
 #include "app/script_media_host.h"
 #include "app/script_place_ops.h"
 #include "app/shutdown.h"
 #include "app/world_view_host.h"
+#include "core/debug_log.h"
 #include "core/game_settings.h"
 #include "core/not_built.h"
 #include "engine/script_world_ops.h"
@@ -115,9 +118,16 @@ int AppGameHost::RunExamineViewer(const ExamineRequest& request) {
 void AppGameHost::PlayMovieAndClose(const char* path) {
     if (pgMoviePlayer == nullptr) return;
     const int captions = pgUserSettings != nullptr ? pgUserSettings->captioning : 0;
-    // The player may rewrite the name it is given (its drive letter): hand it a copy.
-    std::string name = path != nullptr ? path : "";
-    (void)pgMoviePlayer->PlayMovie(name.data(), captions, 0, 0);
+    // The player may rewrite the name in place (another drive's letter before it): it gets a
+    // copy in a buffer of the size it writes to.
+    char name[kMoviePathSize] = {};
+    const size_t length = path != nullptr ? std::strlen(path) : 0;
+    if (length >= sizeof name) {
+        DebugPrint(1, "PlayMovieAndClose: the path %s is too long\n", path);
+        return;
+    }
+    if (length > 0) std::memcpy(name, path, length);
+    (void)pgMoviePlayer->PlayMovie(name, captions, 0, 0);
     pgMoviePlayer->CloseMciDevice(0);
 }
 
@@ -151,6 +161,8 @@ void InstallGameServices() {
     SetGameHost(&host);
     static AppWorldViewHost worldViewHost;
     SetWorldViewHost(&worldViewHost);
+    static AppMovieHost movieHost;
+    SetMovieHost(&movieHost);
     static AppScriptMediaHost mediaHost;
     SetScriptMediaHost(&mediaHost);
     RegisterUpperLayers();

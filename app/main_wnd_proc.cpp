@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/display_startup.h"
 #include "app/main_loop.h"
 #include "core/app_active.h"
 #include "core/debug_log.h"
@@ -131,6 +132,7 @@ plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
         case WM_CREATE:
             return 0;
         case WM_DESTROY:
+            ReleaseMainWindowClaim();
             PostQuitMessage(0);
             return 0;
         case WM_PAINT:

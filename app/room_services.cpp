@@ -1,12 +1,13 @@
 #include "app/room_services.h"
 
 #include "app/shutdown.h"
-#include "core/not_built.h"
 #include "engine/world_view.h"
 #include "game/camera_state.h"
 #include "graphics/canvas.h"
 #include "graphics/screen_canvas.h"
 #include "interface/game_screen.h"
+#include "media/caption_box.h"
+#include "media/movie_player.h"
 #include "media/music.h"
 #include "media/sound_3d.h"
 #include "platform/process.h"
@@ -31,16 +32,28 @@ int RoomServices::ScreenWidth() {
     return pgScreenCanvas ? pgScreenCanvas->width : 640;
 }
 
-void RoomServices::CloseMciDevice(int /*repaint*/) {
-    NotBuiltYet("movie player's shared video device");
+void RoomServices::CloseMciDevice(int repaint) {
+    if (pgMoviePlayer) (void)pgMoviePlayer->CloseMciDevice(repaint);
 }
 
-void RoomServices::PlaceCaptionBox(int, int, int, int, int) {
-    NotBuiltYet("speech caption box");
+namespace {
+
+// The game screen makes the box only when a window manager exists.
+CaptionBox* SpeechCaptions() {
+    return pgGameScreen ? pgGameScreen->GetCaptionBox() : nullptr;
+}
+
+}  // namespace
+
+void RoomServices::PlaceCaptionBox(int x, int y, int width, int height, int frameFlags) {
+    CaptionBox* box = SpeechCaptions();
+    if (!box) return;
+    box->Place(x, y, width, height);
+    box->drawFlags = static_cast<uint8_t>(frameFlags);
 }
 
 void RoomServices::StopCaptions() {
-    NotBuiltYet("speech caption box");
+    if (CaptionBox* box = SpeechCaptions()) box->Stop();
 }
 
 void RoomServices::FreeAllSounds() {

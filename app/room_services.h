@@ -15,7 +15,8 @@ public:
     virtual int ScreenWidth();
     // Closes the shared video device when the settings keep it open between movies.
     virtual void CloseMciDevice(int repaint);
-    // Moves and sizes the speech caption box; frame flags: bit 0 fill, bit 1 border.
+    // Moves and sizes the speech caption box; its draw flags become the frame flags (bit 0 fill,
+    // bit 1 border).
     virtual void PlaceCaptionBox(int x, int y, int width, int height, int frameFlags);
     virtual void StopCaptions();
     virtual void FreeAllSounds();

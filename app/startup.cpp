@@ -31,6 +31,7 @@
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
 #include "interface/game_screen.h"
+#include "interface/logo_movie.h"
 #include "interface/travel_strip.h"
 #include "media/avi_text.h"
 #include "media/mci_device_table.h"
@@ -314,7 +315,7 @@ int StartUp(StartupParams& params, plat::HINSTANCE instance, int show, int& exit
     gnVideoApi = s.videoApi;
     MakeGameObjects();
     if (s.mciDefault == kMciUnchosen) AutoSelectMciDevice();
-    if (params.startMode == kStartMenu) NotBuiltYet("logo movie");
+    if (params.startMode == kStartMenu) PlayLogoMovie(pgWinMan->Root());
     pgGameScreen->ShowTitlePicture(0);
     OfferResume(params);
     NotBuiltYet("game screen focus");
@@ -329,13 +330,17 @@ int StartUp(StartupParams& params, plat::HINSTANCE instance, int show, int& exit
 
 void StartPlay(const StartupParams& params) {
     if (params.startMode == kStartScene) {
-        NotBuiltYet("character scenes");
-        DebugPrint(1, "Start-up: scene %d, entry %d\n", params.scene,
-                   params.entry < 0 ? 0 : params.entry);
+        const int entry = params.entry < 0 ? 0 : params.entry;
+        DebugPrint(1, "Start-up: scene %d, entry %d\n", params.scene, entry);
+        if (pgGameScreen != nullptr) pgGameScreen->EnterPlayMode();
+        if (pgCharacterScene == nullptr || !pgCharacterScene->Enter(params.scene, entry))
+            DebugPrint(1, "Start-up: scene %d could not be entered\n", params.scene);
     } else if (params.startMode == kStartRoom) {
-        NotBuiltYet("room loading");
-        DebugPrint(1, "Start-up: room %d, entry %d\n", params.room,
-                   params.entry < 0 ? 1 : params.entry);
+        const int entry = params.entry < 0 ? 1 : params.entry;
+        DebugPrint(1, "Start-up: room %d, entry %d\n", params.room, entry);
+        if (pgGameScreen != nullptr) pgGameScreen->EnterPlayMode();
+        if (pgRoom == nullptr || !pgRoom->Load(params.room, entry))
+            DebugPrint(1, "Start-up: room %d could not be loaded\n", params.room);
     } else if (pgGameScreen != nullptr) {
         pgGameScreen->EnterMenuMode();
     }

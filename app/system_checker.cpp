@@ -9,6 +9,7 @@
 #include "core/debug_log.h"
 #include "platform/clock.h"
 #include "platform/dialog_box.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -30,6 +31,53 @@ constexpr uint32_t kTheGameString = 16019;
 constexpr uint32_t kAgentFailedString = 16003;
 constexpr int kProgramListHelp = 74;
 constexpr int kScreenSaverHelp = 76;
+constexpr int kAlertIcon = 1043;
+constexpr int kOtherIcon = 1044;
+constexpr int kPicture = 1045;
+constexpr int kIconSize = 12;
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 102;
+constexpr int kIconColumn = 16;  // the item's fill starts this far right, its icon 14 left of that
+
+// The checker's drawing things: a button-face brush and five memory contexts, each holding
+// one of its bitmaps (null when the bitmap could not be read: that picture stays blank).
+class CheckerArt {
+public:
+    enum Slot { kAlert, kOther, kLegendOther, kLegendAlert, kPictureSlot, kSlots };
+
+    void Create() {
+        brush_ = plat::CreateSolidBrush(plat::GetSysColor(plat::COLOR_BTNFACE));
+        const int ids[kSlots] = {kAlertIcon, kOtherIcon, kOtherIcon, kAlertIcon, kPicture};
+        for (int i = 0; i < kSlots; ++i) {
+            dc_[i] = plat::CreateCompatibleDC(nullptr);
+            bitmap_[i] = plat::LoadBitmap(plat::GetModuleHandle(nullptr), ids[i]);
+            if (bitmap_[i] != nullptr) old_[i] = plat::SelectObject(dc_[i], bitmap_[i]);
+        }
+    }
+    void Delete() {
+        if (brush_ != nullptr) plat::DeleteObject(brush_);
+        brush_ = nullptr;
+        for (int i = 0; i < kSlots; ++i) {
+            if (old_[i] != nullptr) plat::SelectObject(dc_[i], old_[i]);
+            if (dc_[i] != nullptr) plat::DeleteDC(dc_[i]);
+            if (bitmap_[i] != nullptr) plat::DeleteObject(bitmap_[i]);
+            dc_[i] = nullptr;
+            bitmap_[i] = old_[i] = nullptr;
+        }
+    }
+    plat::HBRUSH Brush() const { return brush_; }
+    void Copy(Slot slot, plat::HDC to, int x, int y, int width, int height) const {
+        if (bitmap_[slot] != nullptr)
+            plat::BitBlt(to, x, y, width, height, dc_[slot], 0, 0, plat::SRCCOPY);
+    }
+
+private:
+    plat::HBRUSH brush_ = nullptr;
+    plat::HDC dc_[kSlots] = {};
+    plat::HBITMAP bitmap_[kSlots] = {};
+    plat::HGDIOBJ old_[kSlots] = {};
+};
+CheckerArt gArt;
 
 // What the running checker shares with its dialog procedures.
 struct CheckerRun {
@@ -137,6 +185,66 @@ void ShowHelp(plat::HWND dialog, int context) {
                         static_cast<uintptr_t>(context));
 }
 
+// Buttons, statics and the background are drawn without a backdrop of their own over the
+// button-face brush.
+bool ColourMessage(plat::UINT message, plat::WPARAM wParam, plat::INT_PTR& answer) {
+    if (message != plat::WM_CTLCOLORDLG && message != plat::WM_CTLCOLORBTN &&
+        message != plat::WM_CTLCOLORSTATIC)
+        return false;
+    plat::SetBkMode(reinterpret_cast<plat::HDC>(wParam), plat::TRANSPARENT);
+    answer = reinterpret_cast<plat::INT_PTR>(gArt.Brush());
+    return true;
+}
+
+void DrawPicture(const plat::DRAWITEMSTRUCT& item) {
+    gArt.Copy(CheckerArt::kPictureSlot, item.hDC, 0, 0, kPictureWidth, kPictureHeight);
+}
+
+// A list entry: its icon by the prefix letter, then the title without it over the highlight
+// or the window colour.
+void DrawProgram(plat::HWND dialog, const plat::DRAWITEMSTRUCT& item) {
+    if (item.itemID == static_cast<plat::UINT>(-1)) return;
+    const auto length =
+        plat::SendDlgItemMessage(dialog, kProgramList, plat::LB_GETTEXTLEN, item.itemID, 0);
+    if (length < 1) return;
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    plat::SendDlgItemMessage(dialog, kProgramList, plat::LB_GETTEXT, item.itemID,
+                             reinterpret_cast<plat::LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    const bool selected = (item.itemState & plat::ODS_SELECTED) != 0;
+    plat::RECT fill = item.rcItem;
+    fill.left += kIconColumn;
+    plat::FillRect(item.hDC, &fill,
+                   plat::GetSysColorBrush(selected ? plat::COLOR_HIGHLIGHT : plat::COLOR_WINDOW));
+    const int iconTop = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - kIconSize) / 2;
+    gArt.Copy(text[0] == 'b' ? CheckerArt::kAlert : CheckerArt::kOther, item.hDC, fill.left - 14,
+              iconTop, kIconSize, kIconSize);
+    plat::SetTextColor(
+        item.hDC, plat::GetSysColor(selected ? plat::COLOR_HIGHLIGHTTEXT : plat::COLOR_WINDOWTEXT));
+    plat::SetBkMode(item.hDC, plat::TRANSPARENT);
+    plat::TextOut(item.hDC, fill.left + 2, item.rcItem.top + 1, text.c_str() + 1,
+                  static_cast<int>(text.size()) - 1);
+}
+
+void DrawProgramListItem(plat::HWND dialog, const plat::DRAWITEMSTRUCT& item) {
+    switch (item.CtlID) {
+        case kProgramList:
+            DrawProgram(dialog, item);
+            break;
+        case kPictureButton:
+            DrawPicture(item);
+            break;
+        case kLegendAlert:
+            gArt.Copy(CheckerArt::kLegendAlert, item.hDC, 0, 0, kIconSize, kIconSize);
+            break;
+        case kLegendOther:
+            gArt.Copy(CheckerArt::kLegendOther, item.hDC, 0, 0, kIconSize, kIconSize);
+            break;
+        default:
+            break;
+    }
+}
+
 // ---- dialog 1040: the running programs --------------------------------------------------------
 
 struct ListPass {
@@ -188,8 +296,12 @@ void EnableClose(plat::HWND dialog, bool on) {
 }
 
 plat::INT_PTR ProgramListProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam,
-                              plat::LPARAM) {
+                              plat::LPARAM lParam) {
+    if (plat::INT_PTR brush = 0; ColourMessage(message, wParam, brush)) return brush;
     switch (message) {
+        case plat::WM_DRAWITEM:
+            DrawProgramListItem(dialog, *reinterpret_cast<const plat::DRAWITEMSTRUCT*>(lParam));
+            return plat::TRUE;
         case plat::WM_INITDIALOG: {
             CenterOnWindow(dialog, nullptr);
             gRun.foundLevel = -1;
@@ -250,8 +362,14 @@ plat::INT_PTR ProgramListProc(plat::HWND dialog, plat::UINT message, plat::WPARA
 // ---- dialog 1042: the screen saver ------------------------------------------------------------
 
 plat::INT_PTR ScreenSaverProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam,
-                              plat::LPARAM) {
+                              plat::LPARAM lParam) {
+    if (plat::INT_PTR brush = 0; ColourMessage(message, wParam, brush)) return brush;
     switch (message) {
+        case plat::WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const plat::DRAWITEMSTRUCT*>(lParam);
+            if (item.CtlID == kPictureButton) DrawPicture(item);
+            return plat::TRUE;
+        }
         case plat::WM_INITDIALOG:
             CenterOnWindow(dialog, nullptr);
             FillInTitle(dialog, GameTitle());
@@ -441,7 +559,7 @@ int CheckSystemAgent(plat::HWND mainWindow) {
 int RunSystemChecker(plat::HWND mainWindow) {
     gRun = CheckerRun{};
     gRun.mainWindow = mainWindow;
-    // The native dialogs draw no pictures here: their bitmaps stay blank.
+    gArt.Create();
     if (plat::HWND autorun = plat::FindWindow(kAutorunTitle, kAutorunTitle))
         plat::PostMessage(autorun, plat::WM_CLOSE, 0, 0);
     ReadTolvanIni();
@@ -463,6 +581,7 @@ int RunSystemChecker(plat::HWND mainWindow) {
                 result = 2;
         }
     }
+    gArt.Delete();
     WriteSetting("CheckerLevel", gTolvan.checkerLevel);
     WriteSetting("ScreenSaverCheck", gTolvan.screenSaverCheck);
     return result;

@@ -62,10 +62,6 @@ float LevellingRate(float speed, float difference, float slowZone) {
 
 }  // namespace
 
-int16_t ToRecordUnits16(float units) {
-    return Truncate16(units * kRecordUnitsPerUnit);
-}
-
 // ---- the camera record ---------------------------------------------------------------------
 
 int WorldView::GetCameraState(CameraState* record) const {
@@ -84,6 +80,17 @@ int WorldView::GetCameraState(CameraState* record) const {
         record->stair = stairs ? static_cast<int16_t>(stairs->GetSelector()) : int16_t{0};
     }
     return 0;
+}
+
+// A moving object's place in record units; the rest of the record, and the record of any other
+// object, is left as it was.
+void WorldView::GetObjectPosition(int id, CameraState* record) {
+    if (!record || !world_ || !world_->IsMovingObjectId(id)) return;
+    float x = 0, y = 0, z = 0;
+    world_->GetObjectPosition(id, &x, &y, &z);
+    record->x = Truncate16(x * kRecordUnitsPerUnit);
+    record->z = Truncate16(z * kRecordUnitsPerUnit);
+    record->height = Truncate16(y * kRecordUnitsPerUnit);
 }
 
 int WorldView::SetCameraState(const CameraState* record) {

@@ -44,9 +44,6 @@ inline constexpr float kRecordUnitsPerUnit = 16;
 inline constexpr float kLimitScale = 65535;
 // A height in 1/16 units becomes a limit as h x 4096 / 65535 (the stored limit is h << 12).
 inline constexpr int32_t kLimitFromHeight = 4096;
-// A length in world units in the record's 1/16 units: truncated toward zero, the low 16 bits
-// kept.
-int16_t ToRecordUnits16(float units);
 
 // Collision and stairs act while this is set; the developer option of the configuration
 // switches it off to walk through walls.

@@ -53,6 +53,8 @@ public:
     // done, 0 (moving) or -1 (key queries).
     void StartObjectPath(int32_t id, int32_t key);
     int IsObjectMoving(int32_t id) const;
+    // Whether the id names one of the moving objects (running or not).
+    bool IsMovingObjectId(int32_t id) const { return MovingNumber(id) >= 0; }
     void StopObjectPath(int32_t id);
     int32_t GetObjectKeyCount(int32_t id) const;
     int32_t GetObjectKey(int32_t id) const;

@@ -4,10 +4,8 @@
 
 #include "core/debug_log.h"
 #include "engine/rasterizer.h"
-#include "engine/viewer_motion.h"
 #include "engine/world.h"
 #include "engine/world_view.h"
-#include "game/camera_state.h"
 #include "platform/direct_draw.h"
 
 namespace {
@@ -58,15 +56,6 @@ int WorldView::IsObjectPathDone(int id) {
 
 int WorldView::IsObjectPathRunning(int id) const {
     return IsWorldId(world_.get(), id) ? world_->IsObjectMoving(id) : 0;
-}
-
-void WorldView::GetObjectPosition(int id, CameraState* record) {
-    if (!record || !IsWorldId(world_.get(), id) || world_->GetObjectKeyCount(id) < 0) return;
-    float x = 0, y = 0, z = 0;
-    world_->GetObjectPosition(id, &x, &y, &z);
-    record->x = ToRecordUnits16(x);
-    record->z = ToRecordUnits16(z);
-    record->height = ToRecordUnits16(y);
 }
 
 // ---- visibility ----------------------------------------------------------------------------

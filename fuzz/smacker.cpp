@@ -1,7 +1,8 @@
 // libFuzzer entry point for Smacker movies: the input is a whole movie file opened through the
-// platform's Smacker library and every frame (up to a limit) decoded into a small buffer of
-// each surface type at an offset that cuts the frame, as the movie player draws them (see
-// docs/movie_dialogs.md).
+// platform's Smacker library with every sound track chosen, and every frame (up to a limit)
+// decoded into a small buffer of each surface type at an offset that cuts the frame, as the
+// movie player draws them, its sound queued to the headless wave output, with the sound
+// switched, set and jumped on the way (see docs/movie_dialogs.md).
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         plat::SmackToBuffer(movie, i % 7, i % 5, pitch, 12, buffer.data(), type);
         plat::SmackDoFrame(movie);
         plat::SmackNextFrame(movie);
+        if (i % 4 == 1) plat::SmackVolumePan(movie, 0xFE000, i * 0x1000, i * 0x800);
+        if (i % 8 == 3) plat::SmackSoundOnOff(movie, (i / 8) % 2);
     }
+    plat::SmackSoundOnOff(movie, 1);
     plat::SmackGoto(movie, 0);
     plat::SmackDoFrame(movie);
     plat::SmackClose(movie);

@@ -1,6 +1,5 @@
 #include "media/movie_host.h"
 
-#include "core/not_built.h"
 #include "media/movie_player.h"
 
 namespace {
@@ -11,11 +10,7 @@ MovieHost* gMovieHost = &gIdleMovieHost;
 }  // namespace
 
 void MovieHost::PrepareDisplay() {
-    if (pgMoviePlayer != nullptr) {
-        pgMoviePlayer->PrepareDisplay();
-        return;
-    }
-    NotBuiltYet("movie player");
+    if (pgMoviePlayer != nullptr) (void)pgMoviePlayer->PrepareDisplay();
 }
 
 MovieHost& GetMovieHost() {

@@ -1,7 +1,8 @@
 // What the movie dialogs need of the layers above the media: the main window, the 3-D view's
 // loading flag, the movie player's display preparation and the game screen (its notebook panel,
-// its title picture and its repaint). The program entry installs the one that reaches them;
-// until then every call answers as if none of those existed.
+// its title picture and its repaint). The program entry installs the one that reaches them
+// (app/app_movie_host.h); until then, and in tests of the media alone, every call answers as if
+// none of those existed, but the display is still prepared by the movie player when there is one.
 #pragma once
 
 #include "platform/win_types.h"

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
+#include "platform/dialog_paint.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -32,6 +35,10 @@ struct ControlState {
     UINT check = BST_UNCHECKED;
     std::vector<ListItem> items;
     int selection = -1;
+    int topIndex = 0;
+    RECT rect;                   // in the dialog's pixels
+    HBITMAP image = nullptr;     // a picture's or a bitmap button's
+    HBITMAP ownImage = nullptr;  // the picture its template named, freed with it
 };
 
 struct DialogState {
@@ -40,6 +47,7 @@ struct DialogState {
     bool ended = false;
     INT_PTR result = 0;
     std::vector<HWND> controls;  // in template order
+    HBITMAP surface = nullptr;   // what the dialog looks like
 };
 
 std::recursive_mutex gDialogMutex;
@@ -83,17 +91,39 @@ LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     return 0;
 }
 
-LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::recursive_mutex> lock(gDialogMutex);
     ControlState* c = ControlOf(hwnd);
     if (!c) return 0;
     if (message == BM_GETCHECK) return c->check;
     if (message == BM_SETCHECK) c->check = static_cast<UINT>(wParam);
+    if (message == BM_GETIMAGE) return reinterpret_cast<LRESULT>(c->image);
+    if (message == BM_SETIMAGE && wParam == IMAGE_BITMAP)
+        return reinterpret_cast<LRESULT>(
+            std::exchange(c->image, reinterpret_cast<HBITMAP>(lParam)));
     return 0;
 }
 
-LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM) {
+LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard<std::recursive_mutex> lock(gDialogMutex);
+    ControlState* c = ControlOf(hwnd);
+    if (!c) return 0;
+    if (message == STM_GETIMAGE) return reinterpret_cast<LRESULT>(c->image);
+    if (message == STM_SETIMAGE && wParam == IMAGE_BITMAP)
+        return reinterpret_cast<LRESULT>(
+            std::exchange(c->image, reinterpret_cast<HBITMAP>(lParam)));
     return 0;
+}
+
+// A list keeps its selection in view.
+void ShowSelection(ControlState& c) {
+    const int count = static_cast<int>(c.items.size());
+    const int shown = VisibleListItems(c.rect);
+    if (c.selection >= 0) {
+        if (c.selection < c.topIndex) c.topIndex = c.selection;
+        if (c.selection >= c.topIndex + shown) c.topIndex = c.selection - shown + 1;
+    }
+    c.topIndex = std::max(0, std::min(c.topIndex, count - shown));
 }
 
 LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -114,15 +144,26 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
             if (c->selection == static_cast<int>(index)) c->selection = -1;
             if (c->selection > static_cast<int>(index)) --c->selection;
+            ShowSelection(*c);
             return static_cast<LRESULT>(items.size());
         case LB_RESETCONTENT:
             items.clear();
             c->selection = -1;
+            c->topIndex = 0;
             return 0;
         case LB_SETCURSEL:
             // -1 clears the selection, as does any index past the end (which also fails).
             c->selection = valid ? static_cast<int>(index) : -1;
+            ShowSelection(*c);
             return valid ? c->selection : LB_ERR;
+        case LB_GETTOPINDEX:
+            return c->topIndex;
+        case LB_SETTOPINDEX:
+            if (!valid) return LB_ERR;
+            c->topIndex = static_cast<int>(index);
+            c->topIndex = std::max(0, std::min(c->topIndex, static_cast<int>(items.size()) -
+                                                                VisibleListItems(c->rect)));
+            return 0;
         case LB_GETCURSEL:
             return c->selection;
         case LB_GETCOUNT:
@@ -192,27 +233,49 @@ DialogView Snapshot(HWND dialog) {
     DialogView view;
     view.title = TextOf(dialog);
     std::vector<HWND> controls;
+    HBITMAP surface = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(gDialogMutex);
         auto it = Dialogs().find(dialog);
         if (it == Dialogs().end()) return view;
         view.id = it->second.templateId;
         controls = it->second.controls;
+        surface = it->second.surface;
     }
+    std::vector<PaintControl> paint;
     for (HWND hwnd : controls) {
         DialogView::Control control;
+        PaintControl p;
         control.text = TextOf(hwnd);
         control.enabled = IsWindowEnabled(hwnd) != 0;
+        p.hwnd = hwnd;
+        p.text = control.text;
+        p.enabled = control.enabled;
+        p.visible = IsWindowVisible(hwnd) != 0;
         std::lock_guard<std::recursive_mutex> lock(gDialogMutex);
         const ControlState* c = ControlOf(hwnd);
         if (!c) continue;
-        control.id = c->id;
+        control.id = p.id = c->id;
         control.kind = KindOf(*c);
-        control.checked = c->check == BST_CHECKED;
-        for (const ListItem& item : c->items)
+        control.checked = p.checked = c->check == BST_CHECKED;
+        for (const ListItem& item : c->items) {
             control.items.push_back(item.text);
-        control.selection = c->selection;
+            p.itemData.push_back(item.data);
+        }
+        p.items = control.items;
+        control.selection = p.selection = c->selection;
+        control.topIndex = p.topIndex = c->topIndex;
+        control.rect = p.rect = c->rect;
+        p.className = c->className;
+        p.style = c->style;
+        p.image = c->image;
         view.controls.push_back(std::move(control));
+        paint.push_back(std::move(p));
+    }
+    // The lock is not held while drawing: the procedure is asked for colours and drawings.
+    if (surface) {
+        PaintDialog(dialog, surface, paint);
+        GetBitmapPixels(surface, view.width, view.height, view.pixels);
     }
     return view;
 }
@@ -276,6 +339,7 @@ void SelectItem(HWND dialog, int id, int index, bool twice) {
         ControlState* c = ControlOf(list);
         if (!c || index < 0 || index >= static_cast<int>(c->items.size())) return;
         c->selection = index;
+        ShowSelection(*c);
         style = c->style;
     }
     if (!(style & LBS_NOTIFY)) return;
@@ -330,20 +394,32 @@ bool NextUserAction(const DialogView& view, DialogAction& out) {
     return HeadlessDialogs().Next(view.id, out);
 }
 
+// A picture whose template names a bitmap of the program's resources ("1045" or a name).
+HBITMAP TemplatePicture(const DialogItem& item) {
+    if (!Is(item.className, kStaticClass) || (item.style & SS_TYPEMASK) != SS_BITMAP ||
+        item.text.empty())
+        return nullptr;
+    const bool number =
+        item.text.find_first_not_of("0123456789") == std::string::npos && item.text.size() <= 5;
+    const ResourceId name = number ? ResourceId(std::stoi(item.text)) : ResourceId(item.text);
+    return LoadBitmap(GetModuleHandle(nullptr), name);
+}
+
 HWND CreateDialogWindows(const DialogTemplate& t, HWND owner) {
     RegisterDialogClasses();
     (void)owner;  // owned, not a child: the dialog is a top-level window of its own
-    HWND dialog = CreateWindow(kDialogClass, t.title.c_str(), t.style & ~WS_VISIBLE, t.x, t.y, t.cx,
-                               t.cy, nullptr, nullptr, nullptr, nullptr);
+    constexpr int k = kDialogUnitPixels;
+    HWND dialog = CreateWindow(kDialogClass, t.title.c_str(), t.style & ~WS_VISIBLE, t.x * k,
+                               t.y * k, t.cx * k, t.cy * k, nullptr, nullptr, nullptr, nullptr);
     if (!dialog) return nullptr;
     std::vector<HWND> controls;
     for (const DialogItem& item : t.items) {
         const bool known = Is(item.className, kButtonClass) || Is(item.className, kStaticClass) ||
                            Is(item.className, kListBoxClass);
         if (!known) continue;
-        HWND control =
-            CreateWindow(item.className.c_str(), item.text.c_str(), item.style & ~WS_VISIBLE,
-                         item.x, item.y, item.cx, item.cy, dialog, nullptr, nullptr, nullptr);
+        HWND control = CreateWindow(item.className.c_str(), item.text.c_str(),
+                                    item.style & ~WS_VISIBLE, item.x * k, item.y * k, item.cx * k,
+                                    item.cy * k, dialog, nullptr, nullptr, nullptr);
         if (!control) continue;
         if (item.style & WS_DISABLED) EnableWindow(control, FALSE);
         if (item.style & WS_VISIBLE) ShowWindow(control, SW_SHOWNA);
@@ -353,12 +429,16 @@ HWND CreateDialogWindows(const DialogTemplate& t, HWND owner) {
         state.id = item.id;
         state.className = item.className;
         state.style = item.style;
+        state.rect = RECT{item.x * k, item.y * k, (item.x + item.cx) * k, (item.y + item.cy) * k};
+        state.ownImage = state.image = TemplatePicture(item);
         Controls()[control] = std::move(state);
         controls.push_back(control);
     }
     std::lock_guard<std::recursive_mutex> lock(gDialogMutex);
-    Dialogs()[dialog].controls = std::move(controls);
-    Dialogs()[dialog].templateId = t.id;
+    DialogState& state = Dialogs()[dialog];
+    state.controls = std::move(controls);
+    state.templateId = t.id;
+    state.surface = CreateCompatibleBitmap(nullptr, std::max(1, t.cx * k), std::max(1, t.cy * k));
     return dialog;
 }
 
@@ -366,8 +446,11 @@ void ForgetDialog(HWND dialog) {
     std::lock_guard<std::recursive_mutex> lock(gDialogMutex);
     auto it = Dialogs().find(dialog);
     if (it == Dialogs().end()) return;
-    for (HWND control : it->second.controls)
+    for (HWND control : it->second.controls) {
+        if (ControlState* c = ControlOf(control); c && c->ownImage) DeleteObject(c->ownImage);
         Controls().erase(control);
+    }
+    if (it->second.surface) DeleteObject(it->second.surface);
     Dialogs().erase(it);
 }
 
@@ -377,6 +460,19 @@ const DialogView::Control* DialogView::Find(int controlId) const {
     for (const Control& c : controls)
         if (c.id == controlId) return &c;
     return nullptr;
+}
+
+uint32_t DialogView::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+}
+
+uint32_t DialogView::Pixel(int controlId, int x, int y) const {
+    const Control* c = Find(controlId);
+    if (!c || x < 0 || y < 0 || x >= c->rect.right - c->rect.left ||
+        y >= c->rect.bottom - c->rect.top)
+        return 0xFFFFFFFF;
+    return Pixel(c->rect.left + x, c->rect.top + y);
 }
 
 INT_PTR DialogBoxIndirectParam(HINSTANCE, const DialogTemplate& t, HWND owner, DLGPROC proc,
@@ -440,6 +536,9 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE, const DialogTemplate& t, HWND owner, D
     if (record.closing.id == 0) record.closing.id = t.id;
     ForgetDialog(dialog);
     DestroyWindow(dialog);
+#ifdef WARDHALL_HAVE_SDL
+    if (GetBackend().Kind() == BackendKind::Sdl) SdlDialogClosed();
+#endif
     if (GetBackend().Kind() == BackendKind::Headless) {
         OutputDebugString("dialog " + std::to_string(t.id) + " \"" + record.closing.title +
                           "\" ended with " + std::to_string(result) +

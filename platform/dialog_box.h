@@ -1,9 +1,10 @@
 // Native dialog boxes: a modal dialog run by its own procedure, over push buttons, check boxes,
-// radio buttons, group boxes, static texts and list boxes, with timers and help, as the
-// system's dialog manager runs them. There is no desktop to draw them on. The headless back end
-// plays a script of what the user does, per dialog, and keeps what each dialog showed; the SDL
-// back end shows each state of a dialog as a plain box of its texts with one button for every
-// control that can be pressed.
+// radio buttons, group boxes, static texts, pictures and list boxes, with timers and help, as
+// the system's dialog manager runs them. Each dialog is drawn into a bitmap of its own through
+// platform/gdi.h: the procedure picks colours and brushes (WM_CTLCOLOR*) and draws owner-drawn
+// buttons and list items itself (WM_DRAWITEM). The headless back end plays a script of what
+// the user does, per dialog, and keeps what each dialog showed, pixels included; the SDL back
+// end shows the drawn dialog in a window of its own and takes the pointer and keys there.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,12 @@
 #include "platform/win_types.h"
 
 namespace plat {
+
+// Pixels to a dialog unit, across and down: the dialog font's characters are about 8 units
+// wide and 13 pixels high.
+inline constexpr int kDialogUnitPixels = 2;
+// The height of an item of a list box.
+inline constexpr int kListItemHeight = 16;
 
 using INT_PTR = intptr_t;
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
@@ -45,7 +52,15 @@ enum : UINT {
     LB_GETCOUNT = 0x018B,
     LB_GETITEMDATA = 0x0199,
     LB_SETITEMDATA = 0x019A,
+    LB_GETTOPINDEX = 0x018E,
+    LB_SETTOPINDEX = 0x0197,
+    BM_GETIMAGE = 0x00F6,
+    BM_SETIMAGE = 0x00F7,
+    STM_SETIMAGE = 0x0172,
+    STM_GETIMAGE = 0x0173,
 };
+// The image kind of BM_SETIMAGE and STM_SETIMAGE (wParam): bitmaps only.
+enum : WPARAM { IMAGE_BITMAP = 0 };
 
 // Button styles (the low four bits) and states.
 enum : DWORD {
@@ -58,6 +73,14 @@ enum : DWORD {
     BS_AUTORADIOBUTTON = 0x9,
     BS_OWNERDRAW = 0xB,
     BS_TYPEMASK = 0xF,
+    BS_BITMAP = 0x80,
+    SS_LEFT = 0x0,
+    SS_CENTER = 0x1,
+    SS_RIGHT = 0x2,
+    SS_BITMAP = 0xE,
+    SS_TYPEMASK = 0x1F,
+    WS_BORDER = 0x00800000u,
+    WS_VSCROLL = 0x00200000u,
     WS_GROUP = 0x00020000u,
     WS_TABSTOP = 0x00010000u,
     WS_DISABLED = 0x08000000u,
@@ -169,13 +192,23 @@ struct DialogView {
         bool enabled = true;
         std::vector<std::string> items;  // a list's strings
         int selection = -1;
+        int topIndex = 0;  // a list's first item shown
+        RECT rect;         // in the dialog's pixels
     };
     int id = 0;
     std::string title;
     std::vector<Control> controls;
+    // The dialog as drawn: width x height pixels 0x00RRGGBB, rows top first.
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
 
     // Null when the dialog has no control of that id.
     const Control* Find(int controlId) const;
+    // The pixel at (x, y) of the dialog, or of the control 'controlId' when it is given;
+    // 0xFFFFFFFF outside.
+    uint32_t Pixel(int x, int y) const;
+    uint32_t Pixel(int controlId, int x, int y) const;
 };
 
 // The headless back end's dialogs. Actions are queued per dialog id and taken in order while
@@ -212,8 +245,10 @@ private:
 };
 DialogScript& HeadlessDialogs();
 
-// The SDL back end's plain dialog: the view as a box of texts and buttons; false when the box
-// could not be shown.
+// The SDL back end's dialog: shows the view in its window and waits a little for the user (a
+// wait with nothing done is a kWait of 0, so the dialog's timers run); false when the window
+// could not be shown. SdlDialogClosed takes the window away when the dialog ends.
 bool SdlDialogAction(const DialogView& view, DialogAction& out);
+void SdlDialogClosed();
 
 }  // namespace plat

@@ -531,8 +531,8 @@ private:
                 continue;
             }
             ResourceId type;
-            if (IsWord("RCDATA")) {
-                type = ResourceId(RT_RCDATA);
+            if (IsWord("RCDATA") || IsWord("BITMAP")) {
+                type = ResourceId(IsWord("RCDATA") ? RT_RCDATA : RT_BITMAP);
                 if (!Advance()) return false;
             } else if (!Id(type)) {
                 return false;
@@ -676,6 +676,10 @@ private:
             return Fail("resource " + name.ToString() + " of type " + type.ToString() +
                         " given twice");
         }
+        // A bitmap is kept as the system keeps it: without the header of its file.
+        if (type == ResourceId(RT_BITMAP) && bytes.size() >= 14 && bytes[0] == 'B' &&
+            bytes[1] == 'M')
+            bytes.erase(bytes.begin(), bytes.begin() + 14);
         module_.Add(type, name, std::move(bytes));
         return true;
     }

@@ -1,7 +1,8 @@
-// The SDL back end's dialogs, plainly: the dialog's texts and list in one box, with a button
-// for every push button, check box and radio button that can be pressed, and one for each list
-// entry (up to a few). Each press is one user action; the dialog's procedure answers it and the
-// box comes back with the new state until the dialog ends.
+// The SDL back end's dialogs: the drawn dialog in a window of its own (the game's window stays
+// as it is behind it). A press of the left button on a control is a user action (on a list, the
+// item under the pointer; two quick presses a double click), Enter, Escape, F1 and the arrow
+// keys (the list's selection) are the keys, and closing the window is Escape. While the dialog
+// is up, input meant for other windows is dropped, as a modal dialog's owner is disabled.
 #include <SDL.h>
 
 #include <string>
@@ -13,72 +14,161 @@
 namespace plat {
 namespace {
 
-constexpr int kMaxListButtons = 6;
+constexpr Uint32 kWaitMs = 50;
 
-std::string WithoutHotKeys(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
-        out += text[i];
+struct DialogWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    int cursor = SDL_DISABLE;
+};
+DialogWindow gWindow;
+
+void Close() {
+    if (gWindow.texture) SDL_DestroyTexture(gWindow.texture);
+    if (gWindow.renderer) SDL_DestroyRenderer(gWindow.renderer);
+    if (gWindow.window) {
+        SDL_DestroyWindow(gWindow.window);
+        SDL_ShowCursor(gWindow.cursor);
     }
-    return out;
+    gWindow = DialogWindow{};
+}
+
+bool Show(const DialogView& view) {
+    if (view.width <= 0 || view.height <= 0 || view.pixels.empty()) return false;
+    if (gWindow.window && (gWindow.width != view.width || gWindow.height != view.height)) Close();
+    if (!gWindow.window) {
+        gWindow.window = SDL_CreateWindow(view.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, view.width, view.height, 0);
+        if (!gWindow.window) {
+            OutputDebugString(std::string("dialog: SDL_CreateWindow: ") + SDL_GetError() + "\n");
+            return false;
+        }
+        gWindow.renderer = SDL_CreateRenderer(gWindow.window, -1, SDL_RENDERER_SOFTWARE);
+        if (gWindow.renderer)
+            gWindow.texture =
+                SDL_CreateTexture(gWindow.renderer, SDL_PIXELFORMAT_RGB888,
+                                  SDL_TEXTUREACCESS_STREAMING, view.width, view.height);
+        if (!gWindow.texture) {
+            OutputDebugString(std::string("dialog: SDL renderer: ") + SDL_GetError() + "\n");
+            Close();
+            return false;
+        }
+        gWindow.width = view.width;
+        gWindow.height = view.height;
+        gWindow.cursor = SDL_ShowCursor(SDL_QUERY);
+        SDL_ShowCursor(SDL_ENABLE);
+        SDL_RaiseWindow(gWindow.window);
+    }
+    SDL_SetWindowTitle(gWindow.window, view.title.c_str());
+    SDL_UpdateTexture(gWindow.texture, nullptr, view.pixels.data(),
+                      view.width * static_cast<int>(sizeof(uint32_t)));
+    SDL_RenderClear(gWindow.renderer);
+    SDL_RenderCopy(gWindow.renderer, gWindow.texture, nullptr, nullptr);
+    SDL_RenderPresent(gWindow.renderer);
+    return true;
+}
+
+bool Pressable(const DialogView::Control& c) {
+    return c.enabled && (c.kind == "button" || c.kind == "default" || c.kind == "checkbox" ||
+                         c.kind == "radio" || c.kind == "list");
+}
+
+bool Inside(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+bool Press(const DialogView& view, int x, int y, int clicks, DialogAction& out) {
+    for (const DialogView::Control& c : view.controls) {
+        if (!Pressable(c) || !Inside(c.rect, x, y)) continue;
+        if (c.kind != "list") {
+            out = DialogAction::Click(c.id);
+            return true;
+        }
+        const int index = c.topIndex + (y - c.rect.top - 1) / kListItemHeight;
+        if (index < 0 || index >= static_cast<int>(c.items.size())) return false;
+        out = clicks >= 2 ? DialogAction::DoubleClick(c.id, index)
+                          : DialogAction::Select(c.id, index);
+        return true;
+    }
+    return false;
+}
+
+// The arrow keys move the selection of the dialog's first list.
+bool Arrow(const DialogView& view, int step, DialogAction& out) {
+    for (const DialogView::Control& c : view.controls) {
+        if (c.kind != "list" || !c.enabled || c.items.empty()) continue;
+        const int last = static_cast<int>(c.items.size()) - 1;
+        int index = c.selection < 0 ? 0 : c.selection + step;
+        index = index < 0 ? 0 : index > last ? last : index;
+        out = DialogAction::Select(c.id, index);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 bool SdlDialogAction(const DialogView& view, DialogAction& out) {
-    std::string message;
-    std::vector<DialogAction> actions;
-    std::vector<std::string> labels;
-    for (const DialogView::Control& c : view.controls) {
-        const std::string text = WithoutHotKeys(c.text);
-        if (c.kind == "static" || c.kind == "group") {
-            if (!text.empty()) message += text + "\n\n";
-        } else if (c.kind == "list") {
-            for (size_t i = 0; i < c.items.size(); ++i) {
-                message += (static_cast<int>(i) == c.selection ? "> " : "  ") + c.items[i] + "\n";
-                if (c.enabled && static_cast<int>(i) < kMaxListButtons) {
-                    actions.push_back(DialogAction::Select(c.id, static_cast<int>(i)));
-                    labels.push_back("Select " + std::to_string(i + 1));
+    if (!Show(view)) return false;
+    const Uint32 window = SDL_GetWindowID(gWindow.window);
+    SDL_Event event;
+    const Uint32 until = SDL_GetTicks() + kWaitMs;
+    for (Uint32 now = SDL_GetTicks(); SDL_TICKS_PASSED(until, now) == SDL_FALSE;
+         now = SDL_GetTicks()) {
+        if (!SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) break;
+        switch (event.type) {
+            case SDL_QUIT:
+                out = DialogAction::Escape();
+                return true;
+            case SDL_WINDOWEVENT:
+                if (event.window.windowID != window) break;
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    out = DialogAction::Escape();
+                    return true;
                 }
-            }
-            if (!c.items.empty()) message += "\n";
-        } else if (c.enabled) {
-            std::string label = text;
-            if (c.kind == "checkbox") label = (c.checked ? "[x] " : "[ ] ") + text;
-            if (c.kind == "radio") label = (c.checked ? "(*) " : "( ) ") + text;
-            actions.push_back(DialogAction::Click(c.id));
-            labels.push_back(label);
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Show(view);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.windowID != window || event.button.button != SDL_BUTTON_LEFT)
+                    break;
+                if (Press(view, event.button.x, event.button.y, event.button.clicks, out))
+                    return true;
+                break;
+            case SDL_KEYDOWN:
+                if (event.key.windowID != window) break;
+                switch (event.key.keysym.sym) {
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER:
+                        out = DialogAction::Enter();
+                        return true;
+                    case SDLK_ESCAPE:
+                        out = DialogAction::Escape();
+                        return true;
+                    case SDLK_F1:
+                        out = DialogAction::Help();
+                        return true;
+                    case SDLK_UP:
+                    case SDLK_DOWN:
+                        if (Arrow(view, event.key.keysym.sym == SDLK_UP ? -1 : 1, out)) return true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
         }
     }
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    for (size_t i = 0; i < actions.size(); ++i) {
-        Uint32 keys = 0;
-        const DialogView::Control* c = view.Find(actions[i].id);
-        if (c && c->kind == "default" && actions[i].kind == DialogAction::kClick)
-            keys |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        buttons.push_back({keys, static_cast<int>(i), labels[i].c_str()});
-    }
-    SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION;
-    data.title = view.title.c_str();
-    data.message = message.c_str();
-    data.numbuttons = static_cast<int>(buttons.size());
-    data.buttons = buttons.data();
-    const int cursor = SDL_ShowCursor(SDL_QUERY);
-    SDL_ShowCursor(SDL_ENABLE);
-    int pressed = -1;
-    const int result = SDL_ShowMessageBox(&data, &pressed);
-    SDL_ShowCursor(cursor);
-    if (result != 0) {
-        OutputDebugString(std::string("SDL_ShowMessageBox: ") + SDL_GetError() + "\n");
-        return false;
-    }
-    // Closing the box is Escape.
-    out = pressed >= 0 && pressed < static_cast<int>(actions.size())
-              ? actions[static_cast<size_t>(pressed)]
-              : DialogAction::Escape();
+    // Nothing done for a moment: the dialog's timers get their turn.
+    out = DialogAction::Wait(0);
     return true;
+}
+
+void SdlDialogClosed() {
+    Close();
 }
 
 }  // namespace plat

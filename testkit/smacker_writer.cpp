@@ -1,5 +1,7 @@
 #include "testkit/smacker_writer.h"
 
+#include <algorithm>
+
 #include "testkit/byte_writer.h"
 
 namespace testkit {
@@ -17,8 +19,8 @@ public:
         for (int i = 0; i < n; ++i)
             Bit((value >> i) & 1);
     }
-    std::vector<uint8_t> Take() {
-        while (bytes_.size() % 4 != 0)
+    std::vector<uint8_t> Take(size_t align) {
+        while (bytes_.size() % align != 0)
             bytes_.push_back(0);
         return bytes_;
     }
@@ -28,10 +30,10 @@ private:
     int count_ = 0;
 };
 
-// The trees, each a presence bit: the block-map, colour and full-block trees left out (their
-// values are all 0), and the block-type tree present with both of its byte trees left out, the
-// three escape codes, and a single leaf (value 0), then its closing bit.
-std::vector<uint8_t> Trees() {
+// The picture trees, each a presence bit: the block-map, colour and full-block trees left out
+// (their values are all 0), and the block-type tree present with both of its byte trees left
+// out, the three escape codes, and a single leaf (value 0), then its closing bit.
+std::vector<uint8_t> PictureTrees() {
     BitWriter bits;
     for (int tree = 0; tree < 3; ++tree)
         bits.Bit(0);
@@ -43,21 +45,155 @@ std::vector<uint8_t> Trees() {
     bits.Bits(0x3333, 16);
     bits.Bit(0);  // a leaf
     bits.Bit(0);  // end of the tree
-    return bits.Take();
+    return bits.Take(4);
 }
 
 constexpr int kPaletteFlag = 0x01;
+// Sound rate word: the rate in the low 24 bits and the kind above.
+constexpr uint32_t kSoundPacked = 0x80000000u;
+constexpr uint32_t kSoundPresent = 0x40000000u;
+constexpr uint32_t kSound16Bits = 0x20000000u;
+constexpr uint32_t kSoundStereo = 0x10000000u;
+
+// A byte tree for packed sound, written as a presence bit, the tree (1: a node followed by its
+// 0 branch and its 1 branch; 0: a leaf followed by its 8-bit value) and a closing bit. When
+// every symbol is the same byte the tree is that one leaf and a symbol takes no bits; else
+// the tree is complete, eight levels deep, and a symbol's code is its bits, highest first.
+class ByteTree {
+public:
+    explicit ByteTree(const std::vector<uint8_t>& symbols) {
+        single_ = !symbols.empty() && std::all_of(symbols.begin(), symbols.end(),
+                                                  [&](uint8_t s) { return s == symbols.front(); });
+        value_ = symbols.empty() ? 0 : symbols.front();
+    }
+    void WriteTree(BitWriter& bits) const {
+        bits.Bit(1);
+        if (single_) {
+            bits.Bit(0);
+            bits.Bits(value_, 8);
+        } else {
+            Node(bits, 0, 0);
+        }
+        bits.Bit(0);
+    }
+    void WriteSymbol(BitWriter& bits, uint8_t symbol) const {
+        if (single_) return;
+        for (int b = 7; b >= 0; --b)
+            bits.Bit((symbol >> b) & 1);
+    }
+
+private:
+    static void Node(BitWriter& bits, int depth, uint32_t prefix) {
+        if (depth == 8) {
+            bits.Bit(0);
+            bits.Bits(prefix, 8);
+            return;
+        }
+        bits.Bit(1);
+        Node(bits, depth + 1, prefix << 1);
+        Node(bits, depth + 1, (prefix << 1) | 1);
+    }
+
+    bool single_ = false;
+    uint8_t value_ = 0;
+};
+
+std::vector<uint8_t> PlainSound(const std::vector<int16_t>& samples, int bits) {
+    ByteWriter out;
+    for (int16_t s : samples) {
+        if (bits == 8)
+            out.U8(static_cast<uint32_t>(s) & 0xFF);
+        else
+            out.U16(static_cast<uint16_t>(s));
+    }
+    return out.Take();
+}
+
+uint32_t RateWord(const SmackerTrack& t) {
+    return (t.rate & 0xFFFFFF) | kSoundPresent | (t.packed ? kSoundPacked : 0) |
+           (t.bits == 16 ? kSound16Bits : 0) | (t.channels == 2 ? kSoundStereo : 0);
+}
 
 }  // namespace
 
-std::vector<uint8_t> WriteSmackerFile(int width, int height, int msPerFrame,
-                                      const std::vector<SmackerColor>& frames) {
-    const std::vector<uint8_t> trees = Trees();
-    // A frame: the palette chunk (size byte in units of 4, then 256 literal entries) and a
-    // picture of a few bytes the empty trees never read.
+std::vector<uint8_t> PackSmackerSound(const std::vector<int16_t>& samples, int channels, int bits) {
+    const int stereo = channels == 2 ? 1 : 0;
+    const bool wide = bits == 16;
+    const size_t bytesPerSample = wide ? 2 : 1;
+    // The differences, each channel from its own previous sample, split into the byte each
+    // tree codes: tree 2c (low byte) and 2c + 1 (high byte) for 16 bits, tree c for 8 bits.
+    const int treeCount = 1 << ((wide ? 1 : 0) + stereo);
+    std::vector<std::vector<uint8_t>> symbols(static_cast<size_t>(treeCount));
+    struct Coded {
+        int tree;
+        uint8_t byte;
+    };
+    std::vector<Coded> stream;
+    const size_t first = static_cast<size_t>(stereo) + 1;
+    for (size_t i = first; i < samples.size(); ++i) {
+        const int c = static_cast<int>(i) & stereo;
+        const uint32_t delta = static_cast<uint32_t>(samples[i] - samples[i - first]);
+        if (wide) {
+            stream.push_back({2 * c, static_cast<uint8_t>(delta)});
+            stream.push_back({2 * c + 1, static_cast<uint8_t>(delta >> 8)});
+        } else {
+            stream.push_back({c, static_cast<uint8_t>(delta)});
+        }
+    }
+    for (const Coded& c : stream)
+        symbols[static_cast<size_t>(c.tree)].push_back(c.byte);
+    std::vector<ByteTree> trees;
+    for (const std::vector<uint8_t>& s : symbols)
+        trees.emplace_back(s);
+
+    BitWriter out;
+    out.Bit(1);  // there is sound
+    out.Bit(stereo);
+    out.Bit(wide ? 1 : 0);
+    for (const ByteTree& t : trees)
+        t.WriteTree(out);
+    // The first sample of each channel, the last channel first; 16-bit ones high byte first.
+    for (int c = stereo; c >= 0; --c) {
+        const auto first16 =
+            static_cast<uint16_t>(static_cast<size_t>(c) < samples.size() ? samples[c] : 0);
+        if (wide) {
+            out.Bits(first16 >> 8, 8);
+            out.Bits(first16 & 0xFF, 8);
+        } else {
+            out.Bits(first16 & 0xFF, 8);
+        }
+    }
+    for (const Coded& c : stream)
+        trees[static_cast<size_t>(c.tree)].WriteSymbol(out, c.byte);
+
+    ByteWriter chunk;
+    chunk.U32(static_cast<uint32_t>(samples.size() * bytesPerSample));  // unpacked size
+    chunk.Bytes(out.Take(1));
+    return chunk.Take();
+}
+
+std::vector<uint8_t> WriteSmackerFile(int width, int height, int frameTime,
+                                      const std::vector<SmackerColor>& frames,
+                                      const std::vector<SmackerTrack>& tracks) {
+    const std::vector<uint8_t> trees = PictureTrees();
+    uint32_t largest[7] = {};
+    uint32_t rates[7] = {};
+    for (const SmackerTrack& t : tracks) {
+        if (t.index < 0 || t.index > 6) continue;
+        rates[t.index] = RateWord(t);
+        for (const std::vector<int16_t>& s : t.frames)
+            largest[t.index] = std::max(largest[t.index],
+                                        static_cast<uint32_t>(s.size() * (t.bits == 16 ? 2 : 1)));
+    }
+    // A frame: the palette chunk (size byte in units of 4, then 256 literal entries), the sound
+    // chunks (a length that counts itself, then the sound), and a picture of a few bytes the
+    // empty trees never read, as long as it takes to make the frame a whole number of words.
     std::vector<std::vector<uint8_t>> bodies;
-    for (const SmackerColor& c : frames) {
+    std::vector<uint8_t> kinds;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const SmackerColor& c = frames[f];
         ByteWriter body;
+        uint8_t kind = kPaletteFlag;
         const size_t paletteBytes = 1 + 256 * 3;
         const size_t paletteChunk = (paletteBytes + 3) / 4 * 4;
         body.U8(static_cast<uint32_t>(paletteChunk / 4));
@@ -67,28 +203,40 @@ std::vector<uint8_t> WriteSmackerFile(int width, int height, int msPerFrame,
             body.U8(c.blue & 0x3F);
         }
         body.Fill(paletteChunk - paletteBytes, 0);
-        body.Fill(8, 0);
+        for (int index = 0; index < 7; ++index) {
+            for (const SmackerTrack& t : tracks) {
+                if (t.index != index || f >= t.frames.size() || t.frames[f].empty()) continue;
+                const std::vector<uint8_t> sound =
+                    t.packed ? PackSmackerSound(t.frames[f], t.channels, t.bits)
+                             : PlainSound(t.frames[f], t.bits);
+                body.U32(static_cast<uint32_t>(sound.size() + 4));
+                body.Bytes(sound);
+                kind = static_cast<uint8_t>(kind | (2 << index));
+            }
+        }
+        body.Fill(8 + (4 - body.Size() % 4) % 4, 0);
         bodies.push_back(body.Take());
+        kinds.push_back(kind);
     }
     ByteWriter out;
     out.Text("SMK2");
     out.U32(static_cast<uint32_t>(width));
     out.U32(static_cast<uint32_t>(height));
     out.U32(static_cast<uint32_t>(frames.size()));
-    out.U32(static_cast<uint32_t>(msPerFrame));
+    out.U32(static_cast<uint32_t>(frameTime));
     out.U32(0);  // no ring frame, no interlacing
-    for (int i = 0; i < 7; ++i)
-        out.U32(0);  // largest audio chunk of each track
+    for (uint32_t size : largest)
+        out.U32(size);
     out.U32(static_cast<uint32_t>(trees.size()));
     for (int i = 0; i < 4; ++i)
         out.U32(16);  // decoded table sizes
-    for (int i = 0; i < 7; ++i)
-        out.U32(0);  // no audio tracks
+    for (uint32_t rate : rates)
+        out.U32(rate);
     out.U32(0);
     for (size_t i = 0; i < bodies.size(); ++i)
         out.U32(static_cast<uint32_t>(bodies[i].size()) | (i == 0 ? 1u : 0u));
-    for (size_t i = 0; i < bodies.size(); ++i)
-        out.U8(kPaletteFlag);
+    for (uint8_t kind : kinds)
+        out.U8(kind);
     out.Bytes(trees);
     for (const std::vector<uint8_t>& body : bodies)
         out.Bytes(body);

@@ -13,6 +13,7 @@
 #include "testkit/atm_writer.h"
 #include "testkit/byte_writer.h"
 #include "testkit/dialog_template_writer.h"
+#include "testkit/dib_writer.h"
 #include "testkit/exam_table_writer.h"
 #include "testkit/flic_writer.h"
 #include "testkit/font_writer.h"
@@ -648,10 +649,68 @@ void SubtitleSeeds() {
     Put("avi_text", "unterminated.avi", WriteSubtitledMovie(open));
 }
 
+void DibSeeds() {
+    const std::vector<uint32_t> indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
+    std::vector<uint32_t> colours;
+    for (uint32_t i : indices)
+        colours.push_back(0x102030u * (i + 1));
+    for (int bits : {1, 4, 8, 24, 32}) {
+        DibOptions o;
+        o.bits = bits;
+        if (bits <= 8) o.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+        if (bits == 1) o.palette.resize(2);
+        std::vector<uint32_t> values = bits <= 8 ? indices : colours;
+        if (bits == 1)
+            for (uint32_t& v : values)
+                v &= 1;
+        Put("dib_bitmap", "packed-" + std::to_string(bits) + ".dib", WriteDib(4, 3, values, o));
+    }
+    DibOptions file;
+    file.bits = 8;
+    file.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    file.fileHeader = true;
+    file.topDown = true;
+    Put("dib_bitmap", "file-top-down.bmp", WriteDib(4, 3, indices, file));
+    DibOptions core;
+    core.bits = 4;
+    core.coreHeader = true;
+    core.palette.assign(16, 0x808080);
+    Put("dib_bitmap", "core-header.dib", WriteDib(4, 3, indices, core));
+}
+
 void SmackerSeeds() {
     Put("smacker", "three-frames.smk",
         WriteSmackerFile(16, 8, 50, {{63, 0, 0}, {0, 63, 0}, {10, 20, 30}}));
     Put("smacker", "wide.smk", WriteSmackerFile(40, 4, 100, {{1, 2, 3}}));
+    // Sound tracks of each kind: short frames of a ramp with jumps.
+    struct Kind {
+        const char* name;
+        int channels;
+        int bits;
+        bool packed;
+    };
+    const Kind kinds[] = {{"sound-8-mono.smk", 1, 8, false},
+                          {"sound-16-stereo.smk", 2, 16, false},
+                          {"sound-packed-8-stereo.smk", 2, 8, true},
+                          {"sound-packed-16-mono.smk", 1, 16, true},
+                          {"sound-packed-16-stereo.smk", 2, 16, true}};
+    for (const Kind& k : kinds) {
+        SmackerTrack track;
+        track.rate = 11025;
+        track.channels = k.channels;
+        track.bits = k.bits;
+        track.packed = k.packed;
+        for (int f = 0; f < 3; ++f) {
+            std::vector<int16_t> samples;
+            for (int i = 0; i < 40 * k.channels; ++i) {
+                const int v = (i * 53 + f * 700 + (i % 9 == 0 ? 3000 : 0)) % 4000;
+                samples.push_back(static_cast<int16_t>(k.bits == 8 ? v % 256 : v * 8 - 16000));
+            }
+            track.frames.push_back(samples);
+        }
+        Put("smacker", k.name,
+            WriteSmackerFile(16, 8, -6667, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {track}));
+    }
 }
 
 }  // namespace
@@ -710,6 +769,7 @@ int main(int argc, char** argv) {
     MovieCaptionSeeds();
     SubtitleSeeds();
     SmackerSeeds();
+    DibSeeds();
     MciDatSeeds();
     MapRecordSeeds();
     ExamSeeds();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,21 @@ TEST_F(DisplayStartupTest, TheCheckersExitEndsWithoutAMessage) {
     EXPECT_TRUE(drive_.Exists("tolvan.ini"));
 }
 
+TEST_F(DisplayStartupTest, TheClaimLivesWithTheMainWindow) {
+    Start(kAllModes, 6);
+    ASSERT_NE(ghMainWnd, nullptr);
+    EXPECT_TRUE(plat::WindowClaimed(kMainWindowTitle, kMainWindowTitle));
+    canvas_.reset();
+    plat::DestroyWindow(ghMainWnd);
+    EXPECT_FALSE(plat::WindowClaimed(kMainWindowTitle, kMainWindowTitle));
+    // A main window made again (while another copy's window is gone) holds it again.
+    Start(kAllModes, 6);
+    ASSERT_NE(canvas_, nullptr);
+    EXPECT_TRUE(plat::WindowClaimed(kMainWindowTitle, kMainWindowTitle));
+    Start(kAllModes, 6);
+    EXPECT_TRUE(plat::WindowClaimed(kMainWindowTitle, kMainWindowTitle));
+}
+
 TEST_F(DisplayStartupTest, AgpMemoryMeansHardwareRasterMode) {
     Start(kAllModes, 6, 0, 1u << 20);
     ASSERT_NE(canvas_, nullptr);
@@ -228,6 +244,64 @@ TEST_F(DisplayStartupTest, OnlyTheAutomaticModeAndModeTwoPickASecondaryDriver) {
         canvas_.reset();
         plat::DestroyWindow(ghMainWnd);
     }
+}
+
+TEST_F(DisplayStartupTest, TheVideoDeviceNameCountsOnlyForTheAutomaticModeAndModeTwo) {
+    const struct {
+        int rasterMode;
+        const char* device;
+        int chosen;
+    } cases[] = {{-1, "", 1},       {-1, "display", 0}, {2, "", 1},
+                 {2, "display", 0}, {1, "accel", 0},    {3, "accel", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rasterMode) + " " + c.device);
+        plat::DisplayDriverConfig primary;
+        primary.modes = kAllModes;
+        primary.hardwareCaps.caps |= plat::DDCAPS_3D;
+        plat::DisplayDriverConfig secondary = primary;
+        secondary.hasGuid = true;
+        secondary.guid.data1 = 7;
+        secondary.name = "accel";
+        drivers_.reset();
+        drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
+            std::vector<plat::DisplayDriverConfig>{primary, secondary});
+        std::snprintf(settings_.videoDevice, sizeof settings_.videoDevice, "%s", c.device);
+        gnRasterMode = c.rasterMode;
+        canvas_ = CreateMainWindow(nullptr, plat::SW_SHOWNORMAL, 6);
+        ASSERT_NE(canvas_, nullptr);
+        EXPECT_EQ(pgDDVideo->chosenDriver, c.chosen);
+        canvas_.reset();
+        plat::DestroyWindow(ghMainWnd);
+    }
+}
+
+TEST_F(DisplayStartupTest, ADisplayObjectThatCannotStartIsReportedWithItsStep) {
+    // The only driver cannot be opened.
+    plat::DisplayDriverConfig broken;
+    broken.modes = kAllModes;
+    broken.failCreate = true;
+    drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
+        std::vector<plat::DisplayDriverConfig>{broken});
+    canvas_ = CreateMainWindow(nullptr, plat::SW_SHOWNORMAL, 6);
+    EXPECT_EQ(canvas_, nullptr);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].request.text, "DirectDraw Init FAILED\npVideo Init Failed.");
+    EXPECT_EQ(ghMainWnd, nullptr);
+    EXPECT_FALSE(plat::WindowClaimed(kMainWindowTitle, kMainWindowTitle));
+}
+
+TEST_F(DisplayStartupTest, APrimarySurfaceThatDoesNotFitIsReportedWithItsStep) {
+    plat::DisplayDriverConfig small;
+    small.modes = kAllModes;
+    small.trackVideoMemory = true;
+    small.videoMemory = {4096, 1000, 0, 0};
+    drivers_ =
+        std::make_unique<plat::ScopedDisplayDrivers>(std::vector<plat::DisplayDriverConfig>{small});
+    canvas_ = CreateMainWindow(nullptr, plat::SW_SHOWNORMAL, 6);
+    EXPECT_EQ(canvas_, nullptr);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].request.text, "DirectDraw Init FAILED\nCreatePrimarySurface Failed.");
+    EXPECT_EQ(ghMainWnd, nullptr);
 }
 
 }  // namespace

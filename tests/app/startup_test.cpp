@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/app_movie_host.h"
 #include "app/character_scene.h"
 #include "app/display_startup.h"
 #include "app/room.h"
@@ -31,17 +33,20 @@
 #include "interface/game_screen.h"
 #include "interface/travel_strip.h"
 #include "media/avi_text.h"
+#include "media/caption_box.h"
 #include "media/movie_player.h"
 #include "media/sound_3d.h"
 #include "menus/help_system.h"
 #include "platform/debug_output.h"
 #include "platform/display_surfaces.h"
+#include "platform/drives.h"
 #include "platform/headless_backend.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/sound_runtime.h"
 #include "platform/windows_api.h"
 #include "testkit/library_writer.h"
+#include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_runtime_directory.h"
 #include "testkit/scoped_temp_dir.h"
@@ -85,6 +90,8 @@ int AnswerBoxes() {
     return 0;
 }
 
+constexpr char kDiscMap[] = "[CD_MAP]\r\nDisk1=D\r\n";
+
 const std::vector<plat::DisplayMode> kModes = {{640, 480, 16}, {800, 600, 15}, {800, 600, 16}};
 
 class StartUpTest : public testing::Test {
@@ -100,6 +107,8 @@ protected:
         WinMan::SetPumpFunctions(AnswerBoxes, nullptr);
         previousSink_ = plat::SetDebugSink([this](std::string_view text) { debug_ += text; });
         UseDriver(true);
+        // Disc 1 in its drive (with no logo movie on it), so that a menu start asks for no disc.
+        drive_.AddDrive('D', plat::DRIVE_CDROM, "ZELTDEMO1");
     }
     ~StartUpTest() override {
         ShutdownGame();
@@ -135,7 +144,7 @@ protected:
     void WriteDefaults(int videoMode, int rasterMode, const std::string& extra = "") {
         drive_.Put("Default.ini", "[SYSTEM]\r\nVideoMode=" + std::to_string(videoMode) +
                                       "\r\nLastPlayer=\r\n[ROOM3D]\r\nRasterMode=" +
-                                      std::to_string(rasterMode) + "\r\n" + extra);
+                                      std::to_string(rasterMode) + "\r\n" + kDiscMap + extra);
     }
     void WriteLibrary(const char* name = "GRAPHICS.LS") {
         ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host(name), {{"WAIT.GIF", "GIF89a"}}));
@@ -322,7 +331,7 @@ TEST_F(StartUpTest, ThePlayerOfLastPlayerIsLoadedAndAnUnsafeNameIsRefused) {
     for (const Case& c : cases) {
         WriteDefaults(6, 3);
         drive_.Put("Dak.ini", std::string("[SYSTEM]\r\nVideoMode=6\r\nLastPlayer=") + c.lastPlayer +
-                                  "\r\n[ROOM3D]\r\nRasterMode=3\r\n");
+                                  "\r\n[ROOM3D]\r\nRasterMode=3\r\n" + kDiscMap);
         if (c.fileThere) {
             gGameState.NewPlayer("Ann", 0);
             ASSERT_EQ(gGameState.WritePlayerFile(), 0);
@@ -388,6 +397,168 @@ TEST_F(StartUpTest, AResumeSaveIsOfferedUnlessSwitchedOff) {
     EXPECT_FALSE(drive_.Exists("games/savegame.000"));
 }
 
+// The movies the start-up plays, by the player each went to.
+struct PlayedMovies {
+    std::vector<std::string> smacker;
+    std::vector<std::string> mci;
+};
+PlayedMovies* gPlayed = nullptr;
+
+int RecordMovieDlg(const char* file, int, int, int, float, int, int) {
+    gPlayed->mci.push_back(file);
+    return 0;
+}
+int RecordSmackMovieDlg(const char* path, int, uint32_t, float, int, float) {
+    gPlayed->smacker.push_back(path);
+    return 0;
+}
+int CloseNothing(int) {
+    return 0;
+}
+const MoviePlayerCalls kRecordingCalls = {&RecordMovieDlg, &RecordSmackMovieDlg, &CloseNothing};
+
+// Start-up and the first room, scene or menu on the sample game, its disc in a CD-ROM drive D.
+class StartPlayTest : public StartUpTest {
+protected:
+    StartPlayTest() {
+        EXPECT_TRUE(testkit::WriteSampleGame(drive_.HostDir()));
+        EXPECT_TRUE(plat::MapDrive({'D', drive_.Host("CD"), plat::DRIVE_CDROM, "ZELTDEMO1"}));
+        gPlayed = &played_;
+        SetMoviePlayerCalls(&kRecordingCalls);
+        NoGame();
+    }
+    ~StartPlayTest() override {
+        SetMoviePlayerCalls(nullptr);
+        gPlayed = nullptr;
+        NoGame();
+    }
+    static void NoGame() {
+        gGameState.gameActive = 0;
+        gGameState.SetByte(kSceneActiveOffset, 0);
+    }
+    void Run(StartupParams& params) {
+        params.askResume = 0;
+        ASSERT_EQ(Start(params), 1);
+        StartPlay(params);
+    }
+    void EndRun() {
+        ShutdownGame();
+        if (ghMainWnd != nullptr) plat::DestroyWindow(ghMainWnd);
+        ghMainWnd = nullptr;
+    }
+
+    PlayedMovies played_;
+};
+
+TEST_F(StartPlayTest, ARoomStartLoadsTheRoomAtItsEntryInPlayMode) {
+    // A negative entry is entry 1.
+    const int entries[][2] = {{-1, 1}, {0, 0}, {3, 3}};
+    for (const auto& e : entries) {
+        StartupParams params;
+        params.startMode = kStartRoom;
+        params.room = 0;
+        params.entry = static_cast<int16_t>(e[0]);
+        Run(params);
+        ASSERT_NE(pgRoom, nullptr);
+        EXPECT_EQ(pgRoom->currentRoom, 0) << e[0];
+        EXPECT_EQ(pgRoom->flags, Room::kLoaded) << e[0];
+        EXPECT_EQ(gGameState.Byte(kViewpointOffset), e[1]) << e[0];
+        EXPECT_EQ(gGameState.gameActive, 1);
+        EXPECT_EQ(gGameState.Byte(kSceneActiveOffset), 0);
+        EXPECT_TRUE(pgGameScreen->GetInventoryPanel()->Enabled());
+        EXPECT_FALSE(pgGameScreen->GetNotebookPanel()->Enabled());
+        // The test room's set-up entry is what runs next.
+        gGameState.SetByteVar(testkit::kSampleRoomSetUpVar, 0);
+        pgScriptVM->Run();
+        EXPECT_EQ(gGameState.GetByteVar(testkit::kSampleRoomSetUpVar), 1);
+        // Captions stand on the 3-D view: no fill, no border.
+        CaptionBox* box = pgGameScreen->GetCaptionBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->WindowRect().left, 60);
+        EXPECT_EQ(box->WindowRect().right, 60 + 520);
+        EXPECT_EQ(box->drawFlags, 0);
+        EXPECT_TRUE(played_.smacker.empty());
+        EndRun();
+    }
+}
+
+TEST_F(StartPlayTest, ASceneStartEntersTheSceneAtItsEntry) {
+    // A negative entry is entry 0.
+    const int entries[][2] = {{-1, 0}, {2, 2}};
+    for (const auto& e : entries) {
+        StartupParams params;
+        params.startMode = kStartScene;
+        params.scene = testkit::kSampleScene;
+        params.entry = static_cast<int16_t>(e[0]);
+        Run(params);
+        ASSERT_NE(pgCharacterScene, nullptr);
+        EXPECT_EQ(pgCharacterScene->CurrentCharacter(), testkit::kSampleScene);
+        EXPECT_EQ(gGameState.Word(kSceneEntryOffset), e[1]) << e[0];
+        EXPECT_EQ(gGameState.Byte(kSceneActiveOffset), 1);
+        EXPECT_EQ(gGameState.gameActive, 1);
+        EXPECT_FALSE(pgGameScreen->GetInventoryPanel()->Enabled());
+        // Scene captions are a filled box low on the screen.
+        CaptionBox* box = pgGameScreen->GetCaptionBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->WindowRect().left, 15);
+        EXPECT_EQ(box->WindowRect().right, 15 + 580);
+        EXPECT_EQ(box->drawFlags, CaptionBox::kFill);
+        EndRun();
+    }
+}
+
+TEST_F(StartPlayTest, AResumedSceneStartsWhereItWasSaved) {
+    testkit::SaveGameContents save;
+    save.name = "Ann";
+    save.scene = testkit::kSampleScene;
+    save.sceneActive = 1;
+    testkit::PutStateWord(save, kSceneOffset, testkit::kSampleScene);
+    testkit::PutStateByte(save, kSceneActiveOffset, 1);
+    testkit::PutStateWord(save, kSceneEntryOffset, 1);
+    const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+    drive_.Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
+    boxes_.answers = {6};  // Yes
+    StartupParams params;
+    ASSERT_EQ(Start(params), 1);
+    StartPlay(params);
+    EXPECT_EQ(pgCharacterScene->CurrentCharacter(), testkit::kSampleScene);
+    EXPECT_EQ(gGameState.Word(kSceneEntryOffset), 1);
+    pgScriptVM->Run();
+    EXPECT_EQ(gGameState.GetByteVar(testkit::kSampleScenePassVar), 1);
+    // The logo comes before the question, while the start is still the menu's.
+    EXPECT_EQ(played_.smacker.size(), 1u);
+}
+
+TEST_F(StartPlayTest, AMenuStartPlaysTheLogoFromTheDiscAndRemembersItsKind) {
+    StartupParams params;
+    Run(params);
+    EXPECT_EQ(played_.smacker, (std::vector<std::string>{"D:\\DATA\\QuorLogo.smk"}));
+    EXPECT_TRUE(played_.mci.empty());
+    EXPECT_EQ(pgMoviePlayer->Kind(), kMovieKindSmacker);
+    EXPECT_EQ(gGameState.gameActive, 0);
+    EXPECT_EQ(FinishRun(), 0);
+    EXPECT_NE(Ini().find("VIDTYPE=1"), std::string::npos) << Ini();
+}
+
+TEST_F(StartPlayTest, TheMovieHostReachesTheProgramsObjects) {
+    StartupParams params;
+    Run(params);
+    AppMovieHost host;
+    EXPECT_EQ(host.MainWindow(), ghMainWnd);
+    EXPECT_NE(host.MainWindow(), nullptr);
+    EXPECT_EQ(host.WorldLoading(), 0);
+    const int states[][2] = {{1, 0}, {SlidePanel::kOpen, 1}, {SlidePanel::kLockedOpen, 1}, {4, 0}};
+    for (const auto& s : states) {
+        pgGameScreen->GetNotebookPanel()->SetState(s[0]);
+        EXPECT_EQ(host.NotebookOpen(), s[1]) << s[0];
+    }
+    EndRun();
+    EXPECT_EQ(host.MainWindow(), nullptr);
+    EXPECT_EQ(host.NotebookOpen(), 0);
+    host.PrepareDisplay();  // nothing to prepare without a movie player
+    host.RedrawGameScreen();
+}
+
 // Objects that note when they are deleted.
 std::vector<std::string>* gDeleted = nullptr;
 template <typename Base>
@@ -436,6 +607,41 @@ TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
     EXPECT_EQ(pgMoviePlayer, nullptr);
     EXPECT_EQ(pgScriptVM, nullptr);
     EXPECT_EQ(pgWorldView, nullptr);
+}
+
+TEST_F(StartUpTest, EverySubsetOfTheObjectsStillWritesTheUserSettings) {
+    // Bit 0 the file manager, bit 1 the default settings, bit 2 the game objects, bit 3 the
+    // world view, help and sound manager; the user settings are always there.
+    for (int subset = 0; subset < 16; ++subset) {
+        std::filesystem::remove(drive_.Host("Dak.ini"));
+        pgUserSettings = new GameSettings("Dak.ini");
+        pgUserSettings->videoMode = 6;
+        pgUserSettings->masterVolume = 40 + subset;
+        if (subset & 1) pgFileManager = new FileManager(16);
+        if (subset & 2) pgDefaultSettings = new GameSettings("Default.ini");
+        if (subset & 4) {
+            pgMoviePlayer = new MoviePlayer();
+            pgAviText = new AVIText();
+            pgInventory = new Inventory(640);
+            pgTravelStrip = new TravelStrip();
+            pgScriptVM = new ScriptVM();
+            pgCharacterScene = new CharacterScene();
+            pgRoom = new Room();
+            pgGameScreen = new GameScreen();
+        }
+        if (subset & 8) {
+            pgWorldView = new WorldView();
+            pgHelp = new HelpSystem("DakHelp.CMD");
+            pgSound3D = new Sound3D(3, Sound3D::Options{});
+        }
+        ShutdownGame();
+        ExpectAllGone();
+        EXPECT_EQ(pgWorldView, nullptr);
+        EXPECT_EQ(pgMoviePlayer, nullptr);
+        const std::string ini = Ini();
+        EXPECT_NE(ini.find("MasterVolume=" + std::to_string(40 + subset)), std::string::npos)
+            << subset << ": " << ini;
+    }
 }
 
 }  // namespace

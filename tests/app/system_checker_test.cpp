@@ -11,12 +11,14 @@
 #include "core/debug_log.h"
 #include "core/program_resources.h"
 #include "platform/dialog_box.h"
+#include "platform/gdi.h"
 #include "platform/headless_backend.h"
 #include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/resource_module.h"
 #include "platform/virtual_keys.h"
 #include "platform/windows_api.h"
 #include "testkit/scoped_temp_dir.h"
@@ -344,6 +346,139 @@ TEST_F(SystemCheckerTest, TheAutorunWindowIsClosed) {
     plat::HWND autorun = plat::AddForeignWindow({kAutorunTitle, kAutorunTitle, true, 0});
     EXPECT_EQ(Run(), 1);
     EXPECT_FALSE(plat::IsWindow(autorun));
+}
+
+// The pixels of one of the program's bitmaps.
+struct Art {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Art LoadArt(int id) {
+    Art art;
+    plat::HBITMAP bitmap = plat::LoadBitmap(plat::GetModuleHandle(nullptr), id);
+    EXPECT_NE(bitmap, nullptr) << id;
+    if (bitmap == nullptr) return art;
+    plat::GetBitmapPixels(bitmap, art.width, art.height, art.pixels);
+    plat::DeleteObject(bitmap);
+    return art;
+}
+
+// Whether the control shows the bitmap whole from (x, y) of the control.
+::testing::AssertionResult Shows(const plat::DialogView& view, int control, int x, int y,
+                                 const Art& art) {
+    for (int row = 0; row < art.height; ++row)
+        for (int column = 0; column < art.width; ++column)
+            if (view.Pixel(control, x + column, y + row) != art.At(column, row))
+                return ::testing::AssertionFailure()
+                       << "control " << control << " differs at " << column << "," << row;
+    return ::testing::AssertionSuccess();
+}
+
+// Whether some pixel of the rectangle (control coordinates) has the colour.
+bool Has(const plat::DialogView& view, int control, plat::RECT r, uint32_t colour) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (view.Pixel(control, x, y) == colour) return true;
+    return false;
+}
+
+TEST_F(SystemCheckerTest, TheProgramListIsDrawnWithItsIconsPictureAndLegend) {
+    const int live = plat::LiveGdiObjects();
+    Ini("AlertProgram1=Defrag\n");
+    Program("Notepad");
+    Program("Disk Defragmenter - C:");
+    Script(kProgramListDialog, {DialogAction::Select(kProgramList, 1), DialogAction::Enter()});
+    EXPECT_EQ(Run(), 1);
+    const Art alert = LoadArt(1043), other = LoadArt(1044), picture = LoadArt(1045);
+    ASSERT_EQ(alert.width, 12);
+    ASSERT_EQ(alert.height, 12);
+    ASSERT_EQ(other.width, 12);
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 102);
+    EXPECT_NE(alert.pixels, other.pixels);
+
+    const plat::DialogScript::Shown shown = Last(kProgramListDialog);
+    for (const plat::DialogView* view : {&shown.opened, &shown.closing}) {
+        EXPECT_TRUE(Shows(*view, kPictureButton, 0, 0, picture));
+        EXPECT_TRUE(Shows(*view, kLegendAlert, 0, 0, alert));
+        EXPECT_TRUE(Shows(*view, kLegendOther, 0, 0, other));
+        // Inside the list's border, entries 16 high: the icon 14 left of the fill at 16,
+        // centred, by the prefix letter ("oNotepad", then "bDisk ...").
+        EXPECT_TRUE(Shows(*view, kProgramList, 1 + 2, 1 + 2, other));
+        EXPECT_TRUE(Shows(*view, kProgramList, 1 + 2, 1 + 16 + 2, alert));
+        // The background is the checker's button-face brush.
+        EXPECT_EQ(view->Pixel(2, 2), 0xC0C0C0u);
+    }
+    const plat::RECT firstText{1 + 16, 1, 200, 1 + 16};
+    const plat::RECT secondText{1 + 16, 1 + 16, 200, 1 + 32};
+    // Before: nothing selected: the window colour and the window-text colour.
+    EXPECT_EQ(shown.opened.Pixel(kProgramList, 1 + 16, 1 + 16), 0xFFFFFFu);
+    EXPECT_TRUE(Has(shown.opened, kProgramList, secondText, 0x000000u));
+    // After selecting the second: the highlight from the fill's left edge, the title in the
+    // highlight-text colour; the icon column keeps the list's own colour.
+    EXPECT_EQ(shown.closing.Pixel(kProgramList, 1 + 16, 1 + 16), 0x000080u);
+    EXPECT_EQ(shown.closing.Pixel(kProgramList, 1 + 15, 1 + 16), 0xFFFFFFu);
+    EXPECT_TRUE(Has(shown.closing, kProgramList, secondText, 0xFFFFFFu));
+    EXPECT_FALSE(Has(shown.closing, kProgramList, secondText, 0x000000u));
+    EXPECT_TRUE(Has(shown.closing, kProgramList, firstText, 0x000000u));
+    // The title is drawn without its prefix letter: "Notepad" starts with the 'N' at 2 past the
+    // fill, whose first column is inked on the capitals' top row.
+    EXPECT_EQ(shown.opened.Pixel(kProgramList, 1 + 16 + 2, 1 + 1 + 1), 0x000000u);
+    // The brush, the contexts and the bitmaps are gone afterwards.
+    EXPECT_EQ(plat::LiveGdiObjects(), live);
+}
+
+TEST_F(SystemCheckerTest, TheScreenSaverDialogShowsThePicture) {
+    ScreenSaver("1", "600");
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(Seen(), (std::vector<int>{kScreenSaverDialog}));
+    EXPECT_TRUE(Shows(Last(kScreenSaverDialog).opened, kPictureButton, 0, 0, LoadArt(1045)));
+}
+
+TEST_F(SystemCheckerTest, BitmapsThatCannotBeReadLeaveThePicturesBlank) {
+    // A program module of the dialogs alone.
+    auto module = std::make_unique<plat::ResourceModule>();
+    for (int id : {kProgramListDialog, kAgentDialog, kScreenSaverDialog}) {
+        const plat::ResourceEntry* dialog =
+            plat::GetModuleHandle(nullptr)->Find(plat::RT_DIALOG, id);
+        ASSERT_NE(dialog, nullptr);
+        module->Add(plat::RT_DIALOG, id, dialog->data);
+    }
+    module->Add(plat::RT_BITMAP, 1045, {1, 2, 3});
+    auto previous = plat::SetProgramModule(std::move(module));
+    Program("Notepad");
+    EXPECT_EQ(Run(), 1);
+    const plat::DialogView& view = Last(kProgramListDialog).opened;
+    plat::SetProgramModule(std::move(previous));
+    EXPECT_EQ(view.Pixel(kPictureButton, 0, 0), 0xC0C0C0u);
+    EXPECT_EQ(view.Pixel(kPictureButton, 319, 101), 0xC0C0C0u);
+    EXPECT_EQ(view.Pixel(kLegendAlert, 5, 5), 0xC0C0C0u);
+    EXPECT_EQ(view.Pixel(kProgramList, 1 + 2 + 5, 1 + 2 + 5), 0xFFFFFFu);
+}
+
+TEST_F(SystemCheckerTest, CenterOnWindowKeepsInsideTheWorkArea) {
+    plat::WNDCLASS wc;
+    wc.lpfnWndProc = plat::DefWindowProc;
+    wc.lpszClassName = "CenterTest";
+    ASSERT_NE(plat::RegisterClass(&wc), 0);
+    const int sw = plat::GetSystemMetrics(plat::SM_CXSCREEN);
+    const int sh = plat::GetSystemMetrics(plat::SM_CYSCREEN);
+    plat::HWND window = plat::CreateWindow("CenterTest", "w", plat::WS_POPUP, 5, 5, 100, 50,
+                                           nullptr, nullptr, nullptr, nullptr);
+    plat::HWND corner = plat::CreateWindow("CenterTest", "c", plat::WS_POPUP, sw - 100, sh - 40,
+                                           200, 100, nullptr, nullptr, nullptr, nullptr);
+    plat::RECT r;
+    CenterOnWindow(window, nullptr);
+    ASSERT_TRUE(plat::GetWindowRect(window, &r));
+    EXPECT_EQ(r.left, (sw - 100) / 2);
+    EXPECT_EQ(r.top, (sh - 50) / 2);
+    EXPECT_EQ(r.right - r.left, 100);
+    // Over a window hanging off the corner: pushed back inside.
+    CenterOnWindow(window, corner);
+    ASSERT_TRUE(plat::GetWindowRect(window, &r));
+    EXPECT_EQ(r.left, sw - 100);
+    EXPECT_EQ(r.top, sh - 50);
 }
 
 TEST(TitleMatchesListTest, CaseSensitiveSubstrings) {

@@ -1,33 +1,26 @@
-// Whole runs of the program, headless, in a fixture directory with an input script: the start
-// into a room and the end by closing the window, and the end of a run without its library.
+// Whole runs of the program, headless, in a game folder with an input script: the sample game
+// started into its test room, its box room (with a screen dump), its character scene and its
+// menu with the logo movie, each ended by closing the window; and a folder without the picture
+// library.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <strings.h>
 
-#include <fcntl.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "testkit/library_writer.h"
+#include "game/game_state.h"
+#include "testkit/program_run.h"
+#include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_runtime_directory.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
 
 class StartupRunTest : public testing::Test {
 protected:
@@ -41,89 +34,155 @@ protected:
         fs::create_directories((game_ / name).parent_path());
         std::ofstream(game_ / name, std::ios::binary) << bytes;
     }
+    // The program finds names without regard to letter case, and names the files it makes in
+    // capitals.
     std::string Get(const std::string& name) {
-        std::ifstream in(game_ / name, std::ios::binary);
+        fs::path path = game_ / name;
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(path.parent_path(), error)) {
+            const std::string found = item.path().filename().string();
+            if (strcasecmp(found.c_str(), path.filename().c_str()) == 0) path = item.path();
+        }
+        std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    void Defaults() {
-        Put("Default.ini",
-            "[SYSTEM]\r\nVideoMode=6\r\nLastPlayer=\r\n[ROOM3D]\r\nRasterMode=3\r\n"
-            "[MIDI]\r\nMute=1\r\n");
+    void Sample() {
+        ASSERT_TRUE(testkit::WriteSampleGame(game_));
+        drives_ = testkit::SampleDriveTable(game_);
     }
-    void Library() {
-        ASSERT_TRUE(
-            testkit::WriteLibraryFile((game_ / "GRAPHICS.LS").string(), {{"WAIT.GIF", "GIF89a"}}));
+    void PutResumeSave() {
+        testkit::SaveGameContents save;
+        save.name = "Ann";
+        save.room = 3;
+        testkit::PutStateWord(save, kRoomOffset, 3);
+        const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+        Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
     }
 
-    // Runs the program headless in the game folder with the input script.
-    ProgramRun Start(const std::vector<std::string>& args, const std::string& script) {
-        const fs::path log = dir_ / "output.txt";
+    // Runs the program headless in the game folder with the input script. The start-up itself
+    // moves the virtual clock by several hundred milliseconds: events meant for the main loop
+    // come later than that.
+    testkit::ProgramRun Start(const std::vector<std::string>& args, const std::string& script) {
         const fs::path scriptFile = dir_ / "input.txt";
         std::ofstream(scriptFile) << script;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addchdir_np(&actions, game_.c_str());
-        std::vector<std::string> words{program_.string()};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        setenv("WARDHALL_BACKEND", "headless", 1);
-        setenv("WARDHALL_INPUT_SCRIPT", scriptFile.c_str(), 1);
-        setenv("WARDHALL_REGISTRY", (dir_ / "registry.txt").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir_.c_str(), 1);
-        ProgramRun run;
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        unsetenv("WARDHALL_INPUT_SCRIPT");
-        if (spawned != 0) return run;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        run.output = text.str();
-        return run;
+        testkit::ProgramLaunch launch;
+        launch.program = program_;
+        launch.args = args;
+        launch.workingDirectory = game_;
+        launch.outputFile = dir_ / "output.txt";
+        launch.environment = {{"WARDHALL_BACKEND", "headless"},
+                              {"WARDHALL_INPUT_SCRIPT", scriptFile.string()},
+                              {"WARDHALL_REGISTRY", (dir_ / "registry.txt").string()},
+                              {"XDG_DATA_HOME", dir_.string()},
+                              {"WARDHALL_DRIVES", drives_}};
+        return testkit::RunProgram(launch);
+    }
+    static bool Has(const testkit::ProgramRun& run, const std::string& text) {
+        return run.output.find(text) != std::string::npos;
     }
 
     fs::path program_;
     testkit::ScopedRuntimeDirectory runtime_{"e2e-start"};
     const fs::path& dir_ = runtime_.Path();
     fs::path game_;
+    std::string drives_;  // empty: C: is the folder the program runs in
 };
 
 TEST_F(StartupRunTest, RoomZeroReachesTheMainLoopAndClosingKeepsTheResumeSave) {
-    Defaults();
-    Library();
-    testkit::SaveGameContents save;
-    save.name = "Ann";
-    save.room = 3;
-    const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
-    Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
-    const ProgramRun run = Start({"/D", "/R0", "/I"}, "500 close\n");
+    Sample();
+    PutResumeSave();
+    const testkit::ProgramRun run = Start({"/D", "/R0", "/I"}, "3000 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("room 0, entry 1"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("MessageBox"), std::string::npos) << run.output;
-    EXPECT_EQ(Get("games/savegame.000").size(), 8192u);
+    EXPECT_TRUE(Has(run, "Start-up: room 0, entry 1")) << run.output;
+    EXPECT_FALSE(Has(run, "could not be loaded")) << run.output;
+    EXPECT_FALSE(Has(run, "has no program")) << run.output;
+    EXPECT_FALSE(Has(run, "MessageBox")) << run.output;
+    // Closing the window keeps the save; the room was never left, so the save is the old one.
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u);
+    EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), 3);
     const std::string ini = Get("Dak.ini");
     EXPECT_NE(ini.find("VideoMode=6"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Disk1=D"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("[KEYBOARD]"), std::string::npos) << ini;
 }
 
+TEST_F(StartupRunTest, TheRoomsProgramRunsInTheMainLoop) {
+    Sample();
+    // Leaving the program saves the game in progress; closing the window then keeps that save.
+    const testkit::ProgramRun run = Start({"/D", "/R0", "/I"}, "3000 deactivate\n3500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), 0);
+    EXPECT_EQ(static_cast<uint8_t>(save[kSceneActiveOffset]), 0);
+    // The set-up entry ran once and the per-pass entry on the main loop's passes.
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleRoomSetUpVar], 1);
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleRoomPassVar], 1);
+}
+
+TEST_F(StartupRunTest, ASceneStartRunsTheScenesProgram) {
+    Sample();
+    const testkit::ProgramRun run = Start({"/D", "/C1", "/I"}, "3000 deactivate\n3500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "Start-up: scene 1, entry 0")) << run.output;
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(static_cast<uint8_t>(save[kSceneActiveOffset]), 1);
+    EXPECT_EQ(static_cast<uint8_t>(save[kSceneOffset]), testkit::kSampleScene);
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleSceneSetUpVar], 1);
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleScenePassVar], 1);
+}
+
+TEST_F(StartupRunTest, AMenuStartPlaysTheLogoFirst) {
+    Sample();
+    // The logo lasts 1.2 s; the close comes well after it.
+    const testkit::ProgramRun run = Start({"/D", "/I"}, "5000 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(Has(run, "Logo movie:")) << run.output;
+    // The logo's first bytes chose the Smacker player, for this run and the next.
+    EXPECT_NE(Get("Dak.ini").find("VIDTYPE=1"), std::string::npos) << Get("Dak.ini");
+    EXPECT_FALSE(Has(run, "MessageBox")) << run.output;
+}
+
+TEST_F(StartupRunTest, TheBoxRoomDrawsItsWorld) {
+    Sample();
+    // Alt+F10 dumps the screen to SCRN0000.TGA once the program has the focus.
+    const testkit::ProgramRun run =
+        Start({"/D", "/R1", "/I"},
+              "2400 activate\n2500 keydown ALT\n2510 keydown F10\n2520 keyup F10\n"
+              "2530 keyup ALT\n3500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "Start-up: room 1, entry 1")) << run.output;
+    const std::string dump = Get("SCRN0000.TGA");
+    ASSERT_GE(dump.size(), 18u) << run.output;
+    const auto byte = [&](size_t at) { return static_cast<uint8_t>(dump[at]); };
+    const int width = byte(12) | byte(13) << 8;
+    const int height = byte(14) | byte(15) << 8;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    ASSERT_EQ(byte(16), 16);
+    ASSERT_EQ(dump.size(), 18u + byte(0) + 640u * 480u * 2u);
+    // The middle of the 3-D view shows the wall's pattern: several colours, not a cleared
+    // screen.
+    std::set<uint16_t> colours;
+    for (int y = 200; y < 280; ++y)
+        for (int x = 280; x < 360; ++x) {
+            const size_t at = 18u + byte(0) + (static_cast<size_t>(y) * 640 + x) * 2;
+            colours.insert(static_cast<uint16_t>(byte(at) | byte(at + 1) << 8));
+        }
+    EXPECT_GE(colours.size(), 3u);
+}
+
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {
-    Defaults();
-    const ProgramRun run = Start({"/D", "/R0"}, "");
+    Put("Default.ini",
+        "[SYSTEM]\r\nVideoMode=6\r\nLastPlayer=\r\n[ROOM3D]\r\nRasterMode=3\r\n"
+        "[MIDI]\r\nMute=Yes\r\n");
+    const testkit::ProgramRun run = Start({"/D", "/R0"}, "");
     EXPECT_EQ(run.exitCode, 255) << run.output;
-    EXPECT_NE(run.output.find("@CANT OPEN GRAPHICS.LS"), std::string::npos) << run.output;
+    EXPECT_TRUE(Has(run, "@CANT OPEN GRAPHICS.LS")) << run.output;
     EXPECT_FALSE(Get("Dak.ini").empty());
 }
 

@@ -3,6 +3,7 @@
 // rasterizer switches and the palette change are called as the configuration would.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/texture_library.h"
 #include "engine/world.h"
 #include "engine/world_view.h"
+#include "game/camera_state.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
 #include "media/script_media_ops.h"
@@ -98,8 +100,7 @@ constexpr int kPeriod = 100;
 std::vector<KitPathKey> Keys(int count) {
     std::vector<KitPathKey> keys;
     for (int i = 0; i < count; ++i)
-        keys.push_back(
-            KitPathKey{0.1f * static_cast<float>(i + 1), {1.5f, 0.75f, 2.5f}, {0, 1, 0}, 0});
+        keys.push_back(KitPathKey{0.1f * static_cast<float>(i + 1), {0, 0, 2}, {0, 1, 0}, 0});
     return keys;
 }
 
@@ -284,6 +285,34 @@ TEST_F(WorldViewForwardersTest, IdsThatAreNotMovingObjectsAreAnsweredAsSuch) {
     // A negative duration is refused rather than turned into weeks.
     view_.SetObjectPathDuration(kFiveKeys, -1000);
     EXPECT_FLOAT_EQ(world_->Moving(1).keys[4].time, 0.5f);
+}
+
+TEST_F(WorldViewForwardersTest, AMovingObjectsPlaceFillsOnlyThePlaceOfTheRecord) {
+    ASSERT_NE(world_, nullptr);
+    view_.SetObjectKey(kNineKeys, 3);
+    float x = 0, y = 0, z = 0;
+    world_->GetObjectPosition(kNineKeys, &x, &y, &z);
+    ASSERT_NE(z, 0.0f);  // the keys stand two units along z
+    CameraState record;
+    record.x = record.z = record.height = 7;
+    record.yaw = 77;
+    record.stair = 5;
+    view_.GetObjectPosition(kNineKeys, &record);
+    EXPECT_EQ(record.x, static_cast<int16_t>(x * 16));
+    EXPECT_EQ(record.z, static_cast<int16_t>(z * 16));
+    EXPECT_EQ(std::abs(record.z), 32);
+    EXPECT_EQ(record.height, static_cast<int16_t>(y * 16));
+    EXPECT_EQ(record.yaw, 77);
+    EXPECT_EQ(record.stair, 5);
+    for (const int id : {-1, 0, kStatic, kIdCount}) {
+        CameraState untouched;
+        untouched.x = untouched.z = untouched.height = 9;
+        view_.GetObjectPosition(id, &untouched);
+        EXPECT_EQ(untouched.x, 9) << id;
+        EXPECT_EQ(untouched.z, 9) << id;
+        EXPECT_EQ(untouched.height, 9) << id;
+    }
+    view_.GetObjectPosition(kNineKeys, nullptr);
 }
 
 TEST_F(WorldViewForwardersTest, WithoutAWorldNothingMovesAndEveryPathIsDone) {
@@ -542,30 +571,6 @@ TEST_F(WorldViewForwardersTest, ScriptSoundEffectsPlayTheWorldsSoundSources) {
     EXPECT_EQ(ScriptSoundOnChannel(2), kScriptChannelFree);
     sound.FreeAll();
     ResetScriptMediaState();
-}
-
-// Every key stands at (1.5, 0.75, 2.5), placed turned half round about y and mirrored in x.
-TEST_F(WorldViewForwardersTest, MovingObjectPositionsInRecordUnits) {
-    ASSERT_NE(world_, nullptr);
-    CameraState record;
-    record.x = record.z = record.height = record.yaw = 77;
-    view_.GetObjectPosition(kFiveKeys, &record);
-    EXPECT_EQ(record.x, 23);  // the half turn by 3.14159 leaves x a hair below 1.5: truncated
-    EXPECT_EQ(record.height, 12);
-    EXPECT_EQ(record.z, -40);
-    EXPECT_EQ(record.yaw, 77);
-    for (const int id : {-1, 0, kStatic, kIdCount}) {
-        CameraState untouched;
-        untouched.x = untouched.z = untouched.height = 5;
-        view_.GetObjectPosition(id, &untouched);
-        EXPECT_EQ(untouched.x, 5) << id;
-        EXPECT_EQ(untouched.z, 5) << id;
-        EXPECT_EQ(untouched.height, 5) << id;
-    }
-    view_.GetObjectPosition(kFiveKeys, nullptr);
-    EXPECT_TRUE(Runs("JOBJHIGH 2 11 yes"));
-    EXPECT_FALSE(Runs("JOBJHIGH 2 12 yes"));
-    EXPECT_FALSE(Runs("JOBJHIGH 0 -100 yes"));  // static: no position
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Smacker movies in the dialog: frames decoded into the primary surface at their place, the
 // end, the keys, the pause and its text, the caption clock, the volume, focus loss and return,
-// a lost surface, an unusable surface, and a whole run through the play loop.
+// a lost surface, an unusable surface, and a whole run through the play loop with its sound.
 #include "media/smack_movie_dlg.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +14,12 @@
 #include "core/program_resources.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
+#include "game/speaker_colors.h"
 #include "media/movie_host.h"
 #include "platform/input_state.h"
 #include "platform/resource_module.h"
 #include "platform/virtual_keys.h"
+#include "platform/wave_out.h"
 #include "testkit/smacker_writer.h"
 #include "windows/dd_video.h"
 #include "windows/resource32.h"
@@ -153,6 +155,36 @@ TEST_F(SmackMovieDlgTest, FramesLandAtTheirPlaceOneByOneAndTheLastEndsTheMovie) 
     }
     Tick();
     EXPECT_EQ(dlg->EndCode(), SmackMovieDlg::kEnded);
+}
+
+// Frames and captions together: each frame in its place while the caption band below shows the
+// caption that is due by the caption clock.
+TEST_F(SmackMovieDlgTest, FramesPlayWithTheirCaptions) {
+    const std::vector<uint8_t> movie = testkit::WriteSmackerFile(16, 8, 100, kColours);
+    testkit::FooterBlockSpec block;
+    testkit::CaptionEntrySpec entry;
+    entry.records = {Record(0, "first", 1), Record(250, "second", 0)};
+    block.data = testkit::WriteCaptionBlock(11, {entry});
+    const std::vector<uint8_t> file = testkit::WriteFooterFile(movie, {block});
+    drive_.Put("CAP.SMK", std::string(file.begin(), file.end()));
+    ASSERT_EQ(Start("C:\\CAP.SMK", 1, 0, 1.0f, 0), 1);
+    const uint32_t blue = PixelOf(SpeakerColorRgb(1));
+    const uint32_t green = PixelOf(SpeakerColorRgb(0));
+    dlg->Player()->DrawFrame();
+    Tick(80);
+    EXPECT_EQ(Pixel(0, 60), Colour(0));
+    EXPECT_GT(CountOf(blue, 0, 420, 639, 479), 0);
+    EXPECT_EQ(CountOf(green, 0, 420, 639, 479), 0);
+    dlg->Player()->DrawFrame();
+    dlg->Player()->DrawFrame();
+    Tick(220);
+    EXPECT_EQ(Pixel(0, 60), Colour(2));
+    EXPECT_EQ(Pixel(15, 67), Colour(2));
+    EXPECT_GT(CountOf(green, 0, 420, 639, 479), 0);
+    EXPECT_EQ(CountOf(blue, 0, 420, 639, 479), 0);
+    dlg->Player()->DrawFrame();
+    EXPECT_EQ(Pixel(0, 60), Colour(3));
+    EXPECT_EQ(dlg->Player()->State(), SmackPlayer::kEnded);
 }
 
 TEST_F(SmackMovieDlgTest, EscEndsUnlessCtrlIsHeldEnterEndsWithThree) {
@@ -361,6 +393,93 @@ TEST_F(SmackMovieDlgTest, AWholeRunPlaysEveryFrameAndEnds) {
         frames += l.rfind("SmackDoFrame", 0) == 0;
     EXPECT_EQ(frames, 4);
     EXPECT_EQ(plat::OpenSmackCount(), 0);
+}
+
+// ---- sound -----------------------------------------------------------------------------------
+
+// 4 frames of 100 ms of 16-bit mono at 22,000 Hz: 2,200 samples a frame, each frame its own
+// level so that a frame's sound can be told by its samples.
+testkit::SmackerTrack FourFramesOfSound() {
+    testkit::SmackerTrack track;
+    track.rate = 22000;
+    track.packed = true;
+    for (int f = 0; f < 4; ++f) {
+        std::vector<int16_t> samples(2200);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<int16_t>(1000 * (f + 1) + static_cast<int>(i % 64) * 9);
+        track.frames.push_back(samples);
+    }
+    return track;
+}
+
+std::vector<uint8_t> StereoBytes(const testkit::SmackerTrack& track) {
+    std::vector<uint8_t> out;
+    for (const std::vector<int16_t>& frame : track.frames)
+        for (int16_t v : frame)
+            for (int side = 0; side < 2; ++side) {
+                out.push_back(static_cast<uint8_t>(v));
+                out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+            }
+    return out;
+}
+
+class SmackMovieSoundTest : public SmackMovieDlgTest {
+protected:
+    void SetUp() override {
+        SmackMovieDlgTest::SetUp();
+        settings_.masterVolume = 100;  // volume 100: the sound as recorded
+        const std::vector<uint8_t> movie = testkit::WriteSmackerFile(16, 8, 100, kColours, {track});
+        drive_.Put("MOVIE.SMK", std::string(movie.begin(), movie.end()));
+        plat::ResetWaveOutLog();
+    }
+    const testkit::SmackerTrack track = FourFramesOfSound();
+};
+
+// The play loop's run: every frame's sound reaches the output, the last frame's too, and the
+// run lasts as long as the four frames.
+TEST_F(SmackMovieSoundTest, AWholeRunPlaysTheSoundWithThePictures) {
+    const uint32_t start = Clock().Peek();
+    EXPECT_EQ(RunSmackMovieDlg("C:\\MOVIE.SMK", 1, 0x100000, 1.0f, 0, 0), 0);
+    EXPECT_EQ(Clock().Peek() - start, 400u);
+    EXPECT_EQ(plat::WaveOutPlayed(), StereoBytes(track));
+    EXPECT_EQ(plat::OpenWaveOutDevices(), 0);
+}
+
+// The pause key stops the sound where it is; any key goes on with it and with the frames.
+TEST_F(SmackMovieSoundTest, ThePauseHoldsTheSound) {
+    ASSERT_EQ(Start(), 1);
+    dlg->Player()->DrawFrame();
+    Tick(40);
+    EXPECT_EQ(plat::WaveOutPlayedBytes(), 40u * 22 * 4);
+    Key('P', true);
+    Tick(20);
+    Key('P', false);
+    ASSERT_EQ(dlg->Player()->State(), SmackPlayer::kPaused);
+    const size_t held = plat::WaveOutPlayedBytes();
+    EXPECT_EQ(held, 60u * 22 * 4);
+    Tick(1000);
+    Tick(1000);
+    EXPECT_EQ(plat::WaveOutPlayedBytes(), held);
+    dlg->OnChar('x');
+    EXPECT_EQ(dlg->Player()->State(), SmackPlayer::kPlaying);
+    // Frame 1 is due when frame 0's sound has played, 40 ms on.
+    Clock().Advance(39);
+    EXPECT_NE(plat::SmackWait(dlg->Player()->Handle()), 0u);
+    EXPECT_EQ(plat::SmackWait(dlg->Player()->Handle()), 0u);
+    EXPECT_EQ(plat::WaveOutPlayedBytes(), 2200u * 4);
+}
+
+// Esc ends the movie and its sound at once.
+TEST_F(SmackMovieSoundTest, EscSilencesTheMovieAtOnce) {
+    ASSERT_EQ(Start(), 1);
+    dlg->Player()->DrawFrame();
+    Tick(10);
+    dlg->OnChar(27);
+    dlg->Finish();
+    Clock().Advance(500);
+    (void)plat::timeGetTime();
+    EXPECT_EQ(plat::WaveOutPlayedBytes(), 10u * 22 * 4);
+    EXPECT_EQ(plat::OpenWaveOutDevices(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The platform's Smacker library over kit-written movies: opening, frame timing, decoding into a
-// buffer of each surface type at a place, cutting to the buffer, jumps, the call log.
+// buffer of each surface type at a place, cutting to the buffer, jumps, the call log; the sound
+// tracks of each kind decoded into the headless wave output in step with the frames, their
+// pause, jump, volume, pan, choice and end.
 #include "platform/smacker.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
 #include "platform/memory_surface.h"
+#include "platform/wave_out.h"
 #include "testkit/smacker_writer.h"
 #include "testkit/temp_drive.h"
 
@@ -142,11 +145,15 @@ TEST_F(SmackerTest, WaitHoldsEachFrameUntilItsTimeAndGotoIsCut) {
     EXPECT_EQ(waits, 50);
     plat::SmackGoto(movie, 99);
     EXPECT_EQ(movie->frameNum, 2u);
-    // Sound on restarts the frame clock from now.
-    plat::SmackNextFrame(movie);
+    // A jump's frame is due at once, the one after it a frame time later.
     Clock().Advance(500);
-    EXPECT_EQ(plat::SmackSoundOnOff(movie, 1), 1u);
+    plat::SmackGoto(movie, 1);
     EXPECT_EQ(plat::SmackWait(movie), 0u);
+    plat::SmackNextFrame(movie);
+    Clock().Advance(49);
+    EXPECT_EQ(plat::SmackWait(movie), 1u);
+    EXPECT_EQ(plat::SmackWait(movie), 0u);
+    EXPECT_EQ(Clock().Peek(), 1600u);
     plat::SmackClose(movie);
 }
 
@@ -170,6 +177,288 @@ TEST_F(SmackerTest, CallsWithoutAMovieDoNothing) {
     EXPECT_EQ(plat::SmackToBufferRect(nullptr, 2), 0u);
     plat::SmackClose(nullptr);
     EXPECT_EQ(plat::OpenSmackCount(), 0);
+}
+
+// ---- sound -----------------------------------------------------------------------------------
+
+// 22,000 Hz and 50 ms frames: 1,100 sample frames of sound a picture.
+constexpr uint32_t kRate = 22000;
+constexpr int kFrameMs = 50;
+constexpr size_t kPerFrame = kRate * kFrameMs / 1000;
+
+// A track of 'frames' frames whose samples run through a ramp, a wave and jumps, so that packed
+// differences of every size and both byte trees are used.
+testkit::SmackerTrack MakeTrack(int channels, int bits, bool packed, int frames, int index = 0) {
+    testkit::SmackerTrack t;
+    t.index = index;
+    t.rate = kRate;
+    t.channels = channels;
+    t.bits = bits;
+    t.packed = packed;
+    int n = 0;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<int16_t> samples;
+        for (size_t i = 0; i < kPerFrame; ++i, ++n)
+            for (int c = 0; c < channels; ++c) {
+                const int v = (n * 37 + c * 1000 + (n % 50 == 0 ? 9000 : 0)) % 20000 - 10000;
+                samples.push_back(bits == 8 ? static_cast<int16_t>(128 + v / 100)
+                                            : static_cast<int16_t>(v * 3 + index));
+            }
+        t.frames.push_back(samples);
+    }
+    return t;
+}
+
+// What the wave output plays for a track's frames at full level and centre: 16-bit stereo
+// bytes, 8-bit samples widened, mono on both sides.
+std::vector<uint8_t> Heard(const testkit::SmackerTrack& t, size_t firstFrame = 0,
+                           size_t frameCount = 99) {
+    std::vector<uint8_t> out;
+    for (size_t f = firstFrame; f < t.frames.size() && f < firstFrame + frameCount; ++f) {
+        const std::vector<int16_t>& s = t.frames[f];
+        for (size_t i = 0; i < s.size(); i += static_cast<size_t>(t.channels)) {
+            for (int side = 0; side < 2; ++side) {
+                int16_t v = s[i + (t.channels == 2 ? side : 0)];
+                if (t.bits == 8) v = static_cast<int16_t>((v - 128) << 8);
+                out.push_back(static_cast<uint8_t>(v));
+                out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+            }
+        }
+    }
+    return out;
+}
+
+class SmackerSoundTest : public SmackerTest {
+protected:
+    void SetUp() override {
+        SmackerTest::SetUp();
+        plat::ResetWaveOutLog();
+        Clock().Set(1000);
+    }
+    void PutMovie(const std::vector<testkit::SmackerTrack>& tracks, int frames = 3,
+                  int frameTime = kFrameMs) {
+        const std::vector<SmackerColor> colours(static_cast<size_t>(frames), SmackerColor{1, 2, 3});
+        const std::vector<uint8_t> movie =
+            testkit::WriteSmackerFile(16, 8, frameTime, colours, tracks);
+        drive_.Put("SOUND.SMK", std::string(movie.begin(), movie.end()));
+    }
+    plat::Smack* Open(uint32_t flags = 0xFE040) {
+        plat::Smack* movie = plat::SmackOpen("C:\\SOUND.SMK", flags, -1);
+        if (movie != nullptr) plat::SmackToBuffer(movie, 0, 0, 32, 8, buffer_.data(), 2);
+        return movie;
+    }
+    // Waits for the current frame as a player does, then decodes it and moves on.
+    void PlayFrame(plat::Smack* movie) {
+        while (plat::SmackWait(movie) != 0) {
+        }
+        ASSERT_EQ(plat::SmackDoFrame(movie), 0u);
+        plat::SmackNextFrame(movie);
+    }
+
+    std::vector<uint16_t> buffer_ = std::vector<uint16_t>(16 * 8);
+};
+
+struct SoundKind {
+    int channels;
+    int bits;
+    bool packed;
+};
+
+// Every kind of track reaches the output whole, sample for sample; at each frame's time the
+// output has played exactly the sound of the frames before it.
+TEST_F(SmackerSoundTest, EveryKindOfTrackIsHeardInStepWithThePictures) {
+    const SoundKind kinds[] = {{1, 8, false}, {2, 8, false}, {1, 16, false}, {2, 16, false},
+                               {1, 8, true},  {2, 8, true},  {1, 16, true},  {2, 16, true}};
+    for (const SoundKind& k : kinds) {
+        SCOPED_TRACE(testing::Message() << k.channels << " ch " << k.bits << " bit "
+                                        << (k.packed ? "packed" : "plain"));
+        const testkit::SmackerTrack track = MakeTrack(k.channels, k.bits, k.packed, 3);
+        PutMovie({track});
+        plat::ResetWaveOutLog();
+        Clock().Set(1000);
+        plat::Smack* movie = Open();
+        ASSERT_NE(movie, nullptr);
+        EXPECT_EQ(plat::OpenWaveOutDevices(), 1);
+        for (int f = 0; f < 3; ++f) {
+            while (plat::SmackWait(movie) != 0) {
+            }
+            EXPECT_EQ(Clock().Peek(), 1000u + static_cast<uint32_t>(f * kFrameMs));
+            EXPECT_EQ(plat::WaveOutPlayedBytes(), static_cast<size_t>(f) * kPerFrame * 4);
+            ASSERT_EQ(plat::SmackDoFrame(movie), 0u);
+            plat::SmackNextFrame(movie);
+        }
+        // After the last frame its sound plays out as the movie closes.
+        plat::SmackClose(movie);
+        EXPECT_EQ(Clock().Peek(), 1000u + 3 * kFrameMs);
+        EXPECT_EQ(plat::WaveOutPlayed(), Heard(track));
+        EXPECT_EQ(plat::OpenWaveOutDevices(), 0);
+    }
+}
+
+TEST_F(SmackerSoundTest, PausedSoundHoldsTheFrameClockAndGoesOnWhereItStopped) {
+    const testkit::SmackerTrack track = MakeTrack(2, 16, true, 3);
+    PutMovie({track});
+    plat::Smack* movie = Open();
+    ASSERT_NE(movie, nullptr);
+    PlayFrame(movie);
+    Clock().Advance(20);
+    (void)plat::timeGetTime();
+    EXPECT_EQ(plat::WaveOutPlayedBytes(), 20 * kPerFrame / kFrameMs * 4);
+    EXPECT_EQ(plat::SmackSoundOnOff(movie, 0), 1u);
+    Clock().Advance(1000);
+    (void)plat::timeGetTime();
+    EXPECT_EQ(plat::WaveOutPlayedBytes(), 20 * kPerFrame / kFrameMs * 4);
+    EXPECT_EQ(plat::SmackSoundOnOff(movie, 1), 1u);
+    // Frame 1 was due 30 ms after the pause began; it still is, 30 ms after the resume.
+    Clock().Advance(29);
+    EXPECT_EQ(plat::SmackWait(movie), 1u);  // rests 1 ms
+    EXPECT_EQ(plat::SmackWait(movie), 0u);
+    EXPECT_EQ(plat::WaveOutPlayedBytes(), kPerFrame * 4);
+    ASSERT_EQ(plat::SmackDoFrame(movie), 0u);
+    plat::SmackNextFrame(movie);
+    PlayFrame(movie);
+    plat::SmackClose(movie);
+    EXPECT_EQ(plat::WaveOutPlayed(), Heard(track));
+}
+
+TEST_F(SmackerSoundTest, AJumpDropsTheQueuedSoundAndPlaysTheNewFramesAtOnce) {
+    const testkit::SmackerTrack track = MakeTrack(1, 16, false, 4);
+    PutMovie({track}, 4);
+    plat::Smack* movie = Open();
+    ASSERT_NE(movie, nullptr);
+    PlayFrame(movie);
+    Clock().Advance(10);
+    plat::SmackSoundOnOff(movie, 0);
+    plat::SmackGoto(movie, 3);
+    plat::SmackSoundOnOff(movie, 1);
+    EXPECT_EQ(plat::SmackWait(movie), 0u);
+    ASSERT_EQ(plat::SmackDoFrame(movie), 0u);
+    plat::SmackNextFrame(movie);
+    plat::SmackClose(movie);
+    std::vector<uint8_t> expected = Heard(track, 0, 1);
+    expected.resize(10 * kPerFrame / kFrameMs * 4);
+    const std::vector<uint8_t> last = Heard(track, 3, 1);
+    expected.insert(expected.end(), last.begin(), last.end());
+    EXPECT_EQ(plat::WaveOutPlayed(), expected);
+}
+
+// Closed before its end (Esc), the movie's sound stops at once.
+TEST_F(SmackerSoundTest, AMovieClosedBeforeItsEndIsSilentAtOnce) {
+    PutMovie({MakeTrack(1, 16, true, 3)});
+    plat::Smack* movie = Open();
+    ASSERT_NE(movie, nullptr);
+    PlayFrame(movie);
+    Clock().Advance(10);
+    plat::SmackClose(movie);
+    EXPECT_EQ(Clock().Peek(), 1010u);
+    Clock().Advance(1000);
+    (void)plat::timeGetTime();
+    EXPECT_EQ(plat::WaveOutPlayedBytes(), 10 * kPerFrame / kFrameMs * 4);
+    EXPECT_EQ(plat::OpenWaveOutDevices(), 0);
+}
+
+TEST_F(SmackerSoundTest, VolumeAndPanScaleEachSide) {
+    testkit::SmackerTrack track;
+    track.rate = kRate;
+    track.frames = {std::vector<int16_t>(kPerFrame, 20000),
+                    std::vector<int16_t>(kPerFrame, -20000)};
+    PutMovie({track}, 2);
+    struct Case {
+        uint32_t level;
+        uint32_t pan;
+        int16_t left;
+        int16_t right;
+    };
+    // Level 0xBFFF is the sound as recorded; 0x5FFF about half; pan 0 the left alone.
+    const Case cases[] = {{0xBFFF, 0x8000, 20000, 20000}, {0xFFFF, 0x8000, 20000, 20000},
+                          {0x5FFF, 0x8000, 9999, 9999},   {0, 0x8000, 0, 0},
+                          {0xBFFF, 0, 20000, 0},          {0xBFFF, 0xFFFF, 0, 20000},
+                          {0x5FFF, 0x4000, 9999, 4999}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.level << " " << c.pan);
+        plat::ResetWaveOutLog();
+        plat::Smack* movie = Open();
+        ASSERT_NE(movie, nullptr);
+        plat::SmackVolumePan(movie, plat::kSmackAllTracks, c.level, c.pan);
+        PlayFrame(movie);
+        PlayFrame(movie);
+        plat::SmackClose(movie);
+        const std::vector<uint8_t> played = plat::WaveOutPlayed();
+        ASSERT_EQ(played.size(), 2 * kPerFrame * 4);
+        auto at = [&](size_t i) {
+            return static_cast<int16_t>(played[2 * i] | (played[2 * i + 1] << 8));
+        };
+        EXPECT_EQ(at(0), c.left);
+        EXPECT_EQ(at(1), c.right);
+        // The second frame's negative samples come out alike.
+        EXPECT_EQ(at(2 * kPerFrame), -c.left);
+        EXPECT_EQ(at(2 * kPerFrame + 1), -c.right);
+    }
+}
+
+// The open's track bits choose the tracks heard; the volume's track bits the tracks it sets.
+TEST_F(SmackerSoundTest, TrackBitsChooseTheTracks) {
+    const testkit::SmackerTrack first = MakeTrack(1, 16, false, 2, 0);
+    const testkit::SmackerTrack second = MakeTrack(1, 16, true, 2, 1);
+    PutMovie({first, second}, 2);
+    plat::Smack* movie = Open(0);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(plat::OpenWaveOutDevices(), 0);
+    PlayFrame(movie);
+    plat::SmackClose(movie);
+    EXPECT_EQ(plat::WaveOutPlayedBytes(), 0u);
+
+    movie = Open(plat::kSmackTrack0 << 1);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(plat::OpenWaveOutDevices(), 1);
+    PlayFrame(movie);
+    PlayFrame(movie);
+    plat::SmackClose(movie);
+    EXPECT_EQ(plat::WaveOutPlayed(), Heard(second));
+
+    plat::ResetWaveOutLog();
+    movie = Open();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(plat::OpenWaveOutDevices(), 2);
+    plat::SmackVolumePan(movie, plat::kSmackTrack0, 0, 0x8000);  // the first track silent
+    PlayFrame(movie);
+    PlayFrame(movie);
+    plat::SmackClose(movie);
+    // Both devices played, in turns; without the first track's silence it is the second's.
+    const std::vector<uint8_t> played = plat::WaveOutPlayed();
+    ASSERT_EQ(played.size(), 2 * 2 * kPerFrame * 4);
+    std::vector<uint8_t> heard;
+    for (size_t i = 0; i < played.size(); i += 4)
+        if (played[i] | played[i + 1] | played[i + 2] | played[i + 3])
+            heard.insert(heard.end(), played.begin() + static_cast<ptrdiff_t>(i),
+                         played.begin() + static_cast<ptrdiff_t>(i + 4));
+    EXPECT_EQ(heard, Heard(second));
+}
+
+// The header's frame time: milliseconds, hundredths of a millisecond when negative (not
+// rounded: 30 frames of 66.67 ms end at 2000.1 ms, not 2010), 0 for ten frames a second.
+TEST_F(SmackerSoundTest, FrameTimesAreExact) {
+    struct Case {
+        int field;
+        uint32_t ms;
+        uint32_t thirtyFramesDoneAt;
+    };
+    const Case cases[] = {{50, 50, 1500}, {-6667, 67, 2001}, {0, 100, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        PutMovie({}, 31, c.field);
+        Clock().Set(1000);
+        plat::Smack* movie = Open();
+        ASSERT_NE(movie, nullptr);
+        EXPECT_EQ(movie->msPerFrame, c.ms);
+        for (int i = 0; i < 30; ++i)
+            plat::SmackNextFrame(movie);
+        Clock().Set(1000 + c.thirtyFramesDoneAt - 1);
+        EXPECT_EQ(plat::SmackWait(movie), 1u);
+        Clock().Set(1000 + c.thirtyFramesDoneAt);
+        EXPECT_EQ(plat::SmackWait(movie), 0u);
+        plat::SmackClose(movie);
+    }
 }
 
 }  // namespace

@@ -71,10 +71,12 @@ TEST_F(ComboBoxTest, GeometryAndTheListBelow) {
 }
 
 TEST_F(ComboBoxTest, NearTheBottomTheListOpensAbove) {
-    ComboBox* combo = Combo(440, kListSorted | kStyleOwnerDraw);
+    // A list style and a window style: flags of two different sets.
+    const unsigned long sortedOwnerDraw = static_cast<unsigned long>(kListSorted) | kStyleOwnerDraw;
+    ComboBox* combo = Combo(440, sortedOwnerDraw);
     ListBox* list = combo->GetListBox();
     EXPECT_EQ(list->Bottom(), 440 - 2);  // one free row between
-    EXPECT_EQ(list->GetStyle() & (kListSorted | kStyleOwnerDraw), kListSorted | kStyleOwnerDraw);
+    EXPECT_EQ(list->GetStyle() & sortedOwnerDraw, sortedOwnerDraw);
 }
 
 TEST_F(ComboBoxTest, PressingTheFieldRowOpensAndEnterClosesWithSevenHundredPair) {

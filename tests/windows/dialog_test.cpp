@@ -196,10 +196,10 @@ TEST_F(DialogTest, ControlFactoryTable) {
         {19, kTypeStaticText, kStyleHidden | kStyleDisabled | kStyleLeftText},
         {21, kTypeVScroll, 0},
         {22, kTypeHScroll, 0},
-        {23, kTypeListBox, kListNotify | kListSorted | kStyleOwnerDraw},
+        {23, kTypeListBox, static_cast<unsigned long>(kListNotify | kListSorted) | kStyleOwnerDraw},
         {24, kTypeCheckbox, kStyleCheckOrRadio},
         {25, kTypeRadio, kStyleCheckOrRadio},
-        {26, kTypeComboBox, kListSorted | kStyleOwnerDraw},
+        {26, kTypeComboBox, static_cast<unsigned long>(kListSorted) | kStyleOwnerDraw},
     };
     for (const Expect& e : cases) {
         Window* w = d->GetDlgItem(e.id);

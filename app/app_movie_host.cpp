@@ -1,0 +1,34 @@
+#include "app/app_movie_host.h"
+
+#include "app/display_startup.h"
+#include "engine/world_view.h"
+#include "interface/game_screen.h"
+#include "interface/notebook_panel.h"
+#include "media/movie_player.h"
+
+plat::HWND AppMovieHost::MainWindow() {
+    return ghMainWnd;
+}
+
+int AppMovieHost::WorldLoading() {
+    return pgWorldView != nullptr && pgWorldView->Loading() ? 1 : 0;
+}
+
+void AppMovieHost::PrepareDisplay() {
+    if (pgMoviePlayer != nullptr) (void)pgMoviePlayer->PrepareDisplay();
+}
+
+int AppMovieHost::NotebookOpen() {
+    if (pgGameScreen == nullptr) return 0;
+    const int state = pgGameScreen->GetNotebookPanel()->State();
+    return state == SlidePanel::kOpen || state == SlidePanel::kLockedOpen ? 1 : 0;
+}
+
+void AppMovieHost::ClearTitlePictureRequest() {
+    // The game screen keeps no pending title-picture redraw until it draws its title pictures:
+    // there is nothing to drop yet.
+}
+
+void AppMovieHost::RedrawGameScreen() {
+    if (pgGameScreen != nullptr) pgGameScreen->OnRefresh(1);
+}

@@ -1,0 +1,40 @@
+// The small sample game: the least game folder that starts, plays its logo movie and enters its
+// test room or its one character scene, written with the test kit's writers. tools/make_sample
+// lays it out for scripts/play; whole-program tests run on it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testkit {
+
+// What the sample's programs leave in the game state, so that a run can be checked: the set-up
+// entry (0) and the per-pass entry (1) of the test room, and of character scene 1, each set a
+// byte variable to 1.
+inline constexpr int kSampleRoomSetUpVar = 200;
+inline constexpr int kSampleRoomPassVar = 201;
+inline constexpr int kSampleSceneSetUpVar = 210;
+inline constexpr int kSampleScenePassVar = 211;
+inline constexpr int kSampleScene = 1;
+// Room 1: a closed box seen from its centre, whose world is data folder 57 (R01) of the disc;
+// its set-up entry sets byte variable 220.
+inline constexpr int kSampleBoxRoom = 1;
+inline constexpr int kSampleBoxRoomWorld = 57;
+inline constexpr int kSampleBoxRoomSetUpVar = 220;
+// The logo movie's frames and the length of each.
+inline constexpr int kSampleLogoFrames = 12;
+inline constexpr int kSampleLogoMsPerFrame = 100;
+
+// Writes the game into 'folder' (made when missing): Default.ini, the picture library
+// GRAPHICS.LS (dialog texture, arrow and wait pointers), fonts.ls (the two interface fonts),
+// the test room and the box room (rmap.ls, test.ls, room.ls), character scene 1 (cmap.ls,
+// char.ls), the game disc in CD/ with the logo movie and the box room's world in CD/DATA, and
+// drives.txt: the drive table that maps C: to the
+// folder and D: to the disc (a CD-ROM drive labelled as disc 1), for WARDHALL_DRIVES. False
+// when a file cannot be written.
+bool WriteSampleGame(const std::filesystem::path& folder);
+
+// The drive table of a sample game written in 'folder'.
+std::string SampleDriveTable(const std::filesystem::path& folder);
+
+}  // namespace testkit

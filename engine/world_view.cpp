@@ -606,6 +606,8 @@ int WorldView::PickPolygon(int x, int y) {
     return -1;
 }
 
+// The scripts' operations on the world are in world_view_forwarders.cpp.
+
 void WorldView::StepAnimTextures(uint32_t ms) {
     if (!animTextures_ || !world_) return;
     for (int32_t j = 0; j < world_->AnimTextureCount(); ++j)

@@ -462,6 +462,26 @@ const DialogView::Control* DialogView::Find(int controlId) const {
     return nullptr;
 }
 
+bool DialogPointAction(const DialogView& view, int x, int y, int clicks, DialogAction& out) {
+    for (const DialogView::Control& c : view.controls) {
+        const bool pressable = c.kind == "button" || c.kind == "default" || c.kind == "checkbox" ||
+                               c.kind == "radio" || c.kind == "list";
+        if (!pressable || !c.enabled || x < c.rect.left || x >= c.rect.right || y < c.rect.top ||
+            y >= c.rect.bottom)
+            continue;
+        if (c.kind != "list") {
+            out = DialogAction::Click(c.id);
+            return true;
+        }
+        const int index = c.topIndex + (y - c.rect.top - 1) / kListItemHeight;
+        if (index < 0 || index >= static_cast<int>(c.items.size())) return false;
+        out = clicks >= 2 ? DialogAction::DoubleClick(c.id, index)
+                          : DialogAction::Select(c.id, index);
+        return true;
+    }
+    return false;
+}
+
 uint32_t DialogView::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
     return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];

@@ -245,6 +245,11 @@ private:
 };
 DialogScript& HeadlessDialogs();
 
+// What a press of the pointer at (x, y) of the drawn dialog does: pressing an enabled push
+// button, check box or radio button, or selecting (clicks 2: double-clicking) the list item
+// under it; false over anything else.
+bool DialogPointAction(const DialogView& view, int x, int y, int clicks, DialogAction& out);
+
 // The SDL back end's dialog: shows the view in its window and waits a little for the user (a
 // wait with nothing done is a kWait of 0, so the dialog's timers run); false when the window
 // could not be shown. SdlDialogClosed takes the window away when the dialog ends.

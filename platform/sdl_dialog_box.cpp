@@ -71,31 +71,6 @@ bool Show(const DialogView& view) {
     return true;
 }
 
-bool Pressable(const DialogView::Control& c) {
-    return c.enabled && (c.kind == "button" || c.kind == "default" || c.kind == "checkbox" ||
-                         c.kind == "radio" || c.kind == "list");
-}
-
-bool Inside(const RECT& r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-bool Press(const DialogView& view, int x, int y, int clicks, DialogAction& out) {
-    for (const DialogView::Control& c : view.controls) {
-        if (!Pressable(c) || !Inside(c.rect, x, y)) continue;
-        if (c.kind != "list") {
-            out = DialogAction::Click(c.id);
-            return true;
-        }
-        const int index = c.topIndex + (y - c.rect.top - 1) / kListItemHeight;
-        if (index < 0 || index >= static_cast<int>(c.items.size())) return false;
-        out = clicks >= 2 ? DialogAction::DoubleClick(c.id, index)
-                          : DialogAction::Select(c.id, index);
-        return true;
-    }
-    return false;
-}
-
 // The arrow keys move the selection of the dialog's first list.
 bool Arrow(const DialogView& view, int step, DialogAction& out) {
     for (const DialogView::Control& c : view.controls) {
@@ -116,8 +91,7 @@ bool SdlDialogAction(const DialogView& view, DialogAction& out) {
     const Uint32 window = SDL_GetWindowID(gWindow.window);
     SDL_Event event;
     const Uint32 until = SDL_GetTicks() + kWaitMs;
-    for (Uint32 now = SDL_GetTicks(); SDL_TICKS_PASSED(until, now) == SDL_FALSE;
-         now = SDL_GetTicks()) {
+    for (Uint32 now = SDL_GetTicks(); !SDL_TICKS_PASSED(now, until); now = SDL_GetTicks()) {
         if (!SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) break;
         switch (event.type) {
             case SDL_QUIT:
@@ -134,7 +108,8 @@ bool SdlDialogAction(const DialogView& view, DialogAction& out) {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.windowID != window || event.button.button != SDL_BUTTON_LEFT)
                     break;
-                if (Press(view, event.button.x, event.button.y, event.button.clicks, out))
+                if (DialogPointAction(view, event.button.x, event.button.y, event.button.clicks,
+                                      out))
                     return true;
                 break;
             case SDL_KEYDOWN:

@@ -1,6 +1,6 @@
 // The SDL back end's dialog window under SDL's dummy video driver: the drawn view is shown and
-// presses, keys and closing become the user's actions; with nothing done the dialog's loop
-// gets its turn.
+// keys and closing become the user's actions; with nothing done the dialog's loop gets its
+// turn. What a press of the pointer does is checked on its own, without a window.
 #ifdef WARDHALL_HAVE_SDL
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -57,16 +57,6 @@ protected:
         EXPECT_TRUE(plat::SdlDialogAction(view_, out));
         return out;
     }
-    void Press(int x, int y, int clicks = 1) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.windowID = Window();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.clicks = static_cast<Uint8>(clicks);
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
     void Key(SDL_Keycode key) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -80,28 +70,11 @@ protected:
     DialogView view_;
 };
 
-TEST_F(SdlDialogTest, PressesKeysAndClosingBecomeActions) {
+TEST_F(SdlDialogTest, KeysAndClosingBecomeActions) {
     // Nothing done: a wait of nothing, so the dialog's timers run.
     DialogAction a = Next();
     EXPECT_EQ(a.kind, DialogAction::kWait);
     ASSERT_NE(Window(), 0u);
-
-    Press(20, 20);
-    a = Next();
-    EXPECT_EQ(a.kind, DialogAction::kClick);
-    EXPECT_EQ(a.id, 5);
-    // A disabled control and empty space do nothing; the list's second shown row is item 2.
-    Press(70, 20);
-    Press(95, 35);
-    Press(5, 40 + 1 + 16 + 3);
-    a = Next();
-    EXPECT_EQ(a.kind, DialogAction::kSelect);
-    EXPECT_EQ(a.id, 6);
-    EXPECT_EQ(a.value, 2);
-    Press(5, 40 + 1 + 3, 2);
-    a = Next();
-    EXPECT_EQ(a.kind, DialogAction::kDoubleClick);
-    EXPECT_EQ(a.value, 1);
 
     const struct {
         SDL_Keycode key;
@@ -127,6 +100,23 @@ TEST_F(SdlDialogTest, PressesKeysAndClosingBecomeActions) {
 
     plat::SdlDialogClosed();
     EXPECT_EQ(Window(), 0u);
+}
+
+TEST_F(SdlDialogTest, PointerPressesOnControls) {
+    DialogAction a;
+    ASSERT_TRUE(plat::DialogPointAction(view_, 20, 20, 1, a));
+    EXPECT_EQ(a.kind, DialogAction::kClick);
+    EXPECT_EQ(a.id, 5);
+    EXPECT_FALSE(plat::DialogPointAction(view_, 70, 20, 1, a));  // disabled
+    EXPECT_FALSE(plat::DialogPointAction(view_, 95, 35, 1, a));  // nothing there
+    ASSERT_TRUE(plat::DialogPointAction(view_, 5, 40 + 1 + 16 + 3, 1, a));
+    EXPECT_EQ(a.kind, DialogAction::kSelect);
+    EXPECT_EQ(a.id, 6);
+    EXPECT_EQ(a.value, 2);  // the list shows from item 1
+    ASSERT_TRUE(plat::DialogPointAction(view_, 5, 40 + 1 + 3, 2, a));
+    EXPECT_EQ(a.kind, DialogAction::kDoubleClick);
+    EXPECT_EQ(a.value, 1);
+    EXPECT_FALSE(plat::DialogPointAction(view_, 5, 40 + 1 + 3 * 16 + 3, 1, a));  // past the end
 }
 
 TEST_F(SdlDialogTest, AViewWithoutPixelsCannotBeShown) {

@@ -1,8 +1,8 @@
 // Animated textures: the codec routines (code tables, unpacking, palette runs, block drawers),
 // the .ATM reader and the player over a kit-written world, drawing into a memory texture that a
 // fake rasterizer hands out; and the engine view's per-frame pass.
-#include "quiet_rasterizer.h"
 #include "engine/anim_texture.h"
+#include "quiet_rasterizer.h"
 
 #include <gtest/gtest.h>
 

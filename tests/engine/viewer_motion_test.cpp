@@ -1,8 +1,8 @@
 // The viewer of the engine view: the camera record in and out, rates, steps, presets and
 // levelling, and the frame's motion through collision and stairs, with and without a world, on
 // the virtual clock.
-#include "quiet_rasterizer.h"
 #include "engine/viewer_motion.h"
+#include "quiet_rasterizer.h"
 
 #include <gtest/gtest.h>
 

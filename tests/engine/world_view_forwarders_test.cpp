@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/game_services.h"
-#include "quiet_rasterizer.h"
 #include "engine/anim_texture.h"
 #include "engine/collision.h"
 #include "engine/rasterizer.h"
@@ -23,6 +22,7 @@
 #include "media/sound_3d.h"
 #include "platform/direct_draw.h"
 #include "platform/headless_backend.h"
+#include "quiet_rasterizer.h"
 #include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 #include "testkit/temp_drive.h"

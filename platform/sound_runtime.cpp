@@ -368,11 +368,12 @@ void EmitterGains(const Device& d, const Emitter& e, float& left, float& right) 
     if (distance > inner) {
         attenuation = outer > inner ? std::max(0.0f, (outer - distance) / (outer - inner)) : 0.0f;
     }
-    // Placement: the listener's right is front x up.
+    // Placement: the game's camera is left-handed (right x, up y, front z), so the listener's
+    // right is up x front.
     const float* f = l.front;
     const float* u = l.up;
-    float right3[3] = {f[1] * u[2] - f[2] * u[1], f[2] * u[0] - f[0] * u[2],
-                       f[0] * u[1] - f[1] * u[0]};
+    float right3[3] = {u[1] * f[2] - u[2] * f[1], u[2] * f[0] - u[0] * f[2],
+                       u[0] * f[1] - u[1] * f[0]};
     const float rightLength = std::sqrt(Dot(right3, right3));
     float pan = 0;
     if (distance > 0 && rightLength > 0)

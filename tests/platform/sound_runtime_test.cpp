@@ -182,16 +182,16 @@ TEST_F(RuntimeFixture, PlacementSetsTheEarsAndDistanceFadesByTheModel) {
     model.intensity = 1;
     e->SetModel(&model);
     listener_->SetPosition(0, 0, 0);
-    listener_->SetOrientation(0, 0, -1, 0, 1, 0);
-    EXPECT_EQ(Ears(e, 0, 0, -1), std::make_pair(10000, 10000));  // ahead, inside
+    listener_->SetOrientation(0, 0, 1, 0, 1, 0);                // the camera's own axes
+    EXPECT_EQ(Ears(e, 0, 0, 1), std::make_pair(10000, 10000));  // ahead, inside
     auto right = Ears(e, 1, 0, 0);
     EXPECT_EQ(right.second, 10000);
     EXPECT_EQ(right.first, 0);
     auto left = Ears(e, -1, 0, 0);
     EXPECT_EQ(left.first, 10000);
     EXPECT_EQ(left.second, 0);
-    EXPECT_EQ(Ears(e, 0, 0, -6), std::make_pair(5000, 5000));  // half way out
-    EXPECT_EQ(Ears(e, 0, 0, -12), std::make_pair(0, 0));       // beyond the outer range
+    EXPECT_EQ(Ears(e, 0, 0, 6), std::make_pair(5000, 5000));  // half way out
+    EXPECT_EQ(Ears(e, 0, 0, 12), std::make_pair(0, 0));       // beyond the outer range
     // A flat emitter ignores the place.
     ISoundEmitter* flat = MakeEmitter(15);
     flat->SetModel(&model);
@@ -201,6 +201,38 @@ TEST_F(RuntimeFixture, PlacementSetsTheEarsAndDistanceFadesByTheModel) {
     EXPECT_EQ(Ears(flat, 0, 0, 0), std::make_pair(5000, 5000));
     flat->SetMute(1);
     EXPECT_EQ(Ears(flat, 0, 0, 0), std::make_pair(0, 0));
+}
+
+// The camera is left-handed: right = up x front. Each row turns the listener and places a
+// source to its left, right, ahead or behind.
+TEST_F(RuntimeFixture, TheEarsFollowTheLeftHandedCamera) {
+    ISoundEmitter* e = MakeEmitter(1);
+    SoundModel model;
+    model.innerBack = model.innerFront = 5;
+    model.outerBack = model.outerFront = 10;
+    model.intensity = 1;
+    e->SetModel(&model);
+    listener_->SetPosition(0, 0, 0);
+    struct Case {
+        float front[3];
+        float source[3];
+        std::pair<int32_t, int32_t> ears;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, {-1, 0, 0}, {10000, 0}},      // left
+        {{0, 0, 1}, {1, 0, 0}, {0, 10000}},       // right
+        {{0, 0, 1}, {0, 0, 1}, {10000, 10000}},   // ahead
+        {{0, 0, 1}, {0, 0, -1}, {10000, 10000}},  // behind
+        {{1, 0, 0}, {0, 0, 1}, {10000, 0}},       // turned right: +z is now on the left
+        {{1, 0, 0}, {0, 0, -1}, {0, 10000}},
+        {{0, 0, -1}, {1, 0, 0}, {10000, 0}},  // turned round
+    };
+    for (const Case& c : cases) {
+        listener_->SetOrientation(c.front[0], c.front[1], c.front[2], 0, 1, 0);
+        EXPECT_EQ(Ears(e, c.source[0], c.source[1], c.source[2]), c.ears)
+            << "front " << c.front[0] << " " << c.front[2] << " source " << c.source[0] << " "
+            << c.source[2];
+    }
 }
 
 TEST_F(RuntimeFixture, EmittersTakeOnlyTheOnePlaybackFormat) {

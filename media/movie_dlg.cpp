@@ -255,9 +255,10 @@ void MovieDlg::Tick() {
         int32_t t = static_cast<int32_t>(static_cast<float>(elapsed_) * factor_);
         if (!(MciDisplay() & kMovieNoResync)) {
             const int32_t position = gMciMedia.GetTimePosition(nullptr);
-            // A failed query (-1) would pin the clock at -4 and freeze the captions.
+            // Caption times count the dialog's clock (elapsed ms x factor) and the device reports
+            // milliseconds, so the position is put in those units. A failed query (-1) is skipped.
             if (position >= 0) {
-                const int32_t p = position * 4;
+                const auto p = static_cast<int32_t>(static_cast<float>(position) * factor_);
                 if (p != 0 && (t + 250 < p || t - 250 > p)) t = p;
             }
         }

@@ -238,25 +238,44 @@ TEST_F(MovieDlgTest, ThePauseKeyPausesWithANoticeThenOnlyOtherKeysOrThePauseKeyR
     EXPECT_EQ(dlg->Result(), MovieDlg::kNone);
 }
 
-// The caption clock follows the dialog's count times the factor, and jumps to four times the
-// device's position when the two are more than 250 apart.
-TEST_F(MovieDlgTest, TheCaptionClockResynchronisesToFourTimesTheDevicePosition) {
+// The caption clock follows the dialog's count times the factor, and jumps to the device's
+// position in the same units (milliseconds x factor) when the two are more than 250 apart. The
+// device is moved under the dialog by a seek.
+TEST_F(MovieDlgTest, TheCaptionClockResynchronisesToTheDevicePositionInCaptionUnits) {
     struct Case {
         float factor;
+        uint32_t firstMs;   // played before the seek
+        int32_t seekFrame;  // -1: no seek
+        uint32_t thenMs;
         int32_t expected;
     };
-    for (const Case c : {Case{3.9f, 40000}, Case{3.99f, 39900}, Case{4.03f, 40000},
-                         Case{4.02f, 40200}, Case{1.0f, 40000}}) {
-        SCOPED_TRACE(c.factor);
+    const Case cases[] = {
+        {1.0f, 320, -1, 0, 320},        // four times fast read 1280 here
+        {0.93f, 10000, -1, 0, 9300},    // in step with the device: no jump
+        {1.0f, 10000, 500, 80, 20080},  // the device 10 s ahead: the clock follows it
+        {0.5f, 10000, 500, 80, 10040},  // in caption units: 20080 ms x 0.5
+        {1.0f, 10000, 256, 80, 10080},  // 240 ahead: within the margin, no jump
+        {2.0f, 10000, 500, 80, 40160},  // 20080 ms x 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.factor << " " << c.seekFrame);
         ASSERT_EQ(Start("C:\\MOVIE.VOB", c.factor), 1);
-        Tick(10000);
+        Tick(c.firstMs);
+        if (c.seekFrame >= 0) {
+            gMciMedia.SeekToFrame(c.seekFrame, nullptr);
+            gMciMedia.Play(nullptr);
+            Tick(c.thenMs);
+        }
         EXPECT_EQ(dlg->captions.lastTime, c.expected);
         dlg->Finish();
     }
     settings_.mciDisplay = kMovieNoResync;
     ASSERT_EQ(Start("C:\\MOVIE.VOB", 1.0f), 1);
     Tick(10000);
-    EXPECT_EQ(dlg->captions.lastTime, 10000);
+    gMciMedia.SeekToFrame(500, nullptr);
+    gMciMedia.Play(nullptr);
+    Tick(80);
+    EXPECT_EQ(dlg->captions.lastTime, 10080);
 }
 
 // A position query that fails would have pinned the clock at -4 and frozen the captions.

@@ -549,8 +549,11 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT command, DWORD_PTR flags, DWOR
             if (command != MCI_PLAY) Update(d);
             result = DeviceCommand(m, d, command, f, param);
             if (command == MCI_PLAY && result == 0) notify = nullptr;  // it notifies at its end
-            if (command == MCI_PLAY && result == 0 && (f & MCI_WAIT)) {
-                // A waiting play returns at the end; the clock moves while it sleeps.
+            // A waiting play on a sound device returns at the end; the clock moves while it
+            // sleeps. A video device's wait covers only its seek to the start point: it returns
+            // playing, so a jump within a shown movie does not hold the caller to its end.
+            if (command == MCI_PLAY && result == 0 && (f & MCI_WAIT) &&
+                d.kind != DeviceClass::Video) {
                 const MCIDEVICEID id = device;
                 for (;;) {
                     auto again = m.devices.find(id);

@@ -315,6 +315,32 @@ TEST_F(MovieDlgTest, SpaceInTheIntroSeeksOnceAndASecondSpaceEndsIt) {
     EXPECT_EQ(dlg->Result(), MovieDlg::kSkipped);
 }
 
+// With the display bits that skip by a play from 42520 ms (0x10, and 0x8 before frame 1217) the
+// jump returns at once, playing from the skip point; it used to wait for the movie's end.
+TEST_F(MovieDlgTest, TheIntroSkipByAPlayFromReturnsPlayingFromTheSkipPoint) {
+    Declare("C01.022", 200000);
+    for (const int32_t bits : {kMovieSkipByPlayFrom, kMovieSkipByFrame}) {
+        SCOPED_TRACE(bits);
+        settings_.mciDisplay = bits;
+        ASSERT_EQ(Start("C:\\C01.022"), 1);
+        Tick(10000);
+        const uint32_t before = Clock().Peek();
+        Key(plat::VK_SPACE, true);
+        Tick();
+        Key(plat::VK_SPACE, false);
+        EXPECT_LT(Clock().Peek() - before, 1000u) << "the skip waited";
+        EXPECT_EQ(dlg->Result(), MovieDlg::kNone);
+        EXPECT_EQ(dlg->Elapsed(), MovieDlg::kSkipClock);
+        EXPECT_EQ(gMciMedia.State(), kMciPlaying);
+        const int32_t position = gMciMedia.GetTimePosition(nullptr);
+        EXPECT_GE(position, MovieDlg::kSkipToMs);
+        EXPECT_LE(position, MovieDlg::kSkipToMs + 200);
+        Tick();
+        EXPECT_EQ(dlg->Result(), MovieDlg::kNone);
+        dlg->Finish();
+    }
+}
+
 TEST_F(MovieDlgTest, TheIntroSkipEndsTheMovieWhenItIsPastTheSkipPoint) {
     Declare("C01.022", 200000);
     ASSERT_EQ(Start("C:\\C01.022"), 1);

@@ -169,6 +169,19 @@ TEST_F(MciTest, AWaitingPlayFromATimeReturnsAtTheEnd) {
         0u);
 }
 
+// A video device's waiting play returns once it plays from the asked point.
+TEST_F(MciTest, AWaitingPlayFromOnAVideoDeviceReturnsPlaying) {
+    const MCIDEVICEID id = OpenDevice("mpegvideo", "C:\\MOVIE.MPG");
+    const uint32_t before = backend_.Time().Peek();
+    MCI_PLAY_PARMS play;
+    play.from = 1000;
+    ASSERT_EQ(
+        mciSendCommandA(id, MCI_PLAY, MCI_FROM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&play)), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    EXPECT_EQ(backend_.Time().Peek(), before);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 1000u);
+}
+
 TEST_F(MciTest, OnlyTheDvdDeviceTakesASurface) {
     const MCIDEVICEID mpeg = OpenDevice("mpegvideo", "C:\\MOVIE.MPG");
     const MCIDEVICEID dvd = OpenDevice("dvdvideo", "C:\\MOVIE.MPG");

@@ -203,7 +203,16 @@ void ShowPicture(Device& d) {
     if (target->Lock(&desc, DDLOCK_WAIT) != DD_OK) return;
     if (desc.bitCount == 16 && desc.surface) {
         const bool rgb555 = desc.greenMask == 0x03E0;
+        // The source rectangle (x, y, w, h) is clipped to the frame and stretched over the
+        // destination: a crop larger than the frame never reads beyond it.
         RECT src = d.crop;
+        if (src.right <= 0 || src.bottom <= 0) src = RECT{0, 0, info.width, info.height};
+        const int32_t left = std::clamp<int32_t>(src.left, 0, info.width);
+        const int32_t top = std::clamp<int32_t>(src.top, 0, info.height);
+        const auto right = std::min<int64_t>(int64_t{src.left} + src.right, info.width);
+        const auto bottom = std::min<int64_t>(int64_t{src.top} + src.bottom, info.height);
+        src =
+            RECT{left, top, static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
         if (src.right <= 0 || src.bottom <= 0) src = RECT{0, 0, info.width, info.height};
         RECT dst = d.haveDestination ? d.destination
                                      : RECT{0, 0, static_cast<int32_t>(desc.width),

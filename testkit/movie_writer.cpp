@@ -108,13 +108,22 @@ bool WriteTestMovie(const std::string& hostPath, const TestMovieOptions& options
             static_cast<int>(std::lround(128 + 224 * (-0.168736 * r - 0.331264 * g + 0.5 * b)));
         const int v =
             static_cast<int>(std::lround(128 + 224 * (0.5 * r - 0.418688 * g - 0.081312 * b)));
+        // Black in limited range is Y 16, U and V 128.
+        const auto inCorner = [&](int x, int row, int scale) {
+            return !options.cornerOnly ||
+                   (x < options.width / (2 * scale) && row < options.height / (2 * scale));
+        };
         for (int row = 0; row < options.height; ++row)
             for (int x = 0; x < options.width; ++x)
-                picture->data[0][row * picture->linesize[0] + x] = static_cast<uint8_t>(y);
+                picture->data[0][row * picture->linesize[0] + x] =
+                    static_cast<uint8_t>(inCorner(x, row, 1) ? y : 16);
         for (int row = 0; row < options.height / 2; ++row)
             for (int x = 0; x < options.width / 2; ++x) {
-                picture->data[1][row * picture->linesize[1] + x] = static_cast<uint8_t>(u);
-                picture->data[2][row * picture->linesize[2] + x] = static_cast<uint8_t>(v);
+                const bool in = inCorner(x, row, 2);
+                picture->data[1][row * picture->linesize[1] + x] =
+                    static_cast<uint8_t>(in ? u : 128);
+                picture->data[2][row * picture->linesize[2] + x] =
+                    static_cast<uint8_t>(in ? v : 128);
             }
         picture->pts = n;
         ok = ok && Drain(format, video, videoStream, picture);

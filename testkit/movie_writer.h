@@ -15,6 +15,7 @@ struct TestMovieOptions {
     int frames = 25;
     bool sound = true;               // a 440 Hz tone in MPEG audio layer 2
     const char* container = "mpeg";  // FFmpeg's name of the container: "mpeg" or "avi"
+    bool cornerOnly = false;  // only the top-left quarter carries the colour, the rest is black
 };
 
 // The colour (5-6-5) of frame n: its red and blue carry n, green is full.

@@ -307,4 +307,61 @@ TEST_F(MciMovieTest, AWrittenMoviePlaysToItsEndWithItsFramesOnThePrimarySurface)
     dd->Release();
 }
 
+// A movie smaller than its destination with a source rectangle the size of the destination (what
+// the movie dialog's crop gives it): the frame is stretched over the whole destination, and
+// nothing is read beyond the frame's edges, which would smear its last row and column.
+TEST_F(MciMovieTest, AMovieSmallerThanItsDestinationIsStretchedWhole) {
+    testkit::TestMovieOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.sound = false;
+    options.cornerOnly = true;
+    if (!testkit::WriteTestMovie(drive_.Host("SMALL.MPG"), options))
+        GTEST_SKIP() << "no FFmpeg encoders in this build";
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    DisplayDevice* device = AsDisplayDevice(dd);
+    const HWND window = MakeWindow();
+    ASSERT_EQ(device->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+    DDSURFACEDESC desc;
+    desc.flags = DDSD_CAPS;
+    desc.caps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface* primary = nullptr;
+    ASSERT_EQ(device->CreateSurface(&desc, &primary, nullptr), DD_OK);
+
+    const MCIDEVICEID id = OpenDevice("mpegvideo", "C:\\SMALL.MPG");
+    ASSERT_NE(id, 0u);
+    MCI_DGV_RECT_PARMS put;
+    put.rect = RECT{0, 0, 640, 345};
+    ASSERT_EQ(mciSendCommandA(id, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_SOURCE,
+                              reinterpret_cast<DWORD_PTR>(&put)),
+              0u);
+    put.rect = RECT{0, 60, 640, 345};
+    ASSERT_EQ(mciSendCommandA(id, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_DESTINATION,
+                              reinterpret_cast<DWORD_PTR>(&put)),
+              0u);
+    MCI_PLAY_PARMS play;
+    ASSERT_EQ(mciSendCommandA(id, MCI_PLAY, 0, reinterpret_cast<DWORD_PTR>(&play)), 0u);
+    backend_.Time().Advance(400);
+    TakeAll();
+    const HeadlessBackend::Frame shown = backend_.LastFrame();
+    ASSERT_EQ(shown.width, 640);
+    const auto coloured = [&](int x, int y) { return Channel(shown.At(x, y), 5, 6) > 40; };
+    // The coloured quarter covers the destination's top-left quarter: 320 x 172 from (0, 60).
+    struct Probe {
+        int x, y;
+        bool colour;
+    };
+    const Probe probes[] = {
+        {10, 70, true},   {300, 70, true},  {10, 220, true},   {300, 220, true}, {340, 70, false},
+        {630, 70, false}, {10, 240, false}, {630, 400, false}, {10, 59, false},  {10, 405, false},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(coloured(p.x, p.y), p.colour) << p.x << ", " << p.y;
+    EXPECT_EQ(mciSendCommandA(id, MCI_CLOSE, 0, 0), 0u);
+    primary->Release();
+    dd->Release();
+}
+
 }  // namespace

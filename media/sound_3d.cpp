@@ -68,6 +68,8 @@ bool SoundChannel::Submit(int half, size_t bytes) {
     halves[half].desc.bytes = static_cast<uint32_t>(bytes);
     if (!current || current->SubmitBuffer(&halves[half].desc) < 0) return false;
     inFlight[half] = true;
+    halfStart[half] = blockMark;
+    halfOrder[half] = ++submissions;
     return true;
 }
 
@@ -348,10 +350,19 @@ void Sound3D::Pause(int n) {
     if (ch.state.load() != kSoundPlaying) return;
     ch.state = kSoundPaused;
     if (ch.current) (void)ch.current->Flush();
+    // Resume from the start of the block that was playing, the older of the halves in the
+    // runtime's hands: its interrupted part is heard twice rather than lost. The block filled
+    // last is queued behind it. With no half in flight everything read has played.
+    int playing = -1;
+    for (int half = 0; half < 2; ++half) {
+        if (ch.inFlight[half] &&
+            (playing < 0 || int32_t(ch.halfOrder[half] - ch.halfOrder[playing]) < 0))
+            playing = half;
+    }
+    if (playing >= 0) ch.readPosition = ch.halfStart[playing];
     ch.inFlight[0] = ch.inFlight[1] = false;
     plat::ResetEvent(events_[2 * n]);
     plat::ResetEvent(events_[2 * n + 1]);
-    ch.readPosition = ch.blockMark;
 }
 
 void Sound3D::Resume(int n) {

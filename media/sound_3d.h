@@ -72,6 +72,9 @@ public:
     float volume = 1;
     SoundHalf halves[2];
     bool inFlight[2] = {false, false};  // submitted and not yet reported
+    int32_t halfStart[2] = {0, 0};      // read position of the block each half holds
+    uint32_t halfOrder[2] = {0, 0};     // when each half was submitted, counting submissions
+    uint32_t submissions = 0;
     std::atomic<int32_t> state{kSoundFree};
     const SoundSource* source = nullptr;
     const SoundSource3D* placed = nullptr;  // the source when it plays positioned

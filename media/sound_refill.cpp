@@ -107,6 +107,10 @@ bool Sound3D::HandleRefillEvent(int index) {
     const int n = index / 2;
     const int half = index % 2;
     SoundChannel& ch = *channels_[n];
+    // The report was taken from the event before a restart submitted this half again: the
+    // half's new buffer is still queued, and refilling it now would queue a third buffer that
+    // the end of the sound cuts off.
+    if (ch.inFlight[half] && ch.current && ch.current->IsQueued(events_[index])) return true;
     ch.inFlight[half] = false;
     if (ch.state.load() != kSoundPlaying) return true;
     if (ch.readPosition < ch.dataLength) ch.FillBuffer(half);

@@ -313,6 +313,13 @@ public:
         queue.clear();
         return S_OK;
     }
+    BOOL IsQueued(HANDLE event) override {
+        Device& d = Dev();
+        std::lock_guard lock(d.mutex);
+        for (const QueuedBuffer& b : queue)
+            if (b.event == event) return TRUE;
+        return FALSE;
+    }
 
     const int id;
     uint32_t flags = 0;

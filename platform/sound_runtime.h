@@ -149,6 +149,9 @@ public:
     // Ends output at once and drops every queued buffer without signalling its event; buffers
     // submitted later play again.
     virtual HRESULT Flush() = 0;
+    // The done mark: TRUE while a buffer submitted with 'event' is queued (neither played to its
+    // end nor dropped). A report of that event taken before the buffer was submitted is stale.
+    virtual BOOL IsQueued(HANDLE event) = 0;
 };
 
 // ---- Control and record, for the back ends, the program and tests ----

@@ -298,25 +298,31 @@ TEST_F(Sound3DTest, AFollowingSoundTakesItsObjectsPositionUnchangedWhilePlaying)
     }
 }
 
-TEST_F(Sound3DTest, PauseRewindsToTheBlockMarkAndResumeGoesOnFromThere) {
-    Sound3D sound(3, Manual());
-    OwnedSound<> s(4000 * 5, 4000);
-    const int n = sound.LoadSound(s.source, 1, -1);
-    sound.Play(n);
-    RunSound(sound, 4000);  // block 0 played, block 2 filled into half 0
-    sound.Pause(n);
-    EXPECT_EQ(sound.GetState(n), kSoundPaused);
-    EXPECT_EQ(Emitter(n, 0).queued, 0u);
-    RunSound(sound, 8000);
-    EXPECT_EQ(sound.GetState(n), kSoundPaused);
-    sound.Resume(n);
-    EXPECT_EQ(sound.GetState(n), kSoundPlaying);
-    RunSound(sound, 4000 * 4);
-    EXPECT_EQ(sound.GetState(n), kSoundFree);
-    // Block 0, then from block 2 on: block 1 was cut by the pause.
-    std::vector<int16_t> expected(s.samples.begin(), s.samples.begin() + 4000);
-    expected.insert(expected.end(), s.samples.begin() + 8000, s.samples.end());
-    EXPECT_EQ(PlayedBy(Emitter(n, 0).id), expected);
+// A pause anywhere in a block resumes from that block's start: the part of it already heard is
+// heard again, nothing is lost. Only buffers that played to their end are recorded, so the record
+// holds every block once, in order, the interrupted one from its resumed play.
+TEST_F(Sound3DTest, PauseAndResumeReplayTheInterruptedBlockFromItsStart) {
+    for (const size_t pauseAt : {2000, 4000, 5500, 9999, 15000, 19000}) {
+        SCOPED_TRACE(pauseAt);
+        plat::ClearSoundRuntimeRecord();
+        Sound3D sound(3, Manual());
+        OwnedSound<> s(4000 * 5, 4000);
+        const int n = sound.LoadSound(s.source, 1, -1);
+        sound.Play(n);
+        RunSound(sound, pauseAt);
+        sound.Pause(n);
+        EXPECT_EQ(sound.GetState(n), kSoundPaused);
+        EXPECT_EQ(Emitter(n, 0).queued, 0u);
+        RunSound(sound, 8000);
+        EXPECT_EQ(sound.GetState(n), kSoundPaused);
+        sound.Resume(n);
+        EXPECT_EQ(sound.GetState(n), kSoundPlaying);
+        RunSound(sound, 4000 * 6);
+        EXPECT_EQ(sound.GetState(n), kSoundFree);
+        const std::vector<int16_t> played = PlayedBy(Emitter(n, 0).id);
+        EXPECT_EQ(played.size(), s.samples.size());
+        EXPECT_EQ(played, s.samples);
+    }
 }
 
 TEST_F(Sound3DTest, StopHaltsWithoutReportsAndPlayRestartsFromTheBeginning) {
@@ -335,6 +341,41 @@ TEST_F(Sound3DTest, StopHaltsWithoutReportsAndPlayRestartsFromTheBeginning) {
     EXPECT_EQ(PlayedBy(Emitter(n, 0).id), s.samples);
     sound.Free(n);
     EXPECT_EQ(sound.GetState(n), kSoundFree);
+}
+
+// The refill thread takes a half's report from its event, then waits for the lock while the
+// interface thread restarts the sound; the report it then hands in is stale. Each row restarts
+// by a play, or by a pause and resume, with half 0's or half 1's report pending.
+TEST_F(Sound3DTest, AReportTakenBeforeARestartDoesNotCutTheLastBlock) {
+    struct Case {
+        bool pause;
+        int half;
+    };
+    for (const Case c : {Case{false, 0}, Case{false, 1}, Case{true, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.pause << " " << c.half);
+        plat::ClearSoundRuntimeRecord();
+        Sound3D sound(3, Manual());
+        OwnedSound<> s(9192);  // blocks of 4096, 4096 and 1000 samples
+        const int n = sound.LoadSound(s.source, 1, -1);
+        sound.Play(n);
+        plat::RenderSoundFrames(c.half == 0 ? 4096 : 8192);  // the half's report is due
+        if (c.half == 1) sound.HandleRefillEvent(2 * n);
+        if (c.pause) {
+            sound.Pause(n);
+            sound.Resume(n);
+        } else {
+            sound.Play(n);
+        }
+        plat::ClearSoundRuntimeRecord();
+        sound.HandleRefillEvent(2 * n + c.half);  // the report taken before the restart
+        RunSound(sound, 4096 * 4);
+        EXPECT_EQ(sound.GetState(n), kSoundFree);
+        const std::vector<int16_t> played = PlayedBy(Emitter(n, 0).id);
+        ASSERT_GE(played.size(), 1000u);
+        // Whatever the restart started from, the sound plays on to its last sample.
+        EXPECT_TRUE(std::equal(played.end() - 1000, played.end(), s.samples.end() - 1000));
+        if (!c.pause) EXPECT_EQ(played.size(), 9192u);
+    }
 }
 
 TEST_F(Sound3DTest, ASoundFileThatDoesNotParseIsRefused) {

@@ -146,6 +146,27 @@ TEST_F(RuntimeFixture, SuspendedOutputPlaysNothingUntilResumed) {
     CloseHandle(event);
 }
 
+TEST_F(RuntimeFixture, ABufferIsQueuedUntilItHasPlayedOrIsDropped) {
+    ISoundEmitter* e = MakeEmitter(15);
+    HANDLE first = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HANDLE second = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    std::vector<uint8_t> a = Samples(100, 10);
+    SoundBufferDesc da = Buffer(a, first);
+    SoundBufferDesc db = Buffer(a, second);
+    EXPECT_FALSE(e->IsQueued(first));
+    e->SubmitBuffer(&da);
+    e->SubmitBuffer(&db);
+    EXPECT_TRUE(e->IsQueued(first));
+    RenderSoundFrames(100);
+    EXPECT_FALSE(e->IsQueued(first)) << "played to its end before its event";
+    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(e->IsQueued(second));
+    e->Flush();
+    EXPECT_FALSE(e->IsQueued(second));
+    CloseHandle(first);
+    CloseHandle(second);
+}
+
 TEST_F(RuntimeFixture, TheVirtualClockDrivesTheHeadlessOutput) {
     auto& headless = static_cast<HeadlessBackend&>(backend_.Get());
     ISoundEmitter* e = MakeEmitter(15);

@@ -349,16 +349,17 @@ void Sound3D::Pause(int n) {
     SoundChannel& ch = *channels_[n];
     if (ch.state.load() != kSoundPlaying) return;
     ch.state = kSoundPaused;
-    if (ch.current) (void)ch.current->Flush();
-    // Resume from the start of the block that was playing, the older of the halves in the
-    // runtime's hands: its interrupted part is heard twice rather than lost. The block filled
-    // last is queued behind it. With no half in flight everything read has played.
+    // Resume from the start of the block that was playing, the older of the halves still queued
+    // in the runtime: its interrupted part is heard twice rather than lost. The block filled
+    // last is queued behind it. A half that has played but whose report is not handled yet is
+    // done; with no half queued everything read has played.
     int playing = -1;
     for (int half = 0; half < 2; ++half) {
-        if (ch.inFlight[half] &&
-            (playing < 0 || int32_t(ch.halfOrder[half] - ch.halfOrder[playing]) < 0))
-            playing = half;
+        if (!ch.inFlight[half] || !ch.current || !ch.current->IsQueued(events_[2 * n + half]))
+            continue;
+        if (playing < 0 || int32_t(ch.halfOrder[half] - ch.halfOrder[playing]) < 0) playing = half;
     }
+    if (ch.current) (void)ch.current->Flush();
     if (playing >= 0) ch.readPosition = ch.halfStart[playing];
     ch.inFlight[0] = ch.inFlight[1] = false;
     plat::ResetEvent(events_[2 * n]);

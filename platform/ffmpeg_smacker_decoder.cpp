@@ -4,6 +4,7 @@
 // each frame's sound as 16-bit samples.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/debug_output.h"
@@ -49,6 +50,16 @@ int16_t SampleAt(const AVFrame& f, int format, int channels, int i, int c) {
     }
 }
 
+// Bit 0 of the header's flags word (bytes 20-23, little-endian) marks a ring frame.
+bool HasRingFrame(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    uint8_t header[24] = {};
+    const bool read = std::fread(header, 1, sizeof header, f) == sizeof header;
+    std::fclose(f);
+    return read && (header[20] & 1) != 0;
+}
+
 bool KnownSampleFormat(int format) {
     switch (format) {
         case AV_SAMPLE_FMT_U8:
@@ -83,6 +94,9 @@ public:
         frames_ = s->duration > 0 && s->duration != AV_NOPTS_VALUE
                       ? static_cast<uint32_t>(std::min<int64_t>(s->duration, 0xFFFFFF))
                       : 0;
+        // The demuxer counts the ring frame (header flag bit 0), which closes a loop back to the
+        // first frame; a movie played once never shows it.
+        if (frames_ > 0 && HasRingFrame(path)) --frames_;
         // One time-base step per frame; the format counts frame times in hundredths of a
         // millisecond, so that is exact. A header time of 0, the format's default of ten frames
         // a second, leaves the demuxer's own tiny step: anything under a millisecond is taken

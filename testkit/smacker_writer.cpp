@@ -174,7 +174,7 @@ std::vector<uint8_t> PackSmackerSound(const std::vector<int16_t>& samples, int c
 
 std::vector<uint8_t> WriteSmackerFile(int width, int height, int frameTime,
                                       const std::vector<SmackerColor>& frames,
-                                      const std::vector<SmackerTrack>& tracks) {
+                                      const std::vector<SmackerTrack>& tracks, bool ringFrame) {
     const std::vector<uint8_t> trees = PictureTrees();
     uint32_t largest[7] = {};
     uint32_t rates[7] = {};
@@ -218,13 +218,18 @@ std::vector<uint8_t> WriteSmackerFile(int width, int height, int frameTime,
         bodies.push_back(body.Take());
         kinds.push_back(kind);
     }
+    if (ringFrame && !bodies.empty()) {
+        const std::vector<uint8_t> first = bodies.front();
+        bodies.push_back(first);
+        kinds.push_back(kinds.front());
+    }
     ByteWriter out;
     out.Text("SMK2");
     out.U32(static_cast<uint32_t>(width));
     out.U32(static_cast<uint32_t>(height));
     out.U32(static_cast<uint32_t>(frames.size()));
     out.U32(static_cast<uint32_t>(frameTime));
-    out.U32(0);  // no ring frame, no interlacing
+    out.U32(ringFrame ? 1u : 0u);  // the ring frame flag; no interlacing
     for (uint32_t size : largest)
         out.U32(size);
     out.U32(static_cast<uint32_t>(trees.size()));

@@ -39,10 +39,12 @@ struct SmackerTrack {
 
 // width and height multiples of 4; one frame per colour. frameTime is the header's field:
 // milliseconds a frame when positive, hundredths of a millisecond when negative, 0 for the
-// format's default of ten frames a second.
+// format's default of ten frames a second. With ringFrame the header's flag bit 0 is set and one
+// more frame, the first frame's picture again, follows the counted ones.
 std::vector<uint8_t> WriteSmackerFile(int width, int height, int frameTime,
                                       const std::vector<SmackerColor>& frames,
-                                      const std::vector<SmackerTrack>& tracks = {});
+                                      const std::vector<SmackerTrack>& tracks = {},
+                                      bool ringFrame = false);
 
 // The bytes of one packed sound chunk (after the chunk's own length field) for the samples.
 std::vector<uint8_t> PackSmackerSound(const std::vector<int16_t>& samples, int channels, int bits);

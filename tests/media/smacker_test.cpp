@@ -58,6 +58,33 @@ TEST_F(SmackerTest, AKitMovieOpensWithItsSizeFramesAndTiming) {
     EXPECT_EQ(plat::SmackCallLog().front(), "SmackOpen c:\\movie.smk 0x1FE040 -1");
 }
 
+// The ring frame that closes a loop is not one of the movie's frames: it is neither counted nor
+// decoded.
+TEST_F(SmackerTest, TheRingFrameIsNeitherCountedNorPlayed) {
+    const std::vector<uint8_t> ring = testkit::WriteSmackerFile(16, 8, 50, colours, {}, true);
+    drive_.Put("RING.SMK", std::string(ring.begin(), ring.end()));
+    for (const char* name : {"C:\\MOVIE.SMK", "C:\\RING.SMK"}) {
+        SCOPED_TRACE(name);
+        plat::Smack* movie = plat::SmackOpen(name, 0, -1);
+        ASSERT_NE(movie, nullptr);
+        EXPECT_EQ(movie->frames, 3u);
+        plat::MemorySurface surface(16, 8, 16);
+        plat::DDSURFACEDESC desc;
+        ASSERT_EQ(surface.Lock(&desc, 0), plat::DD_OK);
+        const auto* pixels = static_cast<const uint16_t*>(desc.surface);
+        for (uint32_t f = 0; f < 3; ++f) {
+            plat::SmackToBuffer(movie, 0, 0, static_cast<uint32_t>(desc.pitch), desc.height,
+                                desc.surface, plat::kSmackSurface565);
+            ASSERT_EQ(plat::SmackDoFrame(movie), 0u);
+            EXPECT_EQ(pixels[0], Rgb565(colours[f])) << f;
+            plat::SmackNextFrame(movie);
+        }
+        EXPECT_EQ(movie->frameNum, 0u) << "the last counted frame leads back to the first";
+        surface.Unlock(nullptr);
+        plat::SmackClose(movie);
+    }
+}
+
 TEST_F(SmackerTest, FilesThatAreNotSmackerMoviesDoNotOpen) {
     drive_.Put("TEXT.SMK", "SMK2 but nothing else");
     EXPECT_EQ(plat::SmackOpen("C:\\TEXT.SMK", 0, -1), nullptr);

@@ -1,6 +1,8 @@
 #include "platform/midi_library.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,7 @@ struct Song {
     uint32_t offsetMs = 0;  // song position at startMs
     size_t next = 0;        // first event not yet passed
     SosTriggerFunction trigger = nullptr;
+    std::array<std::bitset<128>, 16> sounding;  // notes struck and not yet released, per channel
 };
 
 struct PendingTrigger {
@@ -95,6 +98,9 @@ std::vector<PendingTrigger> Advance(MidiLibrary& lib) {
                 if (song.trigger) fired.push_back({song.trigger, handle, e.value});
             } else if (e.kind == MidiEventKind::Channel) {
                 ++lib.channelEvents;
+                const uint8_t kind = e.status & 0xF0;
+                if (kind == 0x90 || kind == 0x80)
+                    song.sounding[e.status & 0x0F][e.data1 & 0x7F] = kind == 0x90 && e.data2 != 0;
                 if (lib.synth && !lib.released) lib.synth->Channel(e.status, e.data1, e.data2);
             }
         }
@@ -109,6 +115,9 @@ std::vector<PendingTrigger> Advance(MidiLibrary& lib) {
 // Under the lock: notes of a song that stopped or paused must not hang on.
 void Silence(MidiLibrary& lib) {
     if (lib.synth) lib.synth->AllNotesOff();
+    for (auto& [handle, song] : lib.songs)
+        for (std::bitset<128>& notes : song.sounding)
+            notes.reset();
 }
 
 void Fire(const std::vector<PendingTrigger>& fired) {
@@ -425,6 +434,16 @@ SOSRESULT sosMIDIBranchToSongID(uint32_t song, uint32_t id) {
     const std::vector<MidiTimedEvent>& events = s->midi.events;
     for (size_t i = 0; i < events.size(); ++i) {
         if (events[i].kind == MidiEventKind::BranchPoint && events[i].value == id) {
+            // The jump skips the note-offs of the notes sounding now: release them here.
+            for (int channel = 0; channel < 16; ++channel) {
+                for (int note = 0; note < 128; ++note) {
+                    if (!s->sounding[channel][note]) continue;
+                    if (lib.synth && !lib.released)
+                        lib.synth->Channel(static_cast<uint8_t>(0x80 | channel),
+                                           static_cast<uint8_t>(note), 0);
+                }
+                s->sounding[channel].reset();
+            }
             s->offsetMs = events[i].timeMs;
             s->startMs = timeGetTime();
             s->next = i + 1;

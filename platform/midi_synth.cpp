@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/debug_output.h"
@@ -20,7 +21,22 @@ std::string FindGeneralMidiSoundfont() {
     return {};
 }
 
+namespace {
+std::function<std::unique_ptr<MidiSynth>()>& Factory() {
+    static std::function<std::unique_ptr<MidiSynth>()> factory;
+    return factory;
+}
+}  // namespace
+
+ScopedMidiSynthFactory::ScopedMidiSynthFactory(std::function<std::unique_ptr<MidiSynth>()> factory)
+    : previous_(std::exchange(Factory(), std::move(factory))) {}
+
+ScopedMidiSynthFactory::~ScopedMidiSynthFactory() {
+    Factory() = std::move(previous_);
+}
+
 std::unique_ptr<MidiSynth> OpenMidiSynth() {
+    if (Factory()) return Factory()();
     if (GetBackend().Kind() != BackendKind::Sdl) return nullptr;
 #ifdef WARDHALL_HAVE_FLUIDSYNTH
     const std::string soundfont = FindGeneralMidiSoundfont();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,20 @@ public:
 std::string FindGeneralMidiSoundfont();
 
 // The synthesiser for the current back end, or null (headless, no soundfont, no audio device,
-// or built without FluidSynth).
+// or built without FluidSynth); or what the factory set below makes.
 std::unique_ptr<MidiSynth> OpenMidiSynth();
+
+// While it lives, OpenMidiSynth gives what 'factory' makes (a test's recording synthesiser).
+class ScopedMidiSynthFactory {
+public:
+    explicit ScopedMidiSynthFactory(std::function<std::unique_ptr<MidiSynth>()> factory);
+    ~ScopedMidiSynthFactory();
+    ScopedMidiSynthFactory(const ScopedMidiSynthFactory&) = delete;
+    ScopedMidiSynthFactory& operator=(const ScopedMidiSynthFactory&) = delete;
+
+private:
+    std::function<std::unique_ptr<MidiSynth>()> previous_;
+};
 // FluidSynth on an SDL audio device with that soundfont; null when either cannot start.
 std::unique_ptr<MidiSynth> OpenSdlMidiSynth(const std::string& soundfont);
 

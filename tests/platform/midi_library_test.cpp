@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/code_library.h"
 #include "platform/headless_backend.h"
 #include "platform/midi_file.h"
+#include "platform/midi_synth.h"
 #include "platform/timers.h"
 #include "testkit/midi_writer.h"
 
@@ -295,6 +299,70 @@ TEST_F(MidiLibraryTest, StopAllAndUnInitStopTheTimer) {
     EXPECT_EQ(sosMIDIUnInitDriver(driver), SOS_ERR_INVALID_HANDLE);
     EXPECT_EQ(sosTIMERUnInitSystem(), SOS_NO_ERROR);
     EXPECT_EQ(RunMultimediaTimers(), 0);
+}
+
+// The notes a synthesiser is sounding, as the channel messages left them.
+struct Sounding {
+    std::set<std::pair<int, int>> notes;  // channel, key
+    int allOff = 0;
+};
+
+class RecordingSynth : public MidiSynth {
+public:
+    explicit RecordingSynth(Sounding& sounding) : sounding_(sounding) {}
+    void Channel(uint8_t status, uint8_t data1, uint8_t data2) override {
+        const int kind = status & 0xF0;
+        const std::pair<int, int> note{status & 0x0F, data1};
+        if (kind == 0x90 && data2 != 0) sounding_.notes.insert(note);
+        if (kind == 0x80 || (kind == 0x90 && data2 == 0)) sounding_.notes.erase(note);
+    }
+    void AllNotesOff() override {
+        sounding_.notes.clear();
+        ++sounding_.allOff;
+    }
+    void SetMasterVolume(uint32_t) override {}
+    uint64_t FramesRendered() const override { return 0; }
+    int PeakSample() const override { return 0; }
+
+private:
+    Sounding& sounding_;
+};
+
+// A branch jumps over the note-offs of the notes that sound: they are released at the jump, and
+// only this song's notes.
+TEST_F(MidiLibraryTest, ABranchReleasesTheNotesTheSongIsSounding) {
+    Sounding sounding;
+    ScopedMidiSynthFactory factory([&] { return std::make_unique<RecordingSynth>(sounding); });
+    Open();
+    MidiTrackWriter t;
+    t.Tempo(0, 1000000);  // 1000 ticks a second at division 1000
+    t.BranchPoint(0, 0).Note(0, 0, 60, 90).Note(0, 3, 64, 80);
+    t.Note(200, 0, 60, 0).Note(0, 3, 64, 0);
+    t.BranchPoint(0, 21).Note(0, 1, 67, 90).Note(200, 1, 67, 0);
+    t.End(0);
+    const uint16_t song = Load(WriteMidiFile(0, 1000, {t}));
+    MidiTrackWriter held;
+    held.Tempo(0, 1000000).Note(0, 5, 40, 90).Note(2000, 5, 40, 0).End(0);
+    const std::vector<uint8_t> heldBytes = WriteMidiFile(0, 1000, {held});
+    SosSongRecord record;
+    record.song = heldBytes.data();
+    record.songSize = static_cast<uint32_t>(heldBytes.size());
+    uint16_t other = 0;
+    ASSERT_EQ(sosMIDIInitSong(&record, &other), SOS_NO_ERROR);
+    ASSERT_EQ(sosMIDIStartSong(other), SOS_NO_ERROR);
+    ASSERT_EQ(sosMIDIStartSong(song), SOS_NO_ERROR);
+    Play(50);
+    EXPECT_EQ(sounding.notes, (std::set<std::pair<int, int>>{{0, 60}, {3, 64}, {5, 40}}));
+    ASSERT_EQ(sosMIDIBranchToSongID(song, 21), SOS_NO_ERROR);
+    EXPECT_EQ(sounding.notes, (std::set<std::pair<int, int>>{{5, 40}}));
+    Play(50);
+    EXPECT_EQ(sounding.notes, (std::set<std::pair<int, int>>{{1, 67}, {5, 40}}));
+    ASSERT_EQ(sosMIDIBranchToSongID(song, 0), SOS_NO_ERROR);
+    EXPECT_EQ(sounding.notes, (std::set<std::pair<int, int>>{{5, 40}}));
+    Play(50);
+    EXPECT_EQ(sounding.notes, (std::set<std::pair<int, int>>{{0, 60}, {3, 64}, {5, 40}}));
+    EXPECT_EQ(sounding.allOff, 0);
+    sosMIDIUnInitSong(other);
 }
 
 }  // namespace

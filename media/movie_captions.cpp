@@ -180,10 +180,12 @@ int MovieCaptions::ShowAt(int32_t time, DebugPlace place) {
                 const bool narrow = NarrowScreen(screen);
                 screen->fillFlag = 1;
                 screen->color = gBlackPixel;
+                // Corners are inclusive: the wide band reaches column 720, under the right
+                // edge of an 800-wide screen's movie rectangle.
                 if (narrow)
                     screen->Rectangle(0, 420, 639, 479);
                 else
-                    screen->Rectangle(0, 500, 719, 599);
+                    screen->Rectangle(0, 500, 720, 599);
             }
             from = resultOffset;
             fromIndex = resultIndex;

@@ -197,21 +197,23 @@ protected:
     MovieCaptions captions;
 };
 
-TEST_F(MovieCaptionsWideTest, TheBandIs720WideAndTheLinesStartAt80) {
+// The band runs from column 0 to column 720 inclusive; what lies right of it stays.
+TEST_F(MovieCaptionsWideTest, TheBandReachesColumn720AndTheLinesStartAt80) {
     PutCaptions("m.avi", 11, {Record(0, "words here")});
     ASSERT_EQ(captions.Load("m.avi", 2, nullptr, 0, font_.get(), 15, 0), 11);
     Pattern();
-    const std::vector<uint32_t> right = Area(720, 500, 799, 599);
+    const std::vector<uint32_t> right = Area(721, 500, 799, 599);
     const std::vector<uint32_t> above = Area(0, 499, 799, 499);
     ASSERT_EQ(captions.Show(0), 1);
-    EXPECT_EQ(Area(720, 500, 799, 599), right);
+    EXPECT_EQ(Area(721, 500, 799, 599), right);
     EXPECT_EQ(Area(0, 499, 799, 499), above);
+    EXPECT_EQ(CountOf(gBlackPixel, 720, 500, 720, 599), 100) << "column 720 cleared";
     const uint32_t blue = PixelOf(SpeakerColorRgb(1));
-    const std::vector<int> rows = RowsWith(blue, 0, 500, 719, 599);
+    const std::vector<int> rows = RowsWith(blue, 0, 500, 720, 599);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(CountOf(blue, 0, 500, 79, 599), 0);
     EXPECT_EQ(Pixel(80, rows[0]), blue);
-    EXPECT_EQ(CountOf(gBlackPixel, 0, 500, 719, 599) + CountOf(blue, 0, 500, 719, 599), 720 * 100);
+    EXPECT_EQ(CountOf(gBlackPixel, 0, 500, 720, 599) + CountOf(blue, 0, 500, 720, 599), 721 * 100);
 }
 
 class MovieCaptionsListTest : public MovieCaptionsTest {

@@ -17,6 +17,7 @@
 #include "app/display_startup.h"
 #include "app/room.h"
 #include "app/shutdown.h"
+#include "app/system_checker.h"
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
@@ -38,6 +39,7 @@
 #include "media/sound_3d.h"
 #include "menus/help_system.h"
 #include "platform/debug_output.h"
+#include "platform/dialog_box.h"
 #include "platform/display_surfaces.h"
 #include "platform/drives.h"
 #include "platform/headless_backend.h"
@@ -210,6 +212,43 @@ TEST_F(StartUpTest, AMissingLibraryEndsTheRunAndStillWritesTheSettings) {
     EXPECT_NE(ini.find("VideoMode=6"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("[KEYBOARD]"), std::string::npos);
     EXPECT_EQ(ini.find("[VERSIONINFO]"), std::string::npos);
+}
+
+TEST_F(StartUpTest, ADisplayThatCannotStartEndsTheRunWithoutWritingTheSettings) {
+    // A first run (no Dak.ini): neither a display without a usable mode nor the player's Exit
+    // in the system checker may leave a settings file behind.
+    const std::function<void()> failures[] = {
+        [this] {
+            drivers_.reset();
+            plat::DisplayDriverConfig driver;
+            driver.modes = {{1024, 768, 16}};
+            drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
+                std::vector<plat::DisplayDriverConfig>{driver});
+        },
+        [] {
+            plat::AddForeignWindow({kAgentClass, "System Agent", false, 0});
+            plat::HeadlessDialogs().Queue(kAgentDialog, {plat::DialogAction::Escape()});
+        },
+    };
+    for (const auto& fail : failures) {
+        WriteDefaults(6, 3);
+        WriteLibrary();
+        fail();
+        StartupParams params;
+        params.askResume = 0;
+        EXPECT_EQ(Start(params), 0);
+        EXPECT_EQ(exit_, 0);
+        EXPECT_EQ(pgScreenCanvas, nullptr);
+        EXPECT_FALSE(drive_.Exists("Dak.ini")) << Ini();
+        // What the start-up made before the display stays until the process ends.
+        ShutdownGame();
+        std::filesystem::remove(drive_.Host("Dak.ini"));
+        if (ghMainWnd != nullptr) plat::DestroyWindow(ghMainWnd);
+        ghMainWnd = nullptr;
+        plat::HeadlessDialogs().Clear();
+        plat::ResetMessageSystem();
+        UseDriver(true);
+    }
 }
 
 TEST_F(StartUpTest, EveryObjectExistsAfterTheStartAndIsGoneAfterTheRun) {

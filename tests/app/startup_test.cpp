@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "core/game_settings.h"
 #include "core/program_resources.h"
 #include "core/run_flags.h"
+#include "engine/rasterizer.h"
 #include "engine/rasterizer_d3d.h"
 #include "engine/rasterizer_soft.h"
 #include "engine/world_view.h"
@@ -646,6 +648,37 @@ TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
     EXPECT_EQ(pgMoviePlayer, nullptr);
     EXPECT_EQ(pgScriptVM, nullptr);
     EXPECT_EQ(pgWorldView, nullptr);
+}
+
+// A rasterizer that notes when the world gives its textures back and when it is deleted.
+class NotingRasterizer final : public Rasterizer {
+public:
+    ~NotingRasterizer() override { gDeleted->push_back("rasterizer"); }
+    int32_t BeginFrame() override { return 0; }
+    int32_t DrawTriangleBatches(std::span<const ScreenVertex>,
+                                std::span<const TriangleBatch>) override {
+        return 0;
+    }
+    int32_t DrawPolygons(DisplayList&) override { return 0; }
+    int32_t Flip() override { return 0; }
+    int32_t LoadLibraryTexture(World*, int32_t, uint32_t*) override { return 0; }
+    int32_t ReleaseAllTextures() override {
+        gDeleted->push_back("textures released");
+        return 0;
+    }
+};
+
+TEST_F(StartUpTest, ShutdownUnloadsTheWorldBeforeTheRasterizerGoes) {
+    std::vector<std::string> deleted;
+    gDeleted = &deleted;
+    pgWorldView = new WorldView();
+    pgRasterizer = new NotingRasterizer();
+    (void)pgWorldView->AttachRasterizer(pgRasterizer, 1);
+    ShutdownGame();
+    gDeleted = nullptr;
+    EXPECT_EQ(deleted, (std::vector<std::string>{"textures released", "rasterizer"}));
+    EXPECT_EQ(pgWorldView, nullptr);
+    EXPECT_EQ(pgRasterizer, nullptr);
 }
 
 TEST_F(StartUpTest, EverySubsetOfTheObjectsStillWritesTheUserSettings) {

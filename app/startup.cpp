@@ -140,7 +140,7 @@ void LoadLastPlayer() {
 // True when the 3D device failed and the software rasterizer took its place.
 bool MakeRasterizer() {
     GameSettings& s = *pgUserSettings;
-    const bool deviceWanted = DeviceModeForRasterMode(gnRasterMode) != 0;
+    const bool deviceWanted = gnRasterMode != kSoftwareRaster;
     std::unique_ptr<Rasterizer> rasterizer = CreateRasterizer(pgDDVideo, s.rastSwMode);
     pgRasterizer = rasterizer.release();
     if (pgWorldView != nullptr) (void)pgWorldView->AttachRasterizer(pgRasterizer, gnRasterMode);

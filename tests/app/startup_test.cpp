@@ -326,6 +326,20 @@ TEST_F(StartUpTest, AFailing3DDeviceFallsBackToSoftwareAndIsRemembered) {
     EXPECT_NE(Ini().find("RasterMode=3"), std::string::npos) << Ini();
 }
 
+TEST_F(StartUpTest, ARasterModeOutOfRangeTriesTheDeviceAndRemembersTheFallBack) {
+    UseDriver(true, false);
+    WriteDefaults(6, 5);
+    WriteLibrary();
+    StartupParams params;
+    params.askResume = 0;
+    ASSERT_EQ(Start(params), 1);
+    EXPECT_EQ(gnRasterMode, 3);
+    EXPECT_EQ(gnTextureMemory, 1);
+    EXPECT_EQ(pgRasterizerD3D, nullptr);
+    EXPECT_EQ(FinishRun(), 0);
+    EXPECT_NE(Ini().find("RasterMode=3"), std::string::npos) << Ini();
+}
+
 TEST_F(StartUpTest, AFailing3DDeviceAtTheHighModesEndsTheRunOneModeLower) {
     UseDriver(true, false);
     WriteDefaults(7, 1);

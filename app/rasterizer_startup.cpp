@@ -5,6 +5,10 @@
 #include "engine/rasterizer_d3d.h"
 #include "engine/rasterizer_soft.h"
 
+namespace {
+constexpr int kSoftwareRasterMode = 3;
+}  // namespace
+
 int32_t DeviceModeForRasterMode(int rasterMode) {
     switch (rasterMode) {
         case 0:
@@ -20,7 +24,10 @@ int32_t DeviceModeForRasterMode(int rasterMode) {
 
 std::unique_ptr<Rasterizer> CreateRasterizer(DDVideo* video, int rastSwMode,
                                              uint64_t physicalMemory) {
-    if (const int32_t deviceMode = DeviceModeForRasterMode(gnRasterMode)) {
+    // Every raster mode but the software one tries the 3-D device first; both rasterizers get
+    // the device mode derived from the mode asked for.
+    const int32_t deviceMode = DeviceModeForRasterMode(gnRasterMode);
+    if (gnRasterMode != kSoftwareRasterMode) {
         auto device = std::make_unique<RasterizerD3D>(video, deviceMode, physicalMemory);
         if (device->Init() == kRasterOk) {
             pgRasterizerD3D = device.get();
@@ -29,9 +36,9 @@ std::unique_ptr<Rasterizer> CreateRasterizer(DDVideo* video, int rastSwMode,
         DebugPrint(1, "3-D device rasterizer failed to start; using the software rasterizer\n");
         device.reset();
         gnTextureMemory = 1;
-        gnRasterMode = 3;
+        gnRasterMode = kSoftwareRasterMode;
     }
-    auto soft = std::make_unique<RasterizerSoft>(video, 0, physicalMemory);
+    auto soft = std::make_unique<RasterizerSoft>(video, deviceMode, physicalMemory);
     (void)soft->Init();
     soft->SetPixelDouble(rastSwMode == 2 ? 1 : 0);
     return soft;

@@ -1,5 +1,6 @@
-// The rasterizer the raster mode asks for: the 3-D device rasterizer for raster modes 0-2, the
-// software rasterizer for mode 3 and whenever the device rasterizer cannot start.
+// The rasterizer the raster mode asks for: the software rasterizer for raster mode 3, the 3-D
+// device rasterizer for any other mode (0-2, the automatic -1 or one out of range), and the
+// software one again whenever the device rasterizer cannot start.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@ class Rasterizer;
 // The device mode of a raster mode 0, 1 or 2 (1, 2 or 4); 0 for any other.
 int32_t DeviceModeForRasterMode(int rasterMode);
 
-// Makes and starts the rasterizer for gnRasterMode. A device rasterizer whose Init fails is
+// Makes and starts the rasterizer for gnRasterMode, either kind with the device mode of
+// DeviceModeForRasterMode(gnRasterMode) as it was on entry. A device rasterizer whose Init fails is
 // destroyed; the texture mask (gnTextureMemory) becomes 1 and the raster mode 3, and the software
 // rasterizer is made instead, pixel-doubled when 'rastSwMode' is 2. pgRasterizerD3D names the
 // device rasterizer while it is the one returned. 'physicalMemory' 0 asks the system.

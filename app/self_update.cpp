@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "windows/interface_fonts.h"
 #include "windows/win_man.h"
 
@@ -28,10 +29,6 @@ constexpr int kLeastShowMs = 500;
 constexpr int kSummaryMs = 1500;
 constexpr int kProgramWarningMs = 3000;
 constexpr char kTemporarySuffix[] = ".upd~";
-
-bool Exists(const std::string& path) {
-    return plat::GetFileAttributes(path.c_str()) != plat::INVALID_FILE_ATTRIBUTES;
-}
 
 bool IsPlainFile(const std::string& path) {
     const uint32_t attributes = plat::GetFileAttributes(path.c_str());
@@ -58,6 +55,11 @@ bool ReplaceFromUpdate(const std::string& local, const std::string& update) {
         return false;
     }
     return true;
+}
+
+bool SizeOrTimeDiffer(const plat::FindData& a, const plat::FindData& b) {
+    return a.size != b.size || a.lastWriteTime.dwLowDateTime != b.lastWriteTime.dwLowDateTime ||
+           a.lastWriteTime.dwHighDateTime != b.lastWriteTime.dwHighDateTime;
 }
 
 class UpdateScreen {
@@ -108,9 +110,18 @@ bool UpdateDiffers(const std::string& local, const std::string& update) {
     plat::FindData mine, theirs;
     if (!plat::GetFileInformation(local.c_str(), mine)) return true;
     if (!plat::GetFileInformation(update.c_str(), theirs)) return false;
-    return mine.size != theirs.size ||
-           mine.lastWriteTime.dwLowDateTime != theirs.lastWriteTime.dwLowDateTime ||
-           mine.lastWriteTime.dwHighDateTime != theirs.lastWriteTime.dwHighDateTime;
+    return SizeOrTimeDiffer(mine, theirs);
+}
+
+bool ProgramUpdateDiffers(const std::string& update) {
+    const std::string running = plat::ExecutablePath();
+    plat::FindData mine, theirs;
+    if (!plat::GetHostFileInformation(running, mine)) {
+        DebugPrint(1, "SelfUpdate: the running program's file cannot be read\n");
+        return false;
+    }
+    if (!plat::GetFileInformation(update.c_str(), theirs)) return false;
+    return SizeOrTimeDiffer(mine, theirs);
 }
 
 void ClearUpdateMessage(Canvas* canvas) {
@@ -166,8 +177,8 @@ void SelfUpdate(int mask) {
         WaitWithMessages(kSummaryMs, kWaitDropInput);
         screen.Clear();
     }
-    if ((mask & 1) == 0 && Exists(kProgramFileName) &&
-        UpdateDiffers(kProgramFileName, updateProgram)) {
+    // The program file compared is the one running, wherever it was started from.
+    if ((mask & 1) == 0 && ProgramUpdateDiffers(updateProgram)) {
         screen.Show("WARDHALL.EXE needs to be updated from L:", 255, 0, 0);
         WaitWithMessages(kProgramWarningMs, kWaitDropInput);
         screen.Clear();

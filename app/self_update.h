@@ -32,3 +32,6 @@ void ClearUpdateMessage(Canvas* canvas);
 void ReopenGraphicsLibrary();
 // True when the local file is missing or its size or last-write time differs from the update's.
 bool UpdateDiffers(const std::string& local, const std::string& update);
+// True when the update's program file differs in size or last-write time from the file of the
+// program that is running (not a "wardhall.exe" of the current directory, which never runs here).
+bool ProgramUpdateDiffers(const std::string& update);

@@ -82,6 +82,8 @@ void ShutdownGame() {
     DeleteAndClear(pgTravelStrip);
     DeleteAndClear(pgInventory);
     DeleteAndClear(pgAviText);
+    // The world gives its textures back while the rasterizer that holds them still exists.
+    if (pgWorldView != nullptr) (void)pgWorldView->UnloadWorld();
     // Either rasterizer may exist whatever the raster mode says now.
     // Whichever rasterizer start-up made, whatever the raster mode says by now.
     DeleteAndClear(pgRasterizer);

@@ -140,7 +140,7 @@ void LoadLastPlayer() {
 // True when the 3D device failed and the software rasterizer took its place.
 bool MakeRasterizer() {
     GameSettings& s = *pgUserSettings;
-    const bool deviceWanted = DeviceModeForRasterMode(gnRasterMode) != 0;
+    const bool deviceWanted = gnRasterMode != kSoftwareRaster;
     std::unique_ptr<Rasterizer> rasterizer = CreateRasterizer(pgDDVideo, s.rastSwMode);
     pgRasterizer = rasterizer.release();
     if (pgWorldView != nullptr) (void)pgWorldView->AttachRasterizer(pgRasterizer, gnRasterMode);
@@ -265,11 +265,9 @@ int StartUp(StartupParams& params, plat::HINSTANCE instance, int show, int& exit
     if (gnRasterMode == -1) gnRasterMode = s.rasterMode;
 
     std::unique_ptr<Canvas> screen = CreateMainWindow(instance, show, s.videoMode);
-    if (screen == nullptr) {
-        // The display start-up has shown why; only the files and settings remain.
-        ShutdownGame();
-        return 0;
-    }
+    // The display start-up has shown why, or the player left in the system checker. The run
+    // ends here without the shutdown, so that a first run leaves no Dak.ini behind.
+    if (screen == nullptr) return 0;
     pgScreenCanvas = screen.get();
     // Chosen by the screen actually set: a fall-back from 800 x 600 runs on 640 x 480 pictures.
     gGraphicsLibrary =

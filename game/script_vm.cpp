@@ -31,6 +31,7 @@ ScriptVM::~ScriptVM() = default;
 void ScriptVM::ForgetProgram() {
     pc_ = returnPoint_ = resumePoint_ = opcodeOffset_ = -1;
     programSize_ = 0;
+    runLimitReported_ = false;
 }
 
 int ScriptVM::LoadProgramBytes(const uint8_t* data, size_t size) {
@@ -105,8 +106,7 @@ void ScriptVM::Run() {
     int32_t executed = 0;
     while (!stopFlag) {
         if (++executed > kScriptRunOpcodeLimit) {
-            DebugPrint(1, "ScriptVM: more than %d opcodes in one run\n", kScriptRunOpcodeLimit);
-            Fault("program loops on itself");
+            StopAtRunLimit();
             break;
         }
         Host().ServiceMusic();
@@ -140,6 +140,16 @@ int ScriptVM::ResumeAfterChoice() {
     ContinueAt(resumePoint_);
     runRequest = 1;
     return 1;
+}
+
+void ScriptVM::StopAtRunLimit() {
+    if (!runLimitReported_)
+        DebugPrint(1,
+                   "ScriptVM: more than %d opcodes in one run (at %d); the pass ends here, the "
+                   "program stays\n",
+                   kScriptRunOpcodeLimit, pc_);
+    runLimitReported_ = true;
+    stopFlag = 1;
 }
 
 void ScriptVM::Fault(const char* what) {

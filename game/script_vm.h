@@ -17,8 +17,8 @@ inline constexpr int kScriptFileCapacity = 200;
 inline constexpr int kSpecialScreenRows = 32;
 inline constexpr int kTravelVetoEntry = 175;
 inline constexpr int16_t kNoScriptObject = -2;
-// Opcodes one run may execute. Programs wait through timers and events, never by spinning, so
-// a run that passes this is looping on itself and is ended.
+// Opcodes one run may execute. A run that passes this (a program that loops, or waits inside one
+// run) ends the pass there; the program stays, and the room's per-pass entry runs next pass.
 inline constexpr int32_t kScriptRunOpcodeLimit = 1 << 20;
 
 // Verbs an object entry is run with; 512 (timer) exists only in the verb mask.
@@ -170,6 +170,8 @@ private:
     void ForgetProgram();
     bool Fits(int bytes) const;
     void ReportMissingEntry(int n) const;
+    // Ends the run at the opcode limit, keeping the program counter.
+    void StopAtRunLimit();
 
     std::unique_ptr<uint8_t[]> program_;
     size_t programSize_ = 0;
@@ -177,6 +179,7 @@ private:
     int32_t returnPoint_ = -1;
     int32_t resumePoint_ = -1;
     int32_t opcodeOffset_ = -1;
+    bool runLimitReported_ = false;  // once per program
 };
 
 extern ScriptVM* pgScriptVM;

@@ -472,6 +472,14 @@ bool GetFileInformation(const char* path, FindData& data) {
     return true;
 }
 
+bool GetHostFileInformation(const std::string& hostPath, FindData& data) {
+    struct stat info {};
+    if (hostPath.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+    if (::stat(hostPath.c_str(), &info) != 0) return FailErrno();
+    data = FindDataOf(info, fs::path(hostPath).filename().string());
+    return true;
+}
+
 uint32_t GetFileAttributes(const char* path) {
     FindData data;
     return GetFileInformation(path, data) ? data.attributes : INVALID_FILE_ATTRIBUTES;

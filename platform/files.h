@@ -108,6 +108,8 @@ uint32_t GetFileAttributes(const char* path);
 bool SetFileAttributes(const char* path, uint32_t attributes);
 // Attributes, size and last-write time of one entry; false when it does not exist.
 bool GetFileInformation(const char* path, FindData& data);
+// The same for a host path (the running program's own file, which no drive letter need reach).
+bool GetHostFileInformation(const std::string& hostPath, FindData& data);
 
 // Directory search with '*' and '?' in the last component, matched without regard to case;
 // "." and ".." are listed in every directory but a drive's root. Entries come in name order.

@@ -31,6 +31,12 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
     return line;
 }
 
+std::string ExecutablePath() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
 void SetCommandLine(int argc, const char* const* argv) {
     CommandLine() = JoinCommandLine(argc, argv);
 }

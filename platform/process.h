@@ -15,6 +15,9 @@ void SetCommandLine(std::string line);
 // The arguments without the program name; never null.
 const char* GetCommandLine();
 
+// The host path of the program file that is running; empty when the system cannot tell.
+std::string ExecutablePath();
+
 // Ends the process at once with 'code' after flushing the C streams; no destructor runs, so
 // nothing returns into objects the caller has already torn down.
 [[noreturn]] void ExitProcess(int code);

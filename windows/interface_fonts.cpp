@@ -1,6 +1,7 @@
 #include "windows/interface_fonts.h"
 
 #include <memory>
+#include <utility>
 
 #include "core/debug_log.h"
 #include "core/game_settings.h"
@@ -88,14 +89,13 @@ bool LoadFontsAndColors() {
         DebugPrint(1, "LoadFontsAndColors: no resource object or window manager\n");
         return false;
     }
+    // A font that cannot be read stays null; everything else of the look is given all the same.
     gDialogFont = pgRes->GetAAFont(kFontLibrary, kDialogFontName);
     gCaptionFont = pgRes->GetAAFont(kFontLibrary, kCaptionFontName);
-    if (gDialogFont == nullptr || gCaptionFont == nullptr) {
-        DebugPrint(1, "LoadFontsAndColors: %s or %s cannot be read from %s\n", kDialogFontName,
-                   kCaptionFontName, kFontLibrary);
-        ForgetFonts();
-        return false;
-    }
+    for (const auto& [font, name] :
+         {std::pair{gDialogFont, kDialogFontName}, std::pair{gCaptionFont, kCaptionFontName}})
+        if (font == nullptr)
+            DebugPrint(1, "LoadFontsAndColors: %s cannot be read from %s\n", name, kFontLibrary);
     if (pgScreenCanvas != nullptr) pgScreenCanvas->aaFont = gDialogFont;
     pgWinMan->SetDlgFont(gDialogFont);
     pgWinMan->SetCaptionFont(gCaptionFont);
@@ -112,7 +112,7 @@ bool LoadFontsAndColors() {
         ApplyTileColor(keys);
     FlushIniFile(kTileIni);
     gnDlgXUnits += 2;
-    return true;
+    return gDialogFont != nullptr && gCaptionFont != nullptr;
 }
 
 void ReleaseFonts() {

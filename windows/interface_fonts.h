@@ -12,8 +12,8 @@ extern AAFont* gCaptionFont;
 // Needs the resource object, the window manager and the screen canvas. Loads the fonts and hands
 // them to the window manager (dialog units: the dialog font's, plus 2 horizontally), the dialog
 // texture from "tile.tga" (on disk, else in the main picture library; none when missing), the
-// built-in shade table and the TILE.INI colours. False, with nothing handed on, when either font
-// cannot be loaded: the start-up cannot lay out a dialog without them.
+// built-in shade table and the TILE.INI colours. A font that cannot be loaded stays null and the
+// rest is given all the same; false when either font is missing.
 [[nodiscard]] bool LoadFontsAndColors();
 
 // Undoes the fonts and the texture: the window manager and the screen canvas forget them first,

@@ -85,4 +85,38 @@ TEST_F(RasterizerStartupTest, AFailedDeviceStartFallsBackToSoftware) {
     EXPECT_EQ(pgRasterizerD3D, nullptr);
 }
 
+// Raster modes outside 0-3 (a setting out of range, or the automatic one) take device mode 0
+// and still try the 3-D device first, with the same fall-back when it cannot start.
+constexpr int kOtherRasterModes[] = {-1, 4, 7};
+
+TEST_F(RasterizerStartupTest, OtherRasterModesStartTheDeviceWithDeviceModeZero) {
+    Display(true);
+    for (const int rasterMode : kOtherRasterModes) {
+        SCOPED_TRACE(rasterMode);
+        gnRasterMode = rasterMode;
+        gnTextureMemory = 7;
+        std::unique_ptr<Rasterizer> raster = CreateRasterizer(&video_, 0, 64u << 20);
+        auto* device = dynamic_cast<RasterizerD3D*>(raster.get());
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->DeviceMode(), 0);
+        EXPECT_EQ(pgRasterizerD3D, device);
+        EXPECT_EQ(gnRasterMode, rasterMode);
+        EXPECT_EQ(gnTextureMemory, 7);
+    }
+}
+
+TEST_F(RasterizerStartupTest, OtherRasterModesFallBackLikeTheDeviceModes) {
+    Display(false);
+    for (const int rasterMode : kOtherRasterModes) {
+        SCOPED_TRACE(rasterMode);
+        gnRasterMode = rasterMode;
+        gnTextureMemory = 7;
+        std::unique_ptr<Rasterizer> raster = CreateRasterizer(&video_, 0, 64u << 20);
+        EXPECT_NE(dynamic_cast<RasterizerSoft*>(raster.get()), nullptr);
+        EXPECT_EQ(pgRasterizerD3D, nullptr);
+        EXPECT_EQ(gnRasterMode, 3);
+        EXPECT_EQ(gnTextureMemory, 1);
+    }
+}
+
 }  // namespace

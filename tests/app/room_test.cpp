@@ -334,6 +334,20 @@ TEST_F(RoomTest, AProgramWithoutAPerPassEntryReportsOnceThenStaysSilent) {
     EXPECT_EQ(boxes.History().size(), 1u);
 }
 
+TEST_F(RoomTest, APerPassEntryThatWaitsInsideItsRunRunsAgainNextPass) {
+    // Entry 1 counts its runs, then waits for a flag that nothing sets.
+    ASSERT_TRUE(testkit::WriteLibraryFile(
+        drive_.Host("ROOM.LS"),
+        {{"r07.dat", Program("entry 0\nSTOP\nentry 1\nADDB 11 1\nwait: JMP wait\n")}}));
+    ASSERT_EQ(room_.Load(5, 1), 1);
+    vm_.Run();
+    for (int pass = 1; pass <= 3; ++pass) {
+        room_.Step();
+        EXPECT_EQ(gGameState.GetByteVar(11), pass);
+        EXPECT_GE(vm_.Pc(), 0);
+    }
+}
+
 TEST_F(RoomTest, AWorldThatDoesNotLoadSavesTellsAndExits) {
     std::filesystem::create_directories(drive_.Host("games"));
     places_.loadResult = -1;

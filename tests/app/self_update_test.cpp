@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/headless_backend.h"
 #include "platform/memory_surface.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "testkit/library_writer.h"
 #include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
@@ -57,6 +59,12 @@ protected:
     void Same(const std::string& name, const std::string& bytes) {
         PutUpdate(name, bytes);
         ASSERT_TRUE(plat::CopyFile(("L:\\" + name).c_str(), name.c_str(), false));
+    }
+    // The update's program file as the program running now: same size and time.
+    void UpdateProgramIsTheRunningOne() {
+        const std::string running = plat::ExecutablePath();
+        ASSERT_FALSE(running.empty());
+        std::filesystem::create_symlink(running, drive_.Host(updateHost_ + "/" + kProgramFileName));
     }
     std::vector<uint32_t> Screen() {
         std::vector<uint32_t> pixels;
@@ -100,7 +108,7 @@ TEST_F(SelfUpdateTest, WithoutTheProgramFileThereNothingHappens) {
 }
 
 TEST_F(SelfUpdateTest, NoDifferingFileDrawsNothingAndReopensTheLibrary) {
-    Same(kProgramFileName, "program");
+    UpdateProgramIsTheRunningOne();
     Same("exam.dat", "same");
     Same("fonts.ls", "fonts");
     Paint(0x123456);
@@ -114,7 +122,7 @@ TEST_F(SelfUpdateTest, NoDifferingFileDrawsNothingAndReopensTheLibrary) {
 }
 
 TEST_F(SelfUpdateTest, TheMaskLeavesTheScriptLibrariesAlone) {
-    Same(kProgramFileName, "program");
+    UpdateProgramIsTheRunningOne();
     for (const char* name : {"char.ls", "cmap.ls", "rmap.ls", "room.ls", "exam.dat"}) {
         drive_.Put(name, "old");
         PutUpdate(name, std::string("new ") + name);
@@ -128,7 +136,7 @@ TEST_F(SelfUpdateTest, TheMaskLeavesTheScriptLibrariesAlone) {
 }
 
 TEST_F(SelfUpdateTest, ReadOnlyFilesAreReplacedAndLeftWritable) {
-    Same(kProgramFileName, "program");
+    UpdateProgramIsTheRunningOne();
     drive_.Put("inv.ls", "old inventory");
     ASSERT_TRUE(plat::SetFileAttributes("inv.ls", plat::FILE_ATTRIBUTE_READONLY));
     PutUpdate("inv.ls", "new inventory pictures");
@@ -140,7 +148,7 @@ TEST_F(SelfUpdateTest, ReadOnlyFilesAreReplacedAndLeftWritable) {
 }
 
 TEST_F(SelfUpdateTest, EachCopyShowsForHalfASecondThenTheCount) {
-    Same(kProgramFileName, "program");
+    UpdateProgramIsTheRunningOne();
     PutUpdate("exam.dat", "a");
     PutUpdate("mci.dat", "b");
     PutUpdate("travel.ls", "c");
@@ -163,6 +171,35 @@ TEST_F(SelfUpdateTest, TheProgramFileIsOnlyWarnedAbout) {
     SelfUpdate(0);
     EXPECT_GE(plat::GetTickCount() - start, 3000u);
     EXPECT_EQ(drive_.Get(kProgramFileName), "old program");
+}
+
+TEST_F(SelfUpdateTest, TheProgramFileComparedIsTheRunningOne) {
+    const struct {
+        const char* name;
+        bool updateIsRunning;  // else a small file of its own
+        const char* local;     // a "wardhall.exe" in the current directory; null: none
+        bool warned;
+    } cases[] = {
+        {"only in the update", false, nullptr, true},
+        {"the running one, a stale local copy beside", true, "old program", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(drive_.Host(updateHost_ + "/" + kProgramFileName));
+        std::filesystem::remove(drive_.Host(kProgramFileName));
+        if (c.updateIsRunning)
+            UpdateProgramIsTheRunningOne();
+        else
+            PutUpdate(kProgramFileName, "new program");
+        if (c.local != nullptr) drive_.Put(kProgramFileName, c.local);
+        const uint32_t start = plat::GetTickCount();
+        SelfUpdate(0);
+        const uint32_t spent = plat::GetTickCount() - start;
+        if (c.warned)
+            EXPECT_GE(spent, 3000u);
+        else
+            EXPECT_LT(spent, 100u);
+    }
 }
 
 TEST_F(SelfUpdateTest, TheLibraryIsReopenedByTheScreenWidth) {

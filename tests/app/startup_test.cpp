@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +18,13 @@
 #include "app/display_startup.h"
 #include "app/room.h"
 #include "app/shutdown.h"
+#include "app/system_checker.h"
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/program_resources.h"
 #include "core/run_flags.h"
+#include "engine/rasterizer.h"
 #include "engine/rasterizer_d3d.h"
 #include "engine/rasterizer_soft.h"
 #include "engine/world_view.h"
@@ -38,6 +41,7 @@
 #include "media/sound_3d.h"
 #include "menus/help_system.h"
 #include "platform/debug_output.h"
+#include "platform/dialog_box.h"
 #include "platform/display_surfaces.h"
 #include "platform/drives.h"
 #include "platform/headless_backend.h"
@@ -212,6 +216,43 @@ TEST_F(StartUpTest, AMissingLibraryEndsTheRunAndStillWritesTheSettings) {
     EXPECT_EQ(ini.find("[VERSIONINFO]"), std::string::npos);
 }
 
+TEST_F(StartUpTest, ADisplayThatCannotStartEndsTheRunWithoutWritingTheSettings) {
+    // A first run (no Dak.ini): neither a display without a usable mode nor the player's Exit
+    // in the system checker may leave a settings file behind.
+    const std::function<void()> failures[] = {
+        [this] {
+            drivers_.reset();
+            plat::DisplayDriverConfig driver;
+            driver.modes = {{1024, 768, 16}};
+            drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
+                std::vector<plat::DisplayDriverConfig>{driver});
+        },
+        [] {
+            plat::AddForeignWindow({kAgentClass, "System Agent", false, 0});
+            plat::HeadlessDialogs().Queue(kAgentDialog, {plat::DialogAction::Escape()});
+        },
+    };
+    for (const auto& fail : failures) {
+        WriteDefaults(6, 3);
+        WriteLibrary();
+        fail();
+        StartupParams params;
+        params.askResume = 0;
+        EXPECT_EQ(Start(params), 0);
+        EXPECT_EQ(exit_, 0);
+        EXPECT_EQ(pgScreenCanvas, nullptr);
+        EXPECT_FALSE(drive_.Exists("Dak.ini")) << Ini();
+        // What the start-up made before the display stays until the process ends.
+        ShutdownGame();
+        std::filesystem::remove(drive_.Host("Dak.ini"));
+        if (ghMainWnd != nullptr) plat::DestroyWindow(ghMainWnd);
+        ghMainWnd = nullptr;
+        plat::HeadlessDialogs().Clear();
+        plat::ResetMessageSystem();
+        UseDriver(true);
+    }
+}
+
 TEST_F(StartUpTest, EveryObjectExistsAfterTheStartAndIsGoneAfterTheRun) {
     WriteDefaults(6, 3);
     WriteLibrary();
@@ -281,6 +322,20 @@ TEST_F(StartUpTest, AFailing3DDeviceFallsBackToSoftwareAndIsRemembered) {
     EXPECT_NE(pgRasterizer, nullptr);
     EXPECT_EQ(pgRasterizerD3D, nullptr);
     EXPECT_TRUE(boxes_.captions.empty());
+    EXPECT_EQ(FinishRun(), 0);
+    EXPECT_NE(Ini().find("RasterMode=3"), std::string::npos) << Ini();
+}
+
+TEST_F(StartUpTest, ARasterModeOutOfRangeTriesTheDeviceAndRemembersTheFallBack) {
+    UseDriver(true, false);
+    WriteDefaults(6, 5);
+    WriteLibrary();
+    StartupParams params;
+    params.askResume = 0;
+    ASSERT_EQ(Start(params), 1);
+    EXPECT_EQ(gnRasterMode, 3);
+    EXPECT_EQ(gnTextureMemory, 1);
+    EXPECT_EQ(pgRasterizerD3D, nullptr);
     EXPECT_EQ(FinishRun(), 0);
     EXPECT_NE(Ini().find("RasterMode=3"), std::string::npos) << Ini();
 }
@@ -607,6 +662,37 @@ TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
     EXPECT_EQ(pgMoviePlayer, nullptr);
     EXPECT_EQ(pgScriptVM, nullptr);
     EXPECT_EQ(pgWorldView, nullptr);
+}
+
+// A rasterizer that notes when the world gives its textures back and when it is deleted.
+class NotingRasterizer final : public Rasterizer {
+public:
+    ~NotingRasterizer() override { gDeleted->push_back("rasterizer"); }
+    int32_t BeginFrame() override { return 0; }
+    int32_t DrawTriangleBatches(std::span<const ScreenVertex>,
+                                std::span<const TriangleBatch>) override {
+        return 0;
+    }
+    int32_t DrawPolygons(DisplayList&) override { return 0; }
+    int32_t Flip() override { return 0; }
+    int32_t LoadLibraryTexture(World*, int32_t, uint32_t*) override { return 0; }
+    int32_t ReleaseAllTextures() override {
+        gDeleted->push_back("textures released");
+        return 0;
+    }
+};
+
+TEST_F(StartUpTest, ShutdownUnloadsTheWorldBeforeTheRasterizerGoes) {
+    std::vector<std::string> deleted;
+    gDeleted = &deleted;
+    pgWorldView = new WorldView();
+    pgRasterizer = new NotingRasterizer();
+    (void)pgWorldView->AttachRasterizer(pgRasterizer, 1);
+    ShutdownGame();
+    gDeleted = nullptr;
+    EXPECT_EQ(deleted, (std::vector<std::string>{"textures released", "rasterizer"}));
+    EXPECT_EQ(pgWorldView, nullptr);
+    EXPECT_EQ(pgRasterizer, nullptr);
 }
 
 TEST_F(StartUpTest, EverySubsetOfTheObjectsStillWritesTheUserSettings) {

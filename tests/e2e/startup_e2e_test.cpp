@@ -1,10 +1,12 @@
 // Whole runs of the program, headless, in a game folder with an input script: the sample game
 // started into its test room, its box room (with a screen dump), its character scene and its
-// menu with the logo movie, each ended by closing the window; and a folder without the picture
-// library.
+// menu with the logo movie, each ended by closing the window; the resume question dumped from a
+// fonts library that lacks the caption font; and a folder without the picture library.
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "testkit/font_writer.h"
+#include "testkit/library_writer.h"
 #include "testkit/program_run.h"
 #include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
@@ -174,6 +178,74 @@ TEST_F(StartupRunTest, TheBoxRoomDrawsItsWorld) {
             colours.insert(static_cast<uint16_t>(byte(at) | byte(at + 1) << 8));
         }
     EXPECT_GE(colours.size(), 3u);
+}
+
+TEST_F(StartupRunTest, WithoutTheCaptionFontDialogsKeepTheirTextureAndColours) {
+    Sample();
+    // fonts.ls holds the dialog font only.
+    testkit::AaFontGlyphs glyphs;
+    glyphs.SetLineHeight(12);
+    glyphs.glyphs['0'].advance = 7;
+    const std::vector<uint8_t> font = testkit::WriteAaFont(glyphs);
+    ASSERT_TRUE(testkit::WriteLibraryFile((game_ / "fonts.ls").string(),
+                                          {{"bed12W.mfa", std::string(font.begin(), font.end())}}));
+    // The resume question is the dialog on screen when Alt+F10 dumps it.
+    PutResumeSave();
+    const testkit::ProgramRun run = Start({"/D", "/R0"},
+                                          "2400 activate\n2500 keydown ALT\n2510 keydown F10\n"
+                                          "2520 keyup F10\n2530 keyup ALT\n3500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "bed16.mfa cannot be read")) << run.output;
+    const std::string dump = Get("SCRN0000.TGA");
+    ASSERT_GE(dump.size(), 18u) << run.output;
+    const auto byte = [&](size_t at) { return static_cast<uint8_t>(dump[at]); };
+    ASSERT_EQ(byte(12) | byte(13) << 8, 640);
+    ASSERT_EQ(byte(14) | byte(15) << 8, 480);
+    ASSERT_EQ(dump.size(), 18u + byte(0) + 640u * 480u * 2u);
+    // 5-5-5 pixels, bottom row first; y counts from the top here.
+    struct Rgb {
+        int r, g, b;
+    };
+    const auto at = [&](int x, int y) {
+        const size_t i = 18u + byte(0) + (static_cast<size_t>(479 - y) * 640 + x) * 2;
+        const int v = byte(i) | byte(i + 1) << 8;
+        return Rgb{(v >> 10) & 31, (v >> 5) & 31, v & 31};
+    };
+    // The box: everything not black, away from the pointer in the top-left corner.
+    int left = 640, right = -1, top = 480, bottom = -1;
+    for (int y = 40; y < 480; ++y)
+        for (int x = 40; x < 640; ++x) {
+            const Rgb c = at(x, y);
+            if (c.r == 0 && c.g == 0 && c.b == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    // Laid out in the dialog font's units: a box, not a speck.
+    ASSERT_GT(right - left, 200) << run.output;
+    ASSERT_GT(bottom - top, 20);
+    // Its face is the dialog texture, a weave of greys 150-183 (18-22 in five bits).
+    std::set<int> weave;
+    const int middle = (top + bottom) / 2;
+    for (int x = left + 8; x < left + 72; ++x) {
+        const Rgb c = at(x, middle);
+        EXPECT_TRUE(c.r == c.b && c.r >= 18 && c.r <= 22 && std::abs(c.g - c.r) <= 1) << x;
+        weave.insert(c.r);
+    }
+    EXPECT_GE(weave.size(), 3u);
+    // The right bevel is drawn in the dark edge colour that TILE.INI's defaults give
+    // (106, 114, 107): greener than it is red or blue.
+    int greenish = 0;
+    for (int y = top + 4; y < bottom - 4; ++y)
+        for (int x = right - 4; x < right; ++x) {
+            const Rgb c = at(x, y);
+            if (c.g > c.r && c.g > c.b) {
+                ++greenish;
+                break;
+            }
+        }
+    EXPECT_GE(greenish, (bottom - top - 8) / 2);
 }
 
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {

@@ -131,8 +131,9 @@ TEST_F(ScriptVMCorruptTest, FlippedBytesStayInsideTheProgram) {
     }
 }
 
-// The 21-byte program whose only opcode jumps to itself: the run ends at the opcode bound.
-TEST_F(ScriptVMCorruptTest, AProgramJumpingToItselfEndsAtTheOpcodeBound) {
+// The 21-byte program whose only opcode jumps to itself: each run ends at the opcode bound,
+// which is said once; the program and its program counter stay for the next pass.
+TEST_F(ScriptVMCorruptTest, AProgramJumpingToItselfEndsEachRunAtTheOpcodeBound) {
     std::ifstream in(std::string(WARDHALL_SOURCE_DIR) + "/tests/game/data/jump_to_itself.scr",
                      std::ios::binary);
     const std::vector<uint8_t> program{std::istreambuf_iterator<char>(in),
@@ -142,8 +143,18 @@ TEST_F(ScriptVMCorruptTest, AProgramJumpingToItselfEndsAtTheOpcodeBound) {
     const int saved = gnDebugLevel;
     gnDebugLevel = 1;
     plat::ScopedDebugCapture capture;
-    EXPECT_TRUE(RunStopsWithNoProgramCounter(vm_, program));
-    EXPECT_TRUE(capture.Contains("opcodes in one run")) << capture.Text();
+    ASSERT_EQ(vm_.LoadProgramBytes(program.data(), program.size()), 1);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(vm_.GotoEntry(0, 0), 1);
+        vm_.Run();
+        EXPECT_EQ(vm_.stopFlag, 1);
+        EXPECT_EQ(vm_.nestingCount, 0);
+        EXPECT_GE(vm_.Pc(), 0) << run;
+    }
+    const std::string text = capture.Text();
+    const size_t first = text.find("opcodes in one run");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("opcodes in one run", first + 1), std::string::npos) << text;
     gnDebugLevel = saved;
 }
 

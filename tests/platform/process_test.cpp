@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "platform/debug_output.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -15,6 +18,17 @@ TEST(CommandLineTest, JoinsArgumentsAfterTheProgramName) {
     EXPECT_EQ(plat::JoinCommandLine(3, some), "/c12/r5 /D");
     plat::SetCommandLine(3, some);
     EXPECT_STREQ(plat::GetCommandLine(), "/c12/r5 /D");
+}
+
+TEST(ExecutablePathTest, NamesThisTestProgramsOwnFile) {
+    const std::string path = plat::ExecutablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(std::filesystem::path(path).filename(), "test_platform");
+    plat::FindData data;
+    ASSERT_TRUE(plat::GetHostFileInformation(path, data));
+    EXPECT_EQ(data.size, std::filesystem::file_size(path));
+    EXPECT_FALSE(plat::GetHostFileInformation(path + ".missing", data));
+    EXPECT_FALSE(plat::GetHostFileInformation("", data));
 }
 
 TEST(ExitProcessDeathTest, EndsWithTheCodeAndFlushesStreams) {

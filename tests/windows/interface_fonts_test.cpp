@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/file_manager.h"
 #include "core/game_settings.h"
@@ -162,18 +163,51 @@ TEST_F(InterfaceFontsTest, AMissingTileTgaLeavesDialogsWithoutTexture) {
     EXPECT_EQ(winMan_->GetDlgTexture(), nullptr);
 }
 
-TEST_F(InterfaceFontsTest, MissingFontsAreAFailureThatHandsNothingOn) {
-    const int units = gnDlgXUnits;
-    EXPECT_FALSE(LoadFontsAndColors());  // no fonts.ls
-    EXPECT_EQ(gDialogFont, nullptr);
-    EXPECT_EQ(gCaptionFont, nullptr);
-    EXPECT_EQ(winMan_->GetDlgFont(), nullptr);
-    EXPECT_EQ(gnDlgXUnits, units);
-    ASSERT_TRUE(
-        testkit::WriteLibraryFile(drive_.Host("FONTS.LS"), {{"BED12W.MFA", FontText(7, 11)}}));
-    EXPECT_FALSE(LoadFontsAndColors());  // the caption font is missing
-    EXPECT_EQ(gDialogFont, nullptr);
-    EXPECT_EQ(res_.AAFontCache().UseCount(0), 0);  // the dialog font's use was given back
+TEST_F(InterfaceFontsTest, AMissingFontKeepsTheOtherAndTheRestOfTheLook) {
+    testkit::RgbImage tile(2, 2, 0xFFFF0000u);
+    const std::vector<uint8_t> tga = testkit::WriteTga(tile, {});
+    drive_.Put("tile.tga", std::string(tga.begin(), tga.end()));
+    WriteTileIni("BACKRED=165\nBACKGREEN=0\nBACKBLUE=33\n");
+    const struct {
+        const char* name;
+        std::vector<testkit::LibraryMember> members;  // none: no fonts.ls
+        bool dialog, caption;
+    } cases[] = {
+        {"no fonts.ls", {}, false, false},
+        {"no caption font", {{"BED12W.MFA", FontText(7, 11)}}, true, false},
+        {"no dialog font", {{"BED16.MFA", FontText(9, 15)}}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(drive_.Host("FONTS.LS"));
+        if (!c.members.empty())
+            ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("FONTS.LS"), c.members));
+        files_.CloseAll();
+        gControlColors = defaults_;
+        ResetGlobalShadeColors();
+        gnDlgXUnits = 4;
+        gnDlgYUnits = 8;
+        CloseIniFiles();
+        EXPECT_FALSE(LoadFontsAndColors());
+        EXPECT_EQ(gDialogFont != nullptr, c.dialog);
+        EXPECT_EQ(gCaptionFont != nullptr, c.caption);
+        EXPECT_EQ(winMan_->GetDlgFont(), gDialogFont);
+        EXPECT_EQ(winMan_->GetCaptionFont(), gCaptionFont);
+        // The dialog font's units, or the ones before when it is missing; plus two either way.
+        EXPECT_EQ(gnDlgXUnits, (c.dialog ? 7 - 1 : 4) + 2);
+        EXPECT_EQ(gnDlgYUnits, c.dialog ? 11 : 8);
+        Canvas* texture = winMan_->GetDlgTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetPixel(1, 1), 0xF800u);
+        EXPECT_EQ(GetGlobalShadeColors()[1].raised[0], 0xB4);
+        EXPECT_TRUE(Same(gControlColors.entry[0], Rgb(100, 0, 20)));
+        EXPECT_TRUE(Same(gControlColors.entry[2], Rgb(106, 114, 107)));
+        ReleaseFonts();
+        EXPECT_EQ(gDialogFont, nullptr);
+        EXPECT_EQ(gCaptionFont, nullptr);
+        for (int slot = 0; slot < FontSlots<AAFont>::kCount; ++slot)
+            EXPECT_EQ(res_.AAFontCache().At(slot), nullptr);
+    }
 }
 
 TEST_F(InterfaceFontsTest, ReleaseFontsClearsTheReferencesBeforeFreeing) {

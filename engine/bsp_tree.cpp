@@ -180,6 +180,8 @@ bool BspTree::IdVisible(const WorldPolygon& polygon) const {
 }
 
 void BspTree::Output(const WorldPolygon& polygon) {
+    // A polygon without a texture is drawn by neither rasterizer.
+    if (polygon.textureIndex == kNoTexture) return;
     if (visible_.size() < visibleCapacity_) visible_.push_back(polygon);
 }
 

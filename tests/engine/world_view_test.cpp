@@ -507,6 +507,48 @@ TEST_F(WorldViewTest, BothRasterModesDrawADamagedRoomAlike) {
     }
 }
 
+// On the 3-D device a wall that fills the view covers its edge pixels too: the first and last
+// columns and rows, in views at several headings and pitches.
+TEST_F(WorldViewTest, DeviceFramesDrawTheViewsEdgePixels) {
+    Start(kDeviceAgp);
+    view_.AttachRasterizer(raster_.get(), 1);
+    view_.SetViewport(0, 0, 480, 640);
+    PutRoom(1, 64);
+    ASSERT_EQ(view_.LoadWorld("ROOM", 3, 6), 0);
+    auto* front = plat::AsDisplaySurface(video_->primarySurface);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = front->Memory() + static_cast<size_t>(y) * front->Pitch() + 2 * x;
+        return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    };
+    // Standing close to a wall puts it near the eye at the view's edge, where a clipped corner a
+    // hair inside the edge misses the edge pixels' sample points.
+    const struct {
+        float x, y, z;
+        int heading, pitch;
+    } views[] = {{0, 0, 0, 0, 0},           {0.3f, 0, -0.7f, 0, 0}, {0, 0, 0, 7, 3},
+                 {1.1f, 0, 0.4f, -13, -5},  {-4.6f, 0, 0, 0, 0},    {4.6f, 0, 0, 0, 0},
+                 {0, 4.6f, 0, 0, 0},        {0, -4.6f, 0, 0, 0},    {-4.2f, 4.2f, 1, 20, 10},
+                 {4.5f, -4.5f, -2, -30, -8}};
+    for (const auto& v : views) {
+        CameraState state;
+        (void)view_.GetCameraState(&state);
+        state.x = static_cast<int16_t>(v.x * 16);
+        state.z = static_cast<int16_t>(v.z * 16);
+        state.height = static_cast<int16_t>(v.y * 16);
+        state.yaw = static_cast<int16_t>(v.heading);
+        state.pitch = static_cast<int16_t>(v.pitch);
+        ASSERT_EQ(view_.SetCameraState(&state), 0);
+        ASSERT_EQ(view_.RenderFrame(), 0);
+        int black = 0;
+        for (int x = 0; x < 640; ++x)
+            black += (pixel(x, 0) == 0) + (pixel(x, 479) == 0);
+        for (int y = 0; y < 480; ++y)
+            black += (pixel(0, y) == 0) + (pixel(639, y) == 0);
+        EXPECT_EQ(black, 0) << v.x << " " << v.y << " " << v.z << " " << v.heading << " "
+                            << v.pitch;
+    }
+}
+
 TEST_F(WorldViewTest, TextureRetriesRunAgainstTheAgpLimit) {
     plat::DisplayDriverConfig driver = Driver();
     driver.trackVideoMemory = true;

@@ -1,5 +1,6 @@
 #include "app/rasterizer_startup.h"
 
+#include "app/message_pumps.h"
 #include "core/debug_log.h"
 #include "core/game_settings.h"
 #include "engine/rasterizer_d3d.h"
@@ -40,6 +41,8 @@ std::unique_ptr<Rasterizer> CreateRasterizer(DDVideo* video, int rastSwMode,
     }
     auto soft = std::make_unique<RasterizerSoft>(video, deviceMode, physicalMemory);
     (void)soft->Init();
+    // Long frames keep the windows answering; left-button messages wait for the frame's end.
+    soft->SetMessagePump([] { (void)PumpMessagesKeepClicks(-1); });
     soft->SetPixelDouble(rastSwMode == 2 ? 1 : 0);
     return soft;
 }

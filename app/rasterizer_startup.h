@@ -15,7 +15,8 @@ int32_t DeviceModeForRasterMode(int rasterMode);
 // Makes and starts the rasterizer for gnRasterMode, either kind with the device mode of
 // DeviceModeForRasterMode(gnRasterMode) as it was on entry. A device rasterizer whose Init fails is
 // destroyed; the texture mask (gnTextureMemory) becomes 1 and the raster mode 3, and the software
-// rasterizer is made instead, pixel-doubled when 'rastSwMode' is 2. pgRasterizerD3D names the
+// rasterizer is made instead, pixel-doubled when 'rastSwMode' is 2. The software rasterizer pumps
+// messages mid-frame with PumpMessagesKeepClicks. pgRasterizerD3D names the
 // device rasterizer while it is the one returned. 'physicalMemory' 0 asks the system.
 std::unique_ptr<Rasterizer> CreateRasterizer(DDVideo* video, int rastSwMode,
                                              uint64_t physicalMemory = 0);

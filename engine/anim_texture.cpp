@@ -87,7 +87,7 @@ std::unique_ptr<AnimTextureSet> AnimTextureSet::Parse(std::vector<uint8_t> bytes
 
 bool AnimTexture::DrawsInto(Rasterizer& rasterizer, uint8_t** pixels, int32_t* pitch,
                             int32_t* rows) {
-    if (!library_ || textureNumber_ < 0 || textureNumber_ >= library_->TextureCount()) return false;
+    if (!library_ || !library_->Usable(textureNumber_)) return false;
     int shift = 0;
     const TextureRecord& record = library_->Textures()[static_cast<size_t>(textureNumber_)];
     const TextureImage& image = library_->LevelImage(textureNumber_, record.chosenLevel, &shift);

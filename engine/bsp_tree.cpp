@@ -92,7 +92,38 @@ bool BspTree::Parse(std::span<const uint8_t> bytes) {
             int64_t{n.firstPolygon} + n.polygonCount > counts[4])
             return Bad("node polygons");
     }
-    return f.Ok() ? true : Bad("read outside the file");
+    if (!f.Ok()) return Bad("read outside the file");
+    return CheckTree();
+}
+
+// Every node once from the root: a child that leads back up, or two links to one node, would
+// list the same polygons again in a walk.
+bool BspTree::CheckTree() const {
+    std::vector<bool> reached(nodes.size(), false);
+    std::vector<int16_t> pending{0};
+    reached[0] = true;
+    while (!pending.empty()) {
+        const BspNode& n = nodes[static_cast<size_t>(pending.back())];
+        const int32_t parent = pending.back();
+        pending.pop_back();
+        for (const int16_t child : {n.positive, n.negative}) {
+            if (child == 0) continue;
+            if (reached[static_cast<size_t>(child)]) {
+                DebugPrint(1, "World: BSP file damaged: node %d links to node %d a second time",
+                           parent, child);
+                return false;
+            }
+            reached[static_cast<size_t>(child)] = true;
+            pending.push_back(child);
+        }
+    }
+    const auto unreached = std::find(reached.begin(), reached.end(), false);
+    if (unreached != reached.end()) {
+        DebugPrint(1, "World: BSP file damaged: node %d is not reached from the root",
+                   static_cast<int>(unreached - reached.begin()));
+        return false;
+    }
+    return true;
 }
 
 void BspTree::SizePools(int32_t vertexCount, int32_t cornerCount, int32_t polygonCount,
@@ -149,6 +180,8 @@ bool BspTree::IdVisible(const WorldPolygon& polygon) const {
 }
 
 void BspTree::Output(const WorldPolygon& polygon) {
+    // A polygon without a texture is drawn by neither rasterizer.
+    if (polygon.textureIndex == kNoTexture) return;
     if (visible_.size() < visibleCapacity_) visible_.push_back(polygon);
 }
 
@@ -160,8 +193,8 @@ int32_t BspTree::CollectVisible(const Vector3& eye, const FrustumPlane planes[5]
     return static_cast<int32_t>(visible_.size());
 }
 
-// Far side, the polygons in the plane facing the eye, near side. The depth limit stops a tree
-// whose children lead back up from recursing for ever.
+// Far side, the polygons in the plane facing the eye, near side. The tree was checked at load;
+// the depth limit is a last guard against a recursion without end.
 void BspTree::WalkNode(int32_t index, bool cull, int depth) {
     if (depth > static_cast<int>(nodes.size())) return;
     const BspNode& n = nodes[index];

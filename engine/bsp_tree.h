@@ -123,6 +123,8 @@ public:
     float FarDistance() const;
 
 private:
+    // Every node reached exactly once from the root; a debug line names the first that is not.
+    [[nodiscard]] bool CheckTree() const;
     void WalkNode(int32_t node, bool cull, int depth);
     void WalkFragment(int32_t fragment, int depth);
     void Output(const WorldPolygon& polygon);

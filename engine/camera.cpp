@@ -61,6 +61,7 @@ void TransformVertices(ViewVertex* out, std::span<const Vector3> points, const M
             if (o.p[k] < planes[k].d) code |= 1 << k;
         }
         o.outcode = code;
+        o.clippedOnto = 0;
     }
 }
 
@@ -237,6 +238,16 @@ void Camera::Project(const ViewVertex& in, ScreenVertex& out) const {
     out.u = in.u;
     out.v = in.v;
     if constexpr (Hardware) {
+        // The side planes lie a hair inside the view, so a clipped vertex would leave the
+        // device's edge columns and rows, whose sample points sit on the edge, undrawn.
+        if (in.clippedOnto) {
+            const float halfWidth = horizontalScale_ / 2,
+                        halfHeight = aspect_ * horizontalScale_ / 2;
+            if (in.clippedOnto & kOutLeft) out.sx = centreX_ - halfWidth;
+            if (in.clippedOnto & kOutRight) out.sx = centreX_ + halfWidth;
+            if (in.clippedOnto & kOutTop) out.sy = centreY_ - halfHeight;
+            if (in.clippedOnto & kOutBottom) out.sy = centreY_ + halfHeight;
+        }
         out.sz = (inverseNear_ - q) * depthScale_;
         out.colour = 0xFFFFFFFFu;
         out.specular = 0xFF000000u;
@@ -288,6 +299,8 @@ const ViewVertex* Camera::ClipPolygon(std::span<const int16_t> corners, int32_t 
             c.u = a.u + t * (b.u - a.u);
             c.v = a.v + t * (b.v - a.v);
             c.p[k] = d;
+            // Between two corners on one edge the new vertex stays on it (a view corner).
+            c.clippedOnto = (k == 4 ? 0 : bit) | (a.clippedOnto & b.clippedOnto);
             // Only the planes not yet passed are measured again; a point on the top plane is
             // inside the bottom one and a point on the left plane inside the right one.
             int32_t code = (a.outcode | b.outcode) & ~bit;

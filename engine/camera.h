@@ -42,6 +42,9 @@ struct ViewVertex {
     float u = 0, v = 0;
     float p[5] = {};  // nk . (x, y, z) of the five camera planes, their d not subtracted
     int32_t outcode = 0;
+    // The side planes (outcode bits) the clipper put this vertex on: a hair inside the view's
+    // edge, where the device projection puts it on the edge itself.
+    int32_t clippedOnto = 0;
 };
 
 // A camera plane: a point P is inside when normal . P >= d.

@@ -177,6 +177,12 @@ const TextureFormat* RasterizerD3D::FormatWithBits(int32_t bits) const {
 int32_t RasterizerD3D::LoadLibraryTexture(World* world, int32_t key, uint32_t* handle) {
     if (!world || !handle) return E_INVALIDARG;
     if (!device_) return CO_E_NOTINITIALIZED;
+    const TextureLibrary& library = world->Library();
+    if (key >= 0 && key < library.TextureCount() && !library.Usable(key)) {
+        // The library refused the texture: no surface, handle 0, and no polygon is drawn with it.
+        *handle = 0;
+        return kRasterOk;
+    }
     ComRef<IDirectDrawSurface> surface;
     ComRef<IDirectDrawPalette> palette;
     int32_t keyed = 0;

@@ -209,6 +209,12 @@ int32_t RasterizerSoft::LoadLibraryTexture(World* world, int32_t n, uint32_t* ha
     if (!slots_ || slotCount_ >= kTextureSlots) return kRasterInvalidArguments;
     const TextureLibrary& library = world->Library();
     if (n >= library.TextureCount()) return kRasterInvalidArguments;
+    if (!library.Usable(n)) {
+        // The library refused the texture: its slot stays empty, so the slots keep the texture
+        // numbers, and no polygon is drawn with it.
+        *handle = static_cast<uint32_t>(slotCount_++);
+        return kRasterOk;
+    }
     const TextureRecord& record = library.Textures()[n];
     const int32_t levels = record.levelCount, chosen = record.chosenLevel;
     if (levels < 1 || levels > 3 || chosen < 0) return kRasterInvalidArguments;

@@ -107,11 +107,16 @@ bool TextureLibrary::ReadTables(int32_t geometryCount) {
         m.dataOffset = in.I32(at + 28);
         m.lastWord = in.I32(at + 32);
         m.packedSize = packed.I32(4 * int64_t{i});
-        if (m.width < 1 || m.height < 1 || m.width > kMaxImageSide || m.height > kMaxImageSide)
-            return Bad("image size");
-        if (m.dataOffset < 0 || m.packedSize < 0 ||
-            int64_t{m.dataOffset} + kTexturePaletteSize + m.packedSize > int64_t{fileSize})
-            return Bad("image data");
+        if (m.width < 1 || m.height < 1 || m.width > kMaxImageSide || m.height > kMaxImageSide) {
+            DebugPrint(1, "World: texture library: image %d refused: size %d x %d", i, m.width,
+                       m.height);
+            m.usable = false;
+        } else if (m.dataOffset < 0 || m.packedSize < 0 ||
+                   int64_t{m.dataOffset} + kTexturePaletteSize + m.packedSize > int64_t{fileSize}) {
+            DebugPrint(
+                1, "World: texture library: image %d refused: its data lies outside the file", i);
+            m.usable = false;
+        }
     }
     const int32_t count = geometryCount >= 0 ? std::min(geometryCount, fileTextures) : fileTextures;
     if (geometryCount >= 0 && geometryCount != fileTextures)
@@ -124,12 +129,9 @@ bool TextureLibrary::ReadTables(int32_t geometryCount) {
         TextureRecord& r = textures_[t];
         r.levelCount = tx.I32(at);
         r.chosenLevel = tx.I32(at + 4);
-        if (r.levelCount < 1 || r.levelCount > 3) return Bad("level count");
-        for (int l = 0; l < 3; ++l) {
+        for (int l = 0; l < 3; ++l)
             r.images[l] = tx.I32(at + 8 + 4 * l);
-            if (l < r.levelCount && (r.images[l] < 0 || r.images[l] >= imageCount))
-                return Bad("image number");
-        }
+        r.usable = CheckTexture(t, r);
     }
     // Entries naming no texture of the world are dropped.
     for (int32_t p = 0; p < fileTextures; ++p) {
@@ -137,6 +139,29 @@ bool TextureLibrary::ReadTables(int32_t geometryCount) {
         if (t >= 0 && t < count) priority_.push_back(t);
     }
     return in.Ok() && tx.Ok() && pr.Ok() && packed.Ok() ? true : Bad("tables");
+}
+
+// One texture record against the image table; a debug line says why it is refused.
+bool TextureLibrary::CheckTexture(int32_t t, const TextureRecord& r) const {
+    if (r.levelCount < 1 || r.levelCount > 3) {
+        DebugPrint(1, "World: texture library: texture %d refused: %d levels", t, r.levelCount);
+        return false;
+    }
+    for (int l = 0; l < r.levelCount; ++l) {
+        const int32_t image = r.images[l];
+        if (image < 0 || static_cast<size_t>(image) >= images_.size()) {
+            DebugPrint(1,
+                       "World: texture library: texture %d refused: level %d names image %d of %d",
+                       t, l, image, static_cast<int>(images_.size()));
+            return false;
+        }
+        if (!images_[static_cast<size_t>(image)].usable) {
+            DebugPrint(1, "World: texture library: texture %d refused: its image %d was refused", t,
+                       image);
+            return false;
+        }
+    }
+    return true;
 }
 
 int32_t TextureLibrary::Cost(int32_t width, int32_t height) const {
@@ -152,6 +177,7 @@ void TextureLibrary::ChooseLevels(int32_t budget, bool mipmapped) {
     const int32_t s = options_.maxSide;
     // Pass 1: the smallest stored level, one further when even that is too large.
     for (TextureRecord& t : textures_) {
+        if (!t.usable) continue;
         t.chosenLevel = t.levelCount - 1;
         const TextureImage& m = images_[t.images[t.chosenLevel]];
         const int32_t cost = Cost(m.width, m.height);
@@ -168,6 +194,7 @@ void TextureLibrary::ChooseLevels(int32_t budget, bool mipmapped) {
             changed = false;
             for (size_t p = priority_.size(); p-- > 0 && b < 0;) {
                 TextureRecord& t = textures_[priority_[p]];
+                if (!t.usable) continue;
                 const int32_t c = t.chosenLevel;
                 const int32_t k = std::min(c, t.levelCount - 1);
                 if (c - k >= kMaxExtraLevels) continue;
@@ -186,7 +213,7 @@ void TextureLibrary::ChooseLevels(int32_t budget, bool mipmapped) {
         for (int32_t index : priority_) {
             TextureRecord& t = textures_[index];
             const int32_t c = t.chosenLevel;
-            if (c <= 0 || c >= t.levelCount) continue;
+            if (!t.usable || c <= 0 || c >= t.levelCount) continue;
             const TextureImage& up = images_[t.images[c - 1]];
             if (up.width > s || up.height > s) continue;
             const int64_t cost =
@@ -205,6 +232,7 @@ void TextureLibrary::SizeScratch() {
     if (!IsHighColour(options_.format)) return;
     size_t largest = 0;
     for (const TextureRecord& t : textures_) {
+        if (!t.usable) continue;
         const TextureImage& m = images_[t.images[std::min(t.chosenLevel, t.levelCount - 1)]];
         largest = std::max(largest, static_cast<size_t>(m.storedWidth) * m.storedHeight);
     }
@@ -219,7 +247,7 @@ const TextureImage& TextureLibrary::LevelImage(int32_t texture, int32_t level, i
 }
 
 bool TextureLibrary::ValidLevel(int32_t texture, int32_t level) const {
-    if (texture < 0 || texture >= TextureCount() || level < 0) return false;
+    if (!Usable(texture) || level < 0) return false;
     return level - (textures_[texture].levelCount - 1) <= kMaxExtraLevels;
 }
 
@@ -336,9 +364,7 @@ int TextureLibrary::ReadTextureImage16(int32_t texture, int32_t level, std::span
 
 void TextureLibrary::ReadTexturePalette(int32_t texture, std::span<uint8_t> palette,
                                         const BrightnessTable& table) {
-    if (!IsOpen() || texture < 0 || texture >= TextureCount() ||
-        palette.size() < kTexturePaletteSize)
-        return;
+    if (!IsOpen() || !Usable(texture) || palette.size() < kTexturePaletteSize) return;
     const TextureImage& m = images_[textures_[texture].images[0]];
     uint8_t read[kTexturePaletteSize];
     if (ReadPalette(m, read, table, false)) std::memcpy(palette.data(), read, sizeof read);
@@ -347,12 +373,13 @@ void TextureLibrary::ReadTexturePalette(int32_t texture, std::span<uint8_t> pale
 void TextureLibrary::PrepareHardwareTextures() {
     scales_.assign(textures_.size(), TexCoordScale{});
     for (size_t t = 0; t < textures_.size(); ++t) {
+        if (!textures_[t].usable) continue;
         const TextureImage& m = images_[textures_[t].images[0]];
         const float side = static_cast<float>(std::max(m.width, m.height));
         scales_[t] = {static_cast<float>(m.width) / side, static_cast<float>(m.height) / side};
     }
     for (const TextureRecord& t : textures_)
-        for (int l = 0; l < t.levelCount; ++l) {
+        for (int l = 0; t.usable && l < t.levelCount; ++l) {
             TextureImage& m = images_[t.images[l]];
             m.width = m.height = std::max(m.width, m.height);
         }

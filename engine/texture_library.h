@@ -37,12 +37,17 @@ struct TextureImage {
     // The size the LZW stream decodes to, whatever squaring did to width and height.
     int32_t storedWidth = 0;
     int32_t storedHeight = 0;
+    // False for a record refused at load: a size out of range or data outside the file.
+    bool usable = true;
 };
 
 struct TextureRecord {
     int32_t levelCount = 0;   // 1 to 3
     int32_t chosenLevel = 0;  // may exceed levelCount - 1: the last image shrunk
     int32_t images[3] = {};
+    // False for a record refused at load (a level count out of range, an image number past the
+    // table or a refused image): the texture is read by no one, and no polygon draws with it.
+    bool usable = true;
 };
 
 struct TexCoordScale {
@@ -66,7 +71,8 @@ public:
     // Opens the file, reads and checks its tables, chooses the levels within the budget (halved
     // for 15/16-bit textures) and keeps the file open. 'textureCount' is the geometry's count
     // (-1: the file's); the smaller one is used. False, with no tables kept, when the file cannot
-    // be opened or its tables are damaged.
+    // be opened or its header or a table lies outside it. A damaged image or texture record is
+    // refused alone, with a debug line: that texture is unusable, the rest loads.
     [[nodiscard]] bool Open(const std::string& path, int32_t budget, bool mipmapped,
                             const TextureOptions& options, int32_t textureCount);
     // Opens the file again over the tables read before; a budget of 0 keeps the levels.
@@ -93,6 +99,10 @@ public:
     void PrepareHardwareTextures();
 
     int32_t TextureCount() const { return static_cast<int32_t>(textures_.size()); }
+    // A texture of the library whose records were not refused.
+    bool Usable(int32_t texture) const {
+        return texture >= 0 && texture < TextureCount() && textures_[texture].usable;
+    }
     const std::vector<TextureImage>& Images() const { return images_; }
     const std::vector<TextureRecord>& Textures() const { return textures_; }
     std::vector<TextureRecord>& Textures() { return textures_; }
@@ -100,11 +110,12 @@ public:
     const std::vector<TexCoordScale>& Scales() const { return scales_; }
     size_t ScratchSize() const { return scratch_.size(); }
     bool ReducedTextures() const { return reduced_; }
-    // The image a texture's level is read from and the shift that shrinks it.
+    // The image a usable texture's level is read from and the shift that shrinks it.
     const TextureImage& LevelImage(int32_t texture, int32_t level, int* shift) const;
 
 private:
     [[nodiscard]] bool ReadTables(int32_t textureCount);
+    [[nodiscard]] bool CheckTexture(int32_t texture, const TextureRecord& record) const;
     void SizeScratch();
     [[nodiscard]] bool ReadPalette(const TextureImage& image, uint8_t* palette,
                                    const BrightnessTable& table, bool substitute);

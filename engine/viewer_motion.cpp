@@ -84,13 +84,15 @@ int WorldView::GetCameraState(CameraState* record) const {
 
 // A moving object's place in record units; the rest of the record, and the record of any other
 // object, is left as it was.
-void WorldView::GetObjectPosition(int id, CameraState* record) {
-    if (!record || !world_ || !world_->IsMovingObjectId(id)) return;
+int WorldView::GetObjectPosition(int id, CameraState* record) {
+    if (!record) return plat::E_INVALIDARG;
+    if (!world_ || !world_->IsMovingObjectId(id)) return 0;
     float x = 0, y = 0, z = 0;
     world_->GetObjectPosition(id, &x, &y, &z);
     record->x = Truncate16(x * kRecordUnitsPerUnit);
     record->z = Truncate16(z * kRecordUnitsPerUnit);
     record->height = Truncate16(y * kRecordUnitsPerUnit);
+    return 0;
 }
 
 int WorldView::SetCameraState(const CameraState* record) {

@@ -27,6 +27,7 @@ std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
                          w.TextureOptionsOf(textureFlags),
                          w.geometryRead_ ? w.geometry_.textureCount : -1))
         DebugPrint(1, "World: %s has no usable texture library", w.stem_.c_str());
+    w.DropPolygonsWithoutTexture();
     if (w.squareTextures_) w.PrepareHardwareTextures();
     w.ReadAnimTextures(WorldFileName(stem, ".ATM"));
     w.ReadSoundSources(WorldFileName(stem, ".SND"));
@@ -70,6 +71,29 @@ bool World::ReadBsp(const std::string& path) {
     return true;
 }
 
+// A polygon naming a texture the library cannot give is drawn by neither rasterizer, rather than
+// one drawing it black and the other white; its texture becomes kNoTexture, which the walk skips.
+void World::DropPolygonsWithoutTexture() {
+    constexpr int kLinesNamed = 8;
+    int dropped = 0;
+    auto check = [&](WorldPolygon& p, const char* kind, size_t n) {
+        if (library_.Usable(p.textureIndex)) return;
+        if (dropped < kLinesNamed)
+            DebugPrint(1,
+                       "World: %s polygon %d names texture %d, which the library of %d cannot "
+                       "give: not drawn",
+                       kind, static_cast<int>(n), p.textureIndex, library_.TextureCount());
+        ++dropped;
+        p.textureIndex = kNoTexture;
+    };
+    for (size_t n = 0; n < bsp_.polygons.size(); ++n)
+        check(bsp_.polygons[n], "BSP", n);
+    for (size_t n = 0; n < geometry_.polygons.size(); ++n)
+        check(geometry_.polygons[n], "object", n);
+    if (dropped > kLinesNamed)
+        DebugPrint(1, "World: %s: %d polygons in all are not drawn", stem_.c_str(), dropped);
+}
+
 void World::ReadAnimTextures(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes) return;
@@ -81,6 +105,7 @@ void World::LinkAnimTextures() {
     if (!anims_) return;
     const std::vector<TextureImage>& images = library_.Images();
     for (const TextureRecord& t : library_.Textures()) {
+        if (!t.usable) continue;
         const TextureImage& image = images[static_cast<size_t>(t.images[0])];
         if (!(image.flags & kImageAnimated)) continue;
         AnimTexture* a = anims_->Get(image.animNumber);

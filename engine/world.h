@@ -167,6 +167,7 @@ private:
     void ReadSoundSources(const std::string& path);
     void ReadCollision(const std::string& path);
     void ReadStairs(const std::string& path);
+    void DropPolygonsWithoutTexture();
     void ReadAnimTextures(const std::string& path);
     // Gives each animation the flags of the texture image that shows it and the library that
     // knows the size its texture is loaded at.

@@ -22,6 +22,9 @@ struct TexCoord {
     float v = 0;
 };
 
+// The texture of a polygon whose own texture the library cannot give: the walk lists it not.
+inline constexpr int16_t kNoTexture = -1;
+
 struct WorldPolygon {
     int16_t cornerCount = 0;
     uint16_t firstCorner = 0;

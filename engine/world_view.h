@@ -200,8 +200,9 @@ public:
     virtual int GetObjectKeyCount(int id);
     // Non-zero when the object is not travelling (or there is no world).
     virtual int IsObjectPathDone(int id);
-    // A moving object's x, z and height into the record; other ids leave it as it is.
-    virtual void GetObjectPosition(int id, CameraState* record);
+    // A moving object's x, z and height into the record; other ids, those outside the world
+    // included, leave it as it is. 0, or E_INVALIDARG for a null record.
+    virtual int GetObjectPosition(int id, CameraState* record);
     virtual void ShowObject(int id);
     virtual void HideObject(int id);
     // All motion rates zero.

@@ -7,11 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/debug_log.h"
 #include "core/game_settings.h"
+#include "engine/rasterizer.h"
 #include "engine/rasterizer_d3d.h"
 #include "engine/rasterizer_soft.h"
+#include "platform/debug_output.h"
 #include "platform/display_surfaces.h"
 #include "platform/headless_backend.h"
+#include "platform/messages.h"
 #include "windows/dd_video.h"
 
 namespace {
@@ -117,6 +121,36 @@ TEST_F(RasterizerStartupTest, OtherRasterModesFallBackLikeTheDeviceModes) {
         EXPECT_EQ(gnRasterMode, 3);
         EXPECT_EQ(gnTextureMemory, 1);
     }
+}
+
+// The software rasterizer made at start-up dispatches waiting messages before its 300th polygon
+// and leaves the left-button messages queued for after the frame.
+TEST_F(RasterizerStartupTest, TheSoftwareRasterizerPumpsMessagesMidFrame) {
+    Display(true);
+    gnRasterMode = 3;
+    std::unique_ptr<Rasterizer> raster = CreateRasterizer(&video_, 0, 64u << 20);
+    ASSERT_NE(dynamic_cast<RasterizerSoft*>(raster.get()), nullptr);
+    ASSERT_TRUE(plat::PostMessage(nullptr, plat::WM_USER, 0, 0));
+    ASSERT_TRUE(plat::PostMessage(nullptr, plat::WM_LBUTTONDOWN, 0, 0));
+    // Empty entries draw nothing but count towards the pump.
+    DisplayList list;
+    list.polygonCount = 300;
+    for (int i = 0; i < 300; ++i) {
+        list.first[i] = 0;
+        list.count[i] = 0;
+        list.polygons[i] = nullptr;
+    }
+    const int level = gnDebugLevel;
+    gnDebugLevel = 1;
+    plat::ScopedDebugCapture debug;
+    EXPECT_EQ(raster->DrawPolygons(list), kRasterOk);
+    gnDebugLevel = level;
+    EXPECT_FALSE(debug.Contains("not built yet")) << debug.Text();
+    std::vector<plat::UINT> left;
+    plat::MSG msg;
+    while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE))
+        if (msg.message != plat::WM_PAINT) left.push_back(msg.message);
+    EXPECT_EQ(left, std::vector<plat::UINT>{plat::WM_LBUTTONDOWN});
 }
 
 }  // namespace

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "core/debug_log.h"
+#include "engine/world.h"
+#include "platform/debug_output.h"
+#include "testkit/temp_drive.h"
 #include "testkit/world_writer.h"
+#include "tests/engine/world_fixture.h"
 
 namespace {
 
@@ -345,22 +351,54 @@ TEST(BspParseTest, DamagedFilesFail) {
     }
 }
 
-TEST(BspParseTest, ChildLeadingBackUpDoesNotWalkForever) {
-    BspFile bsp = ThreeNodes();
-    bsp.nodes[1].positive = 1;
-    bsp.nodes[2].negative = 1;
+// A tree whose links loop or join, or that leaves a node out, is refused at load with a debug
+// line naming the node; a walk would list the same floor and walls again.
+TEST(BspParseTest, TreesWhoseLinksLoopOrJoinAreRefused) {
+    const struct {
+        const char* what;
+        void (*edit)(BspFile&);
+        const char* line;
+    } cases[] = {
+        {"child of itself", [](BspFile& b) { b.nodes[1].positive = 1; },
+         "node 1 links to node 1 a second time"},
+        {"child leading back up", [](BspFile& b) { b.nodes[2].negative = 1; },
+         "links to node 1 a second time"},
+        {"one node under both sides", [](BspFile& b) { b.nodes[0].negative = 1; },
+         "node 0 links to node 1 a second time"},
+        {"a node outside the tree", [](BspFile& b) { b.nodes.push_back(b.nodes[2]); },
+         "node 3 is not reached from the root"},
+    };
+    const int level = gnDebugLevel;
+    gnDebugLevel = 1;
+    for (const auto& c : cases) {
+        BspFile bsp = ThreeNodes();
+        c.edit(bsp);
+        plat::ScopedDebugCapture debug;
+        BspTree tree;
+        EXPECT_FALSE(tree.Parse(testkit::WriteBsp(bsp))) << c.what;
+        EXPECT_TRUE(debug.Contains(c.line)) << c.what << ": " << debug.Text();
+    }
+    gnDebugLevel = level;
     BspTree tree;
-    ASSERT_TRUE(tree.Parse(testkit::WriteBsp(bsp)));
-    tree.SizePools(8, 24, 6, 1);
-    BitSet ids(8);
-    ids.SetAll();
-    tree.SetVisibleIds(&ids);
-    OpenFrustum open;
-    EXPECT_LE(tree.CollectVisible({1, 0, 0}, open.planes),
-              static_cast<int32_t>(tree.VisibleCapacity()));
-    CubeGeometry cube({1, 0, 0});
-    tree.PlaceObject({5, 0, 0}, cube.object, nullptr, cube.vertices, cube.uvs, cube.polygons,
-                     cube.corners);
+    EXPECT_TRUE(tree.Parse(testkit::WriteBsp(ThreeNodes())));
+}
+
+// The same refusal ends the loading of a room whose tree loops, with the kit's box room.
+TEST(BspParseTest, ARoomWhoseTreeLoopsDoesNotLoad) {
+    testkit::WorldFiles room = testkit::MakeBoxRoom();
+    ASSERT_TRUE(room.bsp.has_value());
+    room.bsp->nodes.push_back(room.bsp->nodes[0]);
+    room.bsp->nodes.back().positive = room.bsp->nodes.back().negative = 0;
+    room.bsp->nodes[0].positive = static_cast<int16_t>(room.bsp->nodes.size() - 1);
+    room.bsp->nodes.back().negative = static_cast<int16_t>(room.bsp->nodes.size() - 1);
+    testkit::TempDrive drive;
+    enginetest::PutWorld(drive, room, "", "ROOM");
+    const int level = gnDebugLevel;
+    gnDebugLevel = 1;
+    plat::ScopedDebugCapture debug;
+    EXPECT_EQ(World::Load("ROOM", 1 << 20, 0, false), nullptr);
+    gnDebugLevel = level;
+    EXPECT_TRUE(debug.Contains("a second time")) << debug.Text();
 }
 
 }  // namespace

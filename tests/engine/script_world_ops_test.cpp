@@ -30,12 +30,13 @@ public:
     int GetObjectKey(int id) override { return Find(keys, id, -1); }
     int GetObjectKeyCount(int id) override { return Find(keyCounts, id, -1); }
     int IsObjectPathDone(int id) override { return Find(done, id, 1); }
-    void GetObjectPosition(int id, CameraState* record) override {
+    int GetObjectPosition(int id, CameraState* record) override {
         const auto found = positions.find(id);
-        if (found == positions.end()) return;
+        if (found == positions.end()) return 0;
         record->x = found->second.x;
         record->z = found->second.z;
         record->height = found->second.height;
+        return 0;
     }
     void ShowObject(int id) override { Log("show", id); }
     void HideObject(int id) override { Log("hide", id); }

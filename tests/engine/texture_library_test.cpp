@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/debug_log.h"
 #include "engine/world.h"
+#include "platform/debug_output.h"
 #include "platform/files.h"
 #include "tests/engine/world_fixture.h"
 
@@ -229,25 +231,56 @@ TEST_F(TextureLibraryTest, ReadersRefuseBadArguments) {
     EXPECT_EQ(library_.ReadTextureImage16(0, 0, pixels16, 32, identity_), 1);
 }
 
-TEST_F(TextureLibraryTest, DamagedLibrariesFailCleanly) {
+// A damaged texture or image record refuses that texture alone, with a debug line naming the
+// record; the other texture of the library loads and reads, and the levels are chosen over it.
+TEST_F(TextureLibraryTest, DamagedRecordsRefuseTheirTextureAlone) {
     const struct {
         const char* what;
         void (*edit)(MapFile&);
+        const char* line;
     } cases[] = {
-        {"four levels", [](MapFile& m) { m.textures[0].levelCount = 4; }},
-        {"no levels", [](MapFile& m) { m.textures[0].levelCount = 0; }},
-        {"image number", [](MapFile& m) { m.textures[0].images[0] = 5; }},
-        {"negative image", [](MapFile& m) { m.textures[0].images[0] = -1; }},
-        {"zero width", [](MapFile& m) { m.images[0].width = 0; }},
-        {"huge height", [](MapFile& m) { m.images[0].height = 1 << 20; }},
+        {"four levels", [](MapFile& m) { m.textures[0].levelCount = 4; },
+         "texture 0 refused: 4 levels"},
+        {"no levels", [](MapFile& m) { m.textures[0].levelCount = 0; },
+         "texture 0 refused: 0 levels"},
+        {"image number", [](MapFile& m) { m.textures[0].images[0] = 5; },
+         "texture 0 refused: level 0 names image 5 of 2"},
+        {"negative image", [](MapFile& m) { m.textures[0].images[0] = -1; },
+         "texture 0 refused: level 0 names image -1 of 2"},
+        {"zero width", [](MapFile& m) { m.images[0].width = 0; }, "image 0 refused: size 0 x 16"},
+        {"huge height", [](MapFile& m) { m.images[0].height = 1 << 20; },
+         "image 0 refused: size 16 x 1048576"},
     };
+    const int level = gnDebugLevel;
+    gnDebugLevel = 1;
     for (const auto& c : cases) {
-        MapFile map = Library({{{16, 16}}});
+        MapFile map = Library({{{16, 16}}, {{32, 32}}});
         c.edit(map);
-        EXPECT_FALSE(Open(map, 1 << 20)) << c.what;
-        EXPECT_FALSE(library_.IsOpen()) << c.what;
-        EXPECT_EQ(library_.TextureCount(), 0) << c.what;
+        plat::ScopedDebugCapture debug;
+        ASSERT_TRUE(Open(map, 1 << 20)) << c.what;
+        EXPECT_TRUE(debug.Contains(c.line)) << c.what << ": " << debug.Text();
+        EXPECT_TRUE(library_.IsOpen()) << c.what;
+        EXPECT_EQ(library_.TextureCount(), 2) << c.what;
+        EXPECT_FALSE(library_.Usable(0)) << c.what;
+        EXPECT_TRUE(library_.Usable(1)) << c.what;
+        EXPECT_EQ(Chosen(1), 0) << c.what;
+        std::vector<uint8_t> palette(1024), pixels(32 * 32);
+        std::vector<uint16_t> pixels16(32 * 32);
+        EXPECT_EQ(library_.ReadTextureImage(0, 0, palette, pixels, 32, identity_), 0) << c.what;
+        EXPECT_EQ(library_.ReadTextureImage16(0, 0, pixels16, 64, identity_), 0) << c.what;
+        std::vector<uint8_t> untouched(1024, 7);
+        library_.ReadTexturePalette(0, untouched, identity_);
+        EXPECT_EQ(untouched, std::vector<uint8_t>(1024, 7)) << c.what;
+        ASSERT_EQ(library_.ReadTextureImage(1, 0, palette, pixels, 32, identity_), 1) << c.what;
+        EXPECT_EQ(pixels, map.images[1].indices) << c.what;
+        // Square textures leave the refused texture's records as they were.
+        library_.PrepareHardwareTextures();
+        EXPECT_FALSE(library_.Usable(0)) << c.what;
     }
+    gnDebugLevel = level;
+}
+
+TEST_F(TextureLibraryTest, DamagedLibrariesFailCleanly) {
     // Every truncation of a good file fails to open or fails its image read.
     std::vector<uint8_t> good = testkit::WriteMap(Library({{{16, 16}}}));
     for (size_t size = 0; size < good.size(); size += 7) {
@@ -314,6 +347,52 @@ TEST(WorldTexturesTest, BoxRoomTextureReadsThroughTheWorldsBrightness) {
     ASSERT_EQ(world->ReadTextureImage(0, 0, palette, pixels, 64), 1);
     EXPECT_EQ(pixels, room.map->images[0].indices);
     EXPECT_EQ(palette[4 * 200], GetBrightnessTable(0)[200]);
+}
+
+}  // namespace
+
+namespace {
+
+// A room whose walls name a refused texture, a texture past the library and no texture, and
+// whose cube object names the refused one: the world loads with its good texture, those
+// polygons are never listed, and the debug run names each refused record.
+TEST(WorldTexturesTest, PolygonsWhoseTextureTheLibraryCannotGiveAreNotListed) {
+    testkit::WorldFiles room = testkit::MakeBoxRoom();
+    MapTexture refused;
+    refused.images[0] = 3;
+    room.map->textures.push_back(refused);
+    room.map->priority.push_back(1);
+    room.xyz->textureCount = 2;
+    room.bsp->polygons[0].texture = 1;
+    room.bsp->polygons[1].texture = 7;
+    room.bsp->polygons[2].texture = -1;
+    testkit::AddCubeObject(*room.xyz, {0, 0, 0}, 1);
+    for (testkit::KitPolygon& p : room.xyz->polygons)
+        p.texture = 1;
+    TempDrive drive;
+    enginetest::PutWorld(drive, room, "", "ROOM");
+    const int level = gnDebugLevel;
+    gnDebugLevel = 1;
+    plat::ScopedDebugCapture debug;
+    std::unique_ptr<World> world = World::Load("ROOM", 1 << 20, 0, false);
+    gnDebugLevel = level;
+    ASSERT_NE(world, nullptr);
+    for (const char* line : {"texture 1 refused: level 0 names image 3 of 1",
+                             "BSP polygon 0 names texture 1", "BSP polygon 1 names texture 7",
+                             "BSP polygon 2 names texture -1", "object polygon 0 names texture 1"})
+        EXPECT_TRUE(debug.Contains(line)) << line << "\n" << debug.Text();
+    EXPECT_TRUE(world->Library().IsOpen());
+    EXPECT_TRUE(world->Library().Usable(0));
+    EXPECT_FALSE(world->Library().Usable(1));
+    FrustumPlane open[5];
+    for (FrustumPlane& p : open)
+        p = {{0, 0, 0}, -1e6f};
+    world->UpdateObjects(0, 0, -4);
+    world->UpdateZoneVisibility();
+    // The three walls left; the cube is listed nowhere.
+    EXPECT_EQ(world->CollectVisiblePolygons(0, 0, -4, open), 3);
+    for (const WorldPolygon& p : world->VisiblePolygons())
+        EXPECT_EQ(p.textureIndex, 0);
 }
 
 }  // namespace

@@ -286,22 +286,24 @@ TEST_F(WorldViewForwardersTest, AMovingObjectsPlaceFillsOnlyThePlaceOfTheRecord)
     record.x = record.z = record.height = 7;
     record.yaw = 77;
     record.stair = 5;
-    view_.GetObjectPosition(kNineKeys, &record);
+    EXPECT_EQ(view_.GetObjectPosition(kNineKeys, &record), 0);
     EXPECT_EQ(record.x, static_cast<int16_t>(x * 16));
     EXPECT_EQ(record.z, static_cast<int16_t>(z * 16));
     EXPECT_EQ(std::abs(record.z), 32);
     EXPECT_EQ(record.height, static_cast<int16_t>(y * 16));
     EXPECT_EQ(record.yaw, 77);
     EXPECT_EQ(record.stair, 5);
-    for (const int id : {-1, 0, kStatic, kIdCount}) {
+    // Ids outside the world answer 0 and leave the record as it was.
+    for (const int id : {-1, 0, kStatic, kIdCount, kIdCount + 1, 0x7FFF, 0x10000}) {
         CameraState untouched;
         untouched.x = untouched.z = untouched.height = 9;
-        view_.GetObjectPosition(id, &untouched);
+        EXPECT_EQ(view_.GetObjectPosition(id, &untouched), 0) << id;
         EXPECT_EQ(untouched.x, 9) << id;
         EXPECT_EQ(untouched.z, 9) << id;
         EXPECT_EQ(untouched.height, 9) << id;
     }
-    view_.GetObjectPosition(kNineKeys, nullptr);
+    EXPECT_EQ(view_.GetObjectPosition(kNineKeys, nullptr), plat::E_INVALIDARG);
+    EXPECT_EQ(view_.GetObjectPosition(-1, nullptr), plat::E_INVALIDARG);
 }
 
 TEST_F(WorldViewForwardersTest, WithoutAWorldNothingMovesAndEveryPathIsDone) {
@@ -317,6 +319,10 @@ TEST_F(WorldViewForwardersTest, WithoutAWorldNothingMovesAndEveryPathIsDone) {
         EXPECT_EQ(idle.GetObjectKeyCount(id), -1);
         EXPECT_EQ(idle.IsObjectPathDone(id), 1);
         EXPECT_EQ(idle.IsObjectPathRunning(id), 0);
+        CameraState record;
+        record.x = 3;
+        EXPECT_EQ(idle.GetObjectPosition(id, &record), 0);
+        EXPECT_EQ(record.x, 3);
     }
     EXPECT_EQ(idle.GetSoundSource(0), nullptr);
     idle.SetCollisionGroup(0, 0);

@@ -11,6 +11,7 @@
 
 #include "core/debug_log.h"
 #include "engine/camera.h"
+#include "engine/rasterizer_soft.h"
 #include "testkit/scoped_install.h"
 #include "tests/engine/d3d_fixture.h"
 
@@ -438,6 +439,114 @@ TEST_F(WorldViewTest, TheBoxRoomLoadsDrawsAndPicksOnTheDevice) {
                               (front->Memory()[240 * front->Pitch() + 641] << 8));
     EXPECT_NE(colour, 0);
     EXPECT_EQ(view_.PickAtPoint(320, 240), 0);
+}
+
+// A room with one texture record past the image table, its walls naming a good texture, the
+// refused one or one past the library: the room loads, the debug run names the refused record,
+// and the 3-D device and the software rasterizer both draw the good walls and neither draws the
+// others (before, the whole library was dropped: black in software, white on the device).
+TEST_F(WorldViewTest, BothRasterModesDrawADamagedRoomAlike) {
+    const struct {
+        const char* what;
+        int16_t wallTexture;
+        bool drawn;
+        const char* line;
+    } cases[] = {
+        {"a good texture beside a refused one", 0, true,
+         "texture 1 refused: level 0 names image 5 of 1"},
+        {"the refused texture", 1, false, "BSP polygon 0 names texture 1"},
+        {"a texture past the library", 7, false, "BSP polygon 5 names texture 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::WorldFiles room = testkit::MakeBoxRoom();
+        room.map->images = {SolidImage(64, 64, 9)};
+        testkit::MapTexture refused;
+        refused.images[0] = 5;
+        room.map->textures = {testkit::MapTexture{}, refused};
+        room.map->priority = {0, 1};
+        room.xyz->textureCount = 2;
+        for (testkit::KitPolygon& p : room.bsp->polygons)
+            p.texture = c.wallTexture;
+        enginetest::PutWorld(drive_, room, "", "ROOM");
+        uint16_t centre[2] = {};
+        int32_t listed[2] = {};
+        for (int mode = 0; mode < 2; ++mode) {
+            Make(kDeviceAgp);
+            std::unique_ptr<RasterizerSoft> soft;
+            if (mode == 0) {
+                ASSERT_EQ(raster_->Init(), 0);
+                gnRasterMode = 1;
+                view_.AttachRasterizer(raster_.get(), 1);
+            } else {
+                soft = std::make_unique<RasterizerSoft>(video_.get(), 0, 64u << 20);
+                ASSERT_EQ(soft->Init(), 0);
+                gnRasterMode = 3;
+                view_.AttachRasterizer(soft.get(), 3);
+            }
+            view_.SetViewport(0, 0, 480, 640);
+            gnDebugLevel = 1;
+            plat::ScopedDebugCapture debug;
+            ASSERT_EQ(view_.LoadWorld("ROOM", 3, 6), 0) << mode;
+            gnDebugLevel = 0;
+            EXPECT_TRUE(debug.Contains(c.line)) << mode << ": " << debug.Text();
+            view_.GetCamera().ResetToPosition(0, 0, 0);
+            for (int frame = 0; frame < 2; ++frame)
+                EXPECT_EQ(view_.RenderFrame(), 0) << mode;
+            listed[mode] = view_.GetCamera().List().polygonCount;
+            const plat::DisplaySurface* front = plat::AsDisplaySurface(video_->primarySurface);
+            const uint8_t* at = front->Memory() + 240 * front->Pitch() + 2 * 320;
+            centre[mode] = static_cast<uint16_t>(at[0] | (at[1] << 8));
+            (void)view_.UnloadWorld();
+            view_.AttachRasterizer(nullptr, 0);
+        }
+        EXPECT_EQ(listed[0], listed[1]);
+        EXPECT_EQ(listed[0], c.drawn ? 1 : 0);
+        EXPECT_EQ(centre[0] != 0, c.drawn) << centre[0];
+        EXPECT_EQ(centre[1] != 0, c.drawn) << centre[1];
+    }
+}
+
+// On the 3-D device a wall that fills the view covers its edge pixels too: the first and last
+// columns and rows, in views at several headings and pitches.
+TEST_F(WorldViewTest, DeviceFramesDrawTheViewsEdgePixels) {
+    Start(kDeviceAgp);
+    view_.AttachRasterizer(raster_.get(), 1);
+    view_.SetViewport(0, 0, 480, 640);
+    PutRoom(1, 64);
+    ASSERT_EQ(view_.LoadWorld("ROOM", 3, 6), 0);
+    auto* front = plat::AsDisplaySurface(video_->primarySurface);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = front->Memory() + static_cast<size_t>(y) * front->Pitch() + 2 * x;
+        return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    };
+    // Standing close to a wall puts it near the eye at the view's edge, where a clipped corner a
+    // hair inside the edge misses the edge pixels' sample points.
+    const struct {
+        float x, y, z;
+        int heading, pitch;
+    } views[] = {{0, 0, 0, 0, 0},           {0.3f, 0, -0.7f, 0, 0}, {0, 0, 0, 7, 3},
+                 {1.1f, 0, 0.4f, -13, -5},  {-4.6f, 0, 0, 0, 0},    {4.6f, 0, 0, 0, 0},
+                 {0, 4.6f, 0, 0, 0},        {0, -4.6f, 0, 0, 0},    {-4.2f, 4.2f, 1, 20, 10},
+                 {4.5f, -4.5f, -2, -30, -8}};
+    for (const auto& v : views) {
+        CameraState state;
+        (void)view_.GetCameraState(&state);
+        state.x = static_cast<int16_t>(v.x * 16);
+        state.z = static_cast<int16_t>(v.z * 16);
+        state.height = static_cast<int16_t>(v.y * 16);
+        state.yaw = static_cast<int16_t>(v.heading);
+        state.pitch = static_cast<int16_t>(v.pitch);
+        ASSERT_EQ(view_.SetCameraState(&state), 0);
+        ASSERT_EQ(view_.RenderFrame(), 0);
+        int black = 0;
+        for (int x = 0; x < 640; ++x)
+            black += (pixel(x, 0) == 0) + (pixel(x, 479) == 0);
+        for (int y = 0; y < 480; ++y)
+            black += (pixel(0, y) == 0) + (pixel(639, y) == 0);
+        EXPECT_EQ(black, 0) << v.x << " " << v.y << " " << v.z << " " << v.heading << " "
+                            << v.pitch;
+    }
 }
 
 TEST_F(WorldViewTest, TextureRetriesRunAgainstTheAgpLimit) {

@@ -1,26 +1,28 @@
 // libFuzzer entry point for the player-file reader: the input is written as a player file, read
 // into a record and listed with the other players. Build with -fsanitize=fuzzer,address over the
 // game library.
-#include <unistd.h>
 #include <array>
-
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "core/file_manager.h"
+#include "fuzz/fuzz_support.h"
 #include "game/game_state.h"
 #include "game/player_files.h"
 #include "platform/drives.h"
+#include "platform/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("wardhall-fuzz-player-" + std::to_string(getpid()));
+        const std::filesystem::path path = fuzz::Temp().Path();
         std::filesystem::create_directories(path / "players");
         plat::ClearDrives();
         plat::MapDrive({'C', path.string(), plat::DRIVE_FIXED, "FUZZ"});
+        // Player files are found below the current directory, which clearing the drives unset.
+        if (!plat::SetCurrentDirectory("C:\\")) std::abort();
         return path;
     }();
     {

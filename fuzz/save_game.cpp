@@ -2,18 +2,19 @@
 // as it is and once cut or padded to the 8,192 bytes of a saved game, then listed, read with its
 // state and resumed (which reads and writes player files named after the header). Build with
 // -fsanitize=fuzzer,address over the game library.
-#include <unistd.h>
-
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/file_manager.h"
+#include "fuzz/fuzz_support.h"
 #include "game/game_state.h"
 #include "game/player_files.h"
 #include "platform/drives.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -26,12 +27,14 @@ void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t si
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("wardhall-fuzz-save-" + std::to_string(getpid()));
+        const std::filesystem::path path = fuzz::Temp().Path();
         std::filesystem::create_directories(path / "games");
         std::filesystem::create_directories(path / "players");
         plat::ClearDrives();
         plat::MapDrive({'C', path.string(), plat::DRIVE_FIXED, "FUZZ"});
+        // Saves and players are found below the current directory, which clearing the drives
+        // unset.
+        if (!plat::SetCurrentDirectory("C:\\")) std::abort();
         return path;
     }();
     FileManager files(16);

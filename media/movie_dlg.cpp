@@ -85,6 +85,14 @@ plat::IDirectDrawSurface* PrimarySurface() {
     return surface;
 }
 
+// abs(to - from) + 1 in the 32-bit arithmetic the area has always been computed in: the
+// difference wraps, and the lowest value stays negative.
+int32_t WrapSpan(int32_t from, int32_t to) {
+    const uint32_t d = static_cast<uint32_t>(to) - static_cast<uint32_t>(from);
+    const uint32_t magnitude = static_cast<int32_t>(d) < 0 ? 0u - d : d;
+    return static_cast<int32_t>(magnitude + 1u);
+}
+
 int ScreenWidth() {
     return pgWinMan != nullptr && pgWinMan->Screen() != nullptr ? pgWinMan->Screen()->width : 640;
 }
@@ -94,8 +102,8 @@ int ScreenWidth() {
 MovieRect ChooseMovieRect(int screenWidth, int fullFrame, int32_t mciDisplay,
                           const int32_t area[4]) {
     if (screenWidth == 640) {
-        const int w = std::abs(area[2] - area[0]) + 1;
-        const int h = std::abs(area[3] - area[1]) + 1;
+        const int w = WrapSpan(area[0], area[2]);
+        const int h = WrapSpan(area[1], area[3]);
         if (w > 1 && h > 1) return {area[0], area[1], w, h};
         if (fullFrame) return {0, 0, 640, 480};
         if ((mciDisplay & kMovieOwnWindow) && (mciDisplay & kMovieWideOwnWindow))

@@ -31,8 +31,10 @@ public:
         avformat_close_input(&format_);
     }
 
-    bool Open(const std::string& path) {
-        if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0) return false;
+    bool Open(const std::string& path, MovieContainer container) {
+        const AVInputFormat* demuxer = av_find_input_format(MovieDemuxerName(container));
+        if (demuxer == nullptr) return false;
+        if (avformat_open_input(&format_, path.c_str(), demuxer, nullptr) < 0) return false;
         if (avformat_find_stream_info(format_, nullptr) < 0) return false;
         videoStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         audioStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -232,10 +234,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MovieDecoder> OpenMovieDecoder(const std::string& hostPath) {
+std::unique_ptr<MovieDecoder> OpenMovieDecoder(const std::string& hostPath,
+                                               std::initializer_list<MovieContainer> accepted) {
     av_log_set_level(AV_LOG_QUIET);
+    // The header is held against the file's length before the library reads it, and the
+    // library is told the container rather than left to guess it.
+    const MovieContainer container = CheckMovieFile(hostPath, accepted);
+    if (container == MovieContainer::Unknown) return nullptr;
     auto decoder = std::make_unique<FfmpegMovieDecoder>();
-    if (!decoder->Open(hostPath)) return nullptr;
+    if (!decoder->Open(hostPath, container)) return nullptr;
     return decoder;
 }
 

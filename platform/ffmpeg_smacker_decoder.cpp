@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/debug_output.h"
+#include "platform/movie_file_check.h"
 #include "platform/smacker.h"
 
 extern "C" {
@@ -85,6 +86,10 @@ public:
     ~FfmpegSmackerDecoder() override { CloseFile(); }
 
     bool Open(const std::string& path) {
+        // The header's counts are held against the file's length before the demuxer indexes
+        // every frame they claim.
+        if (CheckMovieFile(path, {MovieContainer::Smacker}) != MovieContainer::Smacker)
+            return false;
         path_ = path;
         if (!OpenFile()) return false;
         const AVStream* s = format_->streams[stream_];
@@ -125,12 +130,8 @@ public:
     }
 
     bool Decode(uint32_t n, SmackerFrame& out) override {
-        if (n >= frames_) return false;
-        if (n < next_) {
-            // Backwards: the file is read again from its start.
-            CloseFile();
-            if (!OpenFile()) return false;
-        }
+        if (n >= frames_ || video_ == nullptr) return false;
+        if (n < next_ && !Rewind()) return false;
         while (next_ <= n) {
             if (!DecodeNext()) return false;
             ++next_;
@@ -152,10 +153,27 @@ private:
 
     bool OpenFile() {
         next_ = 0;
-        if (avformat_open_input(&format_, path_.c_str(), nullptr, nullptr) < 0) return false;
+        // The Smacker demuxer alone: no probe of other formats.
+        const AVInputFormat* demuxer =
+            av_find_input_format(MovieDemuxerName(MovieContainer::Smacker));
+        if (demuxer == nullptr) return false;
+        if (avformat_open_input(&format_, path_.c_str(), demuxer, nullptr) < 0) return false;
         if (avformat_find_stream_info(format_, nullptr) < 0) return false;
         stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (stream_ < 0) return false;
+        return OpenDecoders();
+    }
+
+    // Back to the first frame for a backward jump: the demuxer seeks to the start of the frames
+    // and the decoders begin afresh, without reading the file's tables again.
+    bool Rewind() {
+        if (av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        CloseDecoders();
+        next_ = 0;
+        return OpenDecoders();
+    }
+
+    bool OpenDecoders() {
         const AVCodec* codec = avcodec_find_decoder(format_->streams[stream_]->codecpar->codec_id);
         if (codec == nullptr) return false;
         video_ = avcodec_alloc_context3(codec);
@@ -200,7 +218,7 @@ private:
         }
     }
 
-    void CloseFile() {
+    void CloseDecoders() {
         for (Track& t : tracks_)
             avcodec_free_context(&t.codec);
         tracks_.clear();
@@ -208,6 +226,10 @@ private:
         av_frame_free(&sound_);
         av_packet_free(&packet_);
         avcodec_free_context(&video_);
+    }
+
+    void CloseFile() {
+        CloseDecoders();
         avformat_close_input(&format_);
     }
 

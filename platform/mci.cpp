@@ -25,7 +25,8 @@
 namespace plat {
 
 #ifndef WARDHALL_HAVE_FFMPEG
-std::unique_ptr<MovieDecoder> OpenMovieDecoder(const std::string&) {
+std::unique_ptr<MovieDecoder> OpenMovieDecoder(const std::string&,
+                                               std::initializer_list<MovieContainer>) {
     return nullptr;
 }
 #endif
@@ -296,7 +297,16 @@ MCIERROR ReadMedia(Mci& m, Device& d, const std::string& element) {
         d.info.lengthMs = song.lengthMs;
         return 0;
     }
-    d.decoder = OpenMovieDecoder(host.path);
+    // The wave device plays sound files, the AVI device AVI files, the MPEG and DVD devices (and
+    // any named at run time) MPEG streams and AVI files.
+    if (d.kind == DeviceClass::Wave) {
+        d.decoder = OpenMovieDecoder(host.path, {MovieContainer::Wave});
+    } else if (EqualsNoCase(d.type, "avivideo")) {
+        d.decoder = OpenMovieDecoder(host.path, {MovieContainer::Avi});
+    } else {
+        d.decoder = OpenMovieDecoder(
+            host.path, {MovieContainer::Mpeg, MovieContainer::MpegVideo, MovieContainer::Avi});
+    }
     if (!d.decoder) return MCIERR_INVALID_FILE;
     const MovieFileInfo& f = d.decoder->Info();
     d.info.lengthMs = f.lengthMs;

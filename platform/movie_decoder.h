@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/movie_file_check.h"
 
 namespace plat {
 
@@ -34,7 +37,10 @@ public:
     virtual void TakeSound(std::vector<int16_t>& out) = 0;
 };
 
-// Null when the file cannot be read as a movie or sound, or no decoder is built in.
-std::unique_ptr<MovieDecoder> OpenMovieDecoder(const std::string& hostPath);
+// Null when the file is none of the accepted containers, its header does not fit the file, it
+// cannot be read as a movie or sound, or no decoder is built in. The file is opened with its
+// container's demuxer alone.
+std::unique_ptr<MovieDecoder> OpenMovieDecoder(const std::string& hostPath,
+                                               std::initializer_list<MovieContainer> accepted);
 
 }  // namespace plat

@@ -319,13 +319,13 @@ HRESULT AVIFileOpenA(PAVIFILE* out, const char* fileName, UINT mode, const void*
         for (const AviScriptStream& s : declared->second.streams)
             file.streams.push_back(std::make_shared<ScriptedStream>(s));
     } else {
-        auto decoder = OpenMovieDecoder(host.path);
+        auto decoder = OpenMovieDecoder(host.path, {MovieContainer::Avi});
         if (!decoder) return AVIERR_FILEREAD;
         const MovieFileInfo info = decoder->Info();
         if (info.frames > 0 && info.width > 0 && info.height > 0)
             file.streams.push_back(std::make_shared<DecodedVideo>(std::move(decoder)));
         if (info.hasSound) {
-            if (auto sound = OpenMovieDecoder(host.path))
+            if (auto sound = OpenMovieDecoder(host.path, {MovieContainer::Avi}))
                 file.streams.push_back(std::make_shared<DecodedSound>(std::move(sound)));
         }
         if (file.streams.empty()) return AVIERR_FILEREAD;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "testkit/dialog_template_writer.h"
 #include "testkit/dib_writer.h"
 #include "testkit/exam_table_writer.h"
+#include "testkit/file_bundle.h"
 #include "testkit/flic_writer.h"
 #include "testkit/font_writer.h"
 #include "testkit/footer_writer.h"
@@ -24,6 +27,7 @@
 #include "testkit/lzw_encoder.h"
 #include "testkit/map_record_writer.h"
 #include "testkit/midi_writer.h"
+#include "testkit/movie_writer.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
@@ -678,6 +682,127 @@ void DibSeeds() {
     Put("dib_bitmap", "core-header.dib", WriteDib(4, 3, indices, core));
 }
 
+// FFmpeg's movies: a short MPEG and AVI of the kit (where the build has the encoders) and a
+// plain wave file.
+void MovieFileSeeds() {
+    const fs::path temp = fs::temp_directory_path() / "wardhall-seed-movie.bin";
+    for (const char* container : {"mpeg", "avi"}) {
+        TestMovieOptions options;
+        options.width = 32;
+        options.height = 16;
+        options.frames = 4;
+        options.framesPerSecond = 25;
+        options.container = container;
+        if (!WriteTestMovie(temp.string(), options)) continue;
+        std::ifstream in(temp, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        Put("movie_file", std::string("four-frames.") + (container[0] == 'a' ? "avi" : "mpg"),
+            bytes);
+    }
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    std::vector<uint8_t> tone;
+    for (int i = 0; i < 800; ++i) {
+        const int16_t v = static_cast<int16_t>((i % 40) * 800 - 16000);
+        tone.push_back(static_cast<uint8_t>(v & 0xFF));
+        tone.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    Put("movie_file", "tone.wav", WriteWaveFile(tone));
+}
+
+// A room's files in the order the world target unpacks them: XYZ, BSP, GZA, MAP, ATM, SND, CLS,
+// STR; an absent file is empty. The last byte is the target's choice of texture flags.
+std::vector<uint8_t> WorldBundle(const WorldFiles& room, const std::optional<GzaFile>& gza,
+                                 const std::optional<AtmFile>& atm, uint8_t choice) {
+    std::vector<uint8_t> bundle = PackFileBundle({
+        room.xyz ? WriteXyz(*room.xyz) : std::vector<uint8_t>{},
+        room.bsp ? WriteBsp(*room.bsp) : std::vector<uint8_t>{},
+        gza ? WriteGza(*gza) : std::vector<uint8_t>{},
+        room.map ? WriteMap(*room.map) : std::vector<uint8_t>{},
+        atm ? WriteAtm(*atm) : std::vector<uint8_t>{},
+        room.snd ? WriteSnd(*room.snd) : std::vector<uint8_t>{},
+        room.cls ? WriteCls(*room.cls) : std::vector<uint8_t>{},
+        room.str ? WriteStr(*room.str) : std::vector<uint8_t>{},
+    });
+    bundle.push_back(choice);
+    return bundle;
+}
+
+void WorldLoadSeeds() {
+    Put("world_load", "box-room.bin", WorldBundle(MakeBoxRoom(), {}, {}, 0));
+    BoxRoomOptions options;
+    options.idCount = 4;
+    options.textureSide = 32;
+    WorldFiles furnished = MakeBoxRoom(options);
+    AddCubeObject(*furnished.xyz, KitVec3{1, 0, 1}, 0.5f);
+    AddMovingCube(*furnished.xyz, KitVec3{-1, 0, -1}, 0.5f,
+                  {KitPathKey{0, {-1, 0, -1}}, KitPathKey{1000, {1, 0, -1}}});
+    furnished.snd = TwoSoundSources(1);
+    furnished.cls = TwoGroupCollision();
+    furnished.str = TwoThreeStepStairs();
+    GzaFile zones;
+    zones.idBits = 8;
+    zones.boxes = {{-5, -5, 0, 0}, {0, 0, 5, 5}};
+    SetIdBit(zones.always, 0);
+    zones.zoneSets = {{0x2}, {0x4}};
+    AtmFile atm;
+    atm.animations.push_back(KitAnimation(16, 100, 0));
+    Put("world_load", "furnished-room.bin", WorldBundle(furnished, zones, atm, 0));
+    Put("world_load", "furnished-room-565.bin", WorldBundle(furnished, zones, atm, 0x14));
+}
+
+void SettingsSeeds() {
+    PutText("settings_meanings", "settings.ini",
+            "[VERSIONINFO]\r\nVersion=1.0\r\nBuild=42\r\n"
+            "[KEYBOARD]\r\nForward=87\r\nBackward=83\r\nTurnLf=65\r\nTurnRt=68\r\nPause=300\r\n"
+            "[ROOM3D]\r\nSize=3\r\nWalkingSpeed=Fast\r\n"
+            "[CD_MAP]\r\nDisk1=D\r\nDisk2=E\r\nDisk3=C\r\nDisk4=Q\r\n"
+            "[VIDEO]\r\nMCIDISPLAY=0x0C00\r\nMCIAREA=10 20 300 200\r\nMCIMPEG2=mpegvideo\r\n");
+    PutText("settings_meanings", "extreme-area.ini",
+            "[VIDEO]\r\nMCIAREA=-2147483648 2147483647 2147483647 -1\r\nMCIDISPLAY=0xFFFFFFFF\r\n"
+            "[ROOM3D]\r\nSize=-7\r\n[CD_MAP]\r\nDisk8=z\r\n");
+}
+
+// A theme's segment table, its song (segments of 100 ms marked by branch points, each ending in
+// a segment-end trigger) and requests.
+void SongSeeds() {
+    std::vector<uint8_t> table(104, 0);
+    for (int g : {1, 2, 3})
+        table[4 + g] = 1;
+    for (int g : {3, 5})
+        table[4 + 20 + g] = 1;
+    MidiTrackWriter t;
+    t.Tempo(0, 1000000);
+    t.BranchPoint(0, 1).Note(0, 0, 60, 90).Trigger(100, 1);
+    t.BranchPoint(0, 2).Trigger(50, 0).Trigger(50, 1);
+    t.BranchPoint(0, 3).Trigger(50, 2).Trigger(50, 1);
+    t.BranchPoint(0, 23).Note(0, 0, 64, 90).Trigger(100, 1);
+    t.End(0);
+    const std::vector<uint8_t> song = WriteMidiFile(0, 1000, {t});
+    Put("song_playback", "three-segments.bin", PackFileBundle({table, song, {2, 0x83, 23, 1}}));
+    Put("song_playback", "short-table.bin",
+        PackFileBundle({std::vector<uint8_t>(table.begin(), table.begin() + 30), song, {}}));
+}
+
+void FooterFileSeeds() {
+    CaptionRecordSpec hello;
+    hello.text = "Hello.";
+    CaptionRecordSpec later;
+    later.start = 1500;
+    later.text = "Later.";
+    CaptionEntrySpec entry;
+    entry.records = {hello, later};
+    FooterBlockSpec captions;
+    captions.data = WriteCaptionBlock(11, {entry, entry});
+    FooterBlockSpec other;
+    other.tag = "AAAA";
+    other.data = std::vector<uint8_t>(600, 7);
+    const std::vector<uint8_t> content(100, 0x33);
+    Put("footer_file", "two-blocks.avi", WriteFooterFile(content, {captions, other}));
+    Put("footer_file", "no-blocks.avi", content);
+}
+
 void SmackerSeeds() {
     Put("smacker", "three-frames.smk",
         WriteSmackerFile(16, 8, 50, {{63, 0, 0}, {0, 63, 0}, {10, 20, 30}}));
@@ -774,5 +899,10 @@ int main(int argc, char** argv) {
     MapRecordSeeds();
     ExamSeeds();
     AnimTextureSeeds();
+    MovieFileSeeds();
+    WorldLoadSeeds();
+    SettingsSeeds();
+    SongSeeds();
+    FooterFileSeeds();
     return gFailures == 0 ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -146,6 +148,25 @@ TEST_F(MovieDlgTest, RectanglesByScreenFullFrameDisplayBitsAndArea) {
         const MovieRect r = ChooseMovieRect(c.width, c.full, c.display, c.area);
         EXPECT_EQ(r, c.rect) << c.width << " " << c.full << " " << c.display;
     }
+}
+
+// A settings file can give any 32-bit area: the sizes wrap as 32-bit values do, never
+// overflowing (the sanitizer build stops on an overflow).
+TEST_F(MovieDlgTest, AreasAtTheEndsOfTheRangeWrap) {
+    const int32_t lowest = INT32_MIN, highest = INT32_MAX;
+    struct Case {
+        int32_t area[4];
+        MovieRect rect;
+    };
+    const Case cases[] = {
+        {{-1, 0, highest, 10}, {0, 60, 640, 345}},      // the width wraps to the lowest value
+        {{lowest, 0, 0, 10}, {0, 60, 640, 345}},        // so does its magnitude
+        {{highest, 5, lowest, 9}, {highest, 5, 2, 5}},  // a difference of 1 after wrapping
+        {{lowest, lowest, highest, highest}, {lowest, lowest, 2, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseMovieRect(640, 0, 0, c.area), c.rect)
+            << c.area[0] << " " << c.area[1] << " " << c.area[2] << " " << c.area[3];
 }
 
 TEST_F(MovieDlgTest, VolumeIsMutedOrMovieTimesMasterOverTenTimesTheNextVolume) {

@@ -1,5 +1,5 @@
 // The TGA reader: the input is read as a TGA file's bytes and made into a canvas in every
-// palette format, kept (sharing the bytes when it can) and handed over (a copy), then drawn
+// palette format, kept (lending the decoded picture's pixels) and handed over (a copy), then drawn
 // onto canvases of every depth so that the pixels made are all read.
 #include <cstddef>
 #include <cstdint>

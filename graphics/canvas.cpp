@@ -157,6 +157,12 @@ Canvas::Canvas(int32_t w, int32_t h, int32_t bits, uint8_t* callerPixels) {
     InitCommon();
 }
 
+Canvas::Canvas(int32_t w, int32_t h, int32_t bits, std::unique_ptr<uint8_t[]> handed)
+    : Canvas(w, h, bits, handed.get()) {
+    handed.release();
+    ownership &= ~kPixelsNotOwned;
+}
+
 Canvas::Canvas(int32_t w, int32_t h, int32_t bits, int32_t* callerRows, uint8_t* callerPixels) {
     width = std::max(w, 0);
     height = std::max(h, 0);

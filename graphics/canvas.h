@@ -262,7 +262,6 @@ public:
     int32_t bitsPerPixel = 0;
     int32_t pitch = 0;  // bytes; for one-bit canvases the width in bits
     Rect extent;
-    uint32_t ownership = 0;
     uint8_t* pixels = nullptr;
     int32_t* rowOffsets = nullptr;                // bit offsets for one-bit canvases
     int32_t rowCapacity = 0;                      // entries rowOffsets has room for
@@ -276,9 +275,16 @@ public:
     const SpanRoutine* spanRoutine = nullptr;
     const PolygonSpanRoutine* polygonSpan = nullptr;
 
+    // Which buffers this canvas does not free (kPixelsNotOwned, ...): fixed by the constructor
+    // that made it, never changed from outside.
+    uint32_t Ownership() const { return ownership; }
+
 protected:
     Canvas(int32_t width, int32_t height, int32_t bits);
+    // Over pixels the caller lends (they must outlive the canvas).
     Canvas(int32_t width, int32_t height, int32_t bits, uint8_t* pixels);
+    // Over pixels handed to the canvas, which frees them.
+    Canvas(int32_t width, int32_t height, int32_t bits, std::unique_ptr<uint8_t[]> pixels);
     Canvas(int32_t width, int32_t height, int32_t bits, int32_t* rowOffsets, uint8_t* pixels);
     explicit Canvas(plat::IDirectDrawSurface* surface);
     Canvas(const Canvas& other);
@@ -286,6 +292,8 @@ protected:
     // Allocates an owned palette of count zeroed entries, freeing an owned one first.
     void AllocatePalette(uint32_t count);
     void FreeOwned();
+
+    uint32_t ownership = 0;
 
 private:
     // Fog ink (mode 10) at level over entries 1-255 in place, the depth test, key skip, depth

@@ -1,9 +1,15 @@
 #include "graphics/canvas15.h"
 
+#include <utility>
+
 Canvas15::Canvas15(int32_t w, int32_t h) : TrueColorCanvas(w, h, 15) {
     FinishConstruction(true);
 }
 Canvas15::Canvas15(int32_t w, int32_t h, uint8_t* p) : TrueColorCanvas(w, h, 15, p) {
+    FinishConstruction(false);
+}
+Canvas15::Canvas15(int32_t w, int32_t h, std::unique_ptr<uint8_t[]> p)
+    : TrueColorCanvas(w, h, 15, std::move(p)) {
     FinishConstruction(false);
 }
 Canvas15::Canvas15(int32_t w, int32_t h, int32_t* rows, uint8_t* p)

@@ -1,9 +1,15 @@
 #include "graphics/canvas16.h"
 
+#include <utility>
+
 Canvas16::Canvas16(int32_t w, int32_t h) : TrueColorCanvas(w, h, 16) {
     FinishConstruction(true);
 }
 Canvas16::Canvas16(int32_t w, int32_t h, uint8_t* p) : TrueColorCanvas(w, h, 16, p) {
+    FinishConstruction(false);
+}
+Canvas16::Canvas16(int32_t w, int32_t h, std::unique_ptr<uint8_t[]> p)
+    : TrueColorCanvas(w, h, 16, std::move(p)) {
     FinishConstruction(false);
 }
 Canvas16::Canvas16(int32_t w, int32_t h, int32_t* rows, uint8_t* p)

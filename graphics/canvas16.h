@@ -6,7 +6,10 @@
 class Canvas16 final : public TrueColorCanvas<16> {
 public:
     Canvas16(int32_t width, int32_t height);
+    // Over the caller's pixels, lent for the canvas's life.
     Canvas16(int32_t width, int32_t height, uint8_t* pixels);
+    // Over pixels handed to the canvas.
+    Canvas16(int32_t width, int32_t height, std::unique_ptr<uint8_t[]> pixels);
     Canvas16(int32_t width, int32_t height, int32_t* rowOffsets, uint8_t* pixels);
     explicit Canvas16(plat::IDirectDrawSurface* surface);
     Canvas16(const Canvas16& other);

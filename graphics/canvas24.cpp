@@ -1,9 +1,15 @@
 #include "graphics/canvas24.h"
 
+#include <utility>
+
 Canvas24::Canvas24(int32_t w, int32_t h) : TrueColorCanvas(w, h, 24) {
     FinishConstruction(true);
 }
 Canvas24::Canvas24(int32_t w, int32_t h, uint8_t* p) : TrueColorCanvas(w, h, 24, p) {
+    FinishConstruction(false);
+}
+Canvas24::Canvas24(int32_t w, int32_t h, std::unique_ptr<uint8_t[]> p)
+    : TrueColorCanvas(w, h, 24, std::move(p)) {
     FinishConstruction(false);
 }
 Canvas24::Canvas24(int32_t w, int32_t h, int32_t* rows, uint8_t* p)

@@ -1,9 +1,15 @@
 #include "graphics/canvas32.h"
 
+#include <utility>
+
 Canvas32::Canvas32(int32_t w, int32_t h) : TrueColorCanvas(w, h, 32) {
     FinishConstruction(true);
 }
 Canvas32::Canvas32(int32_t w, int32_t h, uint8_t* p) : TrueColorCanvas(w, h, 32, p) {
+    FinishConstruction(false);
+}
+Canvas32::Canvas32(int32_t w, int32_t h, std::unique_ptr<uint8_t[]> p)
+    : TrueColorCanvas(w, h, 32, std::move(p)) {
     FinishConstruction(false);
 }
 Canvas32::Canvas32(int32_t w, int32_t h, int32_t* rows, uint8_t* p)

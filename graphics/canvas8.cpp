@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/debug_log.h"
 
@@ -25,6 +26,11 @@ Canvas8::Canvas8(int32_t w, int32_t h) : ByteCanvas(w, h, 8) {
     FinishConstruction(true);
 }
 Canvas8::Canvas8(int32_t w, int32_t h, uint8_t* p) : ByteCanvas(w, h, 8, p) {
+    SetDefaultPalette();
+    FinishConstruction(false);
+}
+Canvas8::Canvas8(int32_t w, int32_t h, std::unique_ptr<uint8_t[]> p)
+    : ByteCanvas(w, h, 8, std::move(p)) {
     SetDefaultPalette();
     FinishConstruction(false);
 }

@@ -6,7 +6,10 @@
 class Canvas8 final : public ByteCanvas<1> {
 public:
     Canvas8(int32_t width, int32_t height);
+    // Over the caller's pixels, lent for the canvas's life.
     Canvas8(int32_t width, int32_t height, uint8_t* pixels);
+    // Over pixels handed to the canvas.
+    Canvas8(int32_t width, int32_t height, std::unique_ptr<uint8_t[]> pixels);
     // Over the caller's pixels with an own palette set from 256 red, green, blue triples.
     Canvas8(int32_t width, int32_t height, const uint8_t* triples, uint8_t* pixels);
     Canvas8(int32_t width, int32_t height, int32_t* rowOffsets, uint8_t* pixels);

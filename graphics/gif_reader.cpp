@@ -47,10 +47,13 @@ struct LzwState {
     int sp = 0;
 };
 
-struct ReaderState {
+}  // namespace
+
+// One reader's decoding state, from Open to Close.
+struct GifReader::State {
     GifInfo info;
     LzwState lzw;
-    void (*rowReader)(uint8_t*) = nullptr;
+    void (*rowReader)(State&, uint8_t*) = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     int32_t rowsRead = 0;
@@ -59,7 +62,9 @@ struct ReaderState {
     bool reportedShort = false;
 };
 
-ReaderState gGif;
+namespace {
+
+using ReaderState = GifReader::State;
 
 // The reader's complaints; none stops it except where it has no picture to give.
 bool GifError(const char* text) {
@@ -192,49 +197,49 @@ int32_t Decode(LzwState& z, uint8_t* out, int32_t count) {
 }
 
 // Fills a row from the decoder; pixels past the end of the data are 255.
-void DecodeRow(uint8_t* row, int32_t width) {
-    int32_t got = Decode(gGif.lzw, row, width);
+void DecodeRow(ReaderState& state, uint8_t* row, int32_t width) {
+    int32_t got = Decode(state.lzw, row, width);
     if (got < width) {
-        if (!gGif.reportedShort) GifError("Premature end of GIF image\n");
-        gGif.reportedShort = true;
+        if (!state.reportedShort) GifError("Premature end of GIF image\n");
+        state.reportedShort = true;
         std::memset(row + got, kMissingPixel, static_cast<size_t>(width - got));
     }
 }
 
-void ReadStraightRow(uint8_t* row) {
-    DecodeRow(row, gGif.width);
+void ReadStraightRow(ReaderState& state, uint8_t* row) {
+    DecodeRow(state, row, state.width);
 }
 
 // Display row y of an interlaced image, as a stored row of the whole decoded image.
-int32_t StoredRow(int32_t y) {
+int32_t StoredRow(const ReaderState& state, int32_t y) {
     if (y % 8 == 0) return y / 8;
-    if (y % 8 == 4) return y / 8 + gGif.passStart[0];
-    if (y % 4 == 2) return y / 4 + gGif.passStart[1];
-    return y / 2 + gGif.passStart[2];
+    if (y % 8 == 4) return y / 8 + state.passStart[0];
+    if (y % 4 == 2) return y / 4 + state.passStart[1];
+    return y / 2 + state.passStart[2];
 }
 
-void ReadInterlacedRow(uint8_t* row) {
-    const size_t width = static_cast<size_t>(gGif.width);
-    if (gGif.rowsRead == 0) {
-        for (int32_t stored = 0; stored < gGif.height; ++stored)
-            DecodeRow(gGif.interlaceBuffer + stored * width, gGif.width);
-        gGif.passStart[0] = (gGif.height + 7) / 8;
-        gGif.passStart[1] = gGif.passStart[0] + (gGif.height + 3) / 8;
-        gGif.passStart[2] = gGif.passStart[1] + (gGif.height + 1) / 4;
+void ReadInterlacedRow(ReaderState& state, uint8_t* row) {
+    const size_t width = static_cast<size_t>(state.width);
+    if (state.rowsRead == 0) {
+        for (int32_t stored = 0; stored < state.height; ++stored)
+            DecodeRow(state, state.interlaceBuffer + stored * width, state.width);
+        state.passStart[0] = (state.height + 7) / 8;
+        state.passStart[1] = state.passStart[0] + (state.height + 3) / 8;
+        state.passStart[2] = state.passStart[1] + (state.height + 1) / 4;
     }
-    const int32_t y = gGif.rowsRead++;
-    if (y >= gGif.height) {
+    const int32_t y = state.rowsRead++;
+    if (y >= state.height) {
         std::memset(row, kMissingPixel, width);
         return;
     }
-    std::memcpy(row, gGif.interlaceBuffer + StoredRow(y) * width, width);
+    std::memcpy(row, state.interlaceBuffer + StoredRow(state, y) * width, width);
 }
 
-bool ReadColorMap(ByteReader& in, int flags) {
+bool ReadColorMap(ReaderState& state, ByteReader& in, int flags) {
     const size_t entries = 2u << (flags & 7);
     const uint8_t* map = in.Take(entries * 3);
     if (!map) return false;
-    std::memcpy(gGif.info.colorMap, map, entries * 3);
+    std::memcpy(state.info.colorMap, map, entries * 3);
     return true;
 }
 
@@ -251,24 +256,24 @@ bool FindImage(ByteReader& in) {
 }
 
 // The headers up to the code-size byte; false when there is no picture.
-bool ReadHeaders(ByteReader& in, int& codeSize, bool& interlaced) {
+bool ReadHeaders(ReaderState& state, ByteReader& in, int& codeSize, bool& interlaced) {
     const uint8_t* signature = in.Take(6);
     if (!signature || std::memcmp(signature, "GIF", 3) != 0) return GifError("Not a GIF file\n");
     const std::span<const uint8_t> screen = in.TakeSpan(7);
     if (screen.empty()) return GifError("Premature EOF in GIF file\n");
-    gGif.info.width = LeU16At(screen, 0);
-    gGif.info.height = LeU16At(screen, 2);
-    gGif.info.colorCount = 2 << (screen[4] & 7);
-    gGif.info.aspect = screen[6];
-    if ((screen[4] & 0x80) && !ReadColorMap(in, screen[4]))
+    state.info.width = LeU16At(screen, 0);
+    state.info.height = LeU16At(screen, 2);
+    state.info.colorCount = 2 << (screen[4] & 7);
+    state.info.aspect = screen[6];
+    if ((screen[4] & 0x80) && !ReadColorMap(state, in, screen[4]))
         return GifError("Premature EOF in GIF file\n");
     if (!FindImage(in)) return false;
     const std::span<const uint8_t> image = in.TakeSpan(9);
     if (image.empty()) return GifError("Premature EOF in GIF file\n");
-    gGif.info.width = LeU16At(image, 4);
-    gGif.info.height = LeU16At(image, 6);
+    state.info.width = LeU16At(image, 4);
+    state.info.height = LeU16At(image, 6);
     interlaced = (image[8] & 0x40) != 0;
-    if ((image[8] & 0x80) && !ReadColorMap(in, image[8]))
+    if ((image[8] & 0x80) && !ReadColorMap(state, in, image[8]))
         return GifError("Premature EOF in GIF file\n");
     codeSize = in.NextByte();
     if (codeSize < 0) return GifError("Premature EOF in GIF file\n");
@@ -279,13 +284,13 @@ bool ReadHeaders(ByteReader& in, int& codeSize, bool& interlaced) {
     return true;
 }
 
-bool Allocate(size_t interlacePixels) {
-    LzwState& z = gGif.lzw;
+bool Allocate(ReaderState& state, size_t interlacePixels) {
+    LzwState& z = state.lzw;
     z.prefix = new (std::nothrow) uint16_t[GifReader::kTableSize];
     z.suffix = new (std::nothrow) uint8_t[GifReader::kTableSize];
     z.stack = new (std::nothrow) uint8_t[GifReader::kTableSize];
-    if (interlacePixels) gGif.interlaceBuffer = new (std::nothrow) uint8_t[interlacePixels];
-    return z.prefix && z.suffix && z.stack && (!interlacePixels || gGif.interlaceBuffer);
+    if (interlacePixels) state.interlaceBuffer = new (std::nothrow) uint8_t[interlacePixels];
+    return z.prefix && z.suffix && z.stack && (!interlacePixels || state.interlaceBuffer);
 }
 
 // The data sub-blocks joined into one run of bytes (with slack for word loads), for the
@@ -419,84 +424,98 @@ int64_t DecodeWhole(LzwState& z, const JoinedData& data, uint8_t* out, int64_t t
 
 }  // namespace
 
+GifReader::GifReader() : state_(std::make_unique<State>()) {}
+
+GifReader::~GifReader() {
+    Close();
+}
+
 GifInfo* GifReader::Open(const uint8_t* bytes, size_t size) {
     Close();
+    State& state = *state_;
     ByteReader in(bytes, size);
     int codeSize = 0;
     bool interlaced = false;
-    if (!ReadHeaders(in, codeSize, interlaced)) return nullptr;
-    const int64_t pixels = int64_t{gGif.info.width} * gGif.info.height;
+    if (!ReadHeaders(state, in, codeSize, interlaced)) return nullptr;
+    const int64_t pixels = int64_t{state.info.width} * state.info.height;
     if (pixels == 0 || pixels > kMaxPixels) {
-        DebugPrint(1, "GifReader: image of %d x %d pixels refused\n", gGif.info.width,
-                   gGif.info.height);
+        DebugPrint(1, "GifReader: image of %d x %d pixels refused\n", state.info.width,
+                   state.info.height);
         return nullptr;
     }
-    if (!Allocate(interlaced ? static_cast<size_t>(pixels) : 0)) {
-        DebugPrint(1, "GifReader: no memory for a %d x %d image\n", gGif.info.width,
-                   gGif.info.height);
+    if (!Allocate(state, interlaced ? static_cast<size_t>(pixels) : 0)) {
+        DebugPrint(1, "GifReader: no memory for a %d x %d image\n", state.info.width,
+                   state.info.height);
         Close();
         return nullptr;
     }
-    LzwState& z = gGif.lzw;
+    LzwState& z = state.lzw;
     z.in = in;
     z.codeSize = codeSize;
     z.clearCode = 1 << codeSize;
     z.endCode = z.clearCode + 1;
     ResetTable(z);
-    gGif.width = gGif.info.width;
-    gGif.height = gGif.info.height;
-    gGif.rowReader = interlaced ? ReadInterlacedRow : ReadStraightRow;
-    gGif.info.colorCount = 256;
-    return &gGif.info;
+    state.width = state.info.width;
+    state.height = state.info.height;
+    state.rowReader = interlaced ? ReadInterlacedRow : ReadStraightRow;
+    state.info.colorCount = 256;
+    return &state.info;
 }
 
 void GifReader::ReadRow(uint8_t* row) {
-    if (gGif.rowReader) gGif.rowReader(row);
+    if (state_->rowReader) state_->rowReader(*state_, row);
 }
 
 void GifReader::Close() {
-    LzwState& z = gGif.lzw;
+    State& state = *state_;
+    LzwState& z = state.lzw;
     delete[] z.prefix;
     delete[] z.suffix;
     delete[] z.stack;
-    delete[] gGif.interlaceBuffer;
-    GifInfo info = gGif.info;  // the record outlives Close
-    gGif = ReaderState{};
-    gGif.info = info;
+    delete[] state.interlaceBuffer;
+    GifInfo info = state.info;  // the record outlives Close
+    state = State{};
+    state.info = info;
 }
 
-bool DecodeGifPicture(const uint8_t* bytes, size_t size, GifPicture& picture) {
+bool GifReader::DecodePicture(const uint8_t* bytes, size_t size, GifPicture& picture) {
     picture = GifPicture{};
-    GifInfo* info = GifReader::Open(bytes, size);
+    GifInfo* info = Open(bytes, size);
     if (!info) return false;
+    State& state = *state_;
     const size_t width = static_cast<size_t>(info->width);
     const int64_t total = int64_t{info->width} * info->height;
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[width * info->height]);
     JoinedData data;
-    if (!pixels || !JoinSubBlocks(gGif.lzw.in, data)) {
+    if (!pixels || !JoinSubBlocks(state.lzw.in, data)) {
         DebugPrint(1, "GifReader: no memory for the pixels of a %d x %d image\n", info->width,
                    info->height);
-        GifReader::Close();
+        Close();
         return false;
     }
     // Interlaced pictures are decoded in stored order, then their rows put in display order.
-    uint8_t* stored = gGif.interlaceBuffer ? gGif.interlaceBuffer : pixels.get();
-    const int64_t got = DecodeWhole(gGif.lzw, data, stored, total);
+    uint8_t* stored = state.interlaceBuffer ? state.interlaceBuffer : pixels.get();
+    const int64_t got = DecodeWhole(state.lzw, data, stored, total);
     if (got < total) {
         GifError("Premature end of GIF image\n");
         std::memset(stored + got, kMissingPixel, static_cast<size_t>(total - got));
     }
-    if (gGif.interlaceBuffer) {
-        gGif.passStart[0] = (gGif.height + 7) / 8;
-        gGif.passStart[1] = gGif.passStart[0] + (gGif.height + 3) / 8;
-        gGif.passStart[2] = gGif.passStart[1] + (gGif.height + 1) / 4;
+    if (state.interlaceBuffer) {
+        state.passStart[0] = (state.height + 7) / 8;
+        state.passStart[1] = state.passStart[0] + (state.height + 3) / 8;
+        state.passStart[2] = state.passStart[1] + (state.height + 1) / 4;
         for (int32_t y = 0; y < info->height; ++y)
-            std::memcpy(pixels.get() + y * width, stored + StoredRow(y) * width, width);
+            std::memcpy(pixels.get() + y * width, stored + StoredRow(state, y) * width, width);
     }
-    GifReader::Close();
+    Close();
     picture.width = info->width;
     picture.height = info->height;
     picture.pixels = std::move(pixels);
-    picture.colorMap = &info->colorMap[0][0];
+    std::memcpy(picture.colorMap.data(), info->colorMap, picture.colorMap.size());
     return true;
+}
+
+bool DecodeGifPicture(const uint8_t* bytes, size_t size, GifPicture& picture) {
+    GifReader reader;
+    return reader.DecodePicture(bytes, size, picture);
 }

@@ -1,104 +1,25 @@
 #include "graphics/image_file.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "core/debug_log.h"
 #include "core/file_manager.h"
-#include "graphics/canvas15.h"
-#include "graphics/canvas16.h"
-#include "graphics/canvas24.h"
-#include "graphics/canvas32.h"
+#include "graphics/canvas.h"
 #include "graphics/canvas8.h"
-#include "graphics/gif_reader.h"
-#include "graphics/jpeg_decoder.h"
 #include "graphics/picture_bytes.h"
 #include "graphics/tga_layout.h"
 
 namespace {
 
-// The JPEG is decoded before the palette format is known; GetCanvas sets a grey picture's
-// palette in the format asked for then.
-Canvas* LoadJpegPicture(const char* name, const char* library) {
-    return LoadJpegCanvas(name, library, 18);
-}
-
 TgaResourceSource gTgaResourceSource = nullptr;
 
-// The program's "TGA" resources: a heap copy that belongs to the caller.
-uint8_t* FetchTgaResource(int id, int* size) {
-    *size = 0;
-    uint8_t* bytes = gTgaResourceSource != nullptr ? gTgaResourceSource(id, size) : nullptr;
-    if (bytes == nullptr) DebugPrint(1, "ImageFile: no TGA resource %d\n", id);
-    return bytes;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-// The member's bytes; null when it cannot be read (a buffer of a failed read is freed).
-uint8_t* ReadMemberBytes(FileEntry* library, const char* member, size_t& size) {
-    uint8_t* buffer = nullptr;
-    const int32_t got = pgFileManager->ReadMember(library, member, &buffer);
-    if (got <= 0) {
-        delete[] buffer;
-        return nullptr;
-    }
-    size = static_cast<size_t>(got);
-    return buffer;
-}
-
-bool IsMade(int32_t bits) {
-    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
-}
-
-// A canvas of the depth over the pixels; 16 bits with a map are 5-6-5, without 5-5-5.
-Canvas* CanvasOfDepth(int32_t bits, bool mapped, int32_t w, int32_t h, uint8_t* pixels) {
-    switch (bits) {
-        case 8:
-            return new Canvas8(w, h, pixels);
-        case 16:
-            return mapped ? static_cast<Canvas*>(new Canvas16(w, h, pixels))
-                          : static_cast<Canvas*>(new Canvas15(w, h, pixels));
-        case 24:
-            return new Canvas24(w, h, pixels);
-        case 32:
-            return new Canvas32(w, h, pixels);
-        default:
-            return nullptr;
-    }
-}
-
-// The canvas's pixels: a new buffer (which the canvas will own) or the bytes as they lie.
-// The pixels a canvas draws into: the object's own bytes, or a fresh copy the canvas owns.
-uint8_t* PixelsFor(uint8_t* source, size_t bytes, bool copy, bool& fresh) {
-    fresh = copy;
-    if (!copy) return source;
-    auto* buffer = new (std::nothrow) uint8_t[bytes];
-    if (buffer != nullptr) std::memcpy(buffer, source, bytes);
-    return buffer;
-}
-
-void SetTgaPalette(Canvas* canvas, const TgaLayout& t, const std::vector<uint8_t>& bgr,
-                   int32_t format) {
-    canvas->paletteFormat = format;
-    if (canvas->bitsPerPixel == 8) {
-        if (t.mapType == 0) {
-            SetGreyRampPalette(*static_cast<Canvas8*>(canvas), format);
-            return;
-        }
-        // The file's map stays as it is; a second canvas from the same bytes reads it again.
-        std::vector<uint8_t> rgb(bgr);
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-            std::swap(rgb[i], rgb[i + 2]);
-        if (!rgb.empty()) canvas->SetPaletteRGB(rgb.data(), t.mapFirst, t.mapLength);
-    } else if (canvas->bitsPerPixel == 16 && !bgr.empty()) {
-        const int32_t count = std::min<int32_t>(t.mapLength, 65536 - t.mapFirst);
-        canvas->SetPaletteRGB(bgr.data(), t.mapFirst, count);
-    }
-}
-
 }  // namespace
+
+void SetTgaResourceSource(TgaResourceSource source) {
+    gTgaResourceSource = source;
+}
 
 uint32_t PictureKind(const char* name) {
     if (name == nullptr || name[0] == '\0') return 0;
@@ -128,178 +49,84 @@ int32_t ImageKindOfName(const char* name) {
 ImageFile::ImageFile(const char* name, int32_t kindWanted)
     : ImageFile(static_cast<const char*>(nullptr), name, kindWanted) {}
 
-ImageFile::ImageFile(const char* library, const char* member, int32_t kindWanted) {
-    kind = kindWanted != 0 ? kindWanted : ImageKindOfName(member);
-    if (kind == kImageJpeg) {
-        canvas = LoadJpegPicture(member, library);
-        keepsCanvas = canvas != nullptr;
-    } else {
-        ReadData(member, library, nullptr);
-    }
+ImageFile::ImageFile(const char* library, const char* member, int32_t kindWanted)
+    : kind_(kindWanted != 0 ? kindWanted : ImageKindOfName(member)) {
+    ReadAndDecode(member, library, nullptr);
 }
 
-void SetTgaResourceSource(TgaResourceSource source) {
-    gTgaResourceSource = source;
+ImageFile::ImageFile(FileEntry* openLibrary, const char* member, int32_t kindWanted)
+    : kind_(kindWanted != 0 ? kindWanted : ImageKindOfName(member)) {
+    if (openLibrary != nullptr) ReadAndDecode(member, nullptr, openLibrary);
 }
 
 ImageFile::ImageFile(int resourceId) {
     int size = 0;
-    uint8_t* bytes = FetchTgaResource(resourceId, &size);
-    if (bytes != nullptr && size > 0) {
-        TakeData(bytes, static_cast<size_t>(size));
-    } else {
-        delete[] bytes;
-    }
-}
-
-ImageFile::ImageFile(Canvas* wrapped) : canvas(wrapped) {}
-
-ImageFile::ImageFile(FileEntry* openLibrary, const char* member, int32_t kindWanted) {
-    kind = kindWanted != 0 ? kindWanted : ImageKindOfName(member);
-    if (kind != kImageJpeg && openLibrary != nullptr) ReadData(member, nullptr, openLibrary);
-}
-
-ImageFile::ImageFile(const uint8_t* bytes, size_t size, int32_t kindWanted) {
-    kind = kindWanted != 0 ? kindWanted : kImageTga;
-    if (kind != kImageTga || bytes == nullptr) return;
-    // A kept canvas draws into the bytes it is made over, so it gets a copy of the caller's.
-    auto* copy = new (std::nothrow) uint8_t[size > 0 ? size : 1];
-    if (copy == nullptr) return;
-    std::memcpy(copy, bytes, size);
-    data = copy;
-    dataSize = size;
-    ownsData = 1;
-    bottomUp = size >= kTgaHeaderBytes && (bytes[17] & 0x20) == 0;
-}
-
-ImageFile::~ImageFile() {
-    if (keepsCanvas) delete canvas;
-    if (ownsData) delete[] data;
-}
-
-void ImageFile::ReadData(const char* name, const char* library, FileEntry* openLibrary) {
-    if (pgFileManager == nullptr || name == nullptr || (kind != kImageTga && kind != kImageGif))
+    std::unique_ptr<uint8_t[]> bytes(
+        gTgaResourceSource != nullptr ? gTgaResourceSource(resourceId, &size) : nullptr);
+    if (bytes == nullptr || size <= 0) {
+        DebugPrint(1, "ImageFile: no TGA resource %d\n", resourceId);
         return;
-    size_t size = 0;
-    uint8_t* bytes = nullptr;
-    if (openLibrary != nullptr) {
-        bytes = ReadMemberBytes(openLibrary, name, size);
-    } else {
-        std::unique_ptr<uint8_t[]> read;
-        size = static_cast<size_t>(ReadPictureBytes(name, library, read));
-        bytes = read.release();
     }
-    if (bytes == nullptr) {
+    Decode({bytes.get(), static_cast<size_t>(size)});
+}
+
+ImageFile::ImageFile(Canvas* wrapped, int32_t kindWanted) : kind_(kindWanted), wrapped_(wrapped) {}
+
+ImageFile::ImageFile(const uint8_t* bytes, size_t size, int32_t kindWanted)
+    : kind_(kindWanted != 0 ? kindWanted : kImageTga) {
+    if (bytes != nullptr) Decode({bytes, size});
+}
+
+ImageFile::~ImageFile() = default;
+
+void ImageFile::ReadAndDecode(const char* name, const char* library, FileEntry* openLibrary) {
+    if (pgFileManager == nullptr || name == nullptr) return;
+    std::unique_ptr<uint8_t[]> bytes;
+    const int32_t size = openLibrary != nullptr ? ReadMemberBytes(openLibrary, name, bytes)
+                                                : ReadPictureBytes(name, library, bytes);
+    if (size <= 0) {
         DebugPrint(1, "ImageFile: %s%s%s not read\n", library ? library : "", library ? ":" : "",
                    name);
         return;
     }
-    TakeData(bytes, size);
-    if (kind == kImageGif) DecodeGifData();
+    Decode({bytes.get(), static_cast<size_t>(size)});
 }
 
-void ImageFile::TakeData(uint8_t* bytes, size_t size) {
-    data = bytes;
-    dataSize = size;
-    ownsData = 1;
-    bottomUp = kind == kImageTga && size >= kTgaHeaderBytes && (bytes[17] & 0x20) == 0;
+void ImageFile::Decode(std::span<const uint8_t> bytes) {
+    std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(kind_);
+    if (decoder == nullptr) {
+        DebugPrint(1, "ImageFile: no decoder for pictures of kind %d\n", kind_);
+        return;
+    }
+    picture_ = decoder->Decode(bytes);
 }
 
-// The file's bytes give way to the decoded 8-bit pixels.
-void ImageFile::DecodeGifData() {
-    GifPicture gif;
-    const bool decoded = DecodeGifPicture(data, dataSize, gif);
-    delete[] data;
-    data = nullptr;
-    dataSize = 0;
-    ownsData = 0;
-    if (!decoded || gif.pixels == nullptr || gif.colorMap == nullptr) return;
-    width = gif.width;
-    height = gif.height;
-    bitsPerPixel = 8;
-    mapFirst = 0;
-    mapLength = 256;
-    gifMap_.assign(gif.colorMap, gif.colorMap + 3 * 256);
-    colorMap = gifMap_.data();
-    data = gif.pixels.release();
-    dataSize = static_cast<size_t>(width) * height;
-    ownsData = 1;
+bool ImageFile::HasPicture() const {
+    return picture_ != nullptr || wrapped_ != nullptr;
 }
 
 // ---- canvases -------------------------------------------------------------------------------
 
 Canvas* ImageFile::GetCanvas(int32_t paletteFormat) {
-    return MakeCanvas(false, paletteFormat);
+    if (wrapped_ != nullptr) return wrapped_;
+    if (picture_ == nullptr) return nullptr;
+    if (kept_ == nullptr) {
+        kept_ = picture_->LendCanvas(paletteFormat);
+    } else if (picture_->greyRamp && kept_->bitsPerPixel == 8) {
+        SetGreyRampPalette(*static_cast<Canvas8*>(kept_.get()), paletteFormat);
+    }
+    return kept_.get();
 }
 
+// A wrapped canvas is never given: it stays its owner's.
 std::unique_ptr<Canvas> ImageFile::TakeCanvas(int32_t paletteFormat) {
-    return std::unique_ptr<Canvas>(MakeCanvas(true, paletteFormat));
-}
-
-Canvas* ImageFile::MakeCanvas(bool handOver, int32_t paletteFormat) {
-    if (kind == kImageJpeg) {
-        // Grey pictures get their ramp in the format asked for now.
-        if (canvas != nullptr && canvas->bitsPerPixel == 8)
-            SetGreyRampPalette(*static_cast<Canvas8*>(canvas), paletteFormat);
-        Canvas* made = canvas;
-        if (handOver) canvas = nullptr, keepsCanvas = 0;
-        return made;
-    }
-    if (data == nullptr) return handOver ? nullptr : canvas;  // a wrapped canvas is never given
-    // A handed-over canvas never shares the bytes, so it outlives this object; the kept one
-    // stays untouched.
-    if (!handOver && canvas != nullptr) return canvas;
-    Canvas* made = kind == kImageGif ? MakeGifCanvas(paletteFormat, handOver)
-                                     : MakeTgaCanvas(paletteFormat, handOver);
-    if (!handOver) {
-        canvas = made;
-        keepsCanvas = made != nullptr;
-    }
-    return made;
-}
-
-Canvas* ImageFile::MakeTgaCanvas(int32_t paletteFormat, bool ownPixels) {
-    TgaLayout t;
-    if (!ReadTgaLayout(data, dataSize, t)) return nullptr;
-    width = t.width;
-    height = t.height;
-    bitsPerPixel = t.depth;
-    mapFirst = t.mapFirst;
-    mapLength = t.mapLength;
-    colorMap = t.mapType != 0 ? data + t.mapOffset : nullptr;
-    if (t.imageType == 128 || !IsMade(t.depth)) {
-        DebugPrint(1, "ImageFile: TGA of type %d, depth %d not made\n", t.imageType, t.depth);
-        return nullptr;
-    }
-    std::vector<uint8_t> bgr;
-    if (t.mapType != 0 && !ReadTgaColorMap(data, t, bgr)) return nullptr;
-    std::vector<uint8_t> unpacked;
-    if (t.RunLength() && !UnpackTgaRuns(data, dataSize, t, unpacked)) return nullptr;
-    uint8_t* source = t.RunLength() ? unpacked.data() : data + t.pixelOffset;
-    bool fresh = false;
-    uint8_t* pixels = PixelsFor(source, t.pixelBytes, ownPixels || t.RunLength(), fresh);
-    if (pixels == nullptr) return nullptr;
-    Canvas* made = CanvasOfDepth(t.depth, t.mapType != 0, t.width, t.height, pixels);
-    if (fresh) made->ownership &= ~kPixelsNotOwned;
-    SetTgaPalette(made, t, bgr, paletteFormat);
-    return made;
-}
-
-Canvas* ImageFile::MakeGifCanvas(int32_t paletteFormat, bool ownPixels) {
-    bool fresh = false;
-    uint8_t* pixels = PixelsFor(data, dataSize, ownPixels, fresh);
-    if (pixels == nullptr) return nullptr;
-    auto* made = new Canvas8(width, height, pixels);
-    if (fresh) made->ownership &= ~kPixelsNotOwned;
-    made->paletteFormat = paletteFormat;
-    made->SetPaletteRGB(colorMap, 0, 256);
-    return made;
+    return picture_ != nullptr ? picture_->CopyCanvas(paletteFormat) : nullptr;
 }
 
 // ---- writing --------------------------------------------------------------------------------
 
 bool ImageFile::Save(const char* fileName) {
-    return kind == kImageTga && WriteTga(fileName);
+    return kind_ == kImageTga && WriteTga(fileName);
 }
 
 namespace {
@@ -339,6 +166,8 @@ std::vector<uint8_t> EncodeTga(const Canvas& c) {
 }  // namespace
 
 bool ImageFile::WriteTga(const char* fileName) {
+    // The wrapped canvas, or the one GetCanvas lent.
+    Canvas* canvas = wrapped_ != nullptr ? wrapped_ : kept_.get();
     if (canvas == nullptr || pgFileManager == nullptr || fileName == nullptr) return false;
     const int32_t bits = canvas->bitsPerPixel;
     if ((bits != 15 && bits != 16 && bits != 24 && bits != 32) || canvas->pixels == nullptr ||

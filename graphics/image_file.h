@@ -1,11 +1,14 @@
 // A picture read from a TGA, GIF or JPEG file, a library member or a "TGA" resource of the
-// program, turned into a canvas of its own pixel format; and the TGA writer of screen dumps.
+// program, decoded by its format's decoder into a picture of its own and turned into canvases of
+// its pixel format; and the TGA writer of screen dumps.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <span>
+
+#include "graphics/picture_decoder.h"
 
 class Canvas;
 struct FileEntry;
@@ -15,8 +18,6 @@ struct FileEntry;
 using TgaResourceSource = uint8_t* (*)(int id, int* size);
 // Null: no resources, so such pictures fail to load.
 void SetTgaResourceSource(TgaResourceSource source);
-
-enum ImageKind : int32_t { kImageTga = 1, kImageGif = 2, kImageJpeg = 3 };
 
 // The four characters from the name's first '.' that has no '.' on either side, capitalised,
 // as one little-endian word (characters past the end count as zero); 0 for a null or empty
@@ -34,20 +35,21 @@ public:
     ImageFile(const char* library, const char* member, int32_t kind);
     // A "TGA" resource of the program.
     explicit ImageFile(int resourceId);
-    // Wraps a canvas (not owned) so that it can be saved.
-    explicit ImageFile(Canvas* canvas);
-    // A TGA or GIF member of a library that is open already; a JPEG is not handled.
+    // Wraps a canvas (lent, not owned) so that it can be saved as a picture of the kind.
+    explicit ImageFile(Canvas* canvas, int32_t kind = kImageTga);
+    // A member of a library that is open already. Kind 0: by the member name.
     ImageFile(FileEntry* openLibrary, const char* member, int32_t kind);
-    // A copy of the caller's TGA bytes; any other kind reads nothing.
+    // The picture in the caller's bytes, which stay the caller's. Kind 0: TGA.
     ImageFile(const uint8_t* data, size_t size, int32_t kind);
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
-    // The decoded picture, null when there is no data or it cannot be decoded. paletteFormat is
-    // the entry format of the canvas's palette (the screen's bits per pixel). GetCanvas lends
-    // the canvas this object keeps (it dies with the object); TakeCanvas gives the caller one of
-    // its own that shares no bytes with this object.
+    // The decoded picture as a canvas, null when there is none. paletteFormat is the entry format
+    // of the canvas's palette (the screen's bits per pixel). GetCanvas lends the canvas this
+    // object keeps (it dies with the object; a grey picture's ramp follows the format asked
+    // for); TakeCanvas gives the caller one of its own, over a copy of the pixels, that shares
+    // no bytes with this object.
     Canvas* GetCanvas(int32_t paletteFormat);
     [[nodiscard]] std::unique_ptr<Canvas> TakeCanvas(int32_t paletteFormat);
     // Writes the canvas as a TGA when the kind is TGA; false when nothing was written.
@@ -56,27 +58,20 @@ public:
     // 24 and 32 or when the file cannot be written.
     [[nodiscard]] bool WriteTga(const char* fileName);
 
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t bitsPerPixel = 0;
-    int32_t mapFirst = 0;
-    int32_t mapLength = 0;
-    const uint8_t* colorMap = nullptr;  // 3 bytes an entry; inside the data or the GIF's map
-    uint8_t* data = nullptr;            // the TGA file's bytes, or a GIF's 8-bit pixels
-    size_t dataSize = 0;
-    Canvas* canvas = nullptr;
-    int32_t ownsData = 0;
-    int32_t keepsCanvas = 0;
-    int32_t bottomUp = 0;
-    int32_t kind = kImageTga;
+    int32_t Kind() const { return kind_; }
+    // True when there is a picture to make canvases of (one was decoded) or a canvas is wrapped.
+    bool HasPicture() const;
+    // The decoded picture, lent; null when there is none.
+    const Picture* Decoded() const { return picture_.get(); }
+    // Canvas row 0 is the picture's bottom row (a TGA stored bottom up); callers flip it.
+    bool BottomUp() const { return picture_ != nullptr && picture_->bottomUp; }
 
 private:
-    void ReadData(const char* name, const char* library, FileEntry* openLibrary);
-    void TakeData(uint8_t* bytes, size_t size);
-    void DecodeGifData();
-    Canvas* MakeCanvas(bool handOver, int32_t paletteFormat);
-    Canvas* MakeTgaCanvas(int32_t paletteFormat, bool ownPixels);
-    Canvas* MakeGifCanvas(int32_t paletteFormat, bool ownPixels);
+    void ReadAndDecode(const char* name, const char* library, FileEntry* openLibrary);
+    void Decode(std::span<const uint8_t> bytes);
 
-    std::vector<uint8_t> gifMap_;  // the GIF's red, green, blue map, kept with the picture
+    int32_t kind_ = kImageTga;
+    std::unique_ptr<Picture> picture_;
+    std::unique_ptr<Canvas> kept_;  // GetCanvas's, over picture_'s pixels (declared after them)
+    Canvas* wrapped_ = nullptr;     // the caller's
 };

@@ -149,8 +149,7 @@ void JpegDecoder::Free() {
     blocks_.reset();
     planes_.reset();
     rowWork_.reset();
-    delete[] image_;
-    image_ = nullptr;
+    image_.reset();
 }
 
 void JpegDecoder::Decode(const char* name, const char* library) {
@@ -464,7 +463,7 @@ bool JpegDecoder::AllocateBuffers() {
     const size_t bytes = static_cast<size_t>(ImageWidth()) * static_cast<size_t>(ImageHeight()) *
                          static_cast<size_t>(componentCount_);
     // Every sample is written by the MCU rows, so the picture needs no clearing.
-    image_ = bytes <= kMaxImageBytes ? new (std::nothrow) uint8_t[bytes] : nullptr;
+    image_.reset(bytes <= kMaxImageBytes ? new (std::nothrow) uint8_t[bytes] : nullptr);
     if (image_ == nullptr) {
         Fail(kNoPictureMemory);
         return false;
@@ -764,7 +763,7 @@ void JpegDecoder::StoreMcuRow(int32_t mcuY) {
     int32_t offsetRow = -1;
     const uint8_t* clamp = kClamp.values + kClampBias;
     for (int32_t r = 0; r < rows; ++r) {
-        uint8_t* out = image_ + (static_cast<size_t>(mcuY) * rows + r) * stride;
+        uint8_t* out = image_.get() + (static_cast<size_t>(mcuY) * rows + r) * stride;
         const uint8_t* src[kMaxComponents] = {};
         for (int32_t c = 0; c < bpp; ++c) {
             if (fastChroma && (c == 1 || c == 2)) continue;
@@ -873,36 +872,40 @@ void JpegDecoder::Refill(JpegBitReader& in) {
     }
 }
 
-Canvas* JpegDecoder::MakeCanvas(int32_t paletteFormat) {
+std::unique_ptr<Canvas> JpegDecoder::MakeCanvas(int32_t paletteFormat) {
     if (status_ != kOk || image_ == nullptr) return nullptr;
     const int32_t w = ImageWidth(), h = ImageHeight();
-    Canvas* canvas = nullptr;
+    std::unique_ptr<Canvas> canvas;
     switch (componentCount_) {
         case 1: {
-            auto* grey = new Canvas8(w, h, image_);
+            auto grey = std::make_unique<Canvas8>(w, h, std::move(image_));
             SetGreyRampPalette(*grey, paletteFormat);
-            canvas = grey;
+            canvas = std::move(grey);
             break;
         }
         case 3:
-            canvas = new Canvas24(w, h, image_);
+            canvas = std::make_unique<Canvas24>(w, h, std::move(image_));
             break;
         case 4:
-            canvas = new Canvas32(w, h, image_);
+            canvas = std::make_unique<Canvas32>(w, h, std::move(image_));
             break;
         default:
             return nullptr;
     }
-    canvas->ownership &= ~kPixelsNotOwned;
-    image_ = nullptr;
     canvas->clip = canvas->clip.Intersect(Rect(0, 0, width_ - 1, height_ - 1, 0));
     return canvas;
 }
 
-Canvas* LoadJpegCanvas(const char* name, const char* library, int32_t paletteFormat) {
+std::unique_ptr<uint8_t[]> JpegDecoder::TakeImage() {
+    if (status_ != kOk) return nullptr;
+    return std::move(image_);
+}
+
+std::unique_ptr<Canvas> LoadJpegCanvas(const char* name, const char* library,
+                                       int32_t paletteFormat) {
     JpegDecoder decoder;
     decoder.Decode(name, library);
-    Canvas* canvas =
+    std::unique_ptr<Canvas> canvas =
         decoder.Status() == JpegDecoder::kOk ? decoder.MakeCanvas(paletteFormat) : nullptr;
     decoder.Free();
     return canvas;

@@ -83,7 +83,10 @@ public:
     // The decoded picture as a canvas of the MCU-rounded size, clipped to the real size, which
     // takes the picture over: Canvas8 (grey ramp palette in 'paletteFormat') for one component,
     // Canvas24 for three, Canvas32 for four. Null without a picture or for other counts.
-    Canvas* MakeCanvas(int32_t paletteFormat = 18);
+    [[nodiscard]] std::unique_ptr<Canvas> MakeCanvas(int32_t paletteFormat = 18);
+    // The decoded picture's bytes (laid out as Image() describes), handed to the caller; null
+    // without a picture.
+    [[nodiscard]] std::unique_ptr<uint8_t[]> TakeImage();
     // Frees the block buffer and the picture when still held.
     void Free();
 
@@ -94,7 +97,7 @@ public:
     // The picture's layout: component count bytes per pixel, rows of ImageWidth pixels.
     int32_t ImageWidth() const { return mcusAcross_ * maxH_ * 8; }
     int32_t ImageHeight() const { return mcusDown_ * maxV_ * 8; }
-    const uint8_t* Image() const { return image_; }
+    const uint8_t* Image() const { return image_.get(); }
 
 private:
     void Reset();
@@ -158,13 +161,14 @@ private:
     int32_t restartsLeft_ = 0;
     int32_t frameSeen_ = 0;
     int32_t status_ = kOk;
-    uint8_t* image_ = nullptr;  // new[]; handed to the canvas
+    std::unique_ptr<uint8_t[]> image_;  // handed to a canvas or the caller
     int32_t cbBlue_[256] = {};
     int32_t cbGreen_[256] = {};
     int32_t crGreen_[256] = {};
     int32_t crRed_[256] = {};
 };
 
-// What the picture loader runs for a ".JPG" name: decode, make the canvas when the status is 0,
-// free. Null when the picture cannot be read or decoded.
-Canvas* LoadJpegCanvas(const char* name, const char* library, int32_t paletteFormat);
+// Decode, make the canvas when the status is 0, free: a JPEG file or library member (found as
+// Decode finds it) as a canvas of its own. Null when the picture cannot be read or decoded.
+[[nodiscard]] std::unique_ptr<Canvas> LoadJpegCanvas(const char* name, const char* library,
+                                                     int32_t paletteFormat);

@@ -9,13 +9,6 @@
 
 namespace {
 
-int32_t ReadMemberBytes(FileEntry* library, const char* name, std::unique_ptr<uint8_t[]>& bytes) {
-    uint8_t* buffer = nullptr;
-    const int32_t size = pgFileManager->ReadMember(library, name, &buffer);
-    bytes.reset(buffer);  // the buffer is ours also when the read failed
-    return size > 0 ? size : 0;
-}
-
 int32_t ReadPlainFile(FileEntry* file, std::unique_ptr<uint8_t[]>& bytes) {
     const int32_t size = file->fileSize;
     if (size <= 0) return 0;
@@ -26,6 +19,17 @@ int32_t ReadPlainFile(FileEntry* file, std::unique_ptr<uint8_t[]>& bytes) {
 }
 
 }  // namespace
+
+int32_t ReadMemberBytes(FileEntry* library, const char* name, std::unique_ptr<uint8_t[]>& bytes) {
+    bytes.reset();
+    if (pgFileManager == nullptr || library == nullptr || name == nullptr) return 0;
+    uint8_t* buffer = nullptr;
+    const int32_t size = pgFileManager->ReadMember(library, name, &buffer);
+    bytes.reset(buffer);  // the buffer is ours also when the read failed
+    if (size > 0) return size;
+    bytes.reset();
+    return 0;
+}
 
 int32_t ReadPictureBytes(const char* name, const char* library, std::unique_ptr<uint8_t[]>& bytes) {
     bytes.reset();

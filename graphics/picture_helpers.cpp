@@ -55,7 +55,7 @@ std::unique_ptr<Canvas> PictureLike(Canvas* model, ImageFile& picture) {
     if (result == nullptr) return nullptr;
     const Rect& to = result->clip;
     // Rows come out top first whatever order the file stores them in.
-    const bool flip = picture.bottomUp != 0;
+    const bool flip = picture.BottomUp();
     result->StretchBlit(to.left, to.top, to.right, to.bottom, source, from.left,
                         flip ? from.bottom : from.top, from.right, flip ? from.top : from.bottom);
     return result;

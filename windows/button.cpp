@@ -450,7 +450,7 @@ void Button::BuildUpFace(const char* name, int resourceId, int mode) {
     std::unique_ptr<ImageFile> file = name != nullptr ? std::make_unique<ImageFile>(name, 0)
                                                       : std::make_unique<ImageFile>(resourceId);
     Canvas* picture = screen != nullptr ? file->GetCanvas(screen->bitsPerPixel) : nullptr;
-    const bool flip = file->bottomUp != 0;
+    const bool flip = file->BottomUp();
     if (picture == nullptr || picture->clip.IsEmpty()) {
         // No picture, no face: the button keeps its drawn face rather than an empty one.
         DebugPrint(1, "Button::SetTGAUp: picture %s not read\n",
@@ -515,7 +515,7 @@ void Button::BuildDownFace(const char* name, int mode) {
         ImageFile file(name, 0);
         Canvas* picture = file.GetCanvas(screen->bitsPerPixel);
         if (picture != nullptr && !picture->clip.IsEmpty())
-            CopyPicture(downFace_.get(), a, a, w + a, h + a, picture, file.bottomUp != 0);
+            CopyPicture(downFace_.get(), a, a, w + a, h + a, picture, file.BottomUp());
         else
             DebugPrint(1, "Button::SetTGADn: picture %s not read\n", name);
         pictureMode_ = static_cast<uint8_t>(mode);
@@ -538,7 +538,7 @@ void Button::SetTGADn(int resourceId, int) {
         Canvas* picture = file.GetCanvas(screen->bitsPerPixel);
         // The picture is stretched over the whole face.
         if (downFace_ != nullptr && picture != nullptr && !picture->clip.IsEmpty())
-            CopyPicture(downFace_.get(), 0, 0, w - 4, h - 4, picture, file.bottomUp != 0);
+            CopyPicture(downFace_.get(), 0, 0, w - 4, h - 4, picture, file.BottomUp());
         else
             DebugPrint(1, "Button::SetTGADn: resource %d not read\n", resourceId);
     }

@@ -79,7 +79,7 @@ int MouseCursor::ReadStrip(const char* lib, const char* name, std::unique_ptr<Ca
     ImageFile picture =
         lib != nullptr && lib[0] != '\0' ? ImageFile(lib, name, 0) : ImageFile(name, 0);
     // The reader keeps nothing of a picture it could not read (or whose GIF coding is broken).
-    if (picture.data == nullptr && picture.canvas == nullptr) return 0;
+    if (!picture.HasPicture()) return 0;
     out = PictureInScreenFormat(picture);
     return out != nullptr ? 1 : -1;
 }

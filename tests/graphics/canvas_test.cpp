@@ -74,7 +74,7 @@ TEST(CanvasTest, OwnBufferRowTableFitsAQuarterTurn) {
     EXPECT_EQ(c.lineStyle, -1);
     EXPECT_EQ(c.xStep, kFixOne);
     EXPECT_EQ(c.xStepWhole, 1);
-    EXPECT_EQ(c.ownership, 0u);
+    EXPECT_EQ(c.Ownership(), 0u);
     EXPECT_EQ(c.paletteFormat, 18);
     EXPECT_EQ(MulTable[255][255], 254);
     EXPECT_EQ(MulTable[128][2], 1);
@@ -87,7 +87,7 @@ TEST(CanvasTest, SurfaceMasksDecideBetween555And565) {
     EXPECT_EQ(b.bitsPerPixel, 16);
     EXPECT_EQ(a.pixels, s555.Memory());
     EXPECT_EQ(a.pitch, s555.Pitch());
-    EXPECT_EQ(a.ownership, kPixelsNotOwned);
+    EXPECT_EQ(a.Ownership(), kPixelsNotOwned);
     // The first lock happened and was undone; locking is disabled afterwards.
     EXPECT_EQ(s555.LockCount(), 1);
     EXPECT_EQ(s555.UnlockCount(), 1);
@@ -220,7 +220,7 @@ TEST(CanvasTest, MovedSurfaceMemoryRepointsCanvasAndAlias) {
     ASSERT_NE(alias, nullptr);
     EXPECT_EQ(alias->pixels, c.pixels);
     EXPECT_EQ(alias->lockBlock, c.lockBlock);
-    EXPECT_EQ(alias->ownership, kNothingOwned);
+    EXPECT_EQ(alias->Ownership(), kNothingOwned);
     c.lockBlock->enable = 1;
     s.MoveMemoryOnNextLock();
     plat::DDSURFACEDESC desc;

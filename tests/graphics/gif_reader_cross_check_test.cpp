@@ -70,7 +70,8 @@ TEST_P(GifCrossCheckTest, DecodesToThePixelsImageMagickReadsBack) {
     ASSERT_EQ(picture.height, height);
     std::string rgb;
     for (int i = 0; i < width * height; ++i)
-        rgb.append(reinterpret_cast<const char*>(picture.colorMap + 3 * picture.pixels[i]), 3);
+        rgb.append(reinterpret_cast<const char*>(picture.colorMap.data() + 3 * picture.pixels[i]),
+                   3);
     EXPECT_EQ(rgb, expected);
 }
 

@@ -42,11 +42,12 @@ TEST(GifReaderTest, HandCodedPictureDecodesWithThreeBitCodesAtCodeSizeTwo) {
 
 TEST(GifReaderTest, OpenReportsTwoHundredFiftySixColours) {
     Bytes file = TinyGif();
-    GifInfo* info = GifReader::Open(file.data(), file.size());
+    GifReader reader;
+    GifInfo* info = reader.Open(file.data(), file.size());
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->colorCount, 256);
     EXPECT_EQ(info->width, 2);
-    GifReader::Close();
+    reader.Close();
 }
 
 // Code streams at code size 2 (clear 4, end 5, first free 6), packed at the widths the reader uses.
@@ -104,7 +105,7 @@ TEST_P(GifRefusedTest, GivesNoPicture) {
     for (auto [offset, value] : GetParam().edits)
         file[offset] = value;
     EXPECT_TRUE(Decode(file).empty());
-    EXPECT_EQ(GifReader::Open(file.data(), file.size()), nullptr);
+    EXPECT_EQ(GifReader().Open(file.data(), file.size()), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, GifRefusedTest,
@@ -254,22 +255,42 @@ TEST(GifReaderKitTest, FullTableKeepsTwelveBitCodesUntilAClear) {
     EXPECT_EQ(Decode(Write(image, options)), image.indices);
 }
 
-TEST(GifReaderKitTest, ColourCountIs256AndEntriesBeyondTheMapKeepTheirs) {
+// A reader keeps its map from one GIF to the next; the map of a decoded picture is its own.
+TEST(GifReaderKitTest, ColourCountIs256AndEntriesBeyondTheMapKeepTheReadersOwn) {
     const testkit::IndexedImage big = Noise(8, 8, 256, 21);
     const testkit::IndexedImage small = Noise(8, 8, 16, 22);
+    GifReader reader;
     GifPicture picture;
     Bytes first = Write(big);
-    ASSERT_TRUE(DecodeGifPicture(first.data(), first.size(), picture));
+    ASSERT_TRUE(reader.DecodePicture(first.data(), first.size(), picture));
     Bytes second = Write(small);
-    GifInfo* info = GifReader::Open(second.data(), second.size());
+    GifInfo* info = reader.Open(second.data(), second.size());
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->colorCount, 256);
-    GifReader::Close();
+    reader.Close();
     for (int i = 0; i < 256; ++i) {
         const uint32_t rgb = i < 16 ? small.palette[i] : big.palette[i];
         EXPECT_EQ(info->colorMap[i][0], testkit::RedOf(rgb)) << i;
         EXPECT_EQ(info->colorMap[i][1], testkit::GreenOf(rgb)) << i;
         EXPECT_EQ(info->colorMap[i][2], testkit::BlueOf(rgb)) << i;
+        EXPECT_EQ(picture.colorMap[3 * i + 1], testkit::GreenOf(big.palette[i])) << i;
+    }
+}
+
+// Pictures decoded one after the other share nothing: entries past a small map are black, not
+// what an earlier GIF left.
+TEST(GifReaderKitTest, EachDecodedPictureOwnsItsColourMap) {
+    const testkit::IndexedImage big = Noise(8, 8, 256, 21);
+    const testkit::IndexedImage small = Noise(8, 8, 16, 22);
+    const Bytes first = Write(big), second = Write(small);
+    GifPicture bigPicture, smallPicture;
+    ASSERT_TRUE(DecodeGifPicture(first.data(), first.size(), bigPicture));
+    ASSERT_TRUE(DecodeGifPicture(second.data(), second.size(), smallPicture));
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t rgb = i < 16 ? small.palette[i] : 0;
+        EXPECT_EQ(smallPicture.colorMap[3 * i], testkit::RedOf(rgb)) << i;
+        EXPECT_EQ(smallPicture.colorMap[3 * i + 2], testkit::BlueOf(rgb)) << i;
+        EXPECT_EQ(bigPicture.colorMap[3 * i + 1], testkit::GreenOf(big.palette[i])) << i;
     }
 }
 

@@ -25,14 +25,15 @@ struct Result {
 Result ByRows(const Bytes& file) {
     plat::ScopedDebugCapture capture;
     Result result;
-    GifInfo* info = GifReader::Open(file.data(), file.size());
+    GifReader reader;
+    GifInfo* info = reader.Open(file.data(), file.size());
     if (info) {
         result.ok = true;
         const size_t width = static_cast<size_t>(info->width);
         result.pixels.resize(width * static_cast<size_t>(info->height));
         for (int32_t y = 0; y < info->height; ++y)
-            GifReader::ReadRow(result.pixels.data() + y * width);
-        GifReader::Close();
+            reader.ReadRow(result.pixels.data() + y * width);
+        reader.Close();
     }
     result.log = capture.Text();
     return result;

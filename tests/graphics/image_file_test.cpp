@@ -164,7 +164,12 @@ TEST_F(ImageFileTest, EightBitMapStoredBlueFirstGivesRedGreenBlueEntries) {
             ASSERT_EQ(canvas->palette[i], To565(image.palette[i])) << round << " " << i;
         EXPECT_EQ(canvas->GetPixel(1, 0), 5u * 30);  // row 0 is the bottom row
     }
-    EXPECT_EQ(std::memcmp(bytes.data(), picture.data, bytes.size()), 0);
+    // The picture keeps its map as red, green, blue triples from the first canvas on.
+    const Picture* decoded = picture.Decoded();
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(decoded->map.size(), 3u * 256);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(decoded->map[3 * i], testkit::RedOf(image.palette[i])) << i;
 }
 
 TEST_F(ImageFileTest, GreyPictureGetsAGreyRampInTheScreenFormat) {
@@ -248,9 +253,14 @@ TEST_F(ImageFileTest, HandedOverCanvasOutlivesTheImageFileAndKeptOneStays) {
         ASSERT_NE(first, nullptr);
         EXPECT_NE(first.get(), second.get());
         EXPECT_NE(first.get(), kept);
-        EXPECT_EQ(picture.canvas, kept);
-        EXPECT_EQ(picture.bottomUp, 1);
-        EXPECT_EQ(picture.width, 4);
+        EXPECT_EQ(picture.GetCanvas(24), kept);
+        EXPECT_TRUE(picture.BottomUp());
+        ASSERT_NE(picture.Decoded(), nullptr);
+        EXPECT_EQ(picture.Decoded()->width, 4);
+        // The kept canvas lends the picture's pixels; a handed-over one owns its own.
+        EXPECT_EQ(kept->pixels, picture.Decoded()->pixels.get());
+        EXPECT_EQ(kept->Ownership() & kPixelsNotOwned, kPixelsNotOwned);
+        EXPECT_EQ(first->Ownership() & kPixelsNotOwned, 0u);
     }
     EXPECT_EQ(Pixels(*first), BottomFirst(values, 4, 4));
     EXPECT_EQ(Pixels(*second), BottomFirst(values, 4, 4));
@@ -276,7 +286,7 @@ TEST_F(ImageFileTest, TopDownDescriptorClearsTheBottomUpFlag) {
     const std::vector<uint32_t> values = Ramp(3, 2, 5, 0xFFFFFF);
     const std::vector<uint8_t> bytes = testkit::WriteTgaRaw(3, 2, values, o);
     ImageFile picture(bytes.data(), bytes.size(), 0);
-    EXPECT_EQ(picture.bottomUp, 0);
+    EXPECT_FALSE(picture.BottomUp());
     Canvas* canvas = picture.GetCanvas(16);
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(Pixels(*canvas), values);
@@ -298,7 +308,7 @@ TEST_F(ImageFileTest, MissingFileIsReadFromTheMainLibraryCapitalised) {
     PutFile("TILE.TGA", testkit::WriteTgaRaw(2, 2, other, Options(2, 24)));
     ImageFile plain("tile.tga", 0);
     ASSERT_NE(plain.GetCanvas(16), nullptr);
-    EXPECT_EQ(Pixels(*plain.canvas), BottomFirst(other, 2, 2));
+    EXPECT_EQ(Pixels(*plain.GetCanvas(16)), BottomFirst(other, 2, 2));
 
     ImageFile missing("none.tga", 0);
     EXPECT_EQ(missing.GetCanvas(16), nullptr);
@@ -310,13 +320,13 @@ TEST_F(ImageFileTest, NamedLibraryMemberAndOpenLibraryEntry) {
                {{"pic.tga", Bytes(testkit::WriteTgaRaw(3, 1, values, Options(2, 24)))}});
     ImageFile named("stills.ls", "PIC.TGA", 0);
     ASSERT_NE(named.GetCanvas(16), nullptr);
-    EXPECT_EQ(Pixels(*named.canvas), values);
+    EXPECT_EQ(Pixels(*named.GetCanvas(16)), values);
     EXPECT_EQ(files.OpenCount(), 0);  // the library was closed again
 
     FileEntry* library = files.Open("STILLS.LS", plat::OF_READ);
     ImageFile open(library, "pic.tga", 0);
     ASSERT_NE(open.GetCanvas(16), nullptr);
-    EXPECT_EQ(Pixels(*open.canvas), values);
+    EXPECT_EQ(Pixels(*open.GetCanvas(16)), values);
     files.Close(library);
 
     ImageFile wrongLibrary("nolib.ls", "pic.tga", 0);
@@ -338,9 +348,10 @@ TEST_F(ImageFileTest, GifIsDecodedIntoEightBitsTopRowFirst) {
     std::unique_ptr<Canvas> handed;
     {
         ImageFile gif("a..b.gif", 0);
-        EXPECT_EQ(gif.kind, kImageGif);
-        EXPECT_EQ(gif.width, 5);
-        EXPECT_EQ(gif.mapLength, 256);
+        EXPECT_EQ(gif.Kind(), kImageGif);
+        ASSERT_NE(gif.Decoded(), nullptr);
+        EXPECT_EQ(gif.Decoded()->width, 5);
+        EXPECT_EQ(gif.Decoded()->mapCount, 256);
         Canvas* kept = gif.GetCanvas(16);
         ASSERT_NE(kept, nullptr);
         handed = gif.TakeCanvas(16);
@@ -359,14 +370,18 @@ TEST_F(ImageFileTest, JpegIsDecodedAtConstructionAndCanBeHandedOver) {
     testkit::RgbImage colour(16, 8, 0xFF3080C0u);
     PutLibrary("STILLS.LS", {{"x.jpg", Bytes(testkit::WriteJpeg(colour))}});
     ImageFile jpeg("stills.ls", "x.jpg", 0);
-    EXPECT_EQ(jpeg.kind, kImageJpeg);
-    ASSERT_NE(jpeg.canvas, nullptr);
+    EXPECT_EQ(jpeg.Kind(), kImageJpeg);
+    ASSERT_TRUE(jpeg.HasPicture());
     std::unique_ptr<Canvas> handed = jpeg.TakeCanvas(16);
     ASSERT_NE(handed, nullptr);
     // The decoder pads to whole blocks and clips to the picture.
     EXPECT_EQ(handed->clip.right, 15);
     EXPECT_EQ(handed->clip.bottom, 7);
-    EXPECT_EQ(jpeg.GetCanvas(16), nullptr);  // handed over, nothing left
+    // Like every other kind, a handed-over canvas is a copy: the kept one is there still.
+    Canvas* kept = jpeg.GetCanvas(16);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept, handed.get());
+    EXPECT_EQ(Pixels(*kept), Pixels(*handed));
 
     testkit::JpegOptions grey;
     grey.components = 1;
@@ -379,6 +394,37 @@ TEST_F(ImageFileTest, JpegIsDecodedAtConstructionAndCanBeHandedOver) {
     EXPECT_EQ(canvas->palette[255], 0x7FFFu);
     ImageFile missing("none.jpg", 0);
     EXPECT_EQ(missing.GetCanvas(16), nullptr);
+    EXPECT_FALSE(missing.HasPicture());
+}
+
+// A JPEG member of a library that is open already is decoded like a TGA or GIF one.
+TEST_F(ImageFileTest, JpegMemberOfAnOpenLibrary) {
+    testkit::RgbImage colour(16, 8, 0xFF3080C0u);
+    PutLibrary("STILLS.LS", {{"x.jpg", Bytes(testkit::WriteJpeg(colour))}});
+    ImageFile named("stills.ls", "x.jpg", 0);
+    FileEntry* library = files.Open("STILLS.LS", plat::OF_READ);
+    ImageFile open(library, "x.jpg", 0);
+    files.Close(library);
+    EXPECT_EQ(open.Kind(), kImageJpeg);
+    Canvas* fromOpen = open.GetCanvas(16);
+    ASSERT_NE(fromOpen, nullptr);
+    ASSERT_NE(named.GetCanvas(16), nullptr);
+    EXPECT_EQ(fromOpen->bitsPerPixel, 24);
+    EXPECT_EQ(Pixels(*fromOpen), Pixels(*named.GetCanvas(16)));
+}
+
+// The bytes constructor takes every kind the names do.
+TEST_F(ImageFileTest, CallersBytesOfEveryKind) {
+    const testkit::IndexedImage image = GifImage();
+    const std::vector<uint8_t> gifBytes = testkit::WriteGif(image);
+    ImageFile gif(gifBytes.data(), gifBytes.size(), kImageGif);
+    std::unique_ptr<Canvas> canvas = gif.TakeCanvas(16);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(Pixels(*canvas), std::vector<uint32_t>(image.indices.begin(), image.indices.end()));
+    const std::vector<uint8_t> jpegBytes = testkit::WriteJpeg(testkit::RgbImage(8, 8, 0xFF204060u));
+    ImageFile jpeg(jpegBytes.data(), jpegBytes.size(), kImageJpeg);
+    ASSERT_NE(jpeg.GetCanvas(16), nullptr);
+    EXPECT_EQ(jpeg.GetCanvas(16)->bitsPerPixel, 24);
 }
 
 // ---- damaged files --------------------------------------------------------------------------
@@ -520,7 +566,7 @@ TEST_F(ImageFileTest, WriteThenReadKeepsThePixels) {
         Canvas* back = reader.GetCanvas(16);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->bitsPerPixel, c.readBits);
-        EXPECT_EQ(reader.bottomUp, 1);
+        EXPECT_TRUE(reader.BottomUp());
         std::vector<uint32_t> expected = BottomFirst(Pixels(*c.canvas), 5, 3);
         if (c.canvas->bitsPerPixel == 16) {
             for (uint32_t& v : expected)
@@ -562,8 +608,7 @@ TEST_F(ImageFileTest, DepthsWithoutATrueColourLayoutAreNotWritten) {
     EXPECT_FALSE(ImageFile(&eight).Save("EIGHT.TGA"));
     EXPECT_FALSE(drive.Exists("EIGHT.TGA"));
     Canvas16 sixteen(2, 2);
-    ImageFile gifKind(&sixteen);
-    gifKind.kind = kImageGif;
+    ImageFile gifKind(&sixteen, kImageGif);
     EXPECT_FALSE(gifKind.Save("GIF.TGA"));
     EXPECT_FALSE(drive.Exists("GIF.TGA"));
     EXPECT_FALSE(ImageFile(static_cast<Canvas*>(nullptr)).Save("NONE.TGA"));
@@ -583,8 +628,8 @@ TEST_F(ImageFileTest, ProgramResourceIsATgaOwnedByTheImageFile) {
         [](int id, int* size) { return pgRes ? pgRes->GetTGA(id, size) : nullptr; });
     {
         ImageFile picture(7);
-        EXPECT_EQ(picture.ownsData, 1);
-        EXPECT_EQ(picture.bottomUp, 1);
+        EXPECT_TRUE(picture.HasPicture());
+        EXPECT_TRUE(picture.BottomUp());
         Canvas* canvas = picture.GetCanvas(16);
         ASSERT_NE(canvas, nullptr);
         EXPECT_EQ(Pixels(*canvas), BottomFirst(values, 2, 3));

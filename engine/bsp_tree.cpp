@@ -9,7 +9,7 @@
 namespace {
 
 bool Bad(const char* what) {
-    DebugPrint(1, "World: BSP file damaged: %s", what);
+    DebugPrint(1, "World: BSP file damaged: %s\n", what);
     return false;
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 bool Bad(const char* what) {
-    DebugPrint(1, "World: texture library damaged: %s", what);
+    DebugPrint(1, "World: texture library damaged: %s\n", what);
     return false;
 }
 
@@ -42,7 +42,7 @@ bool TextureLibrary::Open(const std::string& path, int32_t budget, bool mipmappe
     options_ = options;
     file_ = plat::OpenFile(path.c_str(), plat::OF_READ);
     if (!IsOpen()) {
-        DebugPrint(2, "World: no texture library %s", path.c_str());
+        DebugPrint(2, "World: no texture library %s\n", path.c_str());
         return false;
     }
     if (!ReadTables(textureCount)) {
@@ -115,7 +115,7 @@ bool TextureLibrary::ReadTables(int32_t geometryCount) {
     }
     const int32_t count = geometryCount >= 0 ? std::min(geometryCount, fileTextures) : fileTextures;
     if (geometryCount >= 0 && geometryCount != fileTextures)
-        DebugPrint(1, "World: %d textures in the geometry, %d in the library; using %d",
+        DebugPrint(1, "World: %d textures in the geometry, %d in the library; using %d\n",
                    geometryCount, fileTextures, count);
     LeSpan tx(textureBytes), pr(priorityBytes);
     textures_.resize(count);
@@ -242,15 +242,13 @@ bool TextureLibrary::ReadPalette(const TextureImage& image, uint8_t* palette,
 }
 
 bool TextureLibrary::Decode(const TextureImage& image, uint8_t* out, int32_t capacity) {
-    uint8_t window[kLzwWindowSize];
-    uint8_t table[kLzwTableSize];
     const int32_t start = image.dataOffset + kTexturePaletteSize;
     if (plat::_llseek(file_, start, 0) != start) return false;
     const int32_t wanted = image.storedWidth * image.storedHeight;
-    const int32_t written = LzwDecode(file_, image.packedSize, out, std::min(capacity, wanted),
-                                      window, table, nullptr, false, false);
+    const int32_t written = LzwDecode(LzwSource::FromFile(file_, image.packedSize),
+                                      {out, static_cast<size_t>(std::min(capacity, wanted))});
     if (written != wanted) {
-        DebugPrint(1, "World: texture image at %d decodes to %d bytes, not %d", image.dataOffset,
+        DebugPrint(1, "World: texture image at %d decodes to %d bytes, not %d\n", image.dataOffset,
                    written, wanted);
         return false;
     }

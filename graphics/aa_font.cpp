@@ -214,12 +214,12 @@ void BlendWord(uint32_t level, int c, PixelAddr address) {
     constexpr int kRedShift = 5 + GreenBits;
     constexpr uint32_t kGreenMask = (1u << GreenBits) - 1;
     auto* p = reinterpret_cast<uint8_t*>(address);
-    const uint32_t v = p[0] | p[1] << 8;
+    const uint32_t v = static_cast<uint16_t>(ReadLe16(p));
     const uint32_t b = ((level & 31) + t[v & 31]) & 31;
     const uint32_t g = (((level >> 5) & kGreenMask) + t[(v >> 5) & kGreenMask]) & kGreenMask;
     const uint32_t r = (((level >> kRedShift) & 31) + t[(v >> kRedShift) & 31]) & 31;
     const uint32_t out = r << kRedShift | g << 5 | b;
-    p[0] = static_cast<uint8_t>(out), p[1] = static_cast<uint8_t>(out >> 8);
+    PutLe16(p, static_cast<uint16_t>(out));
 }
 
 // Bytes first to first + 2 of the pixel, each its own component.
@@ -266,12 +266,12 @@ inline void BlendPixel(uint8_t* p, uint32_t level, const uint8_t* t) {
         constexpr int kGreenBits = Format == kDirect15 ? 5 : 6;
         constexpr int kRedShift = 5 + kGreenBits;
         constexpr uint32_t kGreenMask = (1u << kGreenBits) - 1;
-        const uint32_t v = p[0] | p[1] << 8;
+        const uint32_t v = static_cast<uint16_t>(ReadLe16(p));
         const uint32_t b = ((level & 31) + t[v & 31]) & 31;
         const uint32_t g = (((level >> 5) & kGreenMask) + t[(v >> 5) & kGreenMask]) & kGreenMask;
         const uint32_t r = (((level >> kRedShift) & 31) + t[(v >> kRedShift) & 31]) & 31;
         const uint32_t out = r << kRedShift | g << 5 | b;
-        p[0] = static_cast<uint8_t>(out), p[1] = static_cast<uint8_t>(out >> 8);
+        PutLe16(p, static_cast<uint16_t>(out));
     } else {
         constexpr int kFirst = Format == kDirect32High ? 1 : 0;
         for (int i = kFirst; i < kFirst + 3; ++i)

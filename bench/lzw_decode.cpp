@@ -68,11 +68,9 @@ const std::string& Data(int which) {
 void BM_LzwDecode(benchmark::State& state) {
     const std::string& data = Data(static_cast<int>(state.range(0)));
     std::vector<uint8_t> packed = testkit::LzwEncode(data, {.clearWhenFull = state.range(1) != 0});
-    std::vector<uint8_t> window(kLzwWindowSize), table(kLzwTableSize), out(data.size());
+    std::vector<uint8_t> out(data.size());
     for (auto _ : state) {
-        int32_t got = LzwDecode(plat::INVALID_HANDLE_VALUE, static_cast<int32_t>(packed.size()),
-                                out.data(), static_cast<int32_t>(out.size()), window.data(),
-                                table.data(), packed.data(), true, false);
+        int32_t got = LzwDecode(LzwSource::FromMemory(packed), out);
         benchmark::DoNotOptimize(got);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
@@ -152,13 +150,11 @@ void BM_LzwDecodeOverUncompress(benchmark::State& state) {
         return;
     }
     std::vector<uint8_t> packed = testkit::LzwEncode(data, {.clearWhenFull = state.range(1) != 0});
-    std::vector<uint8_t> window(kLzwWindowSize), table(kLzwTableSize), out(data.size());
+    std::vector<uint8_t> out(data.size());
     std::chrono::duration<double> ours{}, theirs{}, startup{};
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        int32_t got = LzwDecode(plat::INVALID_HANDLE_VALUE, static_cast<int32_t>(packed.size()),
-                                out.data(), static_cast<int32_t>(out.size()), window.data(),
-                                table.data(), packed.data(), true, false);
+        int32_t got = LzwDecode(LzwSource::FromMemory(packed), out);
         benchmark::DoNotOptimize(got);
         const auto t1 = std::chrono::steady_clock::now();
         const bool ran = Uncompress(files.packed);

@@ -89,7 +89,11 @@ inline int32_t ReadLe32(const uint8_t* p) {
                                 (static_cast<uint32_t>(p[2]) << 16) |
                                 (static_cast<uint32_t>(p[3]) << 24));
 }
-// Its counterpart for records the program builds in its own bounds-checked buffers.
+// Their counterparts for records the program builds in its own bounds-checked buffers.
+inline void PutLe16(uint8_t* p, uint16_t value) {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+}
 inline void PutLe32(uint8_t* p, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
     p[0] = static_cast<uint8_t>(v);

@@ -69,13 +69,7 @@ FileManager* pgFileManager = nullptr;
 FileEntry* gGraphicsLibrary = nullptr;
 
 FileManager::FileManager(uint16_t parameter)
-    : tag_(new char[4]{'X', 'R', 'T', 0}),
-      parameter_(parameter),
-      lzwInput_(new (std::nothrow) uint8_t[kLzwInputBufferSize]),
-      lzwTable_(new (std::nothrow) uint8_t[kLzwTableBufferSize]) {}
-
-static_assert(FileManager::kLzwInputBufferSize >= kLzwWindowSize);
-static_assert(FileManager::kLzwTableBufferSize >= kLzwTableSize);
+    : tag_(new char[4]{'X', 'R', 'T', 0}), parameter_(parameter) {}
 
 FileManager::~FileManager() {
     // The shutdown closes everything first; what is left is freed rather than leaked.

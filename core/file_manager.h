@@ -43,9 +43,6 @@ std::string DosTimeText(uint16_t dosTime);
 
 class FileManager : private CursorList<FileEntry> {
 public:
-    static constexpr int32_t kLzwInputBufferSize = 8256;
-    static constexpr int32_t kLzwTableBufferSize = 35840;
-
     explicit FileManager(uint16_t parameter);
     // Entries still open are not closed here: the shutdown calls CloseAll first.
     ~FileManager();
@@ -116,8 +113,6 @@ private:
 
     std::unique_ptr<char[]> tag_;
     uint16_t parameter_;
-    std::unique_ptr<uint8_t[]> lzwInput_;
-    std::unique_ptr<uint8_t[]> lzwTable_;
     std::mutex lock_;
 };
 

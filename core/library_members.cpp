@@ -46,7 +46,8 @@ int32_t FileManager::FindMember(FileEntry* entry, const char* name, int32_t* sto
     int64_t end = static_cast<size_t>(index) + 1 < directory.size() ? directory[index + 1].offset
                                                                     : entry->fileSize;
     if (offset < 0 || offset > entry->fileSize) return Refuse(name, "lies outside its library");
-    if (storedSize != nullptr) *storedSize = static_cast<int32_t>(end - offset - 55);
+    if (storedSize != nullptr)
+        *storedSize = static_cast<int32_t>(end - offset - int64_t{kLibraryHeaderSize});
     return static_cast<int32_t>(offset);
 }
 
@@ -92,15 +93,14 @@ int32_t FileManager::ReadMemberData(FileEntry* entry, const char* name, uint8_t*
         return Refuse(name, "runs past its span");
     }
     if (!lzw && unpacked > room) return Refuse(name, "runs past its span");
-    if (!lzwInput_ || !lzwTable_) return -1;
     if (*buffer == nullptr) {
         if ((*buffer = Allocate(unpacked)) == nullptr) return -1;
         capacity = unpacked;
     }
     if (capacity >= 0 && unpacked > capacity) return Refuse(name, "does not fit the buffer");
     if (!lzw) return Read(entry, *buffer, unpacked) == unpacked ? unpacked : -1;
-    int32_t got = LzwDecode(entry->handle, header.packedSize, *buffer, unpacked, lzwInput_.get(),
-                            lzwTable_.get(), nullptr, false, scramble);
+    int32_t got = LzwDecode(LzwSource::FromFile(entry->handle, header.packedSize, scramble),
+                            {*buffer, static_cast<size_t>(unpacked)});
     if (got <= 0) return -1;
     ZeroShortTail(name, *buffer, got, unpacked);
     return unpacked;
@@ -138,8 +138,7 @@ int FileManager::DecodeMember(const uint8_t* member, int32_t memberSize, uint8_t
     bool lzw = header.method == kMethodLzw;
     if (header.headerLength < int32_t{kLibraryHeaderSize} || room < 0 || unpacked < 0 ||
         unpacked > kMaxUnpackedSize ||
-        (lzw && (header.packedSize < 0 || header.packedSize > room)) || (!lzw && unpacked > room) ||
-        !lzwInput_ || !lzwTable_) {
+        (lzw && (header.packedSize < 0 || header.packedSize > room)) || (!lzw && unpacked > room)) {
         return Refuse("in memory", "has a bad header");
     }
     if (*buffer == nullptr && (*buffer = Allocate(unpacked)) == nullptr) return -1;
@@ -148,8 +147,9 @@ int FileManager::DecodeMember(const uint8_t* member, int32_t memberSize, uint8_t
         std::memcpy(*buffer, data, static_cast<size_t>(unpacked));
         return 0;
     }
-    int32_t got = LzwDecode(plat::INVALID_HANDLE_VALUE, header.packedSize, *buffer, unpacked,
-                            lzwInput_.get(), lzwTable_.get(), data, true, header.scramble != 0);
+    int32_t got = LzwDecode(
+        LzwSource::FromMemory({data, static_cast<size_t>(header.packedSize)}, header.scramble != 0),
+        {*buffer, static_cast<size_t>(unpacked)});
     if (got <= 0) return -1;
     ZeroShortTail("in memory", *buffer, got, unpacked);
     return 0;

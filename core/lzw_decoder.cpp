@@ -1,7 +1,9 @@
 #include "core/lzw_decoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "core/debug_log.h"
 
@@ -13,32 +15,36 @@ constexpr int kEndCode = 257;
 constexpr int kFirstFreeCode = 258;
 constexpr int kMaxWidth = 13;
 
-// The packed bits, fetched in blocks into the window after up to two bytes carried over.
+// 8,192 bytes of input and the two bytes carried over from the previous block.
+constexpr int32_t kWindowSize = kBlockSize + 2;
+
+// The packed bits: unscrambled bytes in memory are read where they lie; others are fetched in
+// blocks into the window after up to two bytes carried over.
 class BitInput {
 public:
-    BitInput(plat::FileHandle file, const uint8_t* memory, bool fromMemory, int32_t packedSize,
-             uint8_t* window, bool scramble)
-        : file_(file),
-          memory_(memory),
-          fromMemory_(fromMemory),
-          remaining_(packedSize),
-          window_(window),
-          scramble_(scramble) {}
+    BitInput(const LzwSource& source, uint8_t* window)
+        : source_(source), memory_(source.memory), remaining_(source.packedSize), window_(window) {
+        if (source.inMemory && !source.scramble) {
+            bytes_ = source.memory;
+            available_ = remaining_;
+            remaining_ = 0;
+        }
+    }
 
     // The next code of 'width' bits; false when the packed bytes run out first.
     bool Read(int width, int& code) {
         int32_t byte = bitPos_ >> 3;
         uint32_t bits = 0;
         if (byte + 4 <= available_) {
-            // A code spans at most three bytes; with four in the window one load takes them.
-            std::memcpy(&bits, window_ + byte, sizeof bits);
+            // A code spans at most three bytes; with four available one load takes them.
+            std::memcpy(&bits, bytes_ + byte, sizeof bits);
             if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
         } else {
             if (bitPos_ + width > available_ * 8 && !Fetch()) return false;
             if (bitPos_ + width > available_ * 8) return false;
             byte = bitPos_ >> 3;
             for (int i = 0; i < 3 && byte + i < available_; ++i)
-                bits |= window_[byte + i] << (8 * i);
+                bits |= bytes_[byte + i] << (8 * i);
         }
         code = static_cast<int>((bits >> (bitPos_ & 7)) & ((1u << width) - 1));
         bitPos_ += width;
@@ -52,14 +58,14 @@ private:
         std::memmove(window_, window_ + (bitPos_ >> 3), static_cast<size_t>(carried));
         int32_t block = remaining_ < kBlockSize ? remaining_ : kBlockSize;
         uint8_t* into = window_ + carried;
-        if (fromMemory_) {
+        if (source_.inMemory) {
             std::memcpy(into, memory_, static_cast<size_t>(block));
             memory_ += block;
-        } else if (plat::_lread(file_, into, static_cast<uint32_t>(block)) !=
+        } else if (plat::_lread(source_.file, into, static_cast<uint32_t>(block)) !=
                    static_cast<uint32_t>(block)) {
             return false;
         }
-        if (scramble_) {
+        if (source_.scramble) {
             for (int32_t i = 0; i < block; ++i)
                 into[i] ^= kLzwScrambleKey;
         }
@@ -69,12 +75,11 @@ private:
         return true;
     }
 
-    plat::FileHandle file_;
+    const LzwSource& source_;
     const uint8_t* memory_;
-    bool fromMemory_;
     int32_t remaining_;
     uint8_t* window_;
-    bool scramble_;
+    const uint8_t* bytes_ = window_;  // where Read finds the bytes
     int32_t available_ = 0;
     int32_t bitPos_ = 0;
 };
@@ -97,18 +102,18 @@ int32_t Damaged(const char* why) {
 
 }  // namespace
 
-int32_t LzwDecode(plat::FileHandle file, int32_t packedSize, uint8_t* output,
-                  int32_t outputCapacity, uint8_t* window, uint8_t* table,
-                  const uint8_t* memorySource, bool fromMemory, bool scramble) {
-    if (output == nullptr || window == nullptr || table == nullptr || packedSize < 0 ||
-        outputCapacity < 0 || (fromMemory && memorySource == nullptr)) {
+int32_t LzwDecode(const LzwSource& source, std::span<uint8_t> output) {
+    if (source.packedSize < 0 ||
+        (source.inMemory && source.memory == nullptr && source.packedSize > 0))
         return -1;
-    }
-    BitInput input(file, memorySource, fromMemory, packedSize, window, scramble);
+    const auto outputCapacity =
+        static_cast<int32_t>(std::min(output.size(), size_t{std::numeric_limits<int32_t>::max()}));
+    uint8_t* const out = output.data();
+    uint8_t window[kWindowSize];
+    BitInput input(source, window);
     // Each code's string is copied from where it was last written: a table entry is the previous
     // string and one byte more, so it stands in the output where the previous string was
-    // written, one byte longer. 'table' is not needed for it.
-    static_cast<void>(table);
+    // written, one byte longer.
     uint32_t start[kLzwMaxCodes];
     uint16_t length[kLzwMaxCodes];
     int32_t written = 0;
@@ -124,7 +129,7 @@ int32_t LzwDecode(plat::FileHandle file, int32_t packedSize, uint8_t* output,
         if (previous < 0) {
             if (code > 255) return Damaged("first code is not a byte");
             if (written >= outputCapacity) return Damaged("output full");
-            output[written] = static_cast<uint8_t>(code);
+            out[written] = static_cast<uint8_t>(code);
             previousStart = written++;
             previousLength = 1;
             previous = code;
@@ -134,18 +139,18 @@ int32_t LzwDecode(plat::FileHandle file, int32_t packedSize, uint8_t* output,
         int32_t n;
         if (code < 256) {
             if (written >= outputCapacity) return Damaged("output full");
-            output[written] = static_cast<uint8_t>(code);
+            out[written] = static_cast<uint8_t>(code);
             n = 1;
         } else if (code < next) {
             n = length[code];
             if (n > outputCapacity - written) return Damaged("output full");
-            CopyEarlier(output + written, output + start[code], n);
+            CopyEarlier(out + written, out + start[code], n);
         } else {
             // A code not yet defined is the previous string followed by its own first byte.
             if (previousLength > outputCapacity - written) return Damaged("output full");
-            CopyEarlier(output + written, output + previousStart, previousLength);
+            CopyEarlier(out + written, out + previousStart, previousLength);
             if (written + previousLength >= outputCapacity) return Damaged("output full");
-            output[written + previousLength] = output[previousStart];
+            out[written + previousLength] = out[previousStart];
             n = previousLength + 1;
         }
         if (next < kLzwMaxCodes) {

@@ -12,7 +12,7 @@ bool ReadCodeTable(std::span<const uint8_t> part, AnimCodeTable& table) {
     const int shortest = static_cast<int8_t>(in.U8());
     const int longest = static_cast<int8_t>(in.U8());
     if (in.Failed() || shortest < 0 || longest < shortest || longest > kAnimMaxCodeLength) {
-        DebugPrint(1, "Animated texture: code lengths %d to %d", shortest, longest);
+        DebugPrint(1, "Animated texture: code lengths %d to %d\n", shortest, longest);
         return false;
     }
     AnimCodeTable read;
@@ -25,7 +25,7 @@ bool ReadCodeTable(std::span<const uint8_t> part, AnimCodeTable& table) {
         const uint16_t count = in.U16();
         std::span<const uint8_t> symbols = in.TakeSpan(2 * size_t{count});
         if (in.Failed()) {
-            DebugPrint(1, "Animated texture: code table runs past its part");
+            DebugPrint(1, "Animated texture: code table runs past its part\n");
             return false;
         }
         AnimCodeLength& entry = read.lengths[static_cast<size_t>(length)];
@@ -125,7 +125,7 @@ bool ReadPaletteRuns(std::span<const uint8_t> part, std::array<uint8_t, 768>& rg
         }
         position = std::clamp(position + count, 0, 256);
     }
-    if (in.Failed()) DebugPrint(1, "Animated texture: palette runs past their part");
+    if (in.Failed()) DebugPrint(1, "Animated texture: palette runs past their part\n");
     return !in.Failed();
 }
 

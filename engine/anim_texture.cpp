@@ -12,7 +12,7 @@
 namespace {
 
 bool Bad(const char* what) {
-    DebugPrint(1, "World: animated textures damaged: %s", what);
+    DebugPrint(1, "World: animated textures damaged: %s\n", what);
     return false;
 }
 
@@ -95,7 +95,7 @@ bool AnimTexture::DrawsInto(Rasterizer& rasterizer, uint8_t** pixels, int32_t* p
     const int32_t loadedWidth = image.width >> shift, loadedHeight = image.height >> shift;
     // A texture loaded at a smaller level has no room for the frames.
     if (loadedWidth < width_ || loadedHeight < height_) {
-        DebugPrint(3, "Animated texture: texture %d is %dx%d, its frames %dx%d", textureNumber_,
+        DebugPrint(3, "Animated texture: texture %d is %dx%d, its frames %dx%d\n", textureNumber_,
                    loadedWidth, loadedHeight, width_, height_);
         return false;
     }
@@ -105,7 +105,7 @@ bool AnimTexture::DrawsInto(Rasterizer& rasterizer, uint8_t** pixels, int32_t* p
     const int64_t rowBytes = int64_t{width_} * (Draws16() ? 2 : 1);
     if (lockedPitch < rowBytes || lockedPitch <= 0) {
         (void)rasterizer.UnlockRegisteredTexture(textureNumber_);
-        DebugPrint(3, "Animated texture: texture %d has rows of %d bytes", textureNumber_,
+        DebugPrint(3, "Animated texture: texture %d has rows of %d bytes\n", textureNumber_,
                    lockedPitch);
         return false;
     }
@@ -128,7 +128,7 @@ int AnimTexture::Step(Rasterizer* rasterizer, const BrightnessTable& table, int 
         const int32_t size = DecodeFrame(nextFrame_, table, target, pitch);
         if (size == 0) {
             // The stream cannot be trusted from here on: the texture keeps what it shows.
-            DebugPrint(1, "Animated texture: frame %d of texture %d is damaged", currentFrame_,
+            DebugPrint(1, "Animated texture: frame %d of texture %d is damaged\n", currentFrame_,
                        textureNumber_);
             damaged_ = true;
             break;
@@ -186,7 +186,7 @@ int32_t AnimTexture::DecodeFrame(size_t frameAt, const BrightnessTable& table,
         if (!part(&bytes) || !work_) return 0;
         const int64_t produced = UnpackSymbols(bytes, code_, *work_);
         if (produced < 0) {
-            DebugPrint(1, "Animated texture: a code matches no symbol");
+            DebugPrint(1, "Animated texture: a code matches no symbol\n");
             return 0;
         }
         const std::span<const uint8_t> symbols(work_->data(), static_cast<size_t>(produced));

@@ -9,7 +9,7 @@
 namespace {
 
 bool Bad(const char* what) {
-    DebugPrint(1, "World: BSP file damaged: %s", what);
+    DebugPrint(1, "World: BSP file damaged: %s\n", what);
     return false;
 }
 
@@ -109,7 +109,7 @@ bool BspTree::CheckTree() const {
         for (const int16_t child : {n.positive, n.negative}) {
             if (child == 0) continue;
             if (reached[static_cast<size_t>(child)]) {
-                DebugPrint(1, "World: BSP file damaged: node %d links to node %d a second time",
+                DebugPrint(1, "World: BSP file damaged: node %d links to node %d a second time\n",
                            parent, child);
                 return false;
             }
@@ -119,7 +119,7 @@ bool BspTree::CheckTree() const {
     }
     const auto unreached = std::find(reached.begin(), reached.end(), false);
     if (unreached != reached.end()) {
-        DebugPrint(1, "World: BSP file damaged: node %d is not reached from the root",
+        DebugPrint(1, "World: BSP file damaged: node %d is not reached from the root\n",
                    static_cast<int>(unreached - reached.begin()));
         return false;
     }

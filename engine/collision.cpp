@@ -14,7 +14,7 @@ constexpr int64_t kClsEdgeSize = 12;
 constexpr int64_t kClsVertexSize = 12;
 
 bool Fail(const char* what) {
-    DebugPrint(1, "Collision sets: %s", what);
+    DebugPrint(1, "Collision sets: %s\n", what);
     return false;
 }
 

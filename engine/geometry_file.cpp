@@ -11,7 +11,7 @@ namespace {
 constexpr float kMaxKeySeconds = 2'000'000.0f;
 
 bool Bad(const char* what) {
-    DebugPrint(1, "World: geometry file damaged: %s", what);
+    DebugPrint(1, "World: geometry file damaged: %s\n", what);
     return false;
 }
 

@@ -31,20 +31,22 @@ std::unique_ptr<SoundSourceFile> SoundSourceFile::Parse(std::vector<uint8_t> byt
     const std::span<const uint8_t> image(file->image_);
     LeSpan in(image);
     if (!in.Covers(0, 1, kSoundFileHeaderSize)) {
-        DebugPrint(1, "Sound sources: file of %zu bytes is shorter than its header", image.size());
+        DebugPrint(1, "Sound sources: file of %zu bytes is shorter than its header\n",
+                   image.size());
         return nullptr;
     }
     const int32_t count = in.I32(8);
     const int32_t table = in.I32(32);
     if (!in.Covers(table, count, 4)) {
-        DebugPrint(1, "Sound sources: table of %d records at %d is outside the file", count, table);
+        DebugPrint(1, "Sound sources: table of %d records at %d is outside the file\n", count,
+                   table);
         return nullptr;
     }
     file->sources_.resize(static_cast<size_t>(count));
     for (int32_t n = 0; n < count; ++n) {
         const int64_t at = in.I32(table + 4 * int64_t{n});
         if (!in.Covers(at, 1, kSoundRecordSize)) {
-            DebugPrint(1, "Sound sources: record %d at %lld is outside the file", n,
+            DebugPrint(1, "Sound sources: record %d at %lld is outside the file\n", n,
                        static_cast<long long>(at));
             return nullptr;
         }
@@ -60,7 +62,7 @@ std::unique_ptr<SoundSourceFile> SoundSourceFile::Parse(std::vector<uint8_t> byt
         s.object = in.I32(at + 56);
         s.data = RiffImageAt(image, data);
         if (s.data.empty()) {
-            DebugPrint(1, "Sound sources: record %d names no whole RIFF image at %d", n, data);
+            DebugPrint(1, "Sound sources: record %d names no whole RIFF image at %d\n", n, data);
             return nullptr;
         }
     }

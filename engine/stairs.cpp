@@ -10,7 +10,7 @@ namespace {
 constexpr int64_t kStairRecordSize = 24;
 
 bool Fail(const char* what, int32_t stair) {
-    DebugPrint(1, "Stairs: stair %d: %s", stair, what);
+    DebugPrint(1, "Stairs: stair %d: %s\n", stair, what);
     return false;
 }
 
@@ -25,7 +25,7 @@ std::unique_ptr<StairData> StairData::Parse(std::span<const uint8_t> bytes) {
     LeSpan in(bytes);
     const int32_t count = in.I32(0);
     if (!in.Ok() || count < 0 || count > kMaxStairs) {
-        DebugPrint(1, "Stairs: no usable stair count");
+        DebugPrint(1, "Stairs: no usable stair count\n");
         return nullptr;
     }
     std::unique_ptr<StairData> data(new StairData());
@@ -162,7 +162,7 @@ void StairData::SetSelector(uint16_t selector) {
     const int32_t i = (selector & 0xFF) - 1;
     if (k < 0 || k >= StairCount() || i < 0 || i >= GetStair(k).StepCount()) {
         // A saved position this room does not have: walk freely rather than on a wrong stair.
-        DebugPrint(1, "Stairs: selector %u names no stair step of this room", selector);
+        DebugPrint(1, "Stairs: selector %u names no stair step of this room\n", selector);
         onStair_ = false;
         return;
     }

@@ -10,7 +10,7 @@
 namespace {
 
 bool Bad(const char* what) {
-    DebugPrint(1, "World: texture library damaged: %s", what);
+    DebugPrint(1, "World: texture library damaged: %s\n", what);
     return false;
 }
 
@@ -42,7 +42,7 @@ bool TextureLibrary::Open(const std::string& path, int32_t budget, bool mipmappe
     options_ = options;
     file_ = plat::OpenFile(path.c_str(), plat::OF_READ);
     if (!IsOpen()) {
-        DebugPrint(2, "World: no texture library %s", path.c_str());
+        DebugPrint(2, "World: no texture library %s\n", path.c_str());
         return false;
     }
     if (!ReadTables(textureCount)) {
@@ -108,19 +108,19 @@ bool TextureLibrary::ReadTables(int32_t geometryCount) {
         m.lastWord = in.I32(at + 32);
         m.packedSize = packed.I32(4 * int64_t{i});
         if (m.width < 1 || m.height < 1 || m.width > kMaxImageSide || m.height > kMaxImageSide) {
-            DebugPrint(1, "World: texture library: image %d refused: size %d x %d", i, m.width,
+            DebugPrint(1, "World: texture library: image %d refused: size %d x %d\n", i, m.width,
                        m.height);
             m.usable = false;
         } else if (m.dataOffset < 0 || m.packedSize < 0 ||
                    int64_t{m.dataOffset} + kTexturePaletteSize + m.packedSize > int64_t{fileSize}) {
             DebugPrint(
-                1, "World: texture library: image %d refused: its data lies outside the file", i);
+                1, "World: texture library: image %d refused: its data lies outside the file\n", i);
             m.usable = false;
         }
     }
     const int32_t count = geometryCount >= 0 ? std::min(geometryCount, fileTextures) : fileTextures;
     if (geometryCount >= 0 && geometryCount != fileTextures)
-        DebugPrint(1, "World: %d textures in the geometry, %d in the library; using %d",
+        DebugPrint(1, "World: %d textures in the geometry, %d in the library; using %d\n",
                    geometryCount, fileTextures, count);
     LeSpan tx(textureBytes), pr(priorityBytes);
     textures_.resize(count);
@@ -144,20 +144,20 @@ bool TextureLibrary::ReadTables(int32_t geometryCount) {
 // One texture record against the image table; a debug line says why it is refused.
 bool TextureLibrary::CheckTexture(int32_t t, const TextureRecord& r) const {
     if (r.levelCount < 1 || r.levelCount > 3) {
-        DebugPrint(1, "World: texture library: texture %d refused: %d levels", t, r.levelCount);
+        DebugPrint(1, "World: texture library: texture %d refused: %d levels\n", t, r.levelCount);
         return false;
     }
     for (int l = 0; l < r.levelCount; ++l) {
         const int32_t image = r.images[l];
         if (image < 0 || static_cast<size_t>(image) >= images_.size()) {
-            DebugPrint(1,
-                       "World: texture library: texture %d refused: level %d names image %d of %d",
-                       t, l, image, static_cast<int>(images_.size()));
+            DebugPrint(
+                1, "World: texture library: texture %d refused: level %d names image %d of %d\n", t,
+                l, image, static_cast<int>(images_.size()));
             return false;
         }
         if (!images_[static_cast<size_t>(image)].usable) {
-            DebugPrint(1, "World: texture library: texture %d refused: its image %d was refused", t,
-                       image);
+            DebugPrint(1, "World: texture library: texture %d refused: its image %d was refused\n",
+                       t, image);
             return false;
         }
     }
@@ -270,15 +270,13 @@ bool TextureLibrary::ReadPalette(const TextureImage& image, uint8_t* palette,
 }
 
 bool TextureLibrary::Decode(const TextureImage& image, uint8_t* out, int32_t capacity) {
-    uint8_t window[kLzwWindowSize];
-    uint8_t table[kLzwTableSize];
     const int32_t start = image.dataOffset + kTexturePaletteSize;
     if (plat::_llseek(file_, start, 0) != start) return false;
     const int32_t wanted = image.storedWidth * image.storedHeight;
-    const int32_t written = LzwDecode(file_, image.packedSize, out, std::min(capacity, wanted),
-                                      window, table, nullptr, false, false);
+    const int32_t written = LzwDecode(LzwSource::FromFile(file_, image.packedSize),
+                                      {out, static_cast<size_t>(std::min(capacity, wanted))});
     if (written != wanted) {
-        DebugPrint(1, "World: texture image at %d decodes to %d bytes, not %d", image.dataOffset,
+        DebugPrint(1, "World: texture image at %d decodes to %d bytes, not %d\n", image.dataOffset,
                    written, wanted);
         return false;
     }

@@ -26,7 +26,7 @@ std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
     if (!w.library_.Open(WorldFileName(stem, ".MAP"), textureBudget, mipmapped,
                          w.TextureOptionsOf(textureFlags),
                          w.geometryRead_ ? w.geometry_.textureCount : -1))
-        DebugPrint(1, "World: %s has no usable texture library", w.stem_.c_str());
+        DebugPrint(1, "World: %s has no usable texture library\n", w.stem_.c_str());
     w.DropPolygonsWithoutTexture();
     if (w.squareTextures_) w.PrepareHardwareTextures();
     w.ReadAnimTextures(WorldFileName(stem, ".ATM"));
@@ -46,7 +46,7 @@ World::~World() = default;
 bool World::ReadBsp(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes) {
-        DebugPrint(1, "World: no BSP file %s", path.c_str());
+        DebugPrint(1, "World: no BSP file %s\n", path.c_str());
         return false;
     }
     if (!bsp_.Parse(*bytes)) return false;
@@ -81,7 +81,7 @@ void World::DropPolygonsWithoutTexture() {
         if (dropped < kLinesNamed)
             DebugPrint(1,
                        "World: %s polygon %d names texture %d, which the library of %d cannot "
-                       "give: not drawn",
+                       "give: not drawn\n",
                        kind, static_cast<int>(n), p.textureIndex, library_.TextureCount());
         ++dropped;
         p.textureIndex = kNoTexture;
@@ -91,14 +91,14 @@ void World::DropPolygonsWithoutTexture() {
     for (size_t n = 0; n < geometry_.polygons.size(); ++n)
         check(geometry_.polygons[n], "object", n);
     if (dropped > kLinesNamed)
-        DebugPrint(1, "World: %s: %d polygons in all are not drawn", stem_.c_str(), dropped);
+        DebugPrint(1, "World: %s: %d polygons in all are not drawn\n", stem_.c_str(), dropped);
 }
 
 void World::ReadAnimTextures(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes) return;
     anims_ = AnimTextureSet::Parse(std::move(*bytes), textureFormat_);
-    if (!anims_) DebugPrint(1, "World: %s is damaged: no animated textures", path.c_str());
+    if (!anims_) DebugPrint(1, "World: %s is damaged: no animated textures\n", path.c_str());
 }
 
 void World::LinkAnimTextures() {
@@ -110,7 +110,7 @@ void World::LinkAnimTextures() {
         if (!(image.flags & kImageAnimated)) continue;
         AnimTexture* a = anims_->Get(image.animNumber);
         if (!a) {
-            DebugPrint(1, "World: a texture shows animation %d of %d", image.animNumber,
+            DebugPrint(1, "World: a texture shows animation %d of %d\n", image.animNumber,
                        anims_->Count());
             continue;
         }
@@ -125,14 +125,14 @@ void World::ReadSoundSources(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes) return;
     sounds_ = SoundSourceFile::Parse(std::move(*bytes));
-    if (!sounds_) DebugPrint(1, "World: %s is damaged: no sound sources", path.c_str());
+    if (!sounds_) DebugPrint(1, "World: %s is damaged: no sound sources\n", path.c_str());
 }
 
 void World::ReadCollision(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes) return;
     collision_ = CollisionData::Parse(*bytes);
-    if (!collision_) DebugPrint(1, "World: %s is damaged: no collision", path.c_str());
+    if (!collision_) DebugPrint(1, "World: %s is damaged: no collision\n", path.c_str());
     currentSet_ = collision_ && collision_->SetCount() > 0 ? 0 : -1;
 }
 
@@ -140,7 +140,7 @@ void World::ReadStairs(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes) return;
     stairs_ = StairData::Parse(*bytes);
-    if (!stairs_) DebugPrint(1, "World: %s is damaged: no stairs", path.c_str());
+    if (!stairs_) DebugPrint(1, "World: %s is damaged: no stairs\n", path.c_str());
 }
 
 CollisionSet* World::CurrentCollisionSet() {
@@ -159,7 +159,7 @@ int32_t World::GetCollisionGroup(int32_t group) const {
 void World::SetCollisionGroup(int32_t group, int32_t on) {
     if (!collision_) return;
     if (group < 0 || group >= collision_->GroupCount()) {
-        DebugPrint(1, "World: collision group %d does not exist", group);
+        DebugPrint(1, "World: collision group %d does not exist\n", group);
         return;
     }
     int32_t& state = collision_->Group(group).state;
@@ -239,11 +239,11 @@ bool World::LoadGeometry(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes || bytes->empty()) {
         // The geometry is optional: the world is then the BSP architecture alone.
-        DebugPrint(2, "World: no geometry file %s", path.c_str());
+        DebugPrint(2, "World: no geometry file %s\n", path.c_str());
         return true;
     }
     if (!ParseGeometryFile(*bytes, geometry_)) {
-        DebugPrint(1, "World: cannot load %s", path.c_str());
+        DebugPrint(1, "World: cannot load %s\n", path.c_str());
         return false;
     }
     geometryRead_ = true;

@@ -6,7 +6,7 @@
 namespace {
 
 bool Bad(const char* what) {
-    DebugPrint(1, "World: zone file not used: %s", what);
+    DebugPrint(1, "World: zone file not used: %s\n", what);
     return false;
 }
 

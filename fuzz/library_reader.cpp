@@ -26,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         files.CloseAll();
     }
-    std::vector<uint8_t> window(kLzwWindowSize), table(kLzwTableSize), out(1 << 16);
-    LzwDecode(plat::INVALID_HANDLE_VALUE, static_cast<int32_t>(size), out.data(),
-              static_cast<int32_t>(out.size()), window.data(), table.data(), data, true,
-              size > 0 && (data[0] & 1));
+    std::vector<uint8_t> out(1 << 16);
+    LzwDecode(LzwSource::FromMemory({data, size}, size > 0 && (data[0] & 1)), out);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 #include "core/game_settings.h"
 #include "game/camera_state.h"
@@ -95,21 +96,19 @@ GameState::GameState() {
 // --- Fields ---
 
 uint16_t GameState::Word(int offset) const {
-    return static_cast<uint16_t>(record_[offset] | (record_[offset + 1] << 8));
+    return static_cast<uint16_t>(ReadLe16(record_.data() + offset));
 }
 
 void GameState::SetWord(int offset, uint16_t value) {
-    record_[offset] = static_cast<uint8_t>(value);
-    record_[offset + 1] = static_cast<uint8_t>(value >> 8);
+    PutLe16(record_.data() + offset, value);
 }
 
 uint32_t GameState::Dword(int offset) const {
-    return static_cast<uint32_t>(Word(offset)) | (static_cast<uint32_t>(Word(offset + 2)) << 16);
+    return static_cast<uint32_t>(ReadLe32(record_.data() + offset));
 }
 
 void GameState::SetDword(int offset, uint32_t value) {
-    SetWord(offset, static_cast<uint16_t>(value));
-    SetWord(offset + 2, static_cast<uint16_t>(value >> 16));
+    PutLe32(record_.data() + offset, static_cast<int32_t>(value));
 }
 
 uint8_t GameState::GetState(const StateBytes& array, int index) const {
@@ -250,10 +249,10 @@ void GameState::RestoreTravelStates() {
 void GameState::AddItemPoints(int item, const uint8_t* table, size_t size) {
     if (!table) return;
     for (size_t i = 0; i + 4 <= size; i += 4) {
-        const int16_t id = static_cast<int16_t>(table[i] | (table[i + 1] << 8));
+        const int16_t id = ReadLe16(table + i);
         if (id == -1) return;
         if (id != item) continue;
-        const uint16_t points = static_cast<uint16_t>(table[i + 2] | (table[i + 3] << 8));
+        const auto points = static_cast<uint16_t>(ReadLe16(table + i + 2));
         SetWord(kScoreOffset, static_cast<uint16_t>(Word(kScoreOffset) + points));
         stateChanged = 1;
         return;
@@ -287,12 +286,10 @@ uint8_t* GameState::PuzzleState(int n, int clear, int* size) {
         inRecord ? record_.data() + PuzzleBufferOffset(n) : sharedPuzzleBuffer_.data();
     const int bufferSize = kPuzzleBufferSizes[inRecord ? n : 0];
     const uint32_t tag = PuzzleTag(n);
-    const uint32_t current = static_cast<uint32_t>(buffer[0]) | (buffer[1] << 8) |
-                             (buffer[2] << 16) | (static_cast<uint32_t>(buffer[3]) << 24);
+    const auto current = static_cast<uint32_t>(ReadLe32(buffer));
     if (clear || (current != tag && current != kAnyPuzzleTag))
         std::memset(buffer, 0, static_cast<size_t>(bufferSize));
-    for (int i = 0; i < 4; ++i)
-        buffer[i] = static_cast<uint8_t>(tag >> (8 * i));
+    PutLe32(buffer, static_cast<int32_t>(tag));
     if (size) *size = bufferSize - 4;
     return buffer + 4;
 }

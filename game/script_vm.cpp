@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 #include "game/camera_state.h"
 #include "game/game_host.h"
@@ -48,7 +49,7 @@ int ScriptVM::LoadProgramBytes(const uint8_t* data, size_t size) {
 
 int ScriptVM::EntryCount() const {
     if (programSize_ < 2) return 0;
-    return static_cast<int16_t>(program_[0] | (program_[1] << 8));
+    return static_cast<int16_t>(LeU16At({program_.get(), programSize_}, 0));
 }
 
 int ScriptVM::GotoEntry(int n, int report) {
@@ -63,7 +64,7 @@ int ScriptVM::GotoEntry(int n, int report) {
                    EntryCount());
         return 0;
     }
-    const uint16_t offset = static_cast<uint16_t>(program_[at] | (program_[at + 1] << 8));
+    const uint16_t offset = LeU16At({program_.get(), programSize_}, at);
     if (offset == 0xFFFF) {
         if (report) ReportMissingEntry(n);
         return 0;
@@ -177,7 +178,7 @@ uint16_t ScriptVM::ReadWord() {
         Fault("operand read past the end of the program");
         return 0;
     }
-    const uint16_t value = static_cast<uint16_t>(program_[pc_] | (program_[pc_ + 1] << 8));
+    const uint16_t value = LeU16At({program_.get(), programSize_}, pc_);
     pc_ += 2;
     return value;
 }
@@ -271,7 +272,7 @@ int ScriptVM::LoadObjectTable(const uint8_t* p, size_t size) {
     objectCount = 0;
     bool warned = false;
     for (size_t i = 0; p && i + 2 <= size; i += 2) {
-        const int16_t id = static_cast<int16_t>(p[i] | (p[i + 1] << 8));
+        const int16_t id = ReadLe16(p + i);
         if (id == -1) return static_cast<int>(i + 2);
         if (objectCount < kScriptObjectCapacity) {
             objectTable[objectCount++] = id;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 #include "graphics/blend_tables.h"
 #include "graphics/canvas.h"
@@ -22,10 +23,6 @@ constexpr uint8_t kFullCoverage = 7;
 
 // Ink parameters of shades 1-5.
 constexpr int kShadeParameters[5] = {0, 32, 24, 16, 8};
-
-uint32_t U32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // One coded row from at: its byte length, or 0 when it runs past end.
 size_t CodedRowLength(const uint8_t* at, const uint8_t* end, uint8_t advance) {
@@ -101,7 +98,7 @@ int AAFont::Attach(uint8_t* fontData, size_t size, int fontId) {
     dataSize = size;
     drawableRows_.fill(0);
     extent_.fill(0);
-    const bool valid = data && size >= kGlyphTableSize && U32(data) == kMagic;
+    const bool valid = data && size >= kGlyphTableSize && LeU32At({data, size}, 0) == kMagic;
     if (!valid) {
         DebugPrint(2, "AAFont::Attach(%d): no font data\n", fontId);
         loaded = 0;
@@ -148,12 +145,12 @@ void AAFont::CheckGlyphs() {
 AAFont::Glyph AAFont::GlyphOf(uint8_t c) const {
     Glyph g;
     if (data == nullptr || dataSize < kGlyphTableSize) return g;
-    const uint8_t* r = data + GlyphRecord(c);
-    g.offset = U32(r);
-    g.advance = r[4];
-    g.rows = r[5];
-    g.kernBefore = static_cast<int8_t>(r[6]);
-    g.kernAfter = static_cast<int8_t>(r[7]);
+    ByteReader r(data + GlyphRecord(c), 8);
+    g.offset = r.U32();
+    g.advance = r.U8();
+    g.rows = r.U8();
+    g.kernBefore = static_cast<int8_t>(r.U8());
+    g.kernAfter = static_cast<int8_t>(r.U8());
     return g;
 }
 
@@ -217,12 +214,12 @@ void BlendWord(uint32_t level, int c, PixelAddr address) {
     constexpr int kRedShift = 5 + GreenBits;
     constexpr uint32_t kGreenMask = (1u << GreenBits) - 1;
     auto* p = reinterpret_cast<uint8_t*>(address);
-    const uint32_t v = p[0] | p[1] << 8;
+    const uint32_t v = static_cast<uint16_t>(ReadLe16(p));
     const uint32_t b = ((level & 31) + t[v & 31]) & 31;
     const uint32_t g = (((level >> 5) & kGreenMask) + t[(v >> 5) & kGreenMask]) & kGreenMask;
     const uint32_t r = (((level >> kRedShift) & 31) + t[(v >> kRedShift) & 31]) & 31;
     const uint32_t out = r << kRedShift | g << 5 | b;
-    p[0] = static_cast<uint8_t>(out), p[1] = static_cast<uint8_t>(out >> 8);
+    PutLe16(p, static_cast<uint16_t>(out));
 }
 
 // Bytes first to first + 2 of the pixel, each its own component.
@@ -269,12 +266,12 @@ inline void BlendPixel(uint8_t* p, uint32_t level, const uint8_t* t) {
         constexpr int kGreenBits = Format == kDirect15 ? 5 : 6;
         constexpr int kRedShift = 5 + kGreenBits;
         constexpr uint32_t kGreenMask = (1u << kGreenBits) - 1;
-        const uint32_t v = p[0] | p[1] << 8;
+        const uint32_t v = static_cast<uint16_t>(ReadLe16(p));
         const uint32_t b = ((level & 31) + t[v & 31]) & 31;
         const uint32_t g = (((level >> 5) & kGreenMask) + t[(v >> 5) & kGreenMask]) & kGreenMask;
         const uint32_t r = (((level >> kRedShift) & 31) + t[(v >> kRedShift) & 31]) & 31;
         const uint32_t out = r << kRedShift | g << 5 | b;
-        p[0] = static_cast<uint8_t>(out), p[1] = static_cast<uint8_t>(out >> 8);
+        PutLe16(p, static_cast<uint16_t>(out));
     } else {
         constexpr int kFirst = Format == kDirect32High ? 1 : 0;
         for (int i = kFirst; i < kFirst + 3; ++i)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 #include "graphics/canvas1.h"
 #include "graphics/canvas8.h"
@@ -13,10 +14,6 @@ namespace {
 
 // The 52 letters whose mean width is a font's average width.
 constexpr char kAverageSample[] = "AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz";
-
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 // The per-format text writers read glyph columns from the strip copy unchecked, so no glyph
 // may reach past the strip.
@@ -45,13 +42,14 @@ CacheSlot gFontCache[kFontCacheSlots];
 
 FontHeader FontHeader::Read(const uint8_t* bytes) {
     FontHeader h;
-    h.stripWidth = U16(bytes);
-    h.height = bytes[2];
-    for (int c = 0; c < 256; ++c) {
-        h.xPosition[c] = U16(bytes + 3 + 2 * c);
-        h.width[c] = bytes[515 + c];
-    }
-    h.spare = bytes[771];
+    ByteReader in(bytes, kSize);
+    h.stripWidth = in.U16();
+    h.height = in.U8();
+    for (uint16_t& x : h.xPosition)
+        x = in.U16();
+    for (uint8_t& w : h.width)
+        w = in.U8();
+    h.spare = in.U8();
     return h;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "graphics/canvas.h"
@@ -136,19 +137,14 @@ uint16_t To555(uint16_t value) {
     return static_cast<uint16_t>(((value >> 1) & 0xFFE0) | (value & 0x1F));
 }
 
-void PutU16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 // Header and rows of an uncompressed true-colour TGA, bottom row first.
 std::vector<uint8_t> EncodeTga(const Canvas& c) {
     const size_t bytes = static_cast<size_t>((c.bitsPerPixel + 1) / 8);
     const size_t rowBytes = bytes * static_cast<size_t>(c.width);
     std::vector<uint8_t> file(kTgaHeaderBytes + rowBytes * static_cast<size_t>(c.height), 0);
     file[2] = 2;
-    PutU16(&file[12], static_cast<uint32_t>(c.width));
-    PutU16(&file[14], static_cast<uint32_t>(c.height));
+    PutLe16(&file[12], static_cast<uint16_t>(c.width));
+    PutLe16(&file[14], static_cast<uint16_t>(c.height));
     file[16] = static_cast<uint8_t>(bytes * 8);
     uint8_t* out = file.data() + kTgaHeaderBytes;
     for (int32_t y = c.height - 1; y >= 0; --y, out += rowBytes) {
@@ -158,7 +154,7 @@ std::vector<uint8_t> EncodeTga(const Canvas& c) {
             continue;
         }
         for (int32_t x = 0; x < c.width; ++x)
-            PutU16(out + 2 * x, To555(static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8))));
+            PutLe16(out + 2 * x, To555(static_cast<uint16_t>(ReadLe16(row + 2 * x))));
     }
     return file;
 }

@@ -1,23 +1,17 @@
 #include "graphics/sprite.h"
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
-
-namespace {
-
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-}  // namespace
 
 bool ReadSprite(const uint8_t* data, size_t length, Sprite& out) {
     if (data == nullptr || length < kSpriteHeaderBytes) {
         DebugPrint(1, "Sprite: %zu bytes hold no header\n", data == nullptr ? 0 : length);
         return false;
     }
-    out.kind = U16(data);
-    out.width = U16(data + 2);
-    out.height = U16(data + 4);
+    ByteReader header(data, kSpriteHeaderBytes);
+    out.kind = header.U16();
+    out.width = header.U16();
+    out.height = header.U16();
     size_t at = kSpriteHeaderBytes;
     if (data[8] != 0) at += kSpritePaletteBytes;
     if (at > length) {
@@ -34,8 +28,9 @@ bool ReadSpriteRun(const Sprite& sprite, size_t& offset, SpriteRun& out) {
         DebugPrint(1, "Sprite: coded row at %zu runs past the data\n", offset);
         return false;
     }
-    out.skip = U16(sprite.rows + offset);
-    out.count = U16(sprite.rows + offset + 2);
+    ByteReader run(sprite.rows + offset, 4);
+    out.skip = run.U16();
+    out.count = run.U16();
     if (sprite.rowBytes - offset - 4 < out.count) {
         DebugPrint(1, "Sprite: run of %u pixels at %zu runs past the data\n", out.count, offset);
         return false;

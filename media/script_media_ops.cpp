@@ -66,12 +66,6 @@ constexpr uint32_t kSpeechWaitRestMs = 10;
 constexpr int kMusicSections = 10;
 constexpr int kSegmentsPerSection = 10;
 
-int32_t GetLe32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
-}
-
 // ---- volumes ----
 
 bool Muted() {
@@ -477,7 +471,7 @@ void OpTimedTextAdd(ScriptVM& vm) {
     std::memcpy(record + kTimedTextRecordHead, text, length + 1);
     gTimedText.writePosition += static_cast<int>(size);
     uint8_t* count = gTimedText.block.get() + 12;
-    PutLe32(count, GetLe32(count) + 1);
+    PutLe32(count, ReadLe32(count) + 1);
     gTimedText.largestStart = std::max<int>(gTimedText.largestStart, time);
 }
 
@@ -488,7 +482,7 @@ bool Ended(const ScriptVM& vm) {
 // Hands the block to the caption track, which frees it with its records.
 void LoadTimedTextTrack(MovieCaptions& captions, ListBox* list) {
     captions.Free();
-    const int count = GetLe32(gTimedText.block.get() + 12);
+    const int count = ReadLe32(gTimedText.block.get() + 12);
     const size_t used = static_cast<size_t>(gTimedText.writePosition);
     captions.ownedBlock = std::move(gTimedText.block);
     captions.records = std::span<uint8_t>(captions.ownedBlock.get() + kTimedTextHeadSize,

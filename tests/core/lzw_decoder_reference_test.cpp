@@ -19,16 +19,27 @@ struct Run {
     std::vector<uint8_t> out;
 };
 
-template <typename Decode>
-Run RunDecoder(Decode decode, const std::vector<uint8_t>& packed, int32_t capacity, bool scramble) {
-    std::vector<uint8_t> window(kLzwWindowSize), table(kLzwTableSize);
-    // Room beyond the capacity, and a pattern everywhere, to see every byte written.
+// Room beyond the capacity, and a pattern everywhere, to see every byte written.
+Run PatternedRun(int32_t capacity) {
     Run run{0, std::vector<uint8_t>(static_cast<size_t>(capacity) + 64)};
     for (size_t i = 0; i < run.out.size(); ++i)
         run.out[i] = static_cast<uint8_t>(i * 7 + 3);
-    run.result =
-        decode(plat::INVALID_HANDLE_VALUE, static_cast<int32_t>(packed.size()), run.out.data(),
-               capacity, window.data(), table.data(), packed.data(), true, scramble);
+    return run;
+}
+
+Run RunOurs(const std::vector<uint8_t>& packed, int32_t capacity, bool scramble) {
+    Run run = PatternedRun(capacity);
+    run.result = LzwDecode(LzwSource::FromMemory(packed, scramble),
+                           {run.out.data(), static_cast<size_t>(capacity)});
+    return run;
+}
+
+Run RunReference(const std::vector<uint8_t>& packed, int32_t capacity, bool scramble) {
+    std::vector<uint8_t> window(lzw_reference::kWindowSize), table(lzw_reference::kTableSize);
+    Run run = PatternedRun(capacity);
+    run.result = lzw_reference::ReferenceLzwDecode(
+        plat::INVALID_HANDLE_VALUE, static_cast<int32_t>(packed.size()), run.out.data(), capacity,
+        window.data(), table.data(), packed.data(), true, scramble);
     return run;
 }
 
@@ -48,8 +59,8 @@ std::string RandomData(std::mt19937& random, size_t size) {
 }
 
 void ExpectSame(const std::vector<uint8_t>& packed, int32_t capacity, bool scramble) {
-    const Run ours = RunDecoder(LzwDecode, packed, capacity, scramble);
-    const Run reference = RunDecoder(lzw_reference::ReferenceLzwDecode, packed, capacity, scramble);
+    const Run ours = RunOurs(packed, capacity, scramble);
+    const Run reference = RunReference(packed, capacity, scramble);
     ASSERT_EQ(ours.result, reference.result);
     ASSERT_EQ(ours.out, reference.out);
 }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "testkit/lzw_encoder.h"
+#include "testkit/temp_drive.h"
 
 namespace {
 
@@ -14,14 +16,34 @@ using testkit::LzwEncode;
 using testkit::LzwOptions;
 using testkit::LzwPackCodes;
 
-// Decodes from memory with room for 'capacity' bytes; the text, or "<-1>" on failure.
-std::string Decode(const std::vector<uint8_t>& packed, size_t capacity, bool scramble = false) {
-    std::vector<uint8_t> window(kLzwWindowSize), table(kLzwTableSize), out(capacity + 1);
-    int32_t got = LzwDecode(plat::INVALID_HANDLE_VALUE, static_cast<int32_t>(packed.size()),
-                            out.data(), static_cast<int32_t>(capacity), window.data(), table.data(),
-                            packed.data(), true, scramble);
+std::string Text(int32_t got, const std::vector<uint8_t>& out) {
     if (got < 0) return "<-1>";
     return std::string(out.begin(), out.begin() + got);
+}
+
+// The same stream read from a file, through the decoder's own input window.
+std::string DecodeFile(const std::vector<uint8_t>& packed, size_t capacity, bool scramble) {
+    testkit::TempDrive drive;
+    drive.Put("PACKED.LZW",
+              std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()));
+    const plat::FileHandle file = plat::OpenFile("C:\\PACKED.LZW", plat::OF_READ);
+    if (file == plat::HFILE_ERROR) return "<no file>";
+    std::vector<uint8_t> out(capacity + 1);
+    const int32_t got =
+        LzwDecode(LzwSource::FromFile(file, static_cast<int32_t>(packed.size()), scramble),
+                  {out.data(), capacity});
+    plat::_lclose(file);
+    return Text(got, out);
+}
+
+// Decodes from memory with room for 'capacity' bytes; the text, or "<-1>" on failure. The file
+// source must give the same.
+std::string Decode(const std::vector<uint8_t>& packed, size_t capacity, bool scramble = false) {
+    std::vector<uint8_t> out(capacity + 1);
+    const int32_t got = LzwDecode(LzwSource::FromMemory(packed, scramble), {out.data(), capacity});
+    std::string text = Text(got, out);
+    EXPECT_EQ(DecodeFile(packed, capacity, scramble), text);
+    return text;
 }
 
 std::string Mixed(size_t size, uint32_t seed) {

@@ -182,16 +182,42 @@ TEST(CanvasDrawTest, DitherCarriesTheDroppedBits) {
         EXPECT_EQ(At(d, x, 0), 0x030105u);
 }
 
+// A gradient or tint with no length along its steps takes a step of nothing: the first colour
+// (the whole tint colour) throughout its rectangle, nothing outside it touched. A band with no
+// width has no strip and draws nothing.
 TEST(CanvasDrawTest, ThinGradientsDivideByNothing) {
-    for (int form : {1, 2, 4, 8}) {
+    struct Case {
+        bool tint;
+        int form;
+        int32_t x0, y0, x1, y1;
+        bool drawn;
+    } cases[] = {
+        {false, 1, 0, 1, 3, 1, true}, {false, 2, 1, 0, 1, 3, true}, {false, 8, 1, 0, 1, 3, false},
+        {false, 1, 2, 2, 2, 2, true}, {false, 2, 2, 2, 2, 2, true}, {false, 8, 2, 2, 2, 2, false},
+        {true, 1, 0, 1, 3, 1, true},  {true, 2, 1, 0, 1, 3, true},
+    };
+    Canvas16 model(1, 1);
+    // Low bits clear, so the 16-bit dither carries nothing.
+    const uint32_t first = model.SetColorRGB(0x10, 0x20, 0x30);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << (k.tint ? "tint " : "gradient ") << k.form << " "
+                                          << k.x0 << "," << k.y0 << "-" << k.x1 << "," << k.y1);
         Canvas16 c(4, 4);
-        c.GradientFill(1, 0, 1, 3, 0x000000, 0xFFFFFF, form);
-        c.GradientFill(0, 1, 3, 1, 0x000000, 0xFFFFFF, form);
-        c.GradientFill(2, 2, 2, 2, 0x000000, 0xFFFFFF, form);
+        if (k.tint)
+            c.TintGradient(k.x0, k.y0, k.x1, k.y1, 0x102030, k.form);
+        else
+            c.GradientFill(k.x0, k.y0, k.x1, k.y1, 0x102030, 0xF0E0D0, k.form);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x) {
+                const bool inside = x >= k.x0 && x <= k.x1 && y >= k.y0 && y <= k.y1;
+                EXPECT_EQ(At(c, x, y), inside && k.drawn ? first : 0u) << x << "," << y;
+            }
     }
-    Canvas16 c(4, 4);
-    c.TintGradient(0, 1, 3, 1, 0xFFFFFF, 1);
-    c.TintGradient(1, 0, 1, 3, 0xFFFFFF, 2);
+    // The diagonal form ends on the second colour, also when it is a single pixel.
+    Canvas16 point(4, 4);
+    point.GradientFill(2, 2, 2, 2, 0x102030, 0xF0E0D0, 4);
+    EXPECT_EQ(At(point, 2, 2), model.SetColorRGB(0xF0, 0xE0, 0xD0));
+    EXPECT_EQ(At(point, 1, 2), 0u);
 }
 
 TEST(CanvasDrawTest, BandGradientGoesThereAndBack) {

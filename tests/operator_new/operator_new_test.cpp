@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_manager.h"
 #include "core/memory_manager.h"
 
 namespace {
@@ -85,6 +86,15 @@ TEST_F(OperatorNewTest, FailureFollowsTheStandardContract) {
     EXPECT_EQ(::operator new(tooLarge, std::nothrow), nullptr);
     EXPECT_EQ(::operator new[](tooLarge, std::align_val_t{64}, std::nothrow), nullptr);
     EXPECT_THROW(static_cast<void>(::operator new(tooLarge)), std::bad_alloc);
+}
+
+// The LZW decoder keeps its work areas in the call, so a file manager reserves none and a member
+// read cannot fail for want of them.
+TEST_F(OperatorNewTest, AFileManagerReservesNoDecoderBuffers) {
+    const std::uint32_t before = BytesInUse();
+    auto* files = new FileManager(16);
+    EXPECT_LT(BytesInUse() - before, 1024u);
+    delete files;
 }
 
 TEST_F(OperatorNewTest, OtherThreadsAllocateAndFreeThroughItToo) {

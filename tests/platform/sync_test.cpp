@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -91,15 +92,28 @@ TEST(Sync, EventCreationFailsPastTheLimit) {
         CloseHandle(e);
 }
 
+// Whether another thread could take the section now (it never waits for it).
+bool FreeForAnotherThread(CRITICAL_SECTION& section) {
+    bool taken = false;
+    std::thread other([&] {
+        taken = section.mutex.try_lock();
+        if (taken) section.mutex.unlock();
+    });
+    other.join();
+    return taken;
+}
+
 TEST(Sync, TheCriticalSectionIsReEntrant) {
     CRITICAL_SECTION section;
     InitializeCriticalSection(&section);
     EnterCriticalSection(&section);
-    EnterCriticalSection(&section);
+    EnterCriticalSection(&section);  // the holder takes it again without waiting for itself
+    EXPECT_FALSE(FreeForAnotherThread(section));
     LeaveCriticalSection(&section);
+    EXPECT_FALSE(FreeForAnotherThread(section));  // each entry is left on its own
     LeaveCriticalSection(&section);
+    EXPECT_TRUE(FreeForAnotherThread(section));
     DeleteCriticalSection(&section);
-    SUCCEED();
 }
 
 TEST(Sync, BadWaitsFail) {

@@ -195,10 +195,11 @@ TEST_F(SelfUpdateTest, TheProgramFileComparedIsTheRunningOne) {
         const uint32_t start = plat::GetTickCount();
         SelfUpdate(0);
         const uint32_t spent = plat::GetTickCount() - start;
-        if (c.warned)
+        if (c.warned) {
             EXPECT_GE(spent, 3000u);
-        else
+        } else {
             EXPECT_LT(spent, 100u);
+        }
     }
 }
 

@@ -180,8 +180,9 @@ TEST_F(InterfaceFontsTest, AMissingFontKeepsTheOtherAndTheRestOfTheLook) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(drive_.Host("FONTS.LS"));
-        if (!c.members.empty())
+        if (!c.members.empty()) {
             ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("FONTS.LS"), c.members));
+        }
         files_.CloseAll();
         gControlColors = defaults_;
         ResetGlobalShadeColors();

@@ -317,6 +317,45 @@ TEST_F(CameraClipTest, PolygonCoveringTheViewClipsToTheViewRectangle) {
     }
 }
 
+// Near the eye the side planes' 0.0001 is a tenth of a pixel: the device path puts vertices
+// clipped onto a side plane on the view's edge itself (the view's corners on both edges), so the
+// edge pixels are drawn; the software path keeps them where the clip made them.
+TEST_F(CameraClipTest, HardwareClippedVerticesLieOnTheViewsEdges) {
+    Geometry g;
+    const float z = Z(0.6f);
+    g.AddPolygon({{-100, 100, z}, {100, 100, z}, {100, -100, z}, {-100, -100, z}});
+    // A triangle with a corner in the view and one far out to the left: its two clipped
+    // vertices lie on the left edge, neither in a corner.
+    g.AddPolygon({{0, 0.05f, z}, {-10, 0.05f, z}, {-10, -0.05f, z}});
+    const DisplayList& hardware = Run(g, true);
+    ASSERT_EQ(hardware.polygonCount, 2);
+    ASSERT_EQ(hardware.count[0], 4);
+    for (int i = 0; i < 4; ++i) {
+        const ScreenVertex& v = hardware.vertices[i];
+        EXPECT_TRUE(v.sx == 0 || v.sx == 640) << v.sx;
+        EXPECT_TRUE(v.sy == 0 || v.sy == 480) << v.sy;
+    }
+    ASSERT_EQ(hardware.count[1], 3);
+    int onLeft = 0;
+    for (int i = 4; i < 7; ++i) {
+        const ScreenVertex& v = hardware.vertices[i];
+        if (v.sx == 0) {
+            ++onLeft;
+            EXPECT_GT(v.sy, 0);
+            EXPECT_LT(v.sy, 480);
+        }
+    }
+    EXPECT_EQ(onLeft, 2);
+    const DisplayList& software = Run(g, false);
+    ASSERT_EQ(software.polygonCount, 2);
+    int inside = 0;
+    for (int i = 0; i < 4; ++i) {
+        const ScreenVertex& v = software.vertices[i];
+        inside += v.sx > 0.05f && v.sx < 1 ? 1 : 0;
+    }
+    EXPECT_EQ(inside, 2);
+}
+
 TEST_F(CameraClipTest, PlacedObjectPolygonsUseTheObjectArraysFromTheObjectBase) {
     Geometry g;
     g.AddPolygon({{0, 0, Z(2)}, {1, 0, Z(2)}, {0, -0.5f, Z(2)}});

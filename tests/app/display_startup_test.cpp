@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,12 @@ protected:
         plat::SetRegistryFile(temp_.File("registry.txt"));
         gnRasterMode = -1;
         gnTextureMemory = 0;
+        installVideo_.emplace(pgDDVideo, nullptr);
     }
     ~DisplayStartupTest() override {
         canvas_.reset();
-        delete pgDDVideo;
-        pgDDVideo = nullptr;
+        delete pgDDVideo;  // the start-up made it
+        installVideo_.reset();
         if (ghMainWnd != nullptr) plat::DestroyWindow(ghMainWnd);
         ghMainWnd = nullptr;
         plat::ResetMessageSystem();
@@ -83,6 +85,7 @@ protected:
     testkit::ScopedInstall<GameSettings> installSettings_;
     std::unique_ptr<plat::ScopedDisplayDrivers> drivers_;
     std::unique_ptr<Canvas> canvas_;
+    std::optional<testkit::ScopedInstall<DDVideo>> installVideo_;
 };
 
 const std::vector<DisplayMode> kAllModes = {

@@ -231,10 +231,10 @@ TEST_P(DeactivationTest, LetsGoAndSavesOnlyARunningGame) {
 TEST_P(DeactivationTest, NothingHappensWithoutAWindowManager) {
     const Deactivation& d = GetParam();
     gGameState.gameActive = 1;
-    WinMan* saved = pgWinMan;
-    pgWinMan = nullptr;
-    EXPECT_EQ(MainWndProc(window_, d.message, d.wParam, 0), d.result);
-    pgWinMan = saved;
+    {
+        testkit::ScopedInstall<WinMan> noWinMan(pgWinMan, nullptr);
+        EXPECT_EQ(MainWndProc(window_, d.message, d.wParam, 0), d.result);
+    }
     EXPECT_FALSE(ResumeSaveExists());
     EXPECT_TRUE(Take().empty());
 }

@@ -16,6 +16,7 @@
 #include "platform/display_surfaces.h"
 #include "platform/headless_backend.h"
 #include "platform/messages.h"
+#include "testkit/scoped_install.h"
 #include "windows/dd_video.h"
 
 namespace {
@@ -40,12 +41,13 @@ protected:
     ~RasterizerStartupTest() override {
         gnRasterMode = -1;
         gnTextureMemory = 0;
-        pgRasterizerD3D = nullptr;
     }
 
     plat::ScopedBackend backend_{std::make_unique<plat::HeadlessBackend>()};
     std::unique_ptr<plat::ScopedDisplayDrivers> drivers_;
     DDVideo video_;
+    // The start-up names the rasterizer it makes here; the test's own end puts the slot back.
+    testkit::ScopedInstall<RasterizerD3D> installRasterizer_{pgRasterizerD3D, nullptr};
 };
 
 TEST_F(RasterizerStartupTest, RasterModesMakeTheirRasterizers) {

@@ -112,7 +112,7 @@ protected:
         gGameState.ResetGame();
 
         SetWorldViewHost(&host_);
-        pgWorldView = &view_;
+        viewInstall_.emplace(pgWorldView, &view_);
         ResetFrameTiming();
         view_.AttachRasterizer(raster_.get(), 1);
         view_.SetViewport(0, 0, 480, 640);
@@ -120,7 +120,7 @@ protected:
     }
     void TearDown() override {
         (void)view_.UnloadWorld();
-        pgWorldView = nullptr;
+        viewInstall_.reset();
         SetWorldViewHost(nullptr);
         gShowFrameRate = 0;
         gnDebugLevel = 0;
@@ -193,6 +193,7 @@ protected:
     ScopedGameServices services_;
     WatchingHost host_;
     WorldView view_;
+    std::optional<testkit::ScopedInstall<WorldView>> viewInstall_;
 };
 
 TEST_F(RoomWorldTest, TheRoomLoadsDrawsFramesPicksItsWallShowsTheOverlayAndDumpsTheScreen) {

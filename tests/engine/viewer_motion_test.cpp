@@ -22,6 +22,7 @@
 #include "platform/direct_draw.h"
 #include "platform/headless_backend.h"
 #include "testkit/map_record_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
 #include "tests/engine/world_fixture.h"
 
@@ -64,13 +65,13 @@ class ViewerMotionTest : public ::testing::Test {
 protected:
     ViewerMotionTest() {
         SetWorldViewHost(&host_);
-        pgWorldView = &view_;
+        viewInstall_.emplace(pgWorldView, &view_);
         ResetFrameTiming();
         gCollisionOn = 1;
     }
     ~ViewerMotionTest() override {
         if (view_.GetRasterizer()) (void)view_.UnloadWorld();
-        pgWorldView = nullptr;
+        viewInstall_.reset();
         SetWorldViewHost(nullptr);
         gCollisionOn = 1;
     }
@@ -103,6 +104,7 @@ protected:
     MotionHost host_;
     QuietRasterizer raster_;
     WorldView view_;
+    std::optional<testkit::ScopedInstall<WorldView>> viewInstall_;
 };
 
 // ---- the record ----------------------------------------------------------------------------

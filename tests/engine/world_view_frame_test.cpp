@@ -69,7 +69,7 @@ protected:
         font_ = aa_test::Attach(testkit::WriteAaFont(spec));
         fontInstall_.emplace(gDialogFont, font_.get());
         SetWorldViewHost(nullptr);
-        pgWorldView = &view_;
+        viewInstall_.emplace(pgWorldView, &view_);
         ResetFrameTiming();
         view_.AttachRasterizer(raster_.get(), 1);
         view_.SetViewport(0, 0, 480, 640);
@@ -81,7 +81,7 @@ protected:
     }
     void TearDown() override {
         (void)view_.UnloadWorld();
-        pgWorldView = nullptr;
+        viewInstall_.reset();
         gShowFrameRate = 0;
         gDebugDisplay = 0;
         gnDebugLevel = 0;
@@ -94,6 +94,7 @@ protected:
     std::unique_ptr<AAFont> font_;
     std::optional<testkit::ScopedInstall<AAFont>> fontInstall_;
     WorldView view_;
+    std::optional<testkit::ScopedInstall<WorldView>> viewInstall_;
 };
 
 TEST_F(WorldViewFrameTest, TheWindowsArePaintedIntoTheBackBufferAndTheCanvasComesBack) {
@@ -132,15 +133,15 @@ int CountCall(void* argument) {
 }
 
 TEST_F(WorldViewFrameTest, WithoutAWindowManagerTheCallbackStillRuns) {
-    WinMan* saved = pgWinMan;
-    pgWinMan = nullptr;
-    EXPECT_EQ(PointScreenAtBackBuffer(1), 0);
-    int calls = 0;
-    PaintWindowsOverFrame(CountCall, &calls);
-    EXPECT_EQ(calls, 1);
-    PointScreenAtPrimary();
-    ShowPointerAfterFrame();
-    pgWinMan = saved;
+    {
+        testkit::ScopedInstall<WinMan> noWinMan(pgWinMan, nullptr);
+        EXPECT_EQ(PointScreenAtBackBuffer(1), 0);
+        int calls = 0;
+        PaintWindowsOverFrame(CountCall, &calls);
+        EXPECT_EQ(calls, 1);
+        PointScreenAtPrimary();
+        ShowPointerAfterFrame();
+    }
     EXPECT_EQ(Screen()->pixels, video_->frontMemory);
 }
 

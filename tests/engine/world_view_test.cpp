@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,13 +135,13 @@ class WorldViewTest : public D3DTest {
 protected:
     WorldViewTest() {
         SetWorldViewHost(&host_);
-        pgWorldView = &view_;
+        viewInstall_.emplace(pgWorldView, &view_);
         ResetFrameTiming();
         gTextureMemTotal = gTextureMemFree = 0;
     }
     ~WorldViewTest() override {
         (void)view_.UnloadWorld();
-        pgWorldView = nullptr;
+        viewInstall_.reset();
         SetWorldViewHost(nullptr);
         gShowFrameRate = 0;
         gDebugDisplay = 0;
@@ -165,6 +166,7 @@ protected:
 
     RecordingHost host_;
     WorldView view_;
+    std::optional<testkit::ScopedInstall<WorldView>> viewInstall_;
     RecordingRasterizer fake_;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/headless_backend.h"
 #include "platform/message_box.h"
 #include "platform/resource_module.h"
+#include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
@@ -202,17 +203,9 @@ public:
 class HintScreenTest : public GameEventsTest {
 protected:
     HintScreenTest() : scoped_(host_) {
-        pgRes = &resources_;
-        pgUserSettings = &settings_;
-        pgFileManager = &files_;
         std::filesystem::create_directories(drive_.Host("players"));
         settings_.hints = 1;
         gGameState.restartRequest = 0;
-    }
-    ~HintScreenTest() override {
-        pgRes = nullptr;
-        pgUserSettings = nullptr;
-        pgFileManager = nullptr;
     }
     // The boxes the headless back end showed.
     static std::vector<plat::MessageBoxLog::Shown> Boxes() {
@@ -229,6 +222,9 @@ protected:
     bool installed_ = InstallProgramResources();
     Resource32 resources_{plat::GetModuleHandle(nullptr)};
     GameSettings settings_{"Dak.ini"};
+    testkit::ScopedInstall<Resource32> installRes_{pgRes, &resources_};
+    testkit::ScopedInstall<GameSettings> installSettings_{pgUserSettings, &settings_};
+    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
 };
 
 TEST_F(HintScreenTest, ShownAtEntertainmentWithHintsOn) {

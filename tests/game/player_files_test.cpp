@@ -24,6 +24,7 @@
 #include "platform/local_time.h"
 #include "platform/resource_module.h"
 #include "testkit/save_game_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
 #include "windows/resource32.h"
 
@@ -70,18 +71,12 @@ protected:
           time_(FixedTime()) {
         fs::create_directories(drive_.Host("players"));
         fs::create_directories(drive_.Host("games"));
-        pgFileManager = &files_;
-        pgUserSettings = &settings_;
         std::memset(settings_.lastPlayer, 0, sizeof settings_.lastPlayer);
         gGameState.NewPlayer("Ann", 0);
         gGameState.ResetGame();
         gGameState.stateChanged = 0;
     }
-    ~PlayerFilesTest() override {
-        files_.CloseAll();
-        pgFileManager = nullptr;
-        pgUserSettings = nullptr;
-    }
+    ~PlayerFilesTest() override { files_.CloseAll(); }
 
     void Put(const std::string& relative, const std::vector<uint8_t>& bytes) {
         drive_.Put(relative, AsText(bytes));
@@ -109,6 +104,8 @@ protected:
     plat::ScopedLocalTime time_;
     FileManager files_{16};
     GameSettings settings_{"Dak.ini"};
+    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
+    testkit::ScopedInstall<GameSettings> installSettings_{pgUserSettings, &settings_};
 };
 
 TEST_F(PlayerFilesTest, PlayerFileRoundTrip) {
@@ -400,12 +397,13 @@ TEST_F(PlayerFilesTest, NextSaveNumber) {
 TEST_F(PlayerFilesTest, EmergencySaveAndResumeSave) {
     ASSERT_TRUE(InstallProgramResources());
     Resource32 resources(plat::GetModuleHandle(nullptr));
-    pgRes = &resources;
-    EXPECT_EQ(gGameState.HasResumeSave(), 0);
-    gGameState.stateChanged = 1;
-    gGameState.SetByteVar(9, 42);
-    EXPECT_EQ(gGameState.EmergencySave(), 0);
-    pgRes = nullptr;
+    {
+        testkit::ScopedInstall<Resource32> installRes(pgRes, &resources);
+        EXPECT_EQ(gGameState.HasResumeSave(), 0);
+        gGameState.stateChanged = 1;
+        gGameState.SetByteVar(9, 42);
+        EXPECT_EQ(gGameState.EmergencySave(), 0);
+    }
     EXPECT_EQ(gGameState.stateChanged, 0);
     EXPECT_EQ(gGameState.HasResumeSave(), 1);
     SaveGameHeader header;

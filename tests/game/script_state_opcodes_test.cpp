@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/game_services.h"
@@ -31,9 +32,8 @@ protected:
         gGameState.stateChanged = 0;
         gGameState.NewPlayer("Ann", 0);
         std::filesystem::create_directories(drive_.Host("players"));
-        pgFileManager = &files_;
+        installFiles_.emplace(pgFileManager, &files_);
     }
-    ~ScriptStateOpcodesTest() override { pgFileManager = nullptr; }
 
     // Assembles 'body' as entry 0 and runs it.
     void Run(const std::string& body) {
@@ -66,6 +66,7 @@ protected:
     testkit::ScopedInstall<Inventory> installInventory_{pgInventory, &inventory_};
     testkit::ScopedInstall<TravelStrip> installStrip_{pgTravelStrip, &strip_};
     testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
+    std::optional<testkit::ScopedInstall<FileManager>> installFiles_;
 };
 
 // Opcodes of control flow, variables and game state that fall through to the next

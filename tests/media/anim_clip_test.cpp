@@ -8,6 +8,7 @@
 #include "flic_fixture.h"
 #include "graphics/screen_canvas.h"
 #include "testkit/library_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
 
 namespace {
@@ -46,7 +47,6 @@ Clip MakeClip(uint32_t seed) {
 class AnimClipTest : public testing::Test {
 protected:
     AnimClipTest() {
-        pgFileManager = &files;
         look = MakeClip(1);
         get = MakeClip(2);
         EXPECT_TRUE(testkit::WriteLibraryFile(drive.Host("GRAPHICS.LS"),
@@ -61,10 +61,7 @@ protected:
         target = MakeCanvas(16, 20, 12);
         FillDistinct(*target, 11);
     }
-    ~AnimClipTest() override {
-        EXPECT_EQ(files.CloseAll(), 0);
-        pgFileManager = nullptr;
-    }
+    ~AnimClipTest() override { EXPECT_EQ(files.CloseAll(), 0); }
 
     void ExpectPicture(const std::vector<uint8_t>& picture, int32_t x0, int32_t y0) {
         for (int y = 0; y < H; ++y)
@@ -75,6 +72,7 @@ protected:
 
     testkit::TempDrive drive{'C'};
     FileManager files{16};
+    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files};
     Clip look, get;
     std::unique_ptr<Canvas> target;
 };

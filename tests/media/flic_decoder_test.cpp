@@ -9,6 +9,7 @@
 #include "graphics/blend_tables.h"
 #include "media/flic_lines.h"
 #include "testkit/library_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST(FlicDecoder, PlainFileLibraryStreamAndMemoryDrawAlike) {
     const Film film = MakeFilm();
     testkit::TempDrive drive('C');
     FileManager files(16);
-    pgFileManager = &files;
+    testkit::ScopedInstall<FileManager> install(pgFileManager, &files);
     drive.Put("ANIM.FLC", std::string(film.bytes.begin(), film.bytes.end()));
     ASSERT_TRUE(testkit::WriteLibraryFile(
         drive.Host("ANIMS.LS"), {{"FIRST.BIN", "0123456789"},
@@ -119,19 +120,19 @@ TEST(FlicDecoder, PlainFileLibraryStreamAndMemoryDrawAlike) {
         files.Close(library);
     }
     EXPECT_EQ(files.OpenCount(), 0);  // the plain file was closed by its decoder
-    pgFileManager = nullptr;
 }
 
 TEST(FlicDecoder, MissingFileOrManagerLeavesItInvalid) {
     testkit::TempDrive drive('C');
     FileManager files(16);
-    pgFileManager = &files;
     auto target = MakeCanvas(16, 8, 8);
-    FlicDecoder missing("NONE.FLC", target.get(), 0, 0, 256);
-    EXPECT_FALSE(missing.IsValid());
-    EXPECT_EQ(missing.NextFrame(), 0);
-    EXPECT_EQ(missing.Seek(0), 0);
-    pgFileManager = nullptr;
+    {
+        testkit::ScopedInstall<FileManager> install(pgFileManager, &files);
+        FlicDecoder missing("NONE.FLC", target.get(), 0, 0, 256);
+        EXPECT_FALSE(missing.IsValid());
+        EXPECT_EQ(missing.NextFrame(), 0);
+        EXPECT_EQ(missing.Seek(0), 0);
+    }
     FlicDecoder noManager("NONE.FLC", target.get(), 0, 0, 256);
     EXPECT_FALSE(noManager.IsValid());
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/code_library.h"
 #include "platform/midi_library.h"
 #include "testkit/library_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
 #include "windows/msg_box.h"
 
@@ -215,11 +217,9 @@ protected:
     size_t boxesBefore_ = 0;
     void SetUp() override {
         gFake = &fake;
-        previousFiles = pgFileManager;
-        pgFileManager = &files;
-        previousSettings = pgUserSettings;
+        installFiles_.emplace(pgFileManager, &files);
         settings.midiDriverName[0] = '\0';
-        pgUserSettings = &settings;
+        installSettings_.emplace(pgUserSettings, &settings);
         boxesBefore_ = AllBoxes().size();
         WriteThemes(Table({{0, {1, 2, 3}}, {2, {3, 5}}}));
     }
@@ -233,8 +233,8 @@ protected:
         gMusicBranchPending = gMusicSegmentEnded = 0;
         gMusicSongLoaded = 0;
         files.CloseAll();
-        pgFileManager = previousFiles;
-        pgUserSettings = previousSettings;
+        installFiles_.reset();
+        installSettings_.reset();
         gFake = nullptr;
     }
 
@@ -261,8 +261,8 @@ protected:
     testkit::TempDrive drive{'C'};
     FileManager files{16};
     GameSettings settings{"wardhall.ini"};
-    FileManager* previousFiles = nullptr;
-    GameSettings* previousSettings = nullptr;
+    std::optional<testkit::ScopedInstall<FileManager>> installFiles_;
+    std::optional<testkit::ScopedInstall<GameSettings>> installSettings_;
 };
 
 TEST_F(MusicTest, OpenChoosesTheNamedDriverAndListsTheRest) {

@@ -85,13 +85,13 @@ bool ReplaceGameFile(const std::string& gamePath, std::span<const uint8_t> bytes
     }
     if (host.exists && (host.isDirectory ||
                         (plat::GetFileAttributes(full.c_str()) & plat::FILE_ATTRIBUTE_READONLY))) {
-        ReportFailure("%s was not saved: the file is read-only\n", gamePath.c_str());
+        ReportFailure("%s was not saved: the file is read-only\n", host.path.c_str());
         return false;
     }
     const std::string content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!plat::ReplaceFileAtomically(host.path, content)) {
         ReportFailure("%s was not saved: writing failed (is the disk full?); the old file stays\n",
-                      gamePath.c_str());
+                      host.path.c_str());
         return false;
     }
     return true;

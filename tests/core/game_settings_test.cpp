@@ -14,7 +14,9 @@
 #include <functional>
 #include <string>
 
+#include "core/debug_log.h"
 #include "core/disc_locator.h"
+#include "platform/debug_output.h"
 #include "testkit/scoped_file_size_limit.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/temp_drive.h"
@@ -319,13 +321,22 @@ TEST_F(GameSettingsTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
     EXPECT_EQ(leftovers(), 0);
 }
 
-// A settings file marked read-only is refused and kept, as player files and saves are.
+// A settings file marked read-only is refused and kept, as player files and saves are; the
+// game says nothing, so the reason goes to standard error even without debug output.
 TEST_F(GameSettingsTest, AReadOnlyFileIsNotReplaced) {
-    GameSettings settings = ReadFrom("[DIGI]\nVolume=40\n");
-    ASSERT_EQ(::chmod(dir_.File("Dak.ini").c_str(), 0444), 0);
+    ASSERT_TRUE(WriteTextFile(dir_.File("ReadOnly.ini"), "[DIGI]\nVolume=40\n"));
+    GameSettings settings("ReadOnly.ini");
+    settings.Read(0);
+    ASSERT_EQ(::chmod(dir_.File("ReadOnly.ini").c_str(), 0444), 0);
     settings.soundVolume = 90;
+    const int level = gnDebugLevel;
+    gnDebugLevel = 0;
+    plat::ScopedDebugCapture capture;
     EXPECT_EQ(settings.Write(), 0);
-    EXPECT_EQ(ReadTextFile(dir_.File("Dak.ini")), "[DIGI]\nVolume=40\n");
+    gnDebugLevel = level;
+    EXPECT_EQ(ReadTextFile(dir_.File("ReadOnly.ini")), "[DIGI]\nVolume=40\n");
+    EXPECT_TRUE(capture.Contains("Wardhall: the settings were not saved to C:\\ReadOnly.ini"))
+        << capture.Text();
 }
 
 TEST_F(GameSettingsTest, DebugLevelZeroLeavesTheFilesWord) {

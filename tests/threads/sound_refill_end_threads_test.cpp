@@ -72,8 +72,9 @@ TEST(SoundRefillThreads, StreamsAndSoundsEndByThemselvesWhileTheInterfaceChanges
         sound.Play(kStreamChannel);
 
         int rounds = 0;
-        while (sound.GetState(kStreamChannel) == kSoundPlaying ||
-               sound.GetState(ending) == kSoundPlaying) {
+        // Channels are freed when their sounds end by themselves (stopped on the way there).
+        while (sound.GetState(kStreamChannel) != kSoundFree ||
+               sound.GetState(ending) != kSoundFree) {
             sound.Pause(looping);
             EXPECT_EQ(sound.GetState(looping), kSoundPaused);
             sound.SetVolume(looping, static_cast<float>(rounds % 10) / 10.0f);
@@ -83,9 +84,6 @@ TEST(SoundRefillThreads, StreamsAndSoundsEndByThemselvesWhileTheInterfaceChanges
             std::this_thread::yield();
             ++rounds;
         }
-        // Channels are freed when their sounds end by themselves.
-        EXPECT_EQ(sound.GetState(kStreamChannel), kSoundFree);
-        EXPECT_EQ(sound.GetState(ending), kSoundFree);
         EXPECT_EQ(sound.GetState(looping), kSoundPlaying);  // it never ends by itself
         EXPECT_EQ(files.OpenCount(), 0);                    // the ended stream closed its file
     }

@@ -40,16 +40,16 @@ CharacterScene::~CharacterScene() = default;
 int CharacterScene::ReadMapRecord(const char* library, const char* member) {
     FileEntry* file = pgFileManager ? pgFileManager->Open(library, plat::OF_READ) : nullptr;
     if (!file) {
-        DebugPrint(1, "CharacterScene: library %s cannot be opened\n",
-                   library ? library : "(null)");
+        ReportFailure("CharacterScene: library %s cannot be opened\n",
+                      library ? library : "(null)");
         return 0;
     }
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kRecordCapacity]());
     const int32_t size = pgFileManager->ReadMemberInto(file, member, buffer.get(), kRecordCapacity);
     pgFileManager->Close(file);
     if (size < 0) {
-        DebugPrint(1, "CharacterScene: %s of %s cannot be read or exceeds %d bytes\n", member,
-                   library, kRecordCapacity);
+        ReportFailure("CharacterScene: %s of %s cannot be read or exceeds %d bytes\n", member,
+                      library, kRecordCapacity);
         return 0;
     }
     record_ = std::move(buffer);
@@ -119,14 +119,14 @@ int CharacterScene::LoadScript(int character, std::span<const uint8_t> record) {
     const std::string program = MapMemberName('c', script);
     if (!listsRead || in.Failed() || program.empty() ||
         !vm->LoadProgram("char.ls", program.c_str())) {
-        DebugPrint(1, "CharacterScene: program %d of scene %d is missing\n", script, character);
+        ReportFailure("CharacterScene: program %d of scene %d is missing\n", script, character);
         (void)vm->LoadProgramBytes(nullptr, 0);
         return 0;
     }
     // Movies come first here; a room section has its speech lines first.
     if (!ReadFilePairs(in, vm->movieFiles, kScriptFileCapacity, "movie") ||
         !ReadFilePairs(in, vm->speechFiles, kScriptFileCapacity, "speech")) {
-        DebugPrint(1, "CharacterScene: file tables of scene %d are damaged\n", character);
+        ReportFailure("CharacterScene: file tables of scene %d are damaged\n", character);
         return 0;
     }
     gGameState.GetCharacterFlags(character, topicFlags_);

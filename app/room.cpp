@@ -42,7 +42,7 @@ Room::~Room() = default;
 int Room::ReadRoomMap(const char* library, const char* member) {
     FileEntry* file = pgFileManager ? pgFileManager->Open(library, plat::OF_READ) : nullptr;
     if (!file) {
-        DebugPrint(1, "Room: library %s cannot be opened\n", library ? library : "(null)");
+        ReportFailure("Room: library %s cannot be opened\n", library ? library : "(null)");
         return 0;
     }
     // Read aside, so that a member that fails leaves the record as it was.
@@ -50,13 +50,13 @@ int Room::ReadRoomMap(const char* library, const char* member) {
     const int32_t size = pgFileManager->ReadMemberInto(file, member, buffer.get(), kRecordCapacity);
     pgFileManager->Close(file);
     if (size < 0) {
-        DebugPrint(1, "Room: %s of %s cannot be read or exceeds %d bytes\n", member, library,
-                   kRecordCapacity);
+        ReportFailure("Room: %s of %s cannot be read or exceeds %d bytes\n", member, library,
+                      kRecordCapacity);
         return 0;
     }
     if (size < kViewpointsOffset + kCameraStateSize) {
-        DebugPrint(1, "Room: %s of %s is too short (%d bytes) for its first viewpoint\n", member,
-                   library, size);
+        ReportFailure("Room: %s of %s is too short (%d bytes) for its first viewpoint\n", member,
+                      library, size);
         return 0;
     }
     std::memcpy(buffer.get() + kViewpointsOffset, gGameState.Record() + kCameraOffset,
@@ -99,7 +99,7 @@ int Room::Load(int room, int viewpoint, int /*unused*/) {
     if (offset <= recordSize_)
         section = Record().subspan(offset);
     else
-        DebugPrint(1, "Room: section of room %d at %u lies outside its record\n", room, offset);
+        ReportFailure("Room: section of room %d at %u lies outside its record\n", room, offset);
     if (!ParseRoomSection(room, viewpoint, section))
         DebugPrint(1, "Room: room %d loaded incompletely\n", room);
     if (room > 0) SetViewpoint(viewpoint);
@@ -142,7 +142,7 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
     const bool listsRead = SkipWordList(in) && SkipWordList(in);
     const int16_t script = in.I16();
     if (!listsRead || in.Failed()) {
-        DebugPrint(1, "Room: section of room %d ends before its program number\n", room);
+        ReportFailure("Room: section of room %d ends before its program number\n", room);
         (void)vm->LoadProgramBytes(nullptr, 0);
         return 0;
     }
@@ -155,7 +155,7 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
     else
         (void)vm->LoadProgramBytes(nullptr, 0);
     if (!loaded) {
-        DebugPrint(1, "Room: program %d of room %d is missing\n", script, room);
+        ReportFailure("Room: program %d of room %d is missing\n", script, room);
         return 0;
     }
 
@@ -172,7 +172,7 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
         ReadTable(in, [vm](const uint8_t* p, size_t n) { return vm->LoadObjectTable(p, n); });
     const int16_t gamma = in.I16();
     if (!tablesRead || in.Failed()) {
-        DebugPrint(1, "Room: tables of room %d are damaged\n", room);
+        ReportFailure("Room: tables of room %d are damaged\n", room);
         return 0;
     }
 
@@ -183,7 +183,7 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
         } else {
             std::string path;
             if (!DataFilePath(world, 0, path)) {
-                DebugPrint(1, "Room: no world file for directory %d of room %d\n", world, room);
+                ReportFailure("Room: no world file for directory %d of room %d\n", world, room);
                 return 0;
             }
             const std::string stem = path.substr(0, path.find('.'));

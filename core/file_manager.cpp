@@ -200,8 +200,8 @@ void FileManager::ReadLibraryDirectory(FileEntry& entry) {
     std::vector<uint8_t> raw;
     if (header.IsIndex() && header.entryCount >= 1) {
         if (start + length > entry.fileSize) {
-            DebugPrint(1, "FileManager: directory of %s (%d entries) runs past its end\n",
-                       entry.FullPath().c_str(), header.entryCount);
+            ReportFailure("FileManager: directory of %s (%d entries) runs past its end\n",
+                          entry.FullPath().c_str(), header.entryCount);
         } else if (Seek(&entry, static_cast<int32_t>(start), plat::FILE_BEGIN) == start) {
             raw.resize(static_cast<size_t>(length));
             if (Read(&entry, raw.data(), static_cast<int32_t>(length)) != length) raw.clear();

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "core/debug_log.h"
 #include "core/disc_locator.h"
+#include "platform/atomic_file.h"
 #include "platform/profile.h"
 
 std::string gszCurrentDir;
@@ -74,17 +77,17 @@ int ReadWord(const char* section, const char* key, const SettingWord* table, int
     return GameSettings::LookupWord(text, table, defaultValue);
 }
 
-int WriteWord(const char* section, const char* key, const SettingWord* table, int value,
-              int defaultValue, const char* path) {
+const char* WordOf(const char* section, const char* key, const SettingWord* table, int value,
+                   int defaultValue) {
     const SettingWord* fallback = nullptr;
     for (const SettingWord* entry = table; entry->word; ++entry) {
-        if (entry->value == value) return WriteIniString(section, key, entry->word, path);
+        if (entry->value == value) return entry->word;
         if (entry->value == defaultValue) fallback = entry;
     }
     // A value outside the table has no word; the default's word keeps the file readable.
     DebugPrint(1, "Settings: %s %s=%d has no word, writing %s\n", section, key, value,
                fallback->word);
-    return WriteIniString(section, key, fallback->word, path);
+    return fallback->word;
 }
 
 int ReadInt(const char* section, const char* key, int defaultValue, const char* path) {
@@ -236,6 +239,8 @@ const SettingKey kSettingKeys[] = {
 void GameSettings::Read(int flag) {
     const std::string pathText = Path();
     const char* path = pathText.c_str();
+    // Temporary files of a write that was killed are of no use to anyone.
+    plat::RemoveStaleTemporaries(plat::ResolveProfilePath(path));
     for (const SettingKey& k : kSettingKeys) {
         if (k.readAtStartOnly && flag != 1) continue;
         switch (k.kind) {
@@ -315,62 +320,63 @@ void GameSettings::ReadArea(const char* path) {
 }
 
 int GameSettings::Write() {
-    const std::string pathText = Path();
-    const char* path = pathText.c_str();
-    // Every key is tried; one that failed makes the whole write fail.
-    bool ok = true;
+    // All keys go in one replacement of the file: a kill at any moment leaves the old file or
+    // the new one, never a mix.
+    std::vector<plat::ProfileKeyValue> keys;
+    const auto put = [&keys](const char* section, const char* key, std::string value) {
+        keys.push_back({section, key, std::move(value)});
+    };
     for (const SettingKey& k : kSettingKeys) {
         if (k.readAtStartOnly) continue;
-        int written = 1;
         switch (k.kind) {
             case KeyKind::kInt:
-                written = WriteIniInt(k.section, k.key, this->*k.number, path);
+                put(k.section, k.key, std::to_string(this->*k.number));
                 break;
             case KeyKind::kWord:
-                written =
-                    WriteWord(k.section, k.key, k.words, this->*k.number, k.defaultValue, path);
+                put(k.section, k.key,
+                    WordOf(k.section, k.key, k.words, this->*k.number, k.defaultValue));
                 break;
-            case KeyKind::kText:
-                written = WriteIniString(k.section, k.key, k.text(*this).data(), path);
+            case KeyKind::kText: {
+                const std::span<char> field = k.text(*this);
+                put(k.section, k.key,
+                    std::string(field.data(), strnlen(field.data(), field.size())));
                 break;
+            }
             case KeyKind::kDebugWord:
                 // At level 0 the word in the file is left as it is.
                 if (debugLevel >= 1 && debugLevel <= 5)
-                    written =
-                        WriteIniString(k.section, k.key, gDebugModeWords[debugLevel - 1], path);
+                    put(k.section, k.key, gDebugModeWords[debugLevel - 1]);
                 break;
-            case KeyKind::kHex:
-                written = WriteIniHex(k.section, k.key, mciDisplay, path);
+            case KeyKind::kHex: {
+                char hex[16];
+                std::snprintf(hex, sizeof(hex), "0x%x", static_cast<unsigned>(mciDisplay));
+                put(k.section, k.key, hex);
                 break;
+            }
             case KeyKind::kArea: {
                 char area[96];
                 std::snprintf(area, sizeof(area), "%d %d %lld %lld", mciArea[0], mciArea[1],
                               WrapDistance(mciArea[0], mciArea[2]),
                               WrapDistance(mciArea[1], mciArea[3]));
-                written = WriteIniString(k.section, k.key, area, path);
+                put(k.section, k.key, area);
                 break;
             }
             case KeyKind::kDiscMap:
-                written = WriteDiscMap(path) ? 1 : 0;
+                for (int disc = 1; disc <= std::min(discCount, kMaxDiscs); ++disc) {
+                    char key[16];
+                    std::snprintf(key, sizeof(key), "Disk%d", disc);
+                    const char letter = discMap[disc - 1];
+                    put("CD_MAP", key, letter ? std::string(1, letter) : std::string());
+                }
                 break;
             case KeyKind::kKeyBindings:
                 break;
         }
-        ok = written != 0 && ok;
     }
-    return ok ? 1 : 0;
-}
-
-bool GameSettings::WriteDiscMap(const char* path) {
-    bool ok = true;
-    const int count = std::min(discCount, kMaxDiscs);
-    for (int disc = 1; disc <= count; ++disc) {
-        char key[16];
-        const char letter[2] = {discMap[disc - 1], '\0'};
-        std::snprintf(key, sizeof(key), "Disk%d", disc);
-        ok = WriteIniString("CD_MAP", key, letter, path) != 0 && ok;
-    }
-    return ok;
+    const std::string path = Path();
+    if (plat::WritePrivateProfileKeys(keys, path.c_str())) return 1;
+    ReportFailure("the settings were not saved to %s; the old file stays\n", path.c_str());
+    return 0;
 }
 
 void GameSettings::CopyFrom(const GameSettings& other) {

@@ -1,5 +1,5 @@
 // The game's options: one GameSettings record per settings file (the defaults and the user's),
-// read and written key by key through the profile-file functions.
+// read key by key through the profile-file functions and written whole in one replacement.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +48,8 @@ public:
     // Reads the record's file; flag 1 also reads VERSIONINFO and KEYBOARD and leaves the disc
     // map as read, flag 0 checks the disc map against the drives present.
     void Read(int flag);
-    // Writes the record's file; 1 when every key was written, 0 when any failed.
+    // Writes the record's file in one replacement; 1 when written, 0 when it failed and the old
+    // file stays.
     [[nodiscard]] int Write();
     // Copies every field, the file name included.
     void CopyFrom(const GameSettings& other);
@@ -129,7 +130,6 @@ private:
     void ReadKeyBindings(const char* path);
     void ReadDiscMap(const char* path);
     void ReadArea(const char* path);
-    [[nodiscard]] bool WriteDiscMap(const char* path);
 };
 
 extern GameSettings* pgDefaultSettings;

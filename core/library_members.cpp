@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kMaxUnpackedSize = 64 << 20;
 
 int32_t Refuse(const char* name, const char* why) {
-    DebugPrint(1, "FileManager: member %s %s\n", name, why);
+    ReportFailure("FileManager: member %s %s\n", name, why);
     return -1;
 }
 
@@ -24,7 +24,7 @@ uint8_t* Allocate(int32_t size) {
 // A stream that ends before the unpacked size leaves no unwritten bytes behind: the rest is 0.
 void ZeroShortTail(const char* name, uint8_t* buffer, int32_t got, int32_t unpacked) {
     if (got >= unpacked) return;
-    DebugPrint(1, "FileManager: member %s unpacked to %d of %d bytes\n", name, got, unpacked);
+    ReportFailure("FileManager: member %s unpacked to %d of %d bytes\n", name, got, unpacked);
     std::memset(buffer + got, 0, static_cast<size_t>(unpacked - got));
 }
 

@@ -80,17 +80,18 @@ bool ReplaceGameFile(const std::string& gamePath, std::span<const uint8_t> bytes
     plat::HostPath host;
     if (!plat::GetFullPathName(plat::AsciiUpper(gamePath), full) ||
         plat::ResolveHostPath(full, host) != plat::ERROR_SUCCESS) {
-        DebugPrint(1, "GameState: cannot reach %s\n", gamePath.c_str());
+        ReportFailure("%s was not saved: its folder cannot be reached\n", gamePath.c_str());
         return false;
     }
     if (host.exists && (host.isDirectory ||
                         (plat::GetFileAttributes(full.c_str()) & plat::FILE_ATTRIBUTE_READONLY))) {
-        DebugPrint(1, "GameState: %s cannot be replaced\n", gamePath.c_str());
+        ReportFailure("%s was not saved: the file is read-only\n", host.path.c_str());
         return false;
     }
     const std::string content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!plat::ReplaceFileAtomically(host.path, content)) {
-        DebugPrint(1, "GameState: writing %s failed; the old file stays\n", gamePath.c_str());
+        ReportFailure("%s was not saved: writing failed (is the disk full?); the old file stays\n",
+                      host.path.c_str());
         return false;
     }
     return true;

@@ -109,18 +109,18 @@ Font* LoadFontFile(const char* fileName) {
     if (fileName == nullptr) return nullptr;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName, "rb"));
     if (!file) {
-        DebugPrint(1, "LoadFontFile: cannot open %s\n", fileName);
+        ReportFailure("LoadFontFile: cannot open %s\n", fileName);
         return nullptr;
     }
     uint8_t raw[FontHeader::kSize];
     if (std::fread(raw, 1, sizeof raw, file.get()) != sizeof raw) {
-        DebugPrint(1, "LoadFontFile: %s is shorter than a font header\n", fileName);
+        ReportFailure("LoadFontFile: %s is shorter than a font header\n", fileName);
         return nullptr;
     }
     const FontHeader header = FontHeader::Read(raw);
     std::unique_ptr<uint8_t[]> bits(new uint8_t[header.StripBytes()]);
     if (std::fread(bits.get(), 1, header.StripBytes(), file.get()) != header.StripBytes()) {
-        DebugPrint(1, "LoadFontFile: %s is shorter than its glyph strip\n", fileName);
+        ReportFailure("LoadFontFile: %s is shorter than its glyph strip\n", fileName);
         return nullptr;
     }
     auto* font = new Font;

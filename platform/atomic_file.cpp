@@ -1,15 +1,20 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include "platform/debug_output.h"
 #include "platform/paths.h"
 
 namespace plat {
@@ -67,17 +72,93 @@ bool WriteAll(int fd, const std::string& content) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kTempSuffixLength = 7;  // ".XXXXXX" as mkstemp fills it
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "<name>.XXXXXX" with the six letters and digits mkstemp puts in place of the X's.
+bool IsTempNameOf(std::string_view entry, std::string_view name) {
+    if (entry.size() != name.size() + kTempSuffixLength || !entry.starts_with(name) ||
+        entry[name.size()] != '.')
+        return false;
+    for (char c : entry.substr(name.size() + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// Removes one stale temporary file: ours, a plain file, and not locked by a writer that still
+// runs (a writer holds its lock from creation to rename; the system drops it when the writer dies).
+void RemoveIfStale(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened;
+    struct stat named;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        if (::unlink(path.c_str()) == 0)
+            OutputDebugString("atomic file: removed " + path + " left by a write that stopped\n");
+    }
+    ::close(fd);
+}
+
+// Makes the rename itself last: without it a crash may bring back the old directory entry.
+void SyncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        OutputDebugString("atomic file: cannot sync the folder " + directory + "\n");
+    if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::string name = NameOf(path);
+    if (name.empty()) return;
+    const std::string directory = DirectoryOf(path);
+    std::vector<std::string> stale;
+    if (DIR* dir = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (IsTempNameOf(entry->d_name, name)) stale.push_back(entry->d_name);
+        ::closedir(dir);
+    }
+    for (const std::string& entry : stale)
+        RemoveIfStale(directory + "/" + entry);
+}
+
 bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    // mkstemp gives a name no other writer uses, in the same directory so rename stays atomic.
     struct stat old;
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    // The system refuses to replace a read-only file; so do we, even for a super-user.
+    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) {
+        OutputDebugString("atomic file: " + path + " is read-only; not replaced\n");
+        errno = EACCES;
+        return false;
+    }
+    const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
+    RemoveStaleTemporaries(path);
+    // mkstemp gives a name no other writer uses, in the same directory so rename stays atomic.
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
+    // Held until the rename is done, so no other writer takes this file for a stale one.
+    (void)::flock(fd, LOCK_EX);
     bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
+    ::close(fd);  // the data was synced above, so closing reports nothing new
+    if (ok) SyncDirectory(DirectoryOf(path));
     return ok;
 }
 

@@ -22,10 +22,16 @@ struct FileForUpdate {
 };
 [[nodiscard]] FileForUpdate ReadFileForUpdate(const std::string& path);
 
-// Writes 'content' to a temporary file beside 'path', then renames it over 'path'. The old file
-// stays as it was when anything fails. A replaced file keeps its permission bits; a new one
-// gets 0644. Returns true on success.
+// Writes 'content' to a temporary file beside 'path' ("<path>.XXXXXX"), syncs it, renames it
+// over 'path' and syncs the folder. The old file stays as it was when anything fails, and a
+// read-only file is refused. A replaced file keeps its permission bits; a new one gets 0644.
+// Temporary files of 'path' left by writes that were killed are removed first. Returns true on
+// success.
 [[nodiscard]] bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+
+// Removes the temporary files of 'path' that writes left when they were killed: only names of
+// our own pattern beside 'path', plain files of this user that no running writer holds.
+void RemoveStaleTemporaries(const std::string& path);
 
 // The same for a path in the game's form (drive letter, backslashes, any letter case). False,
 // with the old file kept, when the path does not resolve or the write fails.

@@ -287,11 +287,12 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
     return static_cast<uint32_t>(length);
 }
 
-int WritePrivateProfileString(const char* section, const char* key, const char* value,
-                              const char* fileName) {
-    // Every write goes straight to the file, so there is no cache to flush.
-    if (!section && !key && !value) return 0;
-    if (!section) return 0;
+namespace {
+
+// Reads the file once, makes every change to its text and replaces it once, so a reader or a
+// kill sees the file from before all the changes or after them all.
+template <typename Change>
+int EditProfileFile(const char* fileName, Change change) {
     std::lock_guard<std::mutex> lock(ProfileMutex());
     const std::string path = ResolveProfilePath(fileName);
     if (path.empty()) return 0;
@@ -302,10 +303,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         return 0;
     }
     ProfileText text = ParseText(old.bytes);
-    if (key)
-        SetKey(text, section, key, value);
-    else
-        RemoveSection(text, section);
+    change(text);
     if (old.status == FileReadStatus::kMissing && IsBareName(fileName)) {
         // The real system's Windows directory always exists; ours is made on first use.
         std::error_code error;
@@ -316,6 +314,28 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int WritePrivateProfileString(const char* section, const char* key, const char* value,
+                              const char* fileName) {
+    // Every write goes straight to the file, so there is no cache to flush.
+    if (!section && !key && !value) return 0;
+    if (!section) return 0;
+    return EditProfileFile(fileName, [&](ProfileText& text) {
+        if (key)
+            SetKey(text, section, key, value);
+        else
+            RemoveSection(text, section);
+    });
+}
+
+int WritePrivateProfileKeys(std::span<const ProfileKeyValue> keys, const char* fileName) {
+    return EditProfileFile(fileName, [&](ProfileText& text) {
+        for (const ProfileKeyValue& k : keys)
+            SetKey(text, k.section.c_str(), k.key.c_str(), k.value ? k.value->c_str() : nullptr);
+    });
 }
 
 }  // namespace plat

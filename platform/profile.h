@@ -2,6 +2,8 @@
 // found without regard to case, a file named without a directory kept in the "Windows directory".
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 
 #include "platform/win_types.h"
@@ -31,6 +33,16 @@ UINT GetPrivateProfileString(const char* section, const char* key, const char* d
 // replaced atomically: written to a temporary file, then renamed over the old one.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
+
+// Sets several keys in one replacement of the file, each as WritePrivateProfileString would, in
+// order: a reader, or a kill at any moment, finds the file as it was before or after them all.
+// Returns 1 on success, 0 (with the file unchanged) on failure.
+struct ProfileKeyValue {
+    std::string section;
+    std::string key;
+    std::optional<std::string> value;  // none removes the key
+};
+BOOL WritePrivateProfileKeys(std::span<const ProfileKeyValue> keys, const char* fileName);
 
 // The host path a profile file name stands for: '\' becomes '/', a bare name goes to the
 // Windows directory, a relative one to the current directory, and every component that does not

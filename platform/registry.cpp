@@ -171,6 +171,7 @@ void EnsureLoaded(Registry& registry) {
     if (registry.loaded) return;
     registry.loaded = true;
     if (registry.file.empty()) registry.file = DefaultFile();
+    RemoveStaleTemporaries(registry.file);
     const FileForUpdate file = ReadFileForUpdate(registry.file);
     registry.unreadable = file.status == FileReadStatus::kUnreadable;
     if (registry.unreadable)
@@ -206,13 +207,19 @@ RegistryValue* FindValue(RegistryKey& key, std::string_view name) {
     return nullptr;
 }
 
-void StoreValue(Registry& registry, const std::string& path, const std::string& name,
+// Stores the value and writes the file; a value that could not be written is taken back, so
+// nothing reads what the file does not hold.
+bool StoreValue(Registry& registry, const std::string& path, const std::string& name,
                 const std::string& data) {
+    const auto before = registry.keys;
     RegistryKey& key = registry.keys.try_emplace(Fold(path), RegistryKey{path, {}}).first->second;
     if (RegistryValue* value = FindValue(key, name))
         value->data = data;
     else
         key.values.push_back({name, data});
+    if (Save(registry)) return true;
+    registry.keys = before;
+    return false;
 }
 
 }  // namespace
@@ -271,8 +278,8 @@ LONG RegSetValueEx(HKEY key, const char* valueName, uint32_t, uint32_t type, con
     const auto stored = registry.keys.find(open->second.folded);
     const std::string path =
         stored != registry.keys.end() ? stored->second.path : open->second.folded;
-    StoreValue(registry, path, valueName ? valueName : "", text);
-    return Save(registry) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return StoreValue(registry, path, valueName ? valueName : "", text) ? ERROR_SUCCESS
+                                                                        : ERROR_ACCESS_DENIED;
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -304,8 +311,7 @@ bool RegistrySetString(HKEY root, const std::string& subKey, const std::string& 
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     EnsureLoaded(registry);
-    StoreValue(registry, KeyPath(rootName, subKey), valueName, value);
-    return Save(registry);
+    return StoreValue(registry, KeyPath(rootName, subKey), valueName, value);
 }
 
 std::optional<std::string> RegistryGetString(HKEY root, const std::string& subKey,

@@ -194,13 +194,13 @@ Font* Resource32::LoadFont(int id) {
     const uint8_t* bytes = Lock("TARNFONT", id, size);
     if (!bytes) return nullptr;
     if (size < FontHeader::kSize) {
-        DebugPrint(1, "Resource32::GetFont(%d): %u bytes cannot hold the glyph header\n", id, size);
+        ReportFailure("Resource32::GetFont(%d): %u bytes cannot hold the glyph header\n", id, size);
         return nullptr;
     }
     const FontHeader header = FontHeader::Read(bytes);
     if (size - FontHeader::kSize < header.StripBytes()) {
-        DebugPrint(1, "Resource32::GetFont(%d): the strip needs %zu bytes, %u are there\n", id,
-                   header.StripBytes(), size - static_cast<uint32_t>(FontHeader::kSize));
+        ReportFailure("Resource32::GetFont(%d): the strip needs %zu bytes, %u are there\n", id,
+                      header.StripBytes(), size - static_cast<uint32_t>(FontHeader::kSize));
         return nullptr;
     }
     auto* bits = new uint8_t[header.StripBytes()];
@@ -230,6 +230,7 @@ AAFont* Resource32::AttachInSlot(int slot, uint8_t* data, size_t size, int id) {
     auto* font = new AAFont;
     // Data that does not attach stays with the slot, so it is freed with the font.
     const bool owned = font->Attach(data, size, id) != 0;
+    if (!owned) ReportFailure("Resource32: font %d is damaged; its text is not drawn\n", id);
     return aaFonts_.Place(slot, font, owned ? nullptr : data);
 }
 
@@ -255,6 +256,8 @@ uint8_t* Resource32::ReadFontBytes(const char* fileName, const char* memberName,
     }
     if (fileName) pgFileManager->Close(file);
     if (size < 0 || !buffer) {
+        ReportFailure("Resource32: font %s %s cannot be read\n", fileName ? fileName : "library",
+                      memberName ? memberName : "");
         delete[] buffer;
         return nullptr;
     }

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/game_services.h"
 #include "app/room_services.h"
+#include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
@@ -173,6 +175,27 @@ TEST_F(CharacterSceneTest, AMissingProgramRunsNothing) {
     scene_.Step();
     EXPECT_EQ(gGameState.GetByteVar(20), 0);
     EXPECT_EQ(gGameState.GetByteVar(21), 0);
+}
+
+// A damaged scene record or program is printed on standard error even without debug output;
+// each case runs in a fresh process, whose standard error is matched.
+TEST_F(CharacterSceneTest, ADamagedSceneIsReportedOnStandardErrorWithoutDebugOutput) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        int character;
+        const char* printed;
+    };
+    for (const Case& c : {Case{9, "Wardhall: CharacterScene: .* cannot be read"},
+                          Case{2, "Wardhall: CharacterScene: program .* is missing"}}) {
+        EXPECT_EXIT(
+            {
+                gnDebugLevel = 0;
+                (void)scene_.Enter(c.character, 0);
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(0), c.printed)
+            << c.character;
+    }
 }
 
 TEST_F(CharacterSceneTest, SpeakerColours) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "app/game_services.h"
 #include "app/room_services.h"
+#include "core/debug_log.h"
 #include "core/disc_locator.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
@@ -359,6 +361,28 @@ TEST_F(RoomTest, AWorldThatDoesNotLoadSavesTellsAndExits) {
     EXPECT_EQ(exit[-2], "load world C:\\DATA\\R05\\R05 5 3");
     EXPECT_EQ(exit[-1], "box Room Load Error: The VR Room could not be Loaded. 2");
     EXPECT_TRUE(drive_.Exists("games/SAVEGAME.000"));
+}
+
+// The game tells the player nothing of a damaged room: the reason is printed on standard error
+// even without debug output. Each case runs in a fresh process, whose standard error is matched.
+TEST_F(RoomTest, ADamagedRoomIsReportedOnStandardErrorWithoutDebugOutput) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        int room;
+        const char* printed;
+    };
+    for (const Case& c : {Case{4, "Wardhall: Room: .* is too short"},
+                          Case{8, "Wardhall: Room: .* cannot be read or exceeds"},
+                          Case{3, "Wardhall: Room: program .* is missing"}}) {
+        EXPECT_EXIT(
+            {
+                gnDebugLevel = 0;
+                (void)room_.Load(c.room, 1);
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(0), c.printed)
+            << c.room;
+    }
 }
 
 TEST_F(RoomTest, AWorldFailureEndsTheProcess) {

@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "core/debug_log.h"
 #include "core/disc_locator.h"
+#include "platform/debug_output.h"
 #include "testkit/scoped_file_size_limit.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/temp_drive.h"
@@ -226,9 +236,8 @@ TEST_F(GameSettingsTest, WritesBackWhatItReads) {
     EXPECT_EQ(ReadTextFile(dir_.File("Again.ini")), written);
 }
 
-// A key that cannot be written fails the whole write even when the last key is written: here
-// the device name would make the file longer than the disk allows, while every later key is
-// written again at its old length.
+// A write that does not fit on the disk (the device name makes the file longer than the disk
+// allows) fails as a whole and keeps the old file.
 TEST_F(GameSettingsTest, AnyFailedKeyFailsTheWrite) {
     GameSettings settings("Dak.ini");
     settings.Read(0);
@@ -240,6 +249,94 @@ TEST_F(GameSettingsTest, AnyFailedKeyFailsTheWrite) {
         EXPECT_EQ(settings.Write(), 0);
     }
     EXPECT_EQ(ReadTextFile(dir_.File("Dak.ini")), before);
+}
+
+// Runs settings.Write() in a child process that the system kills once a file it writes would
+// grow past 'limit' bytes, as a kill at that moment of the write would. True when it was killed.
+bool KilledWhileWriting(GameSettings& settings, size_t limit) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit fileSize{};
+        ::getrlimit(RLIMIT_FSIZE, &fileSize);
+        fileSize.rlim_cur = static_cast<rlim_t>(limit);
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        ::_exit(settings.Write() == 1 ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGXFSZ;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "limit " << limit;
+    return false;
+}
+
+// A write killed at any byte leaves the old file or the new one, whole; and the temporary files
+// the killed writes left are gone after the next one.
+TEST_F(GameSettingsTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
+    GameSettings settings("Dak.ini");
+    settings.Read(0);
+    ASSERT_EQ(settings.Write(), 1);
+    const std::string before = ReadTextFile(dir_.File("Dak.ini"));
+    // Every key grows, so a file written key by key would pass through every mix of the two.
+    for (int32_t* field : {&settings.soundVolume, &settings.streamVolume, &settings.musicVolume,
+                           &settings.masterVolume, &settings.videoApi, &settings.viewSize,
+                           &settings.fpsDisplay, &settings.textureDetail, &settings.mciDefault})
+        *field = -123456789;
+    std::strcpy(settings.rsxDeviceType, "a much longer device name than before");
+    std::strcpy(settings.midiDriverName, "a much longer driver name than before");
+    std::strcpy(settings.lastPlayer, "A longer player name");
+    std::memcpy(settings.discMap, "DFDF", 4);
+    settings.discCount = 4;
+    const std::string after = [&] {
+        GameSettings copy = settings;
+        copy.fileName = "Expected.ini";
+        EXPECT_EQ(copy.Write(), 1);
+        return ReadTextFile(dir_.File("Expected.ini"));
+    }();
+    ASSERT_GT(after.size(), before.size() + 100);
+
+    // Each write first removes what the killed one before it left.
+    const auto leftovers = [this] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.File("")))
+            count += entry.path().filename().string().starts_with("Dak.ini.") ? 1 : 0;
+        return count;
+    };
+    int kills = 0;
+    for (size_t limit = 0; limit < after.size() + 64; limit += 11) {
+        const bool killed = KilledWhileWriting(settings, limit);
+        kills += killed ? 1 : 0;
+        const std::string now = ReadTextFile(dir_.File("Dak.ini"));
+        ASSERT_TRUE(now == before || now == after) << "killed at " << limit << ":\n" << now;
+        EXPECT_EQ(now == after, !killed) << limit;
+        EXPECT_EQ(leftovers(), killed ? 1 : 0) << limit;
+        if (!killed) ASSERT_TRUE(WriteTextFile(dir_.File("Dak.ini"), before));
+    }
+    EXPECT_GT(kills, 10);
+    ASSERT_EQ(KilledWhileWriting(settings, 10), true);
+    ASSERT_EQ(leftovers(), 1);
+    // Opening the settings removes it as well.
+    GameSettings(settings.fileName.c_str()).Read(0);
+    EXPECT_EQ(leftovers(), 0);
+}
+
+// A settings file marked read-only is refused and kept, as player files and saves are; the
+// game says nothing, so the reason goes to standard error even without debug output.
+TEST_F(GameSettingsTest, AReadOnlyFileIsNotReplaced) {
+    ASSERT_TRUE(WriteTextFile(dir_.File("ReadOnly.ini"), "[DIGI]\nVolume=40\n"));
+    GameSettings settings("ReadOnly.ini");
+    settings.Read(0);
+    ASSERT_EQ(::chmod(dir_.File("ReadOnly.ini").c_str(), 0444), 0);
+    settings.soundVolume = 90;
+    const int level = gnDebugLevel;
+    gnDebugLevel = 0;
+    plat::ScopedDebugCapture capture;
+    EXPECT_EQ(settings.Write(), 0);
+    gnDebugLevel = level;
+    EXPECT_EQ(ReadTextFile(dir_.File("ReadOnly.ini")), "[DIGI]\nVolume=40\n");
+    EXPECT_TRUE(capture.Contains("Wardhall: the settings were not saved to C:\\ReadOnly.ini"))
+        << capture.Text();
 }
 
 TEST_F(GameSettingsTest, DebugLevelZeroLeavesTheFilesWord) {

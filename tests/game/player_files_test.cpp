@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/program_resources.h"
@@ -19,6 +20,7 @@
 #include "game/game_state.h"
 #include "game/player_files.h"
 #include "platform/backend.h"
+#include "platform/debug_output.h"
 #include "platform/files.h"
 #include "platform/headless_backend.h"
 #include "platform/local_time.h"
@@ -458,6 +460,22 @@ TEST_F(PlayerFilesTest, ResumeWithAnUnusableNameFallsBackToPlayer00) {
     EXPECT_STREQ(settings_.lastPlayer, "player00");
     EXPECT_EQ(FilesIn("players"), (std::set<std::string>{"PLAYER00.PLR"}));
     EXPECT_EQ(FilesIn(""), (std::set<std::string>{"games", "players"}));
+}
+
+// The game says nothing when a save fails: the reason goes to standard error, even without
+// debug output.
+TEST_F(PlayerFilesTest, AFailedSaveIsReportedWithoutDebugOutput) {
+    ASSERT_EQ(gGameState.WriteSaveGame("ann.000", "first"), 0);
+    ASSERT_TRUE(plat::SetFileAttributes("games\\ann.000", plat::FILE_ATTRIBUTE_READONLY));
+    const int level = gnDebugLevel;
+    gnDebugLevel = 0;
+    plat::ScopedDebugCapture capture;
+    EXPECT_EQ(gGameState.WriteSaveGame("ann.000", "second"), -1);
+    gnDebugLevel = level;
+    EXPECT_TRUE(capture.Contains("Wardhall: " + drive_.Host("games/ANN.000") +
+                                 " was not saved: the file is read-only"))
+        << capture.Text();
+    ASSERT_TRUE(plat::SetFileAttributes("games\\ann.000", plat::FILE_ATTRIBUTE_NORMAL));
 }
 
 TEST_F(PlayerFilesTest, FailedWritesKeepThePreviousFile) {

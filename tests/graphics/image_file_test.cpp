@@ -603,6 +603,17 @@ TEST_F(ImageFileTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(std::filesystem::status(host).permissions(), perms::owner_read | perms::owner_write);
 }
 
+// A read-only picture file is refused and kept.
+TEST_F(ImageFileTest, AReadOnlyFileIsNotReplaced) {
+    Canvas24 small(2, 2), other(3, 3);
+    ASSERT_TRUE(ImageFile(&small).Save("OUT.TGA"));
+    const std::string host = drive.Host("OUT.TGA");
+    const std::string before = testkit::ReadTextFile(host);
+    std::filesystem::permissions(host, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(ImageFile(&other).Save("OUT.TGA"));
+    EXPECT_EQ(testkit::ReadTextFile(host), before);
+}
+
 TEST_F(ImageFileTest, DepthsWithoutATrueColourLayoutAreNotWritten) {
     Canvas8 eight(4, 4);
     EXPECT_FALSE(ImageFile(&eight).Save("EIGHT.TGA"));

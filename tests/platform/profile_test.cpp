@@ -186,6 +186,34 @@ TEST_F(ProfileTest, AFileThatCannotBeReadIsNotWrittenOver) {
     EXPECT_EQ(Read("A", "B", "gone"), "gone");
 }
 
+// A read-only profile is refused and kept, as the system does.
+TEST_F(ProfileTest, AReadOnlyFileIsNotReplaced) {
+    ASSERT_TRUE(WriteTextFile(file_, "[A]\r\nB=0\r\n"));
+    std::filesystem::permissions(HostOf(file_), std::filesystem::perms::owner_read);
+    EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", file_.c_str()), 0);
+    const plat::ProfileKeyValue keys[] = {{"A", "B", "2"}, {"A", "C", "3"}};
+    EXPECT_EQ(plat::WritePrivateProfileKeys(keys, file_.c_str()), 0);
+    EXPECT_EQ(ReadTextFile(file_), "[A]\r\nB=0\r\n");
+}
+
+// Many keys in one write: the same file the single writes make, one key after another.
+TEST_F(ProfileTest, ManyKeysAreWrittenInOneGoAsSingleWritesWouldBe) {
+    const std::string start = "; note\n[B]\nx=1\ny=2\n\n[C]\nz=3\n";
+    const plat::ProfileKeyValue keys[] = {
+        {"b", "X", "one"}, {"B", "y", std::nullopt}, {"D", "new", "4"}, {"C", "w", "5"}};
+    ASSERT_TRUE(WriteTextFile(file_, start));
+    for (const plat::ProfileKeyValue& k : keys)
+        ASSERT_EQ(
+            plat::WritePrivateProfileString(k.section.c_str(), k.key.c_str(),
+                                            k.value ? k.value->c_str() : nullptr, file_.c_str()),
+            1);
+    const std::string oneByOne = ReadTextFile(file_);
+    ASSERT_TRUE(WriteTextFile(file_, start));
+    EXPECT_EQ(plat::WritePrivateProfileKeys(keys, file_.c_str()), 1);
+    EXPECT_EQ(ReadTextFile(file_), oneByOne);
+    EXPECT_EQ(oneByOne, "; note\n[B]\nX=one\n\n[C]\nz=3\nw=5\n\n[D]\nnew=4\n");
+}
+
 TEST_F(ProfileTest, AWriteKeepsTheFilesPermissions) {
     ASSERT_TRUE(WriteTextFile(file_, "[A]\r\nB=0\r\n"));
     const std::filesystem::path host = HostOf(file_);

@@ -151,14 +151,34 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNotWrittenOver) {
     std::filesystem::create_symlink("looped.txt", looped);
     plat::SetRegistryFile(looped);
     EXPECT_FALSE(plat::RegistrySetString(plat::HKEY_CURRENT_USER, "K", "v", "1"));
+    // The value that was not written is not kept either, nor the key it would have made.
+    EXPECT_EQ(plat::RegistryGetString(plat::HKEY_CURRENT_USER, "K", "v"), std::nullopt);
     plat::HKEY key = 0;
-    ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "K", 0, plat::KEY_SET_VALUE, &key),
+    EXPECT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "K", 0, plat::KEY_SET_VALUE, &key),
+              plat::ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "", 0, plat::KEY_ALL_ACCESS, &key),
               plat::ERROR_SUCCESS);
     const uint8_t value[] = "2";
     EXPECT_NE(plat::RegSetValueEx(key, "w", 0, plat::REG_SZ, value, sizeof(value)),
               plat::ERROR_SUCCESS);
+    uint32_t size = 0;
+    EXPECT_EQ(plat::RegQueryValueEx(key, "w", nullptr, nullptr, nullptr, &size),
+              plat::ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(plat::RegCloseKey(key), plat::ERROR_SUCCESS);
     EXPECT_TRUE(std::filesystem::is_symlink(looped));
+}
+
+// A read-only registry file is refused and kept; the value that was not written is not read back.
+TEST_F(RegistryTest, AReadOnlyFileIsNotReplacedAndItsValueNotKept) {
+    const std::string before = ReadTextFile(file_);
+    std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(plat::RegistrySetString(plat::HKEY_CURRENT_USER, "Control Panel\\desktop",
+                                         "ScreenSaveTimeOut", "60"));
+    EXPECT_EQ(plat::RegistryGetString(plat::HKEY_CURRENT_USER, "Control Panel\\desktop",
+                                      "ScreenSaveTimeOut"),
+              "900");
+    EXPECT_EQ(ReadTextFile(file_), before);
+    std::filesystem::permissions(file_, std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/debug_output.h"
+#include "testkit/scoped_temp_dir.h"
+
+namespace {
+
+using testkit::ReadTextFile;
+using testkit::WriteTextFile;
+
+namespace fs = std::filesystem;
+
+// Temporary files that killed writes left beside a target go with the next write of that
+// target; everything else stays: other names, other targets, links, and the file of a writer
+// that still runs (it holds its lock).
+TEST(AtomicFileTest, StaleTemporariesOfTheTargetAreRemovedOnTheNextWrite) {
+    testkit::ScopedTempDir dir;
+    const std::string target = dir.File("Dak.ini");
+    ASSERT_TRUE(WriteTextFile(target, "old"));
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"Dak.ini.Ab12Cd", true},   {"Dak.ini.zzzzzz", true},  {"Dak.ini.Ab12C", false},
+        {"Dak.ini.Ab12Cde", false}, {"Dak.ini.Ab-2Cd", false}, {"Other.ini.Ab12Cd", false},
+        {"Dak.ini.bakbak.", false}, {"dak.ini.Ab12Cd", false}, {"Dak.iniXAb12Cd", false},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(WriteTextFile(dir.File(c.name), "part"));
+    // A link of our pattern is not followed, and a running writer's file is left alone.
+    ASSERT_TRUE(WriteTextFile(dir.File("elsewhere"), "keep"));
+    fs::create_symlink("elsewhere", dir.File("Dak.ini.LinkLk"));
+    ASSERT_TRUE(WriteTextFile(dir.File("Dak.ini.Busy01"), "busy"));
+    const int busy = ::open(dir.File("Dak.ini.Busy01").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    // flock locks belong to the open file: a second opening in this process is refused too.
+
+    plat::ScopedDebugCapture capture;
+    ASSERT_TRUE(plat::ReplaceFileAtomically(target, "new"));
+    EXPECT_EQ(ReadTextFile(target), "new");
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(dir.File(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_symlink(dir.File("Dak.ini.LinkLk")));
+    EXPECT_EQ(ReadTextFile(dir.File("elsewhere")), "keep");
+    EXPECT_TRUE(fs::exists(dir.File("Dak.ini.Busy01")));
+    EXPECT_TRUE(capture.Contains("Dak.ini.Ab12Cd"));
+
+    // Once its writer is gone, the next opening of the store removes it.
+    ::close(busy);
+    plat::RemoveStaleTemporaries(target);
+    EXPECT_FALSE(fs::exists(dir.File("Dak.ini.Busy01")));
+    EXPECT_TRUE(fs::exists(target));
+}
+
+// A read-only file is refused, as the system refuses to replace one, and stays as it was.
+TEST(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
+    testkit::ScopedTempDir dir;
+    const std::string target = dir.File("store.txt");
+    ASSERT_TRUE(WriteTextFile(target, "old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    EXPECT_FALSE(plat::ReplaceFileAtomically(target, "new"));
+    EXPECT_EQ(ReadTextFile(target), "old");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0444));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    // Writable again, it is replaced and keeps its bits.
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    EXPECT_TRUE(plat::ReplaceFileAtomically(target, "new"));
+    EXPECT_EQ(ReadTextFile(target), "new");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+}
+
+}  // namespace

@@ -371,6 +371,11 @@ void Sound3D::Resume(int n) {
     SoundLock lock(*this);
     SoundChannel& ch = *channels_[n];
     if (ch.state.load() != kSoundPaused) return;
+    // Paused after its last block had played: it ends now, looping or freeing as at its end.
+    if (ch.readPosition >= ch.dataLength) {
+        EndSound(n);
+        return;
+    }
     StartChannel(n, ch.readPosition);
 }
 

@@ -325,6 +325,31 @@ TEST_F(Sound3DTest, PauseAndResumeReplayTheInterruptedBlockFromItsStart) {
     }
 }
 
+// Paused after its last block played but before its end was reported, a sound resumes into its
+// end: a sound that loops starts again, one that does not ends having played once.
+TEST_F(Sound3DTest, ResumingASoundPausedAtItsEndLoopsOrEndsIt) {
+    struct Case {
+        int loops;
+        int state;
+        size_t plays;
+    };
+    for (const Case c :
+         {Case{-1, kSoundPlaying, 2}, Case{2, kSoundPlaying, 2}, Case{1, kSoundFree, 1}}) {
+        SCOPED_TRACE(c.loops);
+        plat::ClearSoundRuntimeRecord();
+        Sound3D sound(3, Manual());
+        OwnedSound<> s(1000, 1000);
+        const int n = sound.LoadSound(s.source, c.loops, -1);
+        sound.Play(n);
+        plat::RenderSoundFrames(1000);  // played, not yet reported
+        sound.Pause(n);
+        sound.Resume(n);
+        EXPECT_EQ(sound.GetState(n), c.state);
+        RunSound(sound, 1000);
+        EXPECT_EQ(PlayedBy(Emitter(n, 0).id).size(), s.samples.size() * c.plays);
+    }
+}
+
 TEST_F(Sound3DTest, StopHaltsWithoutReportsAndPlayRestartsFromTheBeginning) {
     Sound3D sound(3, Manual());
     OwnedSound<> s(3000, 1000);

@@ -726,6 +726,9 @@ void Button::OnKeyDown(int key) {
 }
 
 void Button::OnChar(int ch) {
+    // Enter and Space were the press itself (OnKeyDown): passed on, the dialog would press its
+    // default button as well.
+    if (ch == 13 || ch == ' ') return;
     if (parent_ != nullptr) parent_->OnChar(ch);
 }
 

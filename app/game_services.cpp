@@ -167,6 +167,7 @@ void InstallGameServices() {
     SetScriptMediaHost(&mediaHost);
     RegisterUpperLayers();
     WinMan::SetPumpFunctions(PumpOneMessage, FilteredPump);
+    WinMan::SetIdleFunction(ModalIdle);
     SetTgaResourceSource(ProgramTga);
 }
 

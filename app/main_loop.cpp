@@ -4,6 +4,7 @@
 #include "app/room.h"
 #include "app/shutdown.h"
 #include "core/app_active.h"
+#include "core/debug_log.h"
 #include "core/memory_manager.h"
 #include "core/run_flags.h"
 #include "engine/world_view.h"
@@ -60,6 +61,7 @@ void MainLoop() {
             pgScriptVM->Run();
         if (gGameState.gameActive != 0) StepGame();
     }
+    DebugPrint(1, "Main loop: the run ends\n");
 }
 
 void EndGame() {
@@ -99,11 +101,17 @@ void EndGame() {
     SetSoftwarePointer(kArrowPointer);
 }
 
-void QuitGame() {
+void RequestQuit() {
     ClearTravelBusy();
+    // Every modal loop leaves on the user exit, the main loop on the quit flag; the shutdown
+    // follows once nothing of a loop is left on the stack.
     if (pgWinMan != nullptr) pgWinMan->UserExit();
     gKeepResumeSave = 1;
     gQuitGame = 1;
+}
+
+void QuitGame() {
+    RequestQuit();
     CloseMusicDriver();
     if (pgSound3D != nullptr && pgSound3D->Ready()) pgSound3D->FreeAll();
     gWindowActive.store(0);

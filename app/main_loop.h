@@ -13,6 +13,10 @@ void MainLoop();
 void EndGame();
 
 // The window was closed or a quit request reached the window procedure: the resume save is
-// kept, music and sound are freed, everything is shut down and the process ends with exit code
-// 0. Never returns.
+// kept and every loop is asked to end (the user exit and the quit flag). Nothing is shut down
+// here, since a dialog's loop may still be on the stack: the run ends from the main loop.
+void RequestQuit();
+
+// The quit at once, from where no loop is on the stack: as RequestQuit, then music and sound
+// are freed, everything is shut down and the process ends with exit code 0. Never returns.
 [[noreturn]] void QuitGame();

@@ -145,7 +145,8 @@ plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
             return 0;
         case WM_CLOSE:
         case WM_QUIT:
-            QuitGame();
+            RequestQuit();
+            return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_ACTIVATEAPP:

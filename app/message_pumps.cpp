@@ -44,13 +44,15 @@ void TranslateAndDispatch(const MSG& msg) {
     plat::DispatchMessage(&msg);
 }
 
-void PresentWhenIdle(uint32_t now) {
+// True when the screen was shown now.
+bool PresentWhenIdle(uint32_t now) {
     static uint32_t lastPresent = 0;
     static bool presented = false;
-    if (presented && !plat::TicksElapsed(lastPresent, now, kIdlePresentMs)) return;
+    if (presented && !plat::TicksElapsed(lastPresent, now, kIdlePresentMs)) return false;
     presented = true;
     lastPresent = now;
     plat::PresentDisplay();
+    return true;
 }
 
 // Takes every waiting message through 'filter'; 0 when the queue is empty, the exit code of a
@@ -252,6 +254,17 @@ uint32_t WaitWithMessages(int ms, int list) {
         TranslateAndDispatch(msg);
         if (list == kWaitUntilRelease && msg.message == plat::WM_LBUTTONUP) return now;
     }
+}
+
+void ModalIdle() {
+    if (pgWinMan == nullptr || pgWinMan->PaintedSinceShown()) {
+        // The count is taken before the present: what is drawn meanwhile is shown next time.
+        const uint32_t serial = pgWinMan != nullptr ? pgWinMan->PaintSerial() : 0;
+        if (PresentWhenIdle(plat::GetTickCount()) && pgWinMan != nullptr &&
+            pgWinMan->PaintSerial() == serial)
+            pgWinMan->MarkShown();
+    }
+    (void)plat::WaitMessageTimeout(kIdleRestMs);
 }
 
 // ---- keyboard and music ------------------------------------------------------------------------

@@ -357,7 +357,8 @@ int FinishRun() {
 int RunGame(StartupParams& params, plat::HINSTANCE instance, int show) {
     int exitCode = kExitNormal;
     if (!StartUp(params, instance, show, exitCode)) return exitCode;
-    StartPlay(params);
+    // Closed during the start (on the resume question, say): straight to the end of the run.
+    if (!gQuitGame) StartPlay(params);
     MainLoop();
     return FinishRun();
 }

@@ -274,9 +274,9 @@ void AddProgram(plat::HWND dialog, plat::HWND window, char prefix, const std::st
 
 plat::BOOL ListOne(plat::HWND window, plat::LPARAM param) {
     const auto* pass = reinterpret_cast<const ListPass*>(param);
-    if (window == gRun.mainWindow) return plat::TRUE;
-    if (pass->onlyNew && (window == pass->dialog || Listed(pass->dialog, window)))
-        return plat::TRUE;
+    // Neither the game's window nor the checker's own dialog is a program that runs beside it.
+    if (window == gRun.mainWindow || window == pass->dialog) return plat::TRUE;
+    if (pass->onlyNew && Listed(pass->dialog, window)) return plat::TRUE;
     char title[kTitleMax + 1];
     plat::GetWindowText(window, title, sizeof title);
     if (title[0] == '\0' || TitleMatchesList(title, gTolvan.ignorePrograms)) return plat::TRUE;
@@ -305,8 +305,8 @@ plat::INT_PTR ProgramListProc(plat::HWND dialog, plat::UINT message, plat::WPARA
         case plat::WM_INITDIALOG: {
             CenterOnWindow(dialog, nullptr);
             gRun.foundLevel = -1;
-            ListRunningPrograms(dialog);
             FillInTitle(dialog, GameTitle());
+            ListRunningPrograms(dialog);
             const std::string theGame = LoadText(kTheGameString);
             FillInItem(dialog, kAlertText, "%s", theGame);
             FillInItem(dialog, kOtherText, "%s", theGame);

@@ -68,6 +68,13 @@ public:
     // Takes the next input that is due; false when there is none.
     virtual bool PollInput(InputEvent& out) = 0;
 
+    // Rests until input may be there, 'ms' milliseconds at most. Without an override it sleeps
+    // the whole time on the back end's clock.
+    virtual void WaitForInput(uint32_t ms) { GetClock().SleepMs(ms); }
+
+    // The title of the window frames are shown in; nothing without a window.
+    virtual void SetTitle(const std::string& title) { (void)title; }
+
     // Shows a modal system message box; the id of the button that ended it, 0 on failure.
     // Without an override the default button answers.
     virtual int ShowMessageBox(const MessageBoxRequest& request);

@@ -48,6 +48,29 @@ bool HeadlessBackend::PollInput(InputEvent& out) {
     return true;
 }
 
+void HeadlessBackend::WaitForInput(uint32_t ms) {
+    {
+        const uint32_t now = clock_.Peek();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!input_.empty()) {
+            const int32_t due = static_cast<int32_t>(input_.front().timeMs - now);
+            if (due <= 0) return;
+            ms = std::min(ms, static_cast<uint32_t>(due));
+        }
+    }
+    clock_.SleepMs(ms);
+}
+
+void HeadlessBackend::SetTitle(const std::string& title) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    title_ = title;
+}
+
+std::string HeadlessBackend::Title() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return title_;
+}
+
 size_t HeadlessBackend::PendingInput() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return input_.size();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -35,6 +36,11 @@ public:
     Clock& GetClock() override { return clock_; }
     bool Present(const FrameView& frame) override;
     bool PollInput(InputEvent& out) override;
+    // Moves the clock on by 'ms', or only to the next scripted input when that comes sooner.
+    void WaitForInput(uint32_t ms) override;
+    void SetTitle(const std::string& title) override;
+    // The title the window would carry.
+    std::string Title() const;
     int ShowMessageBox(const MessageBoxRequest& request) override { return boxes_.Show(request); }
 
     VirtualClock& Time() { return clock_; }
@@ -55,6 +61,7 @@ private:
     std::deque<InputEvent> input_;
     Frame last_;
     int presents_ = 0;
+    std::string title_;
     MessageBoxLog boxes_;
 };
 

@@ -26,6 +26,9 @@
 namespace plat {
 namespace {
 
+// The class of dialog boxes made from templates: never the window frames are shown in.
+constexpr const char* kDialogClassName = "#32770";
+
 constexpr UINT kMinTimerMs = 10;
 constexpr UINT_PTR kFirstThreadTimerId = 0x7F00;
 
@@ -443,6 +446,22 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags
     return 1;
 }
 
+BOOL WaitMessageTimeout(uint32_t ms) {
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) return 1;
+    uint32_t wait = ms;
+    {
+        const uint32_t now = GetTickCount();
+        std::lock_guard<std::mutex> lock(gMutex);
+        for (const ThreadTimer& t : gState.timers) {
+            const uint32_t gone = now - t.last;
+            wait = std::min(wait, gone >= t.period ? 0u : t.period - gone);
+        }
+    }
+    if (wait > 0) GetBackend().WaitForInput(wait);
+    return PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     POINT pt;
     GetCursorPos(&pt);
@@ -640,21 +659,30 @@ BOOL IsWindow(HWND hwnd) {
 }
 
 BOOL ShowWindow(HWND hwnd, int command) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    WindowRecord* w = Find(gState, hwnd);
-    if (!w) return 0;
-    const bool was = w->visible;
-    if (command == SW_HIDE) {
-        w->visible = false;
-        if (gState.focus == hwnd) gState.focus = nullptr;
-        return was;
+    std::string frameTitle;
+    bool was = false;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        WindowRecord* w = Find(gState, hwnd);
+        if (!w) return 0;
+        was = w->visible;
+        if (command == SW_HIDE) {
+            w->visible = false;
+            if (gState.focus == hwnd) gState.focus = nullptr;
+            return was;
+        }
+        w->visible = true;
+        if (!was) w->needsPaint = true;
+        const bool activates = command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
+                               command != SW_SHOWMINNOACTIVE && command != SW_SHOWMINIMIZED &&
+                               command != SW_MINIMIZE;
+        if (activates && !w->parent) gState.focus = hwnd;
+        // A top-level window of the program's own (not a dialog) is the one the frames are
+        // shown in: the back end's window carries its title.
+        if (!was && !w->parent && !w->foreign && !SameName(w->className, kDialogClassName))
+            frameTitle = w->title.empty() ? std::string(" ") : w->title;
     }
-    w->visible = true;
-    if (!was) w->needsPaint = true;
-    const bool activates = command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
-                           command != SW_SHOWMINNOACTIVE && command != SW_SHOWMINIMIZED &&
-                           command != SW_MINIMIZE;
-    if (activates && !w->parent) gState.focus = hwnd;
+    if (!frameTitle.empty()) GetBackend().SetTitle(frameTitle);
     return was;
 }
 

@@ -111,6 +111,11 @@ struct MSG {
 // passes any number range. False when nothing matches.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags);
 
+// Waits until a message is waiting, at most 'ms' milliseconds and never past the next timer's
+// period: the back end's input wakes it, other threads' posts are seen at the end. True when a
+// message is waiting; it stays queued.
+BOOL WaitMessageTimeout(uint32_t ms);
+
 // Queues a message for a window (or, with null, for the thread); false for a window that does
 // not exist. May be called from any thread.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

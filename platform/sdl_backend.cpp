@@ -90,11 +90,40 @@ bool SdlBackend::Present(const FrameView& frame) {
         SdlFailure("SDL_UpdateTexture");
         return false;
     }
+    ShowTexture();
+    return true;
+}
+
+void SdlBackend::ShowTexture() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    // Before the first frame the window is black rather than whatever the screen held.
+    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    return true;
+}
+
+void SdlBackend::WaitForInput(uint32_t ms) {
+    (void)SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
+
+void SdlBackend::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool SdlBackend::ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0)
+        return false;
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    // Read straight after a present: the shown frame is drawn once more first, since a
+    // presented back buffer need not keep its contents.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    const int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                          pixels.data(), width * 4);
+    if (textureWidth_ > 0) SDL_RenderSetLogicalSize(renderer_, textureWidth_, textureHeight_);
+    return read == 0;
 }
 
 int SdlBackend::VirtualKeyFromSdl(int sdlKey) {
@@ -214,6 +243,14 @@ bool SdlBackend::PollInput(InputEvent& out) {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     out.kind = InputKind::Close;
                     return true;
+                }
+                // The window never shows what was under it: the last frame is shown again.
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                    ShowTexture();
+                    ++reshows_;
                 }
                 break;
             case SDL_KEYDOWN:

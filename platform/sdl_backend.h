@@ -2,8 +2,10 @@
 // scaled to fit, with keyboard and mouse input and wall-clock time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -30,6 +32,15 @@ public:
     bool Present(const FrameView& frame) override;
     bool PollInput(InputEvent& out) override;
     int ShowMessageBox(const MessageBoxRequest& request) override;  // sdl_message_box.cpp
+    // Waits for an SDL event without taking it.
+    void WaitForInput(uint32_t ms) override;
+    void SetTitle(const std::string& title) override;
+
+    // The window's pixels as last shown (0xAARRGGBB, rows packed); false when they cannot be
+    // read. For tests.
+    bool ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+    // How often an expose or resize showed the last frame again.
+    int Reshows() const { return reshows_; }
 
     // The SDL key to the virtual-key code the game expects; 0 for keys it does not know.
     static int VirtualKeyFromSdl(int sdlKey);
@@ -37,6 +48,8 @@ public:
 private:
     SdlBackend() = default;
     bool EnsureTexture(int width, int height, PixelLayout layout);
+    // The last frame drawn to the whole window again and presented.
+    void ShowTexture();
 
     RealClock clock_;
     SDL_Window* window_ = nullptr;
@@ -45,6 +58,7 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     PixelLayout textureLayout_ = PixelLayout::Rgb565;
+    int reshows_ = 0;
 };
 
 }  // namespace plat

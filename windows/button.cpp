@@ -719,6 +719,7 @@ void Button::OnTimer(int) {
 
 void Button::OnKeyDown(int key) {
     if (key == plat::VK_SPACE || key == plat::VK_RETURN) {
+        pressedByKey_ = key == plat::VK_RETURN ? 13 : ' ';
         (void)Notify(kClicked);
     } else if (parent_ != nullptr) {
         parent_->OnKeyDown(key);
@@ -726,6 +727,13 @@ void Button::OnKeyDown(int key) {
 }
 
 void Button::OnChar(int ch) {
+    // The character of the Enter or Space that pressed this button: passed on, the dialog would
+    // press its default button as well.
+    if (ch == pressedByKey_) {
+        pressedByKey_ = 0;
+        return;
+    }
+    pressedByKey_ = 0;
     if (parent_ != nullptr) parent_->OnChar(ch);
 }
 

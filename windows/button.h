@@ -185,4 +185,7 @@ private:
     Rect frameRect_;
     int repeatDelay_ = 0;
     int repeatCountdown_ = 0;
+    // The character (13 or ' ') of the key that has just pressed the button, whose character
+    // message is then kept from the dialog.
+    int pressedByKey_ = 0;
 };

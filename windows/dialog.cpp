@@ -48,14 +48,6 @@ uint32_t Shifted(const Color24& c, int delta) {
            Wrap(c.blue + delta);
 }
 
-bool InTree(const Window* root, const Window* w) {
-    if (root == nullptr) return false;
-    if (root == w) return true;
-    for (const Window* c = root->FirstChild(); c != nullptr; c = c->NextSibling())
-        if (InTree(c, w)) return true;
-    return false;
-}
-
 }  // namespace
 
 Dialog::Dialog(int templateId, Resource32* source, Window* parent)
@@ -281,13 +273,13 @@ int Dialog::DoModal() {
         Show();
         pgWinMan->EndPaint();
     }
-    while (!ended_ && !pgWinMan->UserExitKey())
-        pgWinMan->Dispatch();
+    // The quit and user-exit flags end the loop too: the dialog then answers what it holds.
+    while (!ended_ && pgWinMan->ModalPass() == 0) {
+    }
     ReleaseFocus();
     Hide(1);
     // The window that had the focus may have closed while the dialog ran.
-    if (previousFocus != nullptr && InTree(pgWinMan->Root(), previousFocus))
-        previousFocus->SetFocus();
+    if (pgWinMan->IsLive(previousFocus)) previousFocus->SetFocus();
     RestoreLook();
     return result_;
 }
@@ -317,8 +309,8 @@ int Dialog::DoModeless(int wait) {
         return 0;
     }
     pgWinMan->SetFocusCapture(nullptr, 0);
-    while (!ended_ && !pgWinMan->UserExitKey())
-        pgWinMan->Dispatch();
+    while (!ended_ && pgWinMan->ModalPass() == 0) {
+    }
     Hide(1);
     RestoreLook();
     return result_;

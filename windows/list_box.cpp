@@ -359,7 +359,12 @@ void ListBox::ShowForCombo() {
         top_ = sel_ + 1 - rows_;
         SetScroll();
     }
-    ShowHidden();
+    // The first opening finds the list hidden by style; a closing only hides it.
+    if (IsHidden()) {
+        ShowHidden();
+    } else if (!visible_) {
+        Show();
+    }
     CaptureFocus(0);
     released_ = 0;
 }

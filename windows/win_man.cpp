@@ -67,6 +67,16 @@ int BuiltInFilteredPump() {
 int (*gPumpOne)() = BuiltInPumpOne;
 int (*gFilteredPump)() = BuiltInFilteredPump;
 
+// Without a registered idle step a modal loop still does not spin: it waits for a message, a
+// little at most, so that timers keep firing.
+constexpr uint32_t kBuiltInIdleWaitMs = 10;
+
+void BuiltInIdle() {
+    (void)plat::WaitMessageTimeout(kBuiltInIdleWaitMs);
+}
+
+void (*gIdle)() = BuiltInIdle;
+
 void RemoveWaiting(plat::UINT first, plat::UINT last) {
     plat::MSG msg;
     // Bounded: input that arrives while removing waits for the next pump.
@@ -188,6 +198,33 @@ void WinMan::ComputePixels() {
 void WinMan::SetPumpFunctions(int (*pumpOne)(), int (*filtered)()) {
     gPumpOne = pumpOne != nullptr ? pumpOne : BuiltInPumpOne;
     gFilteredPump = filtered != nullptr ? filtered : BuiltInFilteredPump;
+}
+
+namespace {
+
+bool InTree(const Window* root, const Window* w) {
+    if (root == nullptr) return false;
+    if (root == w) return true;
+    for (const Window* c = root->FirstChild(); c != nullptr; c = c->NextSibling())
+        if (InTree(c, w)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool WinMan::IsLive(const Window* w) const {
+    return w != nullptr && InTree(root_, w);
+}
+
+void WinMan::SetIdleFunction(void (*idle)()) {
+    gIdle = idle != nullptr ? idle : BuiltInIdle;
+}
+
+int WinMan::ModalPass() {
+    if (Dispatch() != 0) return 1;
+    if (quit_ || userExit_) return 1;
+    gIdle();
+    return 0;
 }
 
 int WinMan::Dispatch() {
@@ -422,6 +459,7 @@ Canvas* WinMan::OpenPaint(Window* w) {
     // Held to the end of the bracket: the pointer's timer never draws while a window paints.
     if (mouse_ != nullptr) mouse_->ScreenLock().lock();
     ++paintDepth_;
+    paintSerial_.fetch_add(1, std::memory_order_relaxed);
     screen_->Lock(&surfaceDesc_);
     screen_->SaveState();
     const Rect root = root_ != nullptr ? root_->WindowRect() : Rect(0, 0, 0, 0, 0);
@@ -475,6 +513,7 @@ int WinMan::LockSurface() {
     if (screen_ == nullptr) return 0;
     if (mouse_ != nullptr) mouse_->ScreenLock().lock();
     ++surfaceLockDepth_;
+    paintSerial_.fetch_add(1, std::memory_order_relaxed);
     return screen_->Lock(&surfaceDesc_);
 }
 

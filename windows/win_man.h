@@ -6,6 +6,7 @@
 // foreground.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "graphics/rect.h"
@@ -37,6 +38,10 @@ public:
     int Dispatch();
     // The same over the filtered pump, which drops keyboard and mouse input.
     int FilteredDispatch();
+    // One turn of a modal loop: a pass of Dispatch, then, when the loop goes on, the idle step
+    // (the screen shown, a short wait for the next message). 1 when the loop must end because
+    // the quit or user-exit flag is set.
+    int ModalPass();
     // Hands one input message to the windows.
     void DispatchMessageA(unsigned message, unsigned wParam, long lParam);
     // The window mouse input at (x, y) goes to.
@@ -79,6 +84,9 @@ public:
     Window* KeyboardFocus() const { return keyboardOverride_ ? keyboardOverride_ : focus_; }
     void ClearKeyboardFocus() { keyboardOverride_ = nullptr; }
     Window* Root() const { return root_; }
+    // Whether w is a window of the tree now; only addresses are compared, so w may be a window
+    // that was deleted meanwhile. False for null.
+    bool IsLive(const Window* w) const;
 
     // ---- painting ----
     // Pointer hidden, surface locked, state pushed, clip set to the window (null: the whole
@@ -159,6 +167,18 @@ public:
     // pumpOne: dispatch one waiting message, 0 when none was left. filtered: take every waiting
     // message, dispatching all but keyboard and mouse input. Null puts the built-in one back.
     static void SetPumpFunctions(int (*pumpOne)(), int (*filtered)());
+    // What a modal loop does when the queue is empty: show what changed on the screen and wait
+    // a little for the next message or timer. Null puts back the built-in step, which only waits.
+    static void SetIdleFunction(void (*idle)());
+    // Counts every paint bracket and surface lock: a changed count means the screen may have
+    // changed since it was last shown.
+    uint32_t PaintSerial() const { return paintSerial_.load(std::memory_order_relaxed); }
+    // Whether windows drew since MarkShown was last called (always before the first call).
+    bool PaintedSinceShown() const { return !shownOnce_ || PaintSerial() != shownSerial_; }
+    void MarkShown() {
+        shownOnce_ = true;
+        shownSerial_ = PaintSerial();
+    }
 
 private:
     friend class Window;
@@ -198,6 +218,9 @@ private:
     // Open paint brackets and surface locks, each holding the pointer's screen lock once.
     int paintDepth_ = 0;
     int surfaceLockDepth_ = 0;
+    std::atomic<uint32_t> paintSerial_{0};
+    uint32_t shownSerial_ = 0;
+    bool shownOnce_ = false;
 };
 
 // The one window manager; null before it is made and after it is destroyed.

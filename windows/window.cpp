@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <new>
 
 #include "core/app_active.h"
 #include "graphics/canvas.h"
@@ -40,7 +44,48 @@ void SetEntryColor(Canvas* canvas, const ControlColor& colors, int entry) {
     canvas->SetColor(colors.entry[entry].Rgb());
 }
 
+// The memory blocks new gave windows: start address to size. Never destroyed, so windows that
+// outlive the static objects can still ask.
+struct HeapWindows {
+    std::mutex mutex;
+    std::map<std::uintptr_t, std::size_t> blocks;
+};
+
+HeapWindows& Heap() {
+    static HeapWindows& heap = *new HeapWindows;
+    return heap;
+}
+
 }  // namespace
+
+void* Window::operator new(std::size_t size) {
+    void* memory = ::operator new(size);
+    HeapWindows& heap = Heap();
+    std::lock_guard<std::mutex> lock(heap.mutex);
+    heap.blocks[reinterpret_cast<std::uintptr_t>(memory)] = size;
+    return memory;
+}
+
+void Window::operator delete(void* memory) noexcept {
+    if (memory == nullptr) return;
+    {
+        HeapWindows& heap = Heap();
+        std::lock_guard<std::mutex> lock(heap.mutex);
+        heap.blocks.erase(reinterpret_cast<std::uintptr_t>(memory));
+    }
+    ::operator delete(memory);
+}
+
+bool Window::MadeWithNew(const Window* w) {
+    if (w == nullptr) return false;
+    const auto address = reinterpret_cast<std::uintptr_t>(w);
+    HeapWindows& heap = Heap();
+    std::lock_guard<std::mutex> lock(heap.mutex);
+    auto after = heap.blocks.upper_bound(address);
+    if (after == heap.blocks.begin()) return false;
+    const auto block = std::prev(after);
+    return address < block->first + block->second;
+}
 
 void SetGlobalShadeColors(const SHADE_STR* table) {
     if (table == nullptr) return;
@@ -290,7 +335,12 @@ void Window::CloseWindow() {
     Hide(1);
     for (Window* c = firstChild_; c != nullptr;) {
         Window* next = c->nextSibling_;
-        delete c;
+        if (MadeWithNew(c)) {
+            delete c;
+        } else {
+            // Not ours to free: closed and unlinked, it ends in its own scope.
+            c->CloseWindow();
+        }
         c = next;
     }
     if (pgWinMan != nullptr) {
@@ -302,7 +352,7 @@ void Window::CloseWindow() {
             if (parent_ == nullptr || !linked_) {
                 m->SetFocus(nullptr);
             } else {
-                NextFocus();
+                HandFocusOn();
                 if (m->InFocus() == this && parent_->SetFocus() == 0) m->SetFocus(nullptr);
             }
         }
@@ -575,7 +625,19 @@ int Window::TakesWalkedFocus() {
            SetFocus();
 }
 
-void Window::NextFocus() {
+// Where a Tab walk starts: a control inside a control (a list box's scroll bar) walks among
+// the controls of its dialog, from the outermost control that holds it.
+Window* Window::TabWalkStart(Window* focus) {
+    Window* w = focus;
+    while (w->parent_ != nullptr && w->parent_->parent_ != nullptr &&
+           (w->parent_->style_ & kStyleTabStop))
+        w = w->parent_;
+    return w;
+}
+
+// A closing window with the focus hands it on: to the next sibling that can take it, else to the
+// first sibling after it, whatever it is; an only child gives it to the root.
+void Window::HandFocusOn() {
     if (pgWinMan == nullptr) return;
     Window* const f = pgWinMan->InFocus();
     if (f == nullptr) return;
@@ -600,23 +662,31 @@ void Window::NextFocus() {
     if (first != nullptr) first->SetFocus();
 }
 
+// Tab: the focus goes to the next sibling that can take it (tab stop, shown, enabled), round
+// to the first; none can, it stays where it is.
+void Window::NextFocus() {
+    if (pgWinMan == nullptr) return;
+    Window* const f = pgWinMan->InFocus();
+    if (f == nullptr) return;
+    Window* const start = TabWalkStart(f);
+    Window* const p = start->parent_;
+    if (p == nullptr) return;
+    for (Window* w = start->nextSibling_ ? start->nextSibling_ : p->firstChild_;
+         w != nullptr && w != start; w = w->nextSibling_ ? w->nextSibling_ : p->firstChild_) {
+        if (w->TakesWalkedFocus()) return;
+    }
+}
+
+// Shift+Tab: the same walk backwards.
 void Window::PrevFocus() {
     if (pgWinMan == nullptr) return;
     Window* const f = pgWinMan->InFocus();
     if (f == nullptr) return;
-    Window* w = f;
-    for (;;) {
-        if (w->prevSibling_ != nullptr) {
-            w = w->prevSibling_;
-        } else {
-            Window* p = w->parent_;
-            if (p == nullptr || p->lastChild_ == w) {
-                if (pgWinMan->Root() != nullptr) pgWinMan->Root()->SetFocus();
-                return;
-            }
-            w = p->lastChild_;
-        }
-        if (w == nullptr || w == f) return;
+    Window* const start = TabWalkStart(f);
+    Window* const p = start->parent_;
+    if (p == nullptr) return;
+    for (Window* w = start->prevSibling_ ? start->prevSibling_ : p->lastChild_;
+         w != nullptr && w != start; w = w->prevSibling_ ? w->prevSibling_ : p->lastChild_) {
         if (w->TakesWalkedFocus()) return;
     }
 }
@@ -819,6 +889,7 @@ int Window::Message_Box(const char* text, const char* caption, unsigned long typ
         MsgBox box(text, caption, type);
         result = box.DoModal();
     }
-    if (focus != nullptr) focus->SetFocus();
+    // The window that had the focus may have been deleted while the box ran.
+    if (pgWinMan != nullptr && pgWinMan->IsLive(focus)) focus->SetFocus();
     return result;
 }

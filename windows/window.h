@@ -5,11 +5,13 @@
 // tree order (first child at the bottom, last child on top); one with the restore flag keeps a
 // copy of the screen under it while it is shown.
 //
-// Ownership: a window owns its children (a parent deletes them when it closes), its text (also
-// an adopted one, which must come from new[]) and its save-under picture. A window with
-// automatic storage must end before its parent does; its destructor unlinks it.
+// Ownership: a window owns its children made with new (a parent deletes them when it closes),
+// its text (also an adopted one, which must come from new[]) and its save-under picture. A child
+// with automatic storage, or one inside another object, is only closed and unlinked by a closing
+// parent; its destructor, at the end of its scope, finds it unlinked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -155,6 +157,13 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Windows made with new are noted, so that a closing parent deletes only those: a window
+    // on the stack or inside another object is unlinked and left to end in its own scope.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory) noexcept;
+    // Whether w lies in memory that new gave a window.
+    static bool MadeWithNew(const Window* w);
+
     // ---- virtual handlers, in slot order ----
     virtual int WantFocus() { return 1; }
     virtual void OnSetText();
@@ -274,7 +283,8 @@ public:
     void ReleaseFocus();
     void CaptureNet();
     void ReleaseNet();
-    // Tab and Shift+Tab from the window manager's focus window.
+    // Tab and Shift+Tab from the window manager's focus window: the focus to the next or
+    // previous control that can take it; a control inside a control walks its dialog's.
     void NextFocus();
     void PrevFocus();
     // Repaints the part r of this window and its direct children.
@@ -349,6 +359,8 @@ private:
     void DrawBevel(Canvas* canvas, const Rect& r, int topLeft, int bottomRight);
     // Tab stop, visible, enabled, not hidden, wants the focus and takes it.
     int TakesWalkedFocus();
+    static Window* TabWalkStart(Window* focus);
+    void HandFocusOn();
     // Forgets every remembered pointer to 'gone' in this window and its descendants.
     void ForgetWindow(const Window* gone);
 

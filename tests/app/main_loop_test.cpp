@@ -10,9 +10,11 @@
 #include "app/character_scene.h"
 #include "app/main_loop.h"
 #include "app/main_wnd_proc.h"
+#include "app/message_pumps.h"
 #include "app/room.h"
 #include "core/app_active.h"
 #include "core/debug_log.h"
+#include "core/program_resources.h"
 #include "core/run_flags.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
@@ -28,6 +30,8 @@
 #include "testkit/temp_drive.h"
 #include "windows/dd_video.h"
 #include "windows/mouse_man.h"
+#include "windows/msg_box.h"
+#include "windows/resource32.h"
 
 namespace {
 
@@ -676,9 +680,80 @@ TEST_F(MainLoopDeathTest, QuitGameEndsTheProcessWithCodeZeroKeepingTheResumeSave
     EXPECT_EQ(drive_.Get("games/SAVEGAME.000"), "resume");
 }
 
-TEST_F(MainLoopDeathTest, CloseAndQuitReachingTheProcedureQuit) {
-    EXPECT_EXIT(MainWndProc(window_, WM_CLOSE, 0, 0), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(MainWndProc(window_, WM_QUIT, 0, 0), testing::ExitedWithCode(0), "");
+// ---- modal loops over the main loop's pump -----------------------------------------------------
+
+class ModalLoopOverMainLoopTest : public MainLoopTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InstallProgramResources());
+        program_ = std::make_unique<Resource32>(GetModuleHandle(nullptr));
+        installRes_ = std::make_unique<testkit::ScopedInstall<Resource32>>(pgRes, program_.get());
+        WinMan::SetPumpFunctions(PumpOneMessage, FilteredPump);
+        WinMan::SetIdleFunction(ModalIdle);
+    }
+    void TearDown() override {
+        WinMan::SetPumpFunctions(nullptr, nullptr);
+        WinMan::SetIdleFunction(nullptr);
+        winMan_->CancelUserExit();
+        installRes_.reset();
+    }
+    HeadlessBackend& Headless() { return static_cast<HeadlessBackend&>(scoped_.Get()); }
+    void PressEnterAt(uint32_t ms) {
+        InputEvent key;
+        key.kind = InputKind::KeyDown;
+        key.key = VK_RETURN;
+        key.timeMs = ms;
+        Headless().Inject(key);
+    }
+
+    std::unique_ptr<Resource32> program_;
+    std::unique_ptr<testkit::ScopedInstall<Resource32>> installRes_;
+};
+
+// Closing the window while a box waits ends the box, then the main loop; nothing is shut down
+// under the box (the box, a local, was once deleted by the shutdown run from inside its loop).
+TEST_F(ModalLoopOverMainLoopTest, ClosingDuringABoxEndsTheBoxThenTheMainLoop) {
+    for (UINT message : {WM_CLOSE, WM_QUIT}) {
+        gQuitGame = 0;
+        gKeepResumeSave = 0;
+        winMan_->CancelUserExit();
+        // A quit request is never dispatched by the pumps: it reaches the procedure only when
+        // called with it.
+        if (message == WM_CLOSE) {
+            Post(message);
+        } else {
+            EXPECT_EQ(MainWndProc(window_, message, 0, 0), 0);
+        }
+        {
+            MsgBox box("Resume the game?", "Resume", 4);
+            EXPECT_EQ(box.DoModal(), -1) << message;
+        }
+        EXPECT_EQ(gQuitGame, 1) << message;
+        EXPECT_EQ(gKeepResumeSave, 1) << message;
+        EXPECT_EQ(winMan_->UserExitKey(), 1) << message;
+        ASSERT_NE(pgWinMan, nullptr);  // still there: the run ends later, from the main loop
+        MainLoop();                    // returns at once
+    }
+}
+
+TEST_F(ModalLoopOverMainLoopTest, AWaitingBoxIsPresentedWithoutSpinning) {
+    DisplayDriverConfig driver;
+    ScopedDisplayDrivers drivers({driver});
+    DDVideo video;
+    ASSERT_EQ(video.Init(window_, nullptr, 0, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE, 3), DD_OK);
+    ASSERT_EQ(video.SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+    ASSERT_EQ(video.CreatePrimarySurface(nullptr, 0x11), DD_OK);
+    const int before = Headless().PresentCount();
+    const uint32_t start = Clock().Peek();
+    PressEnterAt(start + 2000);
+    MsgBox box("Text", "Caption", 2);
+    EXPECT_EQ(box.DoModal(), 1);
+    const int presents = Headless().PresentCount() - before;
+    // Shown while it waited, yet not on every one of the two hundred idle turns: only when
+    // something was drawn. The two seconds passed in waits, not in a spin.
+    EXPECT_GE(presents, 1);
+    EXPECT_LT(presents, 40);
+    EXPECT_GE(Clock().Peek() - start, 2000u);
 }
 
 }  // namespace

@@ -152,6 +152,20 @@ TEST_F(SystemCheckerTest, InvisibleWindowsOnlyAtDebugLevelThreeAlertsAlwaysIgnor
     }
 }
 
+TEST_F(SystemCheckerTest, TheCheckersOwnDialogIsNeverListedAndItsCaptionIsFilledIn) {
+    Ini("AlertProgram1=Scanner\n");
+    Program("Quiet Scanner", false);
+    for (int level : {0, 3}) {
+        plat::HeadlessDialogs().Clear();
+        gnDebugLevel = level;
+        EXPECT_EQ(Run(), 1);
+        const plat::DialogView& view = Last(kProgramListDialog).opened;
+        EXPECT_EQ(view.title, "Dak Corvax: Wardhall System Checker") << level;
+        EXPECT_EQ(view.Find(kProgramList)->items, std::vector<std::string>{"bQuiet Scanner"})
+            << level;
+    }
+}
+
 TEST_F(SystemCheckerTest, DontShowAgainIsWrittenEvenWhenTheScreenSaverDialogExits) {
     Program("Notepad");
     ScreenSaver("1", "300");

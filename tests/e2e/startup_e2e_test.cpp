@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/disc_locator.h"
 #include "game/game_state.h"
 #include "testkit/font_writer.h"
 #include "testkit/library_writer.h"
@@ -21,6 +22,7 @@
 #include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_runtime_directory.h"
+#include "testkit/script_assembler.h"
 
 namespace {
 
@@ -246,6 +248,48 @@ TEST_F(StartupRunTest, WithoutTheCaptionFontDialogsKeepTheirTextureAndColours) {
             }
         }
     EXPECT_GE(greenish, (bottom - top - 8) / 2);
+}
+
+// Closing the window while a box of the game waits: the box ends, then every loop, and only then
+// is the run shut down (the sanitizer build reports a freed stack object otherwise). Each of
+// the three boxes a player can close the window on.
+TEST_F(StartupRunTest, ClosingOnTheResumeQuestionEndsTheRunFromTheMainLoop) {
+    Sample();
+    PutResumeSave();
+    const testkit::ProgramRun run = Start({"/D", "/R0"}, "3000 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "Main loop: the run ends")) << run.output;
+    EXPECT_FALSE(Has(run, "Start-up: room 0")) << run.output;  // no play after the close
+    EXPECT_FALSE(Has(run, "AddressSanitizer")) << run.output;
+    EXPECT_FALSE(Get("games/savegame.000").empty());  // kept
+}
+
+TEST_F(StartupRunTest, ClosingOnAScriptsYesNoQuestionEndsTheRunFromTheMainLoop) {
+    Sample();
+    const ScriptAssembly program = AssembleScript(
+        "entry 0\nLADDER yes\nSETB 60 2\nSTOP\nyes: SETB 60 1\nSTOP\n"
+        "entry 1\nSTOP\n");
+    ASSERT_TRUE(program.ok) << program.error;
+    ASSERT_TRUE(testkit::WriteLibraryFile(
+        (game_ / "test.ls").string(),
+        {{"test.dat", std::string(program.program.begin(), program.program.end())}}));
+    const testkit::ProgramRun run = Start({"/D", "/R0", "/I"}, "3000 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "Start-up: room 0, entry 1")) << run.output;
+    EXPECT_TRUE(Has(run, "Main loop: the run ends")) << run.output;
+    EXPECT_FALSE(Has(run, "AddressSanitizer")) << run.output;
+}
+
+TEST_F(StartupRunTest, ClosingOnTheWorldLoadErrorEndsTheRunAfterTheBox) {
+    Sample();
+    // The box room's world files cut short: the world cannot load.
+    const fs::path world = game_ / "CD" / "DATA" / DataDirName(testkit::kSampleBoxRoomWorld);
+    for (const auto& file : fs::directory_iterator(world))
+        fs::resize_file(file.path(), 4);
+    const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, "3000 close\n");
+    EXPECT_EQ(run.exitCode, 255) << run.output;
+    EXPECT_TRUE(Has(run, "Start-up: room 1, entry 1")) << run.output;
+    EXPECT_FALSE(Has(run, "AddressSanitizer")) << run.output;
 }
 
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {

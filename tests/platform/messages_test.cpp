@@ -339,3 +339,64 @@ TEST_F(MessageTest, InputArrivesAtItsVirtualTime) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plat;
+using msgtest::MessageTest;
+
+// The idle wait of modal loops: it rests rather than spinning, and it ends early for input due
+// sooner, for a timer's next period and for a message already waiting.
+TEST_F(MessageTest, WaitMessageTimeoutRestsUntilInputATimerOrTheTimeOut) {
+    MakeWindow();
+    const uint32_t start = backend_.Time().Peek();
+    EXPECT_FALSE(WaitMessageTimeout(10));
+    EXPECT_EQ(backend_.Time().Peek() - start, 10u);
+
+    InputEvent key;
+    key.kind = InputKind::KeyDown;
+    key.key = 'A';
+    key.timeMs = backend_.Time().Peek() + 3;
+    backend_.Inject(key);
+    EXPECT_TRUE(WaitMessageTimeout(10));
+    EXPECT_EQ(backend_.Time().Peek() - start, 13u);
+    EXPECT_EQ(TakeAll().size(), 1u);  // the key press, still queued until taken
+
+    const UINT_PTR id = SetTimer(nullptr, 0, 20, nullptr);
+    ASSERT_NE(id, 0u);
+    const uint32_t set = backend_.Time().Peek();
+    EXPECT_FALSE(WaitMessageTimeout(5));
+    EXPECT_EQ(backend_.Time().Peek() - set, 5u);
+    EXPECT_TRUE(WaitMessageTimeout(100));  // only to the timer's period
+    EXPECT_EQ(backend_.Time().Peek() - set, 20u);
+    const uint32_t before = backend_.Time().Peek();
+    EXPECT_TRUE(WaitMessageTimeout(100));  // its message waits: no rest at all
+    EXPECT_EQ(backend_.Time().Peek(), before);
+    EXPECT_TRUE(KillTimer(nullptr, id));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plat;
+using msgtest::MessageTest;
+
+// The window frames are shown in carries the title of the program's main window, not a dialog's.
+TEST_F(MessageTest, ShowingTheMainWindowTitlesTheBackEndsWindow) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = msgtest::RecordingProc;
+    wc.lpszClassName = "Main Class";
+    RegisterClass(&wc);
+    HWND main = CreateWindow("Main Class", "The Game Title", WS_POPUP, 0, 0, 640, 480, nullptr,
+                             nullptr, nullptr, nullptr);
+    EXPECT_EQ(backend_.Title(), "");
+    ShowWindow(main, SW_SHOW);
+    EXPECT_EQ(backend_.Title(), "The Game Title");
+    HWND child = CreateWindow("Main Class", "A Child", WS_CHILD, 0, 0, 10, 10, main, nullptr,
+                              nullptr, nullptr);
+    ShowWindow(child, SW_SHOW);
+    EXPECT_EQ(backend_.Title(), "The Game Title");
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,30 @@ TEST_F(ComboBoxTest, PressingTheFieldRowOpensAndEnterClosesWithSevenHundredPair)
     // Shown again, the combo box leaves its list closed.
     combo->Show();
     EXPECT_FALSE(list->IsVisible());
+}
+
+TEST_F(ComboBoxTest, TheListShowsAgainAfterEveryWayOfClosingIt) {
+    const struct {
+        const char* how;
+        std::function<void(ListBox*)> close;
+    } closings[] = {
+        {"Enter", [](ListBox* list) { list->OnKeyDown(plat::VK_RETURN); }},
+        {"Escape", [](ListBox* list) { list->OnKeyDown(plat::VK_ESCAPE); }},
+        {"release on a row", [](ListBox* list) { list->OnLBUp(150, list->Top() + 5); }},
+        {"press outside", [](ListBox* list) { list->OnLBDown(5, 5); }},
+    };
+    for (const auto& c : closings) {
+        ComboBox* combo = Combo();
+        ListBox* list = combo->GetListBox();
+        for (int opening = 1; opening <= 3; ++opening) {
+            combo->OnLBDown(110, 105);
+            EXPECT_TRUE(list->IsVisible()) << c.how << ", opening " << opening;
+            EXPECT_EQ(pgWinMan->FocusCapture(), list) << c.how;
+            c.close(list);
+            EXPECT_FALSE(list->IsVisible()) << c.how << ", opening " << opening;
+        }
+        delete combo;
+    }
 }
 
 TEST_F(ComboBoxTest, CharactersAndKeys) {

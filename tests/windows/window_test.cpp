@@ -291,24 +291,32 @@ TEST_F(FocusTest, WalkSkipsIneligibleSiblings) {
     EXPECT_EQ(winMan_->InFocus(), c);
 }
 
-TEST_F(FocusTest, AllIneligibleTabGoesToTheNextSiblingShiftTabStays) {
+// Tab never strands the focus on a window that cannot take it: with no eligible sibling (once
+// Tab gave the focus to the next sibling whatever it was, the root for an only child) it stays.
+TEST_F(FocusTest, AllIneligibleTabAndShiftTabStay) {
     b->Disable();
     c->SetStyle(0);  // no tab stop
     a->PrevFocus();
     EXPECT_EQ(winMan_->InFocus(), a);
     a->NextFocus();
-    EXPECT_EQ(winMan_->InFocus(), b);
+    EXPECT_EQ(winMan_->InFocus(), a);
 }
 
-TEST_F(FocusTest, AnOnlyChildPassesTheFocusToTheRoot) {
-    Window* lone = Make("lone", 0, 0, 10, 10, b, kStyleTabStop);
+TEST_F(FocusTest, AnOnlyChildKeepsTheFocusAndAControlsChildWalksItsDialog) {
+    Window* lone = Make("lone", 0, 0, 10, 10, c, 0);  // inside a control
     lone->Show();
     lone->SetFocus();
     lone->NextFocus();
-    EXPECT_EQ(winMan_->InFocus(), winMan_->Root());
+    EXPECT_EQ(winMan_->InFocus(), a);
     lone->SetFocus();
     lone->PrevFocus();
-    EXPECT_EQ(winMan_->InFocus(), winMan_->Root());
+    EXPECT_EQ(winMan_->InFocus(), b);
+    Window* only = Make("only", 0, 0, 10, 10, nullptr, kStyleTabStop);
+    only->Show();
+    only->SetFocus();
+    only->NextFocus();
+    EXPECT_EQ(winMan_->InFocus(), only);
+    delete only;
 }
 
 TEST_F(FocusTest, LooseFocusGetsZeroExactlyWhenAButtonTakesIt) {

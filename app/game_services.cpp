@@ -15,6 +15,8 @@
 #include "core/not_built.h"
 #include "engine/script_world_ops.h"
 #include "engine/world_view.h"
+#include "game/inventory.h"
+#include "game/script_vm.h"
 #include "graphics/image_file.h"
 #include "interface/examine_dlg.h"
 #include "interface/game_screen.h"
@@ -70,6 +72,16 @@ int AppGameHost::TravelPanelShown() {
 
 void AppGameHost::RefreshScreen(int all) {
     if (pgGameScreen) pgGameScreen->OnRefresh(all);
+}
+
+void AppGameHost::SetScriptVolumes(int defaultPercent, int nextPercent) {
+    if (pgScriptVM == nullptr) return;
+    pgScriptVM->SetDefaultVolume(defaultPercent);
+    pgScriptVM->SetNextVolume(nextPercent);
+}
+
+void AppGameHost::RefreshInventory(int repaint) {
+    if (pgInventory) pgInventory->Refresh(repaint);
 }
 
 void AppGameHost::ClearResponses() {

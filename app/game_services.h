@@ -18,6 +18,8 @@ public:
     void SetRestHeight(int16_t height) override;
     void SetLowerHeightLimit(int16_t height) override;
     void SetUpperHeightLimit(int16_t height) override;
+    void SetScriptVolumes(int defaultPercent, int nextPercent) override;
+    void RefreshInventory(int repaint) override;
     int TravelPanelShown() override;
     void RefreshScreen(int all) override;
     void ClearResponses() override;

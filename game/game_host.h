@@ -51,6 +51,12 @@ public:
     virtual void SetLowerHeightLimit(int16_t /*height*/) {}
     virtual void SetUpperHeightLimit(int16_t /*height*/) {}
 
+    // The interpreter's volumes: the default for sounds that name none, and the one-shot volume
+    // of the next sound (0 none).
+    virtual void SetScriptVolumes(int /*defaultPercent*/, int /*nextPercent*/) {}
+    // Reloads and redraws the inventory panel's slots; 'repaint' also copies them to the screen.
+    virtual void RefreshInventory(int /*repaint*/) {}
+
     // The game screen and its panels.
     virtual int TravelPanelShown() { return 0; }
     virtual void RefreshScreen(int /*all*/) {}

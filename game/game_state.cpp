@@ -9,8 +9,6 @@
 #include "core/game_settings.h"
 #include "game/camera_state.h"
 #include "game/game_host.h"
-#include "game/inventory.h"
-#include "game/script_vm.h"
 #include "platform/clock.h"
 
 const int kPuzzleBufferSizes[kPuzzleBufferCount] = {kSharedPuzzleBufferSize,
@@ -382,12 +380,9 @@ void GameState::UpdateTimers() {
 void GameState::ResetGame() {
     std::memset(record_.data() + kPlayerRecordSize, 0, kGameStateSize - kPlayerRecordSize);
     SetByteVar(kStartedVar, 1);
-    if (pgScriptVM) {
-        pgScriptVM->SetDefaultVolume(100);
-        pgScriptVM->SetNextVolume(0);
-    }
+    Host().SetScriptVolumes(100, 0);
     SetByteVar(kPlayLevelVar, record_[kPlayLevelOffset]);
-    if (pgInventory) pgInventory->Refresh(0);
+    Host().RefreshInventory(0);
     SetTopicState(3, kStateInList);
     SetTopicState(39, kStateUsed);
     Host().ClearResponses();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/game_settings.h"
@@ -107,6 +108,35 @@ TEST_F(GameStateTest, ResetGameTellsTheNeighboursThatExist) {
     EXPECT_EQ(vm.NextVolume(), 40);
     gGameState.SetByteVar(kDefaultVolumeVar, 0);
     EXPECT_EQ(vm.NextVolume(), 100);
+}
+
+// Notes each call ResetGame makes of the host, with the game-state steps done by then.
+class ResetRecordingHost : public GameHost {
+public:
+    void SetScriptVolumes(int defaultPercent, int nextPercent) override {
+        Log("volumes " + std::to_string(defaultPercent) + " " + std::to_string(nextPercent));
+    }
+    void RefreshInventory(int repaint) override { Log("inventory " + std::to_string(repaint)); }
+    void ClearResponses() override { Log("responses"); }
+    void ClearTravelSelection() override { Log("travel"); }
+
+    void Log(std::string call) {
+        calls.push_back(call + " started " + std::to_string(gGameState.GetByteVar(kStartedVar)) +
+                        " level " + std::to_string(gGameState.GetByteVar(kPlayLevelVar)));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(GameStateTest, ResetGameAsksTheHostForVolumesThenInventoryInItsOrder) {
+    ResetRecordingHost host;
+    ScopedGameHost install(host);
+    gGameState.SetByte(kPlayLevelOffset, 2);
+    gGameState.SetByteVar(kStartedVar, 0);
+    gGameState.ResetGame();
+    const std::vector<std::string> expected = {
+        "volumes 100 0 started 1 level 0", "inventory 0 started 1 level 2",
+        "responses started 1 level 2", "travel started 1 level 2"};
+    EXPECT_EQ(host.calls, expected);
 }
 
 struct ListCase {

@@ -105,3 +105,16 @@ void MsgBox::OnTimer(int) {
     if (pgWinMan != nullptr) pgWinMan->KillTimer(this, 0);
     timeOut_ = -1;
 }
+
+// The window system's message box, run modally; the focus goes back where it was.
+int Window::Message_Box(const char* text, const char* caption, unsigned long type) {
+    Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
+    int result = 0;
+    {
+        MsgBox box(text, caption, type);
+        result = box.DoModal();
+    }
+    // The window that had the focus may have been deleted while the box ran.
+    if (pgWinMan != nullptr && pgWinMan->IsLive(focus)) focus->SetFocus();
+    return result;
+}

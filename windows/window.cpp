@@ -14,7 +14,6 @@
 #include "graphics/screen_canvas.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_keys.h"
-#include "windows/msg_box.h"
 #include "windows/win_man.h"
 
 ControlColor gControlColors;
@@ -878,18 +877,4 @@ void Window::DestroyCanvas(std::unique_ptr<Canvas> canvas) {
 
 std::unique_ptr<Canvas> Window::LoadCanvas(const char* library, const char* file) {
     return LoadPictureLike(ScreenCanvas(), library, file);
-}
-
-// ---- message box -----------------------------------------------------------------------------
-
-int Window::Message_Box(const char* text, const char* caption, unsigned long type) {
-    Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
-    int result = 0;
-    {
-        MsgBox box(text, caption, type);
-        result = box.DoModal();
-    }
-    // The window that had the focus may have been deleted while the box ran.
-    if (pgWinMan != nullptr && pgWinMan->IsLive(focus)) focus->SetFocus();
-    return result;
 }

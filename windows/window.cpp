@@ -661,33 +661,30 @@ void Window::HandFocusOn() {
     if (first != nullptr) first->SetFocus();
 }
 
-// Tab: the focus goes to the next sibling that can take it (tab stop, shown, enabled), round
-// to the first; none can, it stays where it is.
-void Window::NextFocus() {
+// Tab (forward) and Shift+Tab: the focus goes to the next or previous sibling that can take it
+// (tab stop, shown, enabled), round to the other end; none can, it stays where it is.
+void Window::WalkFocus(bool forward) {
     if (pgWinMan == nullptr) return;
     Window* const f = pgWinMan->InFocus();
     if (f == nullptr) return;
     Window* const start = TabWalkStart(f);
     Window* const p = start->parent_;
     if (p == nullptr) return;
-    for (Window* w = start->nextSibling_ ? start->nextSibling_ : p->firstChild_;
-         w != nullptr && w != start; w = w->nextSibling_ ? w->nextSibling_ : p->firstChild_) {
+    auto step = [p, forward](Window* w) {
+        if (forward) return w->nextSibling_ ? w->nextSibling_ : p->firstChild_;
+        return w->prevSibling_ ? w->prevSibling_ : p->lastChild_;
+    };
+    for (Window* w = step(start); w != nullptr && w != start; w = step(w)) {
         if (w->TakesWalkedFocus()) return;
     }
 }
 
-// Shift+Tab: the same walk backwards.
+void Window::NextFocus() {
+    WalkFocus(true);
+}
+
 void Window::PrevFocus() {
-    if (pgWinMan == nullptr) return;
-    Window* const f = pgWinMan->InFocus();
-    if (f == nullptr) return;
-    Window* const start = TabWalkStart(f);
-    Window* const p = start->parent_;
-    if (p == nullptr) return;
-    for (Window* w = start->prevSibling_ ? start->prevSibling_ : p->lastChild_;
-         w != nullptr && w != start; w = w->prevSibling_ ? w->prevSibling_ : p->lastChild_) {
-        if (w->TakesWalkedFocus()) return;
-    }
+    WalkFocus(false);
 }
 
 void Window::CaptureFocus(int childExclude) {

@@ -360,6 +360,7 @@ private:
     // Tab stop, visible, enabled, not hidden, wants the focus and takes it.
     int TakesWalkedFocus();
     static Window* TabWalkStart(Window* focus);
+    static void WalkFocus(bool forward);
     void HandFocusOn();
     // Forgets every remembered pointer to 'gone' in this window and its descendants.
     void ForgetWindow(const Window* gone);

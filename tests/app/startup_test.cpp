@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "../engine/quiet_rasterizer.h"
 #include "app/app_movie_host.h"
 #include "app/character_scene.h"
 #include "app/display_startup.h"
@@ -665,17 +666,9 @@ TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
 }
 
 // A rasterizer that notes when the world gives its textures back and when it is deleted.
-class NotingRasterizer final : public Rasterizer {
+class NotingRasterizer final : public QuietRasterizer {
 public:
     ~NotingRasterizer() override { gDeleted->push_back("rasterizer"); }
-    int32_t BeginFrame() override { return 0; }
-    int32_t DrawTriangleBatches(std::span<const ScreenVertex>,
-                                std::span<const TriangleBatch>) override {
-        return 0;
-    }
-    int32_t DrawPolygons(DisplayList&) override { return 0; }
-    int32_t Flip() override { return 0; }
-    int32_t LoadLibraryTexture(World*, int32_t, uint32_t*) override { return 0; }
     int32_t ReleaseAllTextures() override {
         gDeleted->push_back("textures released");
         return 0;

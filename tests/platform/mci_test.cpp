@@ -240,7 +240,20 @@ TEST_F(MciTest, FailuresCanBeSetPerCommandAndEveryCommandIsLogged) {
 }
 
 // A real movie file, read and decoded through FFmpeg.
-class MciMovieTest : public MciTest {};
+class MciMovieTest : public MciTest {
+protected:
+    // A full-screen 640x480x16 display with its primary surface, where movies are drawn.
+    static void OpenDisplay(HWND window, IDirectDraw** dd, IDirectDrawSurface** primary) {
+        ASSERT_EQ(DirectDrawCreate(nullptr, dd, nullptr), DD_OK);
+        DisplayDevice* device = AsDisplayDevice(*dd);
+        ASSERT_EQ(device->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+        ASSERT_EQ(device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+        DDSURFACEDESC desc;
+        desc.flags = DDSD_CAPS;
+        desc.caps = DDSCAPS_PRIMARYSURFACE;
+        ASSERT_EQ(device->CreateSurface(&desc, primary, nullptr), DD_OK);
+    }
+};
 
 int Channel(uint16_t pixel, int shift, int bits) {
     return (pixel >> shift) & ((1 << bits) - 1);
@@ -251,16 +264,9 @@ TEST_F(MciMovieTest, AWrittenMoviePlaysToItsEndWithItsFramesOnThePrimarySurface)
     if (!testkit::WriteTestMovie(drive_.Host("REAL.MPG"), options))
         GTEST_SKIP() << "no FFmpeg encoders in this build";
     IDirectDraw* dd = nullptr;
-    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
-    DisplayDevice* device = AsDisplayDevice(dd);
-    const HWND window = MakeWindow();
-    ASSERT_EQ(device->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-    ASSERT_EQ(device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
-    DDSURFACEDESC desc;
-    desc.flags = DDSD_CAPS;
-    desc.caps = DDSCAPS_PRIMARYSURFACE;
     IDirectDrawSurface* primary = nullptr;
-    ASSERT_EQ(device->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    const HWND window = MakeWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(window, &dd, &primary));
 
     const MCIDEVICEID id = OpenDevice("mpegvideo", "C:\\REAL.MPG");
     ASSERT_NE(id, 0u);
@@ -319,16 +325,9 @@ TEST_F(MciMovieTest, AMovieSmallerThanItsDestinationIsStretchedWhole) {
     if (!testkit::WriteTestMovie(drive_.Host("SMALL.MPG"), options))
         GTEST_SKIP() << "no FFmpeg encoders in this build";
     IDirectDraw* dd = nullptr;
-    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
-    DisplayDevice* device = AsDisplayDevice(dd);
-    const HWND window = MakeWindow();
-    ASSERT_EQ(device->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-    ASSERT_EQ(device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
-    DDSURFACEDESC desc;
-    desc.flags = DDSD_CAPS;
-    desc.caps = DDSCAPS_PRIMARYSURFACE;
     IDirectDrawSurface* primary = nullptr;
-    ASSERT_EQ(device->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    const HWND window = MakeWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(window, &dd, &primary));
 
     const MCIDEVICEID id = OpenDevice("mpegvideo", "C:\\SMALL.MPG");
     ASSERT_NE(id, 0u);

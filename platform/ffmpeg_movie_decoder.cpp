@@ -23,6 +23,7 @@ public:
     ~FfmpegMovieDecoder() override {
         sws_freeContext(scaler_);
         swr_free(&resampler_);
+        av_channel_layout_uninit(&resamplerLayout_);
         av_frame_free(&frame_);
         av_frame_free(&pending_);
         av_packet_free(&packet_);
@@ -65,13 +66,7 @@ public:
         }
         if (audioStream_ >= 0) {
             info_.hasSound = true;
-            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kSoundRate,
-                                    &audio_->ch_layout, audio_->sample_fmt, audio_->sample_rate, 0,
-                                    nullptr) < 0 ||
-                swr_init(resampler_) < 0) {
-                swr_free(&resampler_);
-            }
+            SetUpResampler(audio_->ch_layout, audio_->sample_fmt, audio_->sample_rate);
         }
         return true;
     }
@@ -180,7 +175,29 @@ private:
         av_packet_unref(packet_);
     }
 
+    // The resampler reads as many planes as the layout it was made for has, so it is made again
+    // whenever a frame's sound differs from the stream's header (damaged or changing streams).
+    void SetUpResampler(const AVChannelLayout& layout, int format, int rate) {
+        swr_free(&resampler_);
+        av_channel_layout_uninit(&resamplerLayout_);
+        resamplerFormat_ = format;
+        resamplerRate_ = rate;
+        if (av_channel_layout_copy(&resamplerLayout_, &layout) < 0) return;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kSoundRate,
+                                &resamplerLayout_, static_cast<AVSampleFormat>(format), rate, 0,
+                                nullptr) < 0 ||
+            swr_init(resampler_) < 0) {
+            swr_free(&resampler_);
+        }
+    }
+
     void Resample(const AVFrame* frame) {
+        if (frame->nb_samples <= 0 || frame->extended_data == nullptr) return;
+        if (frame->format != resamplerFormat_ || frame->sample_rate != resamplerRate_ ||
+            av_channel_layout_compare(&frame->ch_layout, &resamplerLayout_) != 0) {
+            SetUpResampler(frame->ch_layout, frame->format, frame->sample_rate);
+        }
         if (!resampler_) return;
         const int room = swr_get_out_samples(resampler_, frame->nb_samples);
         if (room <= 0) return;
@@ -222,6 +239,9 @@ private:
     AVPacket* packet_ = nullptr;
     SwsContext* scaler_ = nullptr;
     SwrContext* resampler_ = nullptr;
+    AVChannelLayout resamplerLayout_{};
+    int resamplerFormat_ = -1;
+    int resamplerRate_ = 0;
     bool havePending_ = false;
     uint32_t pendingMs_ = 0;
     bool ended_ = false;

@@ -74,8 +74,9 @@ bool WriteTestMovie(const std::string& hostPath, const TestMovieOptions& options
     if (ok && audio) {
         audio->sample_rate = 44100;
         audio->sample_fmt = AV_SAMPLE_FMT_S16;
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        av_channel_layout_copy(&audio->ch_layout, &stereo);
+        AVChannelLayout layout = AV_CHANNEL_LAYOUT_STEREO;
+        if (options.channels == 1) layout = AV_CHANNEL_LAYOUT_MONO;
+        av_channel_layout_copy(&audio->ch_layout, &layout);
         audio->bit_rate = 128000;
         audio->time_base = AVRational{1, 44100};
         ok = avcodec_open2(audio, audioCodec, nullptr) >= 0 &&
@@ -138,11 +139,13 @@ bool WriteTestMovie(const std::string& hostPath, const TestMovieOptions& options
             ok = av_frame_get_buffer(sound, 0) >= 0;
             if (!ok) break;
             auto* out = reinterpret_cast<int16_t*>(sound->data[0]);
+            const int channels = audio->ch_layout.nb_channels;
             for (int i = 0; i < samplesPerFrame; ++i) {
                 const auto s = static_cast<int16_t>(
                     8000 *
                     std::sin(2 * M_PI * 440 * static_cast<double>(soundSamples + i) / 44100));
-                out[2 * i] = out[2 * i + 1] = s;
+                for (int c = 0; c < channels; ++c)
+                    out[channels * i + c] = s;
             }
             sound->pts = soundSamples;
             soundSamples += samplesPerFrame;

@@ -14,6 +14,7 @@ struct TestMovieOptions {
     int framesPerSecond = 25;
     int frames = 25;
     bool sound = true;               // a 440 Hz tone in MPEG audio layer 2
+    int channels = 2;                // 1 or 2
     const char* container = "mpeg";  // FFmpeg's name of the container: "mpeg" or "avi"
     bool cornerOnly = false;  // only the top-left quarter carries the colour, the rest is black
 };

@@ -195,6 +195,27 @@ TEST_F(MovieOpenTest, AFileOfAnotherKindThanExpectedIsNotHandedToTheLibrary) {
     EXPECT_EQ(plat::OpenMovieDecoder(drive_.Host("SMACKER.MPG"), {MovieContainer::Mpeg}), nullptr);
 }
 
+// Joined MPEG streams are valid, and a second part may carry its sound in fewer channels than the
+// header announced: the sound is converted from what each frame holds.
+TEST_F(MovieOpenTest, SoundThatChangesItsChannelsMidwayKeepsPlaying) {
+    testkit::TestMovieOptions options;
+    options.frames = 10;
+    if (!testkit::WriteTestMovie(drive_.Host("STEREO.MPG"), options))
+        GTEST_SKIP() << "no FFmpeg encoders in this build";
+    options.channels = 1;
+    ASSERT_TRUE(testkit::WriteTestMovie(drive_.Host("MONO.MPG"), options));
+    drive_.Put("JOINED.MPG", drive_.Get("STEREO.MPG") + drive_.Get("MONO.MPG"));
+    std::unique_ptr<plat::MovieDecoder> movie =
+        plat::OpenMovieDecoder(drive_.Host("JOINED.MPG"), {MovieContainer::Mpeg});
+    ASSERT_NE(movie, nullptr);
+    std::vector<int16_t> sound;
+    for (uint32_t ms = 0; ms <= 2000; ms += 100)
+        movie->AdvanceTo(ms);
+    movie->TakeSound(sound);
+    // Both parts are heard: well over the first part's 0.4 s of stereo at 22 kHz.
+    EXPECT_GT(sound.size(), 22050u * 2 * 6 / 10);
+}
+
 #endif
 
 }  // namespace

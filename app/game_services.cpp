@@ -25,6 +25,7 @@
 #include "media/movie_player.h"
 #include "media/script_media_ops.h"
 #include "platform/process.h"
+#include "puzzles/puzzle_score_panel.h"
 #include "puzzles/special_screen_table.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"

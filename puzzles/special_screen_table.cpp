@@ -82,8 +82,3 @@ const SpecialScreenRow* SpecialScreenRows() {
 const char* SpecialScreenName(int row) {
     return row >= 0 && row < kSpecialScreenRows ? kScreens[row].name : nullptr;
 }
-
-void ResetPuzzleTimeUsed(int n) {
-    NotBuiltYet("puzzle clocks");
-    DebugPrint(5, "ResetPuzzleTimeUsed(%d): not reset\n", n);
-}

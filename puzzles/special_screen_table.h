@@ -11,5 +11,3 @@ void RegisterSpecialScreens();
 const SpecialScreenRow* SpecialScreenRows();
 // The screen's name on a row; null for a row without a screen or outside the table.
 const char* SpecialScreenName(int row);
-// Sets the time-used counter of puzzle state buffer n to 0.
-void ResetPuzzleTimeUsed(int n);

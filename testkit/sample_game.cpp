@@ -17,6 +17,7 @@
 #include "testkit/gif_writer.h"
 #include "testkit/library_writer.h"
 #include "testkit/map_record_writer.h"
+#include "testkit/puzzle_data.h"
 #include "testkit/rgb_image.h"
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
@@ -259,6 +260,7 @@ bool WriteSampleGame(const fs::path& folder) {
     ok = ok && WriteLibraryFile((folder / "cmap.ls").string(),
                                 {{sceneMember, Text(WriteSceneMap(scene))}});
     ok = ok && WriteLibraryFile((folder / "char.ls").string(), {{sceneMember, sceneProgram}});
+    ok = ok && WritePuzzleLibraries(folder);
     return ok;
 }
 

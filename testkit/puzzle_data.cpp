@@ -1,0 +1,338 @@
+#include "testkit/puzzle_data.h"
+
+#include <cstdio>
+
+#include "testkit/byte_writer.h"
+#include "testkit/gif_writer.h"
+#include "testkit/sound_file_writer.h"
+#include "testkit/wave_writer.h"
+
+namespace testkit {
+
+namespace {
+
+constexpr int kGrid = 40;
+
+std::string Name(const char* format, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+std::string Bytes(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Sheet {
+    const char* name;
+    int width;
+    int height;
+    int cells;
+    uint32_t colour;
+};
+
+void AddSheet(std::vector<LibraryMember>& out, const Sheet& s) {
+    out.emplace_back(s.name, PuzzleGif(PuzzlePicture(s.width, s.height, s.cells, s.colour)));
+}
+
+// Pictures named by a format for numbers first to first + count - 1, each with its own colour.
+void AddSeries(std::vector<LibraryMember>& out, const char* format, int first, int count, int width,
+               int height, int cells, uint32_t colour) {
+    for (int n = first; n < first + count; ++n)
+        out.emplace_back(Name(format, n), PuzzleGif(PuzzlePicture(width, height, cells,
+                                                                  PuzzleCellColor(colour, 3 * n))));
+}
+
+void AddBackground(std::vector<LibraryMember>& out, const char* name, uint32_t colour) {
+    out.emplace_back(name, PuzzleGif(PuzzlePicture(kPuzzleBackgroundWidth,
+                                                   kPuzzleBackgroundHeight, 1, colour, true)));
+}
+
+void AddSounds(std::vector<LibraryMember>& out, const char* format, int count) {
+    for (int n = 0; n < count; ++n)
+        out.emplace_back(Name(format, n), PuzzleSound(n + 1));
+}
+
+}  // namespace
+
+uint32_t PuzzleCellColor(uint32_t colour, int cell) {
+    const uint32_t r = ((colour >> 16) + 0x28u * static_cast<uint32_t>(cell)) & 0xF8u;
+    const uint32_t g = ((colour >> 8) + 0x34u * static_cast<uint32_t>(cell)) & 0xFCu;
+    const uint32_t b = (colour + 0x48u * static_cast<uint32_t>(cell)) & 0xF8u;
+    uint32_t c = (r << 16) | (g << 8) | b;
+    if (c == kPuzzleKeyColor || c == 0xFFFFFFu) c ^= 0x080400u;
+    return c;
+}
+
+IndexedImage PuzzlePicture(int width, int height, int cells, uint32_t colour, bool frame) {
+    cells = cells < 1 ? 1 : cells;
+    IndexedImage image(width, height, 1);
+    image.palette.push_back(kPuzzleKeyColor);
+    for (int c = 0; c < cells; ++c)
+        image.palette.push_back(PuzzleCellColor(colour, c));
+    const auto white = static_cast<uint8_t>(image.palette.size());
+    image.palette.push_back(0xFFFFFFu);
+    const int cellHeight = height / cells > 0 ? height / cells : 1;
+    for (int y = 0; y < height; ++y) {
+        const int cell = y / cellHeight < cells ? y / cellHeight : cells - 1;
+        for (int x = 0; x < width; ++x) {
+            const bool line = frame && (x == 0 || y == 0 || x == width - 1 || y == height - 1 ||
+                                        (x % kGrid == 0 && y % kGrid == 0));
+            image.Set(x, y, line ? white : static_cast<uint8_t>(1 + cell));
+        }
+    }
+    return image;
+}
+
+std::string PuzzleGif(const IndexedImage& image) {
+    return Bytes(WriteGif(image));
+}
+
+std::string WritePieceStarts(const std::vector<PiecePlacement>& pieces) {
+    ByteWriter w;
+    for (const PiecePlacement& p : pieces) {
+        w.U16(static_cast<uint16_t>(p.left));
+        w.U16(static_cast<uint16_t>(p.top));
+        w.U8(p.orientation);
+        w.U8(p.z);
+    }
+    return Bytes(w.Take());
+}
+
+std::vector<PiecePlacement> SpreadPieces(int n) {
+    std::vector<PiecePlacement> pieces;
+    for (int i = 0; i < n; ++i) {
+        PiecePlacement p;
+        p.left = static_cast<int16_t>(8 + (i % 12) * (kPuzzlePieceSide + 4));
+        p.top = static_cast<int16_t>(8 + (i / 12) * (kPuzzlePieceSide + 4));
+        p.z = static_cast<uint8_t>(i);
+        pieces.push_back(p);
+    }
+    return pieces;
+}
+
+std::string WriteTargets(const std::vector<std::pair<int16_t, int16_t>>& targets) {
+    ByteWriter w;
+    for (const auto& [x, y] : targets) {
+        w.U16(static_cast<uint16_t>(x));
+        w.U16(static_cast<uint16_t>(y));
+    }
+    return Bytes(w.Take());
+}
+
+std::vector<std::pair<int16_t, int16_t>> GridTargets(int n, int columns, int x0, int y0,
+                                                     int step) {
+    std::vector<std::pair<int16_t, int16_t>> targets;
+    for (int i = 0; i < n; ++i)
+        targets.emplace_back(static_cast<int16_t>(x0 + (i % columns) * step),
+                             static_cast<int16_t>(y0 + (i / columns) * step));
+    return targets;
+}
+
+std::string WriteCircuitBoard() {
+    constexpr uint8_t kRight = 0x08, kLeft = 0x04, kUp = 0x01, kDown = 0x02, kEnd = 0x10;
+    std::string board(256, '\0');
+    auto cell = [&](int row, int column) -> char& { return board[16 * row + column]; };
+    for (const int line : {3, 6, 9, 12}) {
+        for (int k = 0; k < 16; ++k) {
+            // The middle columns and rows 6-8 are left open for the pieces.
+            if (k >= 6 && k <= 8) continue;
+            cell(line, k) = static_cast<char>(cell(line, k) | kRight | kLeft);
+            cell(k, line) = static_cast<char>(cell(k, line) | kUp | kDown);
+        }
+        cell(line, 15) = static_cast<char>(cell(line, 15) | kEnd);
+        cell(15, line) = static_cast<char>(cell(15, line) | kEnd);
+    }
+    return board;
+}
+
+std::string WriteKeyShapes(const std::vector<std::vector<std::pair<uint8_t, uint8_t>>>& shapes) {
+    ByteWriter w;
+    w.U16(static_cast<uint16_t>(static_cast<int16_t>(shapes.size())));
+    size_t offset = 2 + 2 * shapes.size();
+    for (const auto& shape : shapes) {
+        w.U16(static_cast<uint16_t>(static_cast<int16_t>(offset)));
+        offset += 2 * shape.size() + 1;
+    }
+    for (const auto& shape : shapes) {
+        for (const auto& [x, y] : shape) {
+            w.U8(x);
+            w.U8(y);
+        }
+        w.U8(0xFF);
+    }
+    return Bytes(w.Take());
+}
+
+std::string WriteChessMoveTree() {
+    ByteWriter w;
+    w.U8(0);       // not used
+    w.U16(0x0001);  // move 0 offered
+    w.U16(5);       // its outcome record
+    w.U8(2);        // checkmate
+    return Bytes(w.Take());
+}
+
+std::string WriteMazeMap(const std::function<int(int x, int y)>& code) {
+    std::string map(640 * 480 / 8 * 3, '\0');
+    for (int g = 0; g < 640 * 480 / 8; ++g) {
+        uint32_t value = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int pixel = 8 * g + k;
+            value |= static_cast<uint32_t>(code(pixel % 640, pixel / 640) & 7) << (3 * k);
+        }
+        map[3 * g] = static_cast<char>(value);
+        map[3 * g + 1] = static_cast<char>(value >> 8);
+        map[3 * g + 2] = static_cast<char>(value >> 16);
+    }
+    return map;
+}
+
+std::string PuzzleSound(int seed) {
+    const std::vector<int16_t> tone = TestTone(2205, seed);
+    std::vector<uint8_t> data(tone.size() * 2);
+    for (size_t i = 0; i < tone.size(); ++i) {
+        data[2 * i] = static_cast<uint8_t>(tone[i]);
+        data[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(tone[i]) >> 8);
+    }
+    return Bytes(WriteWaveFile(data));
+}
+
+std::vector<LibraryMember> PuzzleLibraryMembers() {
+    std::vector<LibraryMember> out;
+    const std::pair<const char*, uint32_t> backgrounds[] = {
+        {"keya.gif", 0x304050},  {"tele.gif", 0x403828},   {"keyg.gif", 0x283830},
+        {"braille.gif", 0x504030}, {"braille2.gif", 0x483828}, {"keyaz.gif", 0x383048},
+        {"comp.gif", 0x203820},  {"kp4.gif", 0x402040},    {"kp5.gif", 0x402838},
+        {"kp6.gif", 0x482840},   {"credo.gif", 0x505038},  {"bible.gif", 0x584830},
+        {"bible2.gif", 0x504028}, {"pass.gif", 0x384858},  {"keyw.gif", 0x486078},
+        {"vid.gif", 0x202838}};
+    for (const auto& [name, colour] : backgrounds)
+        AddBackground(out, name, colour);
+    // Buttons of the keypads: two frames (up, down) each.
+    AddSeries(out, "keya%02d.gif", 0, 12, 24, 46, 2, 0x8090A0);
+    AddSeries(out, "keyw%02d.gif", 0, 12, 24, 46, 2, 0x90A0B0);
+    AddSeries(out, "keyaz%02d.gif", 0, 29, 24, 46, 2, 0xA09080);
+    AddSeries(out, "keyg%02d.gif", 0, 18, 28, 54, 2, 0x70A070);
+    AddSheet(out, {"keyg18.gif", 11, 22, 2, 0x20C020});  // the blinking light
+    AddSheet(out, {"keyg19.gif", 66, 54, 2, 0x606060});  // Exit
+    AddSeries(out, "kp6%02d.gif", 0, 6, 60, 180, 3, 0xC04040);
+    AddSeries(out, "tele%02d.gif", 0, 14, 30, 56, 2, 0x909090);
+    AddSheet(out, {"telebtn.gif", 66, 54, 2, 0x707070});
+    AddSeries(out, "brail%02d.gif", 0, 6, 40, 80, 2, 0xB0A090);
+    AddSeries(out, "bible%02d.gif", 0, 5, 100, 60, 2, 0xC0B090);
+    AddSeries(out, "credo%02d.gif", 0, 2, 100, 60, 2, 0xA0A060);
+    AddSeries(out, "comp%02d.gif", 0, 2, 440, 300, 1, 0x104010);
+    AddSeries(out, "pass%02d.gif", 0, kPassPictureCount, kPassPictureWidth, kPassPictureHeight, 1,
+              0xE0C080);
+    AddSounds(out, "kp%d.wv", 6);
+    AddSounds(out, "tele%02d.wv", 13);
+    return out;
+}
+
+std::vector<LibraryMember> SpecialLibraryMembers() {
+    std::vector<LibraryMember> out;
+    const std::pair<const char*, uint32_t> backgrounds[] = {
+        {"brief.gif", 0x503820}, {"gear.gif", 0x6C5E4B},  {"brain.gif", 0x381018},
+        {"safe.gif", 0x404040},  {"plate.gif", 0x604020}, {"mean.gif", 0x201010},
+        {"meanttl.gif", 0x102030}};
+    for (const auto& [name, colour] : backgrounds)
+        AddBackground(out, name, colour);
+    AddSeries(out, "brief%02d.gif", 0, 10, 39, 4 * 35, 4, 0xD0D0C0);  // wheel digits
+    AddSheet(out, {"brief10.gif", 66, 54, 2, 0x806040});               // Exit
+    AddSheet(out, {"brief11.gif", 60, 40, 2, 0x907050});               // Reset
+    AddSheet(out, {"brief12.gif", 16, 32, 2, 0x400000});               // lamp off, on
+    AddSeries(out, "gear%02d.gif", 0, 10, 120, 120, 1, 0xA08860);
+    AddSheet(out, {"gearbtn.gif", 40, 80, 2, 0x806850});
+    AddSheet(out, {"brain00.gif", 49, 8 * 49, 8, 0x40C0C0});  // the pointer, one per sector
+    AddSheet(out, {"brain01.gif", 14, 7 * 14, 7, 0xC0C040});  // the marker
+    AddSheet(out, {"brain02.gif", 28, 7 * 28, 7, 0xE04040});  // the core
+    AddSheet(out, {"brain03.gif", 14, 10 * 14, 10, 0x40E040});  // the enemy
+    AddSheet(out, {"brainbtn.gif", 66, 54, 2, 0xA32E0D});
+    AddSeries(out, "safe%02d.gif", 0, 10, 16, 40 * 16, 40, 0x808080);
+    AddSeries(out, "plate%02d.gif", 0, 3, 120, 3 * 120, 3, 0xC0A060);  // clock-face sheets
+    AddSheet(out, {"plate03.gif", 142, 38, 2, 0xC45C04});               // Set Time
+    AddSheet(out, {"plate04.gif", 66, 54, 2, 0xA04804});                // Exit
+    AddSeries(out, "mean%02d.gif", 0, 8, 64, 4 * 64, 4, 0x6080A0);
+    AddSounds(out, "brief%02d.wv", 1);
+    AddSounds(out, "gear%02d.wv", 1);
+    AddSounds(out, "mean%02d.wv", 2);
+    out.emplace_back("click.wv", PuzzleSound(9));
+    // Maze level 0 (also the ground outside, read as level -1): a walled box of floor with the
+    // entrance at the left and stairs down at the right; levels 1 and 2 the same with stairs
+    // up at the left.
+    for (int level = 1; level <= 3; ++level) {
+        out.emplace_back(Name("brainlv%d.dat", level), WriteMazeMap([level](int x, int y) {
+                             if (x < 40 || y < 40 || x >= 600 || y >= 440) return 4;
+                             if (x < 60 && y >= 220 && y < 260) return level == 1 ? 5 : 7;
+                             if (x >= 580 && y >= 220 && y < 260 && level < 3) return 6;
+                             return 1;
+                         }));
+    }
+    return out;
+}
+
+std::vector<LibraryMember> JigsawLibraryMembers() {
+    struct Row {
+        const char* stem;
+        const char* pictures;
+        int pictureCount;
+        int pieces;
+        int targets;
+        uint32_t colour;
+    };
+    const Row rows[] = {
+        {"jig", "jig%02d.gif", 20, 20, 20, 0x405060},
+        {"dominos", "domino%02d.gif", 9, 9, 9, 0xB1632E},
+        {"circuit", "circui%02d.gif", 6, 6, 6, 0x0090F8},
+        {"card", "card%02d.gif", 14, 7, 7, 0x506070},
+        {"templ", "templ%02d.gif", 1, 1, 1, 0xB1632E},
+        {"card2", "card2%02d.gif", 20, 10, 10, 0xB8B098},
+        {"brick", "brick%02d.gif", 8, 8, 64, 0xD4944C},
+        {"atm", "atm%02d.gif", 8, 8, 8, 0x4A4A4A},
+        {"magkey", "magkey%02d.gif", 1, 1, 1, 0x905820},
+        {"cbrick", "cbrick%02d.gif", 13, 13, 13, 0x283828},
+        {"clever", "clever%02d.gif", 3, 3, 3, 0x283828},
+        {"chess", "chess%02d.gif", 6, 6, 6, 0xBEBEBE},
+        {"chess2", "chess2%02d.gif", 24, 46, 64, 0x9E9E9E},
+    };
+    std::vector<LibraryMember> out;
+    for (const Row& row : rows) {
+        const std::string stem = row.stem;
+        AddBackground(out, (stem + ".gif").c_str(), row.colour);
+        AddSeries(out, row.pictures, 0, row.pictureCount, kPuzzlePieceSide, kPuzzlePieceSide, 1,
+                  PuzzleCellColor(row.colour, 5));
+        out.emplace_back(stem + ".set", WritePieceStarts(SpreadPieces(row.pieces)));
+        out.emplace_back(stem + ".end",
+                         WriteTargets(GridTargets(row.targets, 8, 200, 120, kPuzzlePieceSide)));
+    }
+    // The extra pictures the screens load beside their rows.
+    AddSheet(out, {"card299.gif", 300, 190, 1, 0xE0E0D0});  // the whole card
+    AddSheet(out, {"domino09.gif", 52, 2 * 52, 2, 0xFFE000});  // slot mark, flash frame
+    AddSheet(out, {"brick08.gif", 66, 54, 2, 0x805830});       // Exit
+    AddSheet(out, {"cbrickb.gif", 420, 260, 1, 0x605040});     // the wall's frame
+    AddSheet(out, {"templ01.gif", 160, 240, 1, 0xE8E0C8});     // the name list
+    AddSheet(out, {"clever03.gif", 320, 400, 1, 0xFC0000});    // the track mask: all track
+    AddSheet(out, {"chess230.gif", 90, 3 * 24, 3, 0x606060});  // move buttons, three states
+    AddSheet(out, {"chess231.gif", 90, 3 * 24, 3, 0x707070});
+    AddSeries(out, "atm%02d.gif", 8, 8, 12, 3 * 12, 3, 0x20C020);  // slot lights, three states
+    out.emplace_back("circuit.dat", WriteCircuitBoard());
+    std::vector<std::vector<std::pair<uint8_t, uint8_t>>> shapes;
+    for (int s = 0; s < 24; ++s) {
+        const auto a = static_cast<uint8_t>(10 + s % 5);
+        const auto b = static_cast<uint8_t>(50 - s % 7);
+        shapes.push_back({{a, a}, {b, a}, {b, b}, {a, b}});
+    }
+    out.emplace_back("magkey.pat", WriteKeyShapes(shapes));
+    out.emplace_back("chess2.mov", WriteChessMoveTree());
+    out.emplace_back("celdoor.wv", PuzzleSound(11));
+    return out;
+}
+
+bool WritePuzzleLibraries(const std::filesystem::path& folder) {
+    return WriteLibraryFile((folder / "puzzle.ls").string(), PuzzleLibraryMembers()) &&
+           WriteLibraryFile((folder / "special.ls").string(), SpecialLibraryMembers()) &&
+           WriteLibraryFile((folder / "jigsaw.ls").string(), JigsawLibraryMembers());
+}
+
+}  // namespace testkit

@@ -1,0 +1,69 @@
+// Stand-in data of the puzzle screens: the three libraries they load ("puzzle.ls", "special.ls",
+// "jigsaw.ls") with every picture the tables and screens name, at the sizes the screens draw
+// them, and the binary tables (piece start and target files, the circuit board, the magnetic
+// key shapes, the chess move tree, the brain maze maps), each written from its format. The
+// pictures are plain: flat colours, a frame and a grid on the backgrounds, one colour per cell
+// of a strip, so that a test can tell every cell and picture apart by a pixel.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testkit/library_writer.h"
+#include "testkit/rgb_image.h"
+
+namespace testkit {
+
+inline constexpr uint32_t kPuzzleKeyColor = 0xFC00FC;  // (252, 0, 252): transparent
+inline constexpr int kPuzzleBackgroundWidth = 640;
+inline constexpr int kPuzzleBackgroundHeight = 480;
+inline constexpr int kPuzzlePieceSide = 48;    // the pieces of the piece puzzles
+inline constexpr int kPassPictureWidth = 200;  // "passNN.gif", laid at (368, 67)
+inline constexpr int kPassPictureHeight = 150;
+inline constexpr int kPassPictureCount = 4;
+
+// A picture of w x h in 'cells' cells stacked vertically (cell c of height h / cells), each cell
+// filled with its own colour, the first with 'colour'; with 'frame' a one-pixel white frame
+// and a grid every 40 pixels, as on a background.
+IndexedImage PuzzlePicture(int width, int height, int cells, uint32_t colour, bool frame = false);
+// The colour of cell c of a picture whose first cell has 'colour'.
+uint32_t PuzzleCellColor(uint32_t colour, int cell);
+std::string PuzzleGif(const IndexedImage& image);
+
+// A piece start file (".set"): per piece i16 left, i16 top, byte orientation, byte z.
+struct PiecePlacement {
+    int16_t left = 0;
+    int16_t top = 0;
+    uint8_t orientation = 0;
+    uint8_t z = 0;
+};
+std::string WritePieceStarts(const std::vector<PiecePlacement>& pieces);
+// n pieces in rows along the picture's left and bottom, z in piece order.
+std::vector<PiecePlacement> SpreadPieces(int n);
+// A target file (".end"): i16 x, i16 y pairs.
+std::string WriteTargets(const std::vector<std::pair<int16_t, int16_t>>& targets);
+// n targets on a grid of 'columns' from (x0, y0), 'step' apart.
+std::vector<std::pair<int16_t, int16_t>> GridTargets(int n, int columns, int x0, int y0, int step);
+
+// The circuit board (256 bytes of cell flags): end markers on the end cells and fixed straight
+// links along the circuits' rows and columns, with a gap the pieces must bridge.
+std::string WriteCircuitBoard();
+// The magnetic key shapes: a count, the offsets, then each shape's points (bytes) ending in 0xFF.
+std::string WriteKeyShapes(const std::vector<std::vector<std::pair<uint8_t, uint8_t>>>& shapes);
+// A chess move tree whose first choice offers move 0, which mates.
+std::string WriteChessMoveTree();
+// A maze map: 640 x 480 codes of 3 bits, eight codes in each three bytes, little-endian.
+std::string WriteMazeMap(const std::function<int(int x, int y)>& code);
+// A short tone as a RIFF/WAVE member.
+std::string PuzzleSound(int seed);
+
+std::vector<LibraryMember> PuzzleLibraryMembers();   // "puzzle.ls"
+std::vector<LibraryMember> SpecialLibraryMembers();  // "special.ls"
+std::vector<LibraryMember> JigsawLibraryMembers();   // "jigsaw.ls"
+// Writes the three libraries into the folder; false when one cannot be written.
+bool WritePuzzleLibraries(const std::filesystem::path& folder);
+
+}  // namespace testkit

@@ -1,0 +1,71 @@
+// Puzzle screens over a memory screen of 640 x 480 or 800 x 600 under the headless back end,
+// with the program's own resources (strings, bitmap font 30008) and a fresh game state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/app_active.h"
+#include "core/program_resources.h"
+#include "game/game_state.h"
+#include "graphics/canvas16.h"
+#include "platform/headless_backend.h"
+#include "platform/memory_surface.h"
+#include "platform/messages.h"
+#include "platform/resource_module.h"
+#include "testkit/scoped_install.h"
+#include "windows/resource32.h"
+#include "windows/win_man.h"
+
+namespace puzzle_test {
+
+inline constexpr int kEntertainment = 0;
+inline constexpr int kGamer = 1;
+
+class PuzzleFixture : public testing::Test {
+protected:
+    explicit PuzzleFixture(int width = 640, int height = 480)
+        : scoped_(std::make_unique<plat::HeadlessBackend>()), surface_(width, height, 16) {
+        plat::ResetMessageSystem();
+        gAppActive.store(1);
+        winMan_ = std::make_unique<WinMan>(new Canvas16(&surface_), nullptr);
+    }
+    ~PuzzleFixture() override {
+        winMan_.reset();
+        plat::ResetMessageSystem();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(InstallProgramResources());
+        program_ = std::make_unique<Resource32>(plat::GetModuleHandle(nullptr));
+        install_.emplace(pgRes, program_.get());
+        gGameState.ResetGame();
+        SetLevel(kGamer);
+    }
+    void TearDown() override { install_.reset(); }
+
+    static void SetLevel(int level) { gGameState.SetByte(kPlayLevelOffset, static_cast<uint8_t>(level)); }
+    Canvas* Screen() { return winMan_->Screen(); }
+    uint32_t Pixel(int x, int y) { return Screen()->GetPixel(x, y); }
+    uint32_t Value(uint32_t rgb) {
+        const uint32_t saved = Screen()->color;
+        Screen()->SetColor(rgb);
+        const uint32_t v = Screen()->color;
+        Screen()->color = saved;
+        return v;
+    }
+    void FillScreen(uint32_t rgb) {
+        Screen()->SetColor(rgb);
+        Screen()->fillFlag = 1;
+        Screen()->Rectangle(0, 0, Screen()->width - 1, Screen()->height - 1);
+    }
+
+    plat::ScopedBackend scoped_;
+    plat::MemorySurface surface_;
+    std::unique_ptr<WinMan> winMan_;
+    std::unique_ptr<Resource32> program_;
+    std::optional<testkit::ScopedInstall<Resource32>> install_;
+};
+
+}  // namespace puzzle_test

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "core/byte_reader.h"
+#include "game/game_state.h"
 #include "graphics/canvas.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
-#include "game/game_state.h"
 #include "windows/resource32.h"
 #include "windows/win_man.h"
 
@@ -122,8 +122,8 @@ std::string PuzzleTimeText(int seconds) {
 
 PuzzleScorePanel::PuzzleScorePanel(Window* parent, int id, int baseBonus, int mode, int rate,
                                    int freeMoves, int freeTime, int fontId, uint32_t flags)
-    : PuzzleScorePanel(parent, PanelArgs{id, baseBonus, mode, rate, freeMoves, freeTime, fontId,
-                                         flags}) {}
+    : PuzzleScorePanel(parent,
+                       PanelArgs{id, baseBonus, mode, rate, freeMoves, freeTime, fontId, flags}) {}
 
 PuzzleScorePanel::PuzzleScorePanel(Window* parent, const PanelArgs& args)
     : Window(0, 0, 0, 0, parent, -1, 0) {
@@ -152,11 +152,11 @@ int PuzzleScorePanel::TextWidth(const char* text) const {
 void PuzzleScorePanel::Build() {
     int widest = std::max(TextWidth(gLabels[kBonusLabel]), TextWidth(gLabels[kPointsLabel]));
     if (counts.ShowsMoves())
-        widest = std::max({widest, TextWidth(gLabels[kMovesLabel]),
-                           TextWidth(gLabels[kFreeMovesLabel])});
+        widest = std::max(
+            {widest, TextWidth(gLabels[kMovesLabel]), TextWidth(gLabels[kFreeMovesLabel])});
     if (counts.ShowsTime())
-        widest = std::max({widest, TextWidth(gLabels[kTimeUsedLabel]),
-                           TextWidth(gLabels[kFreeTimeLabel])});
+        widest = std::max(
+            {widest, TextWidth(gLabels[kTimeUsedLabel]), TextWidth(gLabels[kFreeTimeLabel])});
     labelWidth_ = widest + 14;
     int valueWidth = TextWidth("4444") + 10;
     if (counts.ShowsTime()) valueWidth = std::max(valueWidth, TextWidth("4:44:44"));
@@ -166,8 +166,8 @@ void PuzzleScorePanel::Build() {
     if (counts.ShowsTime()) height += 2 * fh;
     const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
     const int screenWidth = screen != nullptr ? screen->width : 640;
-    panelRect_ = Rect(screenWidth - (labelWidth_ + valueWidth + 6), 0, screenWidth - 1,
-                      height - 1, 0);
+    panelRect_ =
+        Rect(screenWidth - (labelWidth_ + valueWidth + 6), 0, screenWidth - 1, height - 1, 0);
     WindowRect(panelRect_);
 }
 

@@ -44,8 +44,8 @@ void AddSeries(std::vector<LibraryMember>& out, const char* format, int first, i
 }
 
 void AddBackground(std::vector<LibraryMember>& out, const char* name, uint32_t colour) {
-    out.emplace_back(name, PuzzleGif(PuzzlePicture(kPuzzleBackgroundWidth,
-                                                   kPuzzleBackgroundHeight, 1, colour, true)));
+    out.emplace_back(name, PuzzleGif(PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight,
+                                                   1, colour, true)));
 }
 
 void AddSounds(std::vector<LibraryMember>& out, const char* format, int count) {
@@ -120,8 +120,7 @@ std::string WriteTargets(const std::vector<std::pair<int16_t, int16_t>>& targets
     return Bytes(w.Take());
 }
 
-std::vector<std::pair<int16_t, int16_t>> GridTargets(int n, int columns, int x0, int y0,
-                                                     int step) {
+std::vector<std::pair<int16_t, int16_t>> GridTargets(int n, int columns, int x0, int y0, int step) {
     std::vector<std::pair<int16_t, int16_t>> targets;
     for (int i = 0; i < n; ++i)
         targets.emplace_back(static_cast<int16_t>(x0 + (i % columns) * step),
@@ -166,7 +165,7 @@ std::string WriteKeyShapes(const std::vector<std::vector<std::pair<uint8_t, uint
 
 std::string WriteChessMoveTree() {
     ByteWriter w;
-    w.U8(0);       // not used
+    w.U8(0);        // not used
     w.U16(0x0001);  // move 0 offered
     w.U16(5);       // its outcome record
     w.U8(2);        // checkmate
@@ -201,11 +200,11 @@ std::string PuzzleSound(int seed) {
 std::vector<LibraryMember> PuzzleLibraryMembers() {
     std::vector<LibraryMember> out;
     const std::pair<const char*, uint32_t> backgrounds[] = {
-        {"keya.gif", 0x304050},  {"tele.gif", 0x403828},   {"keyg.gif", 0x283830},
+        {"keya.gif", 0x304050},    {"tele.gif", 0x403828},     {"keyg.gif", 0x283830},
         {"braille.gif", 0x504030}, {"braille2.gif", 0x483828}, {"keyaz.gif", 0x383048},
-        {"comp.gif", 0x203820},  {"kp4.gif", 0x402040},    {"kp5.gif", 0x402838},
-        {"kp6.gif", 0x482840},   {"credo.gif", 0x505038},  {"bible.gif", 0x584830},
-        {"bible2.gif", 0x504028}, {"pass.gif", 0x384858},  {"keyw.gif", 0x486078},
+        {"comp.gif", 0x203820},    {"kp4.gif", 0x402040},      {"kp5.gif", 0x402838},
+        {"kp6.gif", 0x482840},     {"credo.gif", 0x505038},    {"bible.gif", 0x584830},
+        {"bible2.gif", 0x504028},  {"pass.gif", 0x384858},     {"keyw.gif", 0x486078},
         {"vid.gif", 0x202838}};
     for (const auto& [name, colour] : backgrounds)
         AddBackground(out, name, colour);
@@ -233,26 +232,26 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
 std::vector<LibraryMember> SpecialLibraryMembers() {
     std::vector<LibraryMember> out;
     const std::pair<const char*, uint32_t> backgrounds[] = {
-        {"brief.gif", 0x503820}, {"gear.gif", 0x6C5E4B},  {"brain.gif", 0x381018},
-        {"safe.gif", 0x404040},  {"plate.gif", 0x604020}, {"mean.gif", 0x201010},
+        {"brief.gif", 0x503820},  {"gear.gif", 0x6C5E4B},  {"brain.gif", 0x381018},
+        {"safe.gif", 0x404040},   {"plate.gif", 0x604020}, {"mean.gif", 0x201010},
         {"meanttl.gif", 0x102030}};
     for (const auto& [name, colour] : backgrounds)
         AddBackground(out, name, colour);
     AddSeries(out, "brief%02d.gif", 0, 10, 39, 4 * 35, 4, 0xD0D0C0);  // wheel digits
-    AddSheet(out, {"brief10.gif", 66, 54, 2, 0x806040});               // Exit
-    AddSheet(out, {"brief11.gif", 60, 40, 2, 0x907050});               // Reset
-    AddSheet(out, {"brief12.gif", 16, 32, 2, 0x400000});               // lamp off, on
+    AddSheet(out, {"brief10.gif", 66, 54, 2, 0x806040});              // Exit
+    AddSheet(out, {"brief11.gif", 60, 40, 2, 0x907050});              // Reset
+    AddSheet(out, {"brief12.gif", 16, 32, 2, 0x400000});              // lamp off, on
     AddSeries(out, "gear%02d.gif", 0, 10, 120, 120, 1, 0xA08860);
     AddSheet(out, {"gearbtn.gif", 40, 80, 2, 0x806850});
-    AddSheet(out, {"brain00.gif", 49, 8 * 49, 8, 0x40C0C0});  // the pointer, one per sector
-    AddSheet(out, {"brain01.gif", 14, 7 * 14, 7, 0xC0C040});  // the marker
-    AddSheet(out, {"brain02.gif", 28, 7 * 28, 7, 0xE04040});  // the core
+    AddSheet(out, {"brain00.gif", 49, 8 * 49, 8, 0x40C0C0});    // the pointer, one per sector
+    AddSheet(out, {"brain01.gif", 14, 7 * 14, 7, 0xC0C040});    // the marker
+    AddSheet(out, {"brain02.gif", 28, 7 * 28, 7, 0xE04040});    // the core
     AddSheet(out, {"brain03.gif", 14, 10 * 14, 10, 0x40E040});  // the enemy
     AddSheet(out, {"brainbtn.gif", 66, 54, 2, 0xA32E0D});
     AddSeries(out, "safe%02d.gif", 0, 10, 16, 40 * 16, 40, 0x808080);
     AddSeries(out, "plate%02d.gif", 0, 3, 120, 3 * 120, 3, 0xC0A060);  // clock-face sheets
-    AddSheet(out, {"plate03.gif", 142, 38, 2, 0xC45C04});               // Set Time
-    AddSheet(out, {"plate04.gif", 66, 54, 2, 0xA04804});                // Exit
+    AddSheet(out, {"plate03.gif", 142, 38, 2, 0xC45C04});              // Set Time
+    AddSheet(out, {"plate04.gif", 66, 54, 2, 0xA04804});               // Exit
     AddSeries(out, "mean%02d.gif", 0, 8, 64, 4 * 64, 4, 0x6080A0);
     AddSounds(out, "brief%02d.wv", 1);
     AddSounds(out, "gear%02d.wv", 1);
@@ -307,7 +306,7 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
                          WriteTargets(GridTargets(row.targets, 8, 200, 120, kPuzzlePieceSide)));
     }
     // The extra pictures the screens load beside their rows.
-    AddSheet(out, {"card299.gif", 300, 190, 1, 0xE0E0D0});  // the whole card
+    AddSheet(out, {"card299.gif", 300, 190, 1, 0xE0E0D0});     // the whole card
     AddSheet(out, {"domino09.gif", 52, 2 * 52, 2, 0xFFE000});  // slot mark, flash frame
     AddSheet(out, {"brick08.gif", 66, 54, 2, 0x805830});       // Exit
     AddSheet(out, {"cbrickb.gif", 420, 260, 1, 0x605040});     // the wall's frame

@@ -30,7 +30,8 @@ TEST(PuzzleClockTextTest, TheTailShowsOneMinutesDigit) {
         const char* shown;
     };
     const Case cases[] = {{300, "5:00"}, {59, "0:59"}, {600, "0:00"}, {119, "1:59"}, {0, "0:00"}};
-    for (const Case& c : cases) EXPECT_EQ(PuzzleTimeTail(c.seconds, 4), c.shown) << c.seconds;
+    for (const Case& c : cases)
+        EXPECT_EQ(PuzzleTimeTail(c.seconds, 4), c.shown) << c.seconds;
     EXPECT_EQ(PuzzleTimeTail(61, 7), "0:01:01");
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 std::map<std::string, std::string> ByName(const std::vector<testkit::LibraryMember>& members) {
     std::map<std::string, std::string> out;
-    for (const auto& m : members) out[m.name] = m.data;
+    for (const auto& m : members)
+        out[m.name] = m.data;
     return out;
 }
 
@@ -35,12 +36,17 @@ TEST_F(PuzzleDataTest, TheLibrariesHoldThePicturesAtTheirSizes) {
         int width, height;
     };
     const Case cases[] = {
-        {"puzzle.ls", "keya.gif", 640, 480},   {"puzzle.ls", "pass.gif", 640, 480},
+        {"puzzle.ls", "keya.gif", 640, 480},
+        {"puzzle.ls", "pass.gif", 640, 480},
         {"puzzle.ls", "pass02.gif", testkit::kPassPictureWidth, testkit::kPassPictureHeight},
-        {"puzzle.ls", "keyg18.gif", 11, 22},   {"puzzle.ls", "kp605.gif", 60, 180},
-        {"special.ls", "brief09.gif", 39, 140}, {"special.ls", "safe09.gif", 16, 640},
-        {"special.ls", "brain00.gif", 49, 392}, {"jigsaw.ls", "chess223.gif", 48, 48},
-        {"jigsaw.ls", "atm15.gif", 12, 36},    {"jigsaw.ls", "jig.gif", 640, 480},
+        {"puzzle.ls", "keyg18.gif", 11, 22},
+        {"puzzle.ls", "kp605.gif", 60, 180},
+        {"special.ls", "brief09.gif", 39, 140},
+        {"special.ls", "safe09.gif", 16, 640},
+        {"special.ls", "brain00.gif", 49, 392},
+        {"jigsaw.ls", "chess223.gif", 48, 48},
+        {"jigsaw.ls", "atm15.gif", 12, 36},
+        {"jigsaw.ls", "jig.gif", 640, 480},
     };
     for (const Case& c : cases) {
         ImageFile picture(c.library, c.member, kImageGif);
@@ -52,17 +58,18 @@ TEST_F(PuzzleDataTest, TheLibrariesHoldThePicturesAtTheirSizes) {
 
 TEST(PuzzleDataTablesTest, EveryPieceRowHasItsStartsAndTargets) {
     const auto jigsaw = ByName(testkit::JigsawLibraryMembers());
-    const std::pair<const char*, int> rows[] = {{"jig", 20},   {"dominos", 9}, {"circuit", 6},
-                                                {"card", 7},   {"templ", 1},   {"card2", 10},
-                                                {"brick", 8},  {"atm", 8},     {"magkey", 1},
-                                                {"cbrick", 13}, {"clever", 3}, {"chess", 6},
-                                                {"chess2", 46}};
+    const std::pair<const char*, int> rows[] = {
+        {"jig", 20},   {"dominos", 9}, {"circuit", 6}, {"card", 7},   {"templ", 1},
+        {"card2", 10}, {"brick", 8},   {"atm", 8},     {"magkey", 1}, {"cbrick", 13},
+        {"clever", 3}, {"chess", 6},   {"chess2", 46}};
     for (const auto& [stem, pieces] : rows) {
         const std::string set = jigsaw.at(std::string(stem) + ".set");
         ASSERT_EQ(set.size(), static_cast<size_t>(6 * pieces)) << stem;
         std::vector<bool> seen(pieces);
-        for (int i = 0; i < pieces; ++i) seen.at(static_cast<uint8_t>(set[6 * i + 5])) = true;
-        for (int i = 0; i < pieces; ++i) EXPECT_TRUE(seen[i]) << stem << " z " << i;
+        for (int i = 0; i < pieces; ++i)
+            seen.at(static_cast<uint8_t>(set[6 * i + 5])) = true;
+        for (int i = 0; i < pieces; ++i)
+            EXPECT_TRUE(seen[i]) << stem << " z " << i;
         const size_t ends = jigsaw.at(std::string(stem) + ".end").size();
         EXPECT_EQ(ends % 4, 0u) << stem;
         EXPECT_GE(ends / 4, static_cast<size_t>(std::min(pieces, 64))) << stem;
@@ -82,7 +89,8 @@ TEST(PuzzleDataTablesTest, BinaryTablesFollowTheirLayouts) {
     const std::string shapes = jigsaw.at("magkey.pat");
     ASSERT_LE(shapes.size(), 800u);
     const auto u16 = [](const std::string& s, size_t at) {
-        return static_cast<int>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
+        return static_cast<int>(static_cast<uint8_t>(s[at]) |
+                                (static_cast<uint8_t>(s[at + 1]) << 8));
     };
     ASSERT_EQ(u16(shapes, 0), 24);
     for (int i = 0; i < 24; ++i) {

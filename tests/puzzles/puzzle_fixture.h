@@ -45,7 +45,9 @@ protected:
     }
     void TearDown() override { install_.reset(); }
 
-    static void SetLevel(int level) { gGameState.SetByte(kPlayLevelOffset, static_cast<uint8_t>(level)); }
+    static void SetLevel(int level) {
+        gGameState.SetByte(kPlayLevelOffset, static_cast<uint8_t>(level));
+    }
     Canvas* Screen() { return winMan_->Screen(); }
     uint32_t Pixel(int x, int y) { return Screen()->GetPixel(x, y); }
     uint32_t Value(uint32_t rgb) {

@@ -83,15 +83,15 @@ TEST(ScorePanelCountsTest, BonusFallsByTheRateOnceTheFreeAmountIsUsedUp) {
         int freeTime, timeUsed, freeMoves, moves, before, expected;
     };
     const Case cases[] = {
-        {1, 131072, kPanelCountTime, 60, 30, 0, 0, 100, 100},   // free time left: unchanged
-        {1, 131072, kPanelCountTime, 60, 60, 0, 0, 100, 100},   // none over yet
-        {1, 131072, kPanelCountTime, 60, 70, 0, 0, 100, 80},    // 10 s over at 2.0
-        {1, 131072, kPanelCountTime, 60, 110, 0, 0, 100, 0},    // reaches 0
-        {1, 131072, kPanelCountTime, 60, 111, 0, 0, 4, 4},      // negative: kept
-        {1, 98304, kPanelCountTime, 0, 3, 0, 0, 100, 96},       // rate 1.5: 4 (4.5 truncated)
-        {0, 131072, kPanelCountTime, 0, 500, 0, 0, 100, 100},   // fixed
-        {1, 65536, kPanelCountMoves, 0, 0, 5, 9, 100, 96},      // moves over the free moves
-        {1, 65536, kPanelCountMoves, 0, 0, 5, 3, 100, 100},     // free moves left
+        {1, 131072, kPanelCountTime, 60, 30, 0, 0, 100, 100},  // free time left: unchanged
+        {1, 131072, kPanelCountTime, 60, 60, 0, 0, 100, 100},  // none over yet
+        {1, 131072, kPanelCountTime, 60, 70, 0, 0, 100, 80},   // 10 s over at 2.0
+        {1, 131072, kPanelCountTime, 60, 110, 0, 0, 100, 0},   // reaches 0
+        {1, 131072, kPanelCountTime, 60, 111, 0, 0, 4, 4},     // negative: kept
+        {1, 98304, kPanelCountTime, 0, 3, 0, 0, 100, 96},      // rate 1.5: 4 (4.5 truncated)
+        {0, 131072, kPanelCountTime, 0, 500, 0, 0, 100, 100},  // fixed
+        {1, 65536, kPanelCountMoves, 0, 0, 5, 9, 100, 96},     // moves over the free moves
+        {1, 65536, kPanelCountMoves, 0, 0, 5, 3, 100, 100},    // free moves left
     };
     for (const Case& c : cases) {
         ScorePanelCounts counts;
@@ -174,7 +174,8 @@ TEST_F(ScorePanelTest, DrawsOnlyWhenStartedAtTheGamerLevel) {
     EXPECT_EQ(Pixel(r.left, r.top), grey);
     SetLevel(kGamer);
     panel.Draw(Screen(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Pixel(r.left + i, r.top + 10), frame) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Pixel(r.left + i, r.top + 10), frame) << i;
     EXPECT_EQ(Pixel(r.left + 3, r.bottom - 3), Value(0));
     EXPECT_EQ(Pixel(r.left - 1, r.top), grey);
 }
@@ -185,7 +186,8 @@ TEST_F(ScorePanelTest, TicksCountUnlessFrozenAndDrawingAccountsTheDelta) {
     panel.LoadRecord(record);
     panel.Start();
     EXPECT_EQ(TimersOf(&panel), 1);
-    for (int i = 0; i < 65; ++i) panel.OnTimer(0);
+    for (int i = 0; i < 65; ++i)
+        panel.OnTimer(0);
     EXPECT_EQ(panel.counts.secondsCounter, 65);
     EXPECT_EQ(panel.counts.timeUsed, 65);
     EXPECT_EQ(panel.counts.freeTimeLeft, 0);
@@ -232,10 +234,12 @@ TEST_F(ScorePanelTest, AddToScoreWrapsToSixteenBitsAndMarksTheStateChanged) {
 TEST_F(ScorePanelTest, ResetPuzzleTimeUsedZeroesTheRecordsTimeOnly) {
     int size = 0;
     uint8_t* buffer = gGameState.PuzzleState(15, 0, &size);
-    for (int i = 0; i < 17; ++i) buffer[i] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 17; ++i)
+        buffer[i] = static_cast<uint8_t>(i + 1);
     ResetPuzzleTimeUsed(15);
     buffer = gGameState.PuzzleState(15, 0, nullptr);
-    for (int i = 0; i < 17; ++i) EXPECT_EQ(buffer[i], i == 5 || i == 6 ? 0 : i + 1) << i;
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(buffer[i], i == 5 || i == 6 ? 0 : i + 1) << i;
 }
 
 }  // namespace

@@ -1,0 +1,645 @@
+#include "puzzles/puzzle_dlg.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/byte_reader.h"
+#include "core/debug_log.h"
+#include "core/file_manager.h"
+#include "core/not_built.h"
+#include "game/game_events.h"
+#include "game/game_state.h"
+#include "graphics/aa_font.h"
+#include "graphics/canvas.h"
+#include "graphics/font.h"
+#include "graphics/ink_key.h"
+#include "graphics/word_wrap.h"
+#include "media/caption_box.h"
+#include "platform/clock.h"
+#include "platform/virtual_keys.h"
+#include "puzzles/puzzle_sound.h"
+#include "windows/button.h"
+#include "windows/interface_fonts.h"
+#include "windows/mouse_man.h"
+#include "windows/resource32.h"
+#include "windows/win_man.h"
+
+namespace {
+
+constexpr int kGamerLevel = 1;
+constexpr int kFontId = 30008;
+constexpr int kExitString = 29;
+constexpr int kWideScreen = 800;
+constexpr uint32_t kSurroundFrame = 0x202020;
+constexpr int kCaptionHeight = 76;
+constexpr int kMessageMax = 100;
+constexpr int kLinePitch = 14;
+constexpr int kWaitStepMs = 10;
+constexpr int kNetEnd = 36903;
+constexpr int kNetOutcome = 36904;
+constexpr int kNetSolution = 36908;
+
+PuzzleHelpFunction gHelp = nullptr;
+
+bool GamerLevel() {
+    return gGameState.Byte(kPlayLevelOffset) == kGamerLevel;
+}
+
+Canvas* ScreenCanvas() {
+    return pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+}
+
+Color24 Rgb(const uint8_t c[3]) {
+    Color24 colour;
+    colour.red = c[0];
+    colour.green = c[1];
+    colour.blue = c[2];
+    return colour;
+}
+
+void KeyOn(Canvas* canvas) {
+    if (canvas == nullptr) return;
+    const uint32_t saved = canvas->color;
+    canvas->SetColor(kPuzzleKeyRgb);
+    canvas->keyColor = canvas->color;
+    canvas->color = saved;
+    canvas->SetKeySkip(1);
+}
+
+MouseMan* Mouse() {
+    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+}
+
+}  // namespace
+
+void SetPuzzleHelp(PuzzleHelpFunction show) {
+    gHelp = show;
+}
+
+int PuzzleDlg::TemplateOf(int row) {
+    return row >= 0 && row < kPuzzleRows ? static_cast<int>(kPuzzleInfo[row].dialog) : 0;
+}
+
+PuzzleDlg::PuzzleDlg(int row) : Dialog(TemplateOf(row), nullptr, nullptr) {
+    gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleOpen);
+    // The row is checked before the table is touched.
+    if (row < 0 || row >= kPuzzleRows) {
+        DebugPrint(1, "PuzzleDlg: row %d is not in the table\n", row);
+        failed_ = 1;
+        return;
+    }
+    row_ = row;
+    info_ = &kPuzzleInfo[row];
+    if (pgRes != nullptr) font_ = pgRes->GetFont(kFontId);
+    aaFont_ = gDialogFont;
+    exitColor_ = Rgb(info_->exitColor);
+    exitDx_ = info_->exitOffset[0];
+    exitDy_ = info_->exitOffset[1];
+    captionBorder_ = Rgb(info_->captionBorder);
+
+    background_ = LoadCanvas(info_->library, info_->background);
+    if (background_ == nullptr) {
+        DebugPrint(1, "PuzzleDlg: row %d: no background %s in %s\n", row, info_->background,
+                   info_->library);
+        failed_ = 1;
+        return;
+    }
+    KeyOn(background_.get());
+    KeyOn(ScreenCanvas());
+    Customize(background_.get(), 0, aaFont_, 8, 16, 0, 0, 640, 480);
+
+    frameCount_ = std::min<int>(info_->frameCount, kPuzzleFrames);
+    for (int n = 0; n < frameCount_; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, info_->frameFormat, n);
+        frames_[n] = LoadCanvas(info_->library, name);
+        if (frames_[n] == nullptr)
+            DebugPrint(2, "PuzzleDlg: row %d: frame picture %s missing\n", row, name);
+        KeyOn(frames_[n].get());
+        frameCells_[n] = info_->cellsPerFrame;
+    }
+    flags_ = info_->flags;
+    animFrame_ = info_->animFrame;
+    animCounter_ = 1;
+    skipPosition_ = 0;
+    if (info_->answerId != 0 && pgRes != nullptr)
+        pgRes->GetString(static_cast<int>(info_->answerId), answer_, sizeof answer_);
+    skip_ = info_->skip;
+    helpTopic_ = static_cast<int>(info_->helpTopic);
+    int size = 0;
+    state_ = gGameState.PuzzleState(static_cast<int>(info_->stateIndex), 0, &size);
+    if (GamerLevel() && info_->panel.id != 0) {
+        panel_.emplace(this, info_->panel);
+        panel_->LoadRecord(std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
+    }
+    const int level = GamerLevel() ? 1 : 0;
+    award_ = info_->award[level];
+    extra_ = info_->extra[level];
+}
+
+PuzzleDlg::~PuzzleDlg() {
+    if (pgWinMan != nullptr) pgWinMan->KillTimer(this, -1);
+    for (int channel = 0; channel < 31; ++channel)
+        if (channelMask_ & (1u << channel)) PuzzleSound().Free(channel);
+    channelMask_ = 0;
+    for (SoundSlot& slot : sounds_) {
+        slot.source.reset();
+        slot.data.clear();
+    }
+    for (auto& frame : frames_) frame.reset();
+    panel_.reset();
+    if (font_ != nullptr && pgRes != nullptr) pgRes->FreeFont(font_);
+    background_.reset();
+}
+
+Canvas* PuzzleDlg::Frame(int n) const {
+    return n >= 0 && n < frameCount_ ? frames_[n].get() : nullptr;
+}
+
+int PuzzleDlg::FrameCells(int n) const {
+    return n >= 0 && n < frameCount_ ? frameCells_[n] : 0;
+}
+
+// ---- opening and painting ----
+
+void PuzzleDlg::Init() {
+    const Canvas* screen = ScreenCanvas();
+    const int screenW = screen != nullptr ? screen->width : 640;
+    const int screenH = screen != nullptr ? screen->height : 480;
+    int y = (screenH - Height()) / 2;
+    if (panel_ && y != 0 && panel_->PanelRect().bottom >= y) y = panel_->PanelRect().bottom + 1;
+    const int x = (screenW - Width()) / 2;
+    Move(x, y);
+    messageControl_ = GetDlgItem(kPuzzleMessageControl);
+    LabelExit();
+    RestoreState();
+    if (pgWinMan != nullptr) {
+        if (flags_ & 1) pgWinMan->SetTimer(this, kPuzzleAnimTimer, 500);
+        pgWinMan->SetTimer(this, kPuzzleNarrationTimer, 1000);
+        pgWinMan->SetTimer(this, kPuzzleFirstTickTimer, 100);
+    }
+}
+
+void PuzzleDlg::LabelExit() {
+    const char* text = pgRes != nullptr ? pgRes->GetString(kExitString) : nullptr;
+    Window* exit = GetDlgItem(kIdOK);
+    if (text == nullptr || exit == nullptr) return;
+    auto* button = exit->Type() == kTypeButton ? static_cast<Button*>(exit) : nullptr;
+    if (button != nullptr && button->FrameGraphic() != nullptr) {
+        Canvas* strip = button->FrameGraphic();
+        KeyOn(strip);
+        strip->font = font_;
+        button->PrintBtnText(text, exitColor_, exitDx_, exitDy_);
+        return;
+    }
+    if (background_ == nullptr || font_ == nullptr) return;
+    const int x = exit->Left() - Left() + (exit->Width() - font_->TextWidth(text)) / 2;
+    const int y = exit->Top() - Top() + (exit->Height() - font_->height) / 2;
+    Canvas* bg = background_.get();
+    Font* const savedFont = bg->font;
+    const uint32_t savedColour = bg->color;
+    bg->font = font_;
+    bg->SetColor(exitColor_.Rgb());
+    bg->DrawFontText(x, y, text);
+    bg->font = savedFont;
+    bg->color = savedColour;
+}
+
+void PuzzleDlg::Paint() {
+    KeyOn(ScreenCanvas());
+    Dialog::Paint();
+    PaintSurround();
+    if (!panel_) return;
+    if (!panel_->counts.Started()) panel_->Start();
+    if (panel_->IsOwnerDraw()) {
+        odstruct od;
+        od.window = &*panel_;
+        od.controlId = panel_->GetID();
+        const Rect r = panel_->PanelRect();
+        od.left = r.left;
+        od.top = r.top;
+        od.right = r.right;
+        od.bottom = r.bottom;
+        OnOwnerDraw(&od);
+    } else {
+        panel_->Draw(ScreenCanvas(), 3);
+    }
+}
+
+void PuzzleDlg::PaintSurround() {
+    Canvas* screen0 = ScreenCanvas();
+    if (screen0 == nullptr || screen0->width < kWideScreen || pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    const int w = screen->width - 1;
+    const int h = screen->height - 1;
+    const int l = Left(), t = Top(), r = Right(), b = Bottom();
+    const int fill = screen->fillFlag;
+    screen->SetInk(InkCopy, -1);
+    screen->fillFlag = 1;
+    screen->SetColor(0);
+    if (t > 0) screen->Rectangle(0, 0, w, t - 1);
+    if (l > 0) screen->Rectangle(0, t, l - 1, b);
+    if (r < w) screen->Rectangle(r + 1, t, w, b);
+    if (b < h) screen->Rectangle(0, b + 1, w, h);
+    screen->fillFlag = 0;
+    screen->SetColor(kSurroundFrame);
+    screen->Rectangle(l - 1, t - 1, r + 1, b + 1);
+    screen->fillFlag = fill;
+    pgWinMan->EndPaint();
+}
+
+// ---- keys and pointer ----
+
+void PuzzleDlg::OnKeyDown(int key) {
+    if (key != plat::VK_F1 && key != plat::VK_F4) {
+        Dialog::OnKeyDown(key);
+        return;
+    }
+    if (key == plat::VK_F1 && helpTopic_ == 0) return;
+    MouseMan* mouse = Mouse();
+    const int count = mouse != nullptr ? mouse->ShowCount() : 1;
+    int px = 0, py = 0;
+    if (mouse != nullptr && count < 1) {
+        mouse->GetMousePos(&px, &py);
+        mouse->ForceShow(1);
+    }
+    Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
+    if (pgWinMan != nullptr) pgWinMan->PauseTimers(nullptr, -1);
+    if (key == plat::VK_F1) {
+        if (gHelp != nullptr)
+            gHelp(this, helpTopic_);
+        else
+            NotBuiltYet("the help topics of the puzzle screens");
+    } else {
+        (void)RunHintScreen();
+    }
+    if (pgWinMan != nullptr) pgWinMan->UnpauseTimers(nullptr, -1);
+    if (focus != nullptr && pgWinMan != nullptr && pgWinMan->IsLive(focus)) focus->SetFocus();
+    if (mouse != nullptr && count < 1) {
+        mouse->ForceHide(count, 1);
+        mouse->SetMousePos(px, py);
+    }
+}
+
+void PuzzleDlg::OnChar(int ch) {
+    if (ch == '\t') {
+        Dialog::OnChar(ch);
+        Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
+        MouseMan* mouse = Mouse();
+        if (focus != nullptr && focus != this && focus->Parent() == this && mouse != nullptr)
+            mouse->SetMousePos(focus->Left() + (focus->Width() + 1) / 2,
+                               focus->Top() + (focus->Height() + 1) / 2);
+        return;
+    }
+    if (ch == 27) {
+        EndDialog(0);
+        return;
+    }
+    CheckSkipKey(ch);
+    if (IsEnded()) return;
+    if (ch >= '0' && ch <= '9') Dialog::OnChar(ch);
+}
+
+void PuzzleDlg::OnMouseMove(int x, int y) {
+    Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
+    if (focus != nullptr && focus != this && focus->OnHitTest(x, y)) return;
+    for (Window* c = FirstChild(); c != nullptr; c = c->NextSibling()) {
+        const Rect r = c->WindowRect();
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) {
+            c->SetFocus();
+            return;
+        }
+    }
+    SetFocus();
+}
+
+void PuzzleDlg::CheckSkipKey(int ch) {
+    if (GamerLevel() || skip_ == nullptr || skip_[0] == '\0') return;
+    if (ch == skip_[skipPosition_])
+        ++skipPosition_;
+    else
+        skipPosition_ = ch == skip_[0] ? 1 : 0;
+    if (skip_[skipPosition_] != '\0') return;
+    gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSkipped);
+    award_ = 0;
+    extra_ = 0;
+    EndDialog(0);
+}
+
+// ---- timers ----
+
+void PuzzleDlg::OnTimer(int id) {
+    switch (id) {
+    case kPuzzleAnimTimer: {
+        const int cells = FrameCells(animFrame_);
+        if (++animCounter_ >= cells) animCounter_ = 0;
+        Window* control = GetDlgItem(kPuzzleAnimControl);
+        Canvas* strip = Frame(animFrame_);
+        if (control == nullptr || strip == nullptr || cells <= 0 || pgWinMan == nullptr) return;
+        const int cell = strip->height / cells;
+        const int top = animCounter_ == 0 ? 0 : cell;
+        const int bottom = animCounter_ == 0 ? cell - 1 : 4 * cell - 1;
+        Canvas* screen = pgWinMan->BeginPaint(nullptr);
+        screen->SetInk(InkCopy, -1);
+        for (int y = top; y <= std::min(bottom, strip->height - 1); ++y)
+            for (int x = 0; x < strip->width; ++x) {
+                screen->color = strip->GetPixel(x, y);
+                screen->Plot(control->Left() + x, control->Top() + y - top);
+            }
+        pgWinMan->EndPaint();
+        return;
+    }
+    case kPuzzleNarrationTimer:
+        if (narrating_) {
+            const int state = PuzzleSound().GetState(narrationChannel_);
+            if (state == kChannelStopped || state == kChannelFree) {
+                narrating_ = 0;
+                onceFlags |= pendingOnceFlags;
+                pendingOnceFlags = 0;
+            }
+        }
+        return;
+    case kPuzzleFirstTickTimer:
+        if (pgWinMan != nullptr) pgWinMan->KillTimer(this, kPuzzleFirstTickTimer);
+        return;
+    default:
+        Dialog::OnTimer(id);
+    }
+}
+
+// ---- state and points ----
+
+void PuzzleDlg::RestoreState() {
+    if (state_ == nullptr) return;
+    if (panel_) {
+        panel_->LoadRecord(std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
+        panel_->counts.completionPoints = award_ + extra_;
+    }
+    onceFlags = state_[kPuzzleOnceOffset];
+}
+
+void PuzzleDlg::SaveState() {
+    if (state_ == nullptr) return;
+    if (panel_)
+        panel_->SaveRecord(std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
+    state_[kPuzzleOnceOffset] = onceFlags;
+}
+
+void PuzzleDlg::AwardPoints() {
+    if (row_ < 0 || gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSolved) return;
+    if (gGameState.IsPuzzleSolved(row_)) return;
+    if (panel_) panel_->AddToScore();
+    const auto score = static_cast<int16_t>(gGameState.Word(kScoreOffset));
+    gGameState.SetWord(kScoreOffset, static_cast<uint16_t>(score + award_));
+    gGameState.stateChanged = 1;
+    gGameState.SetPuzzleSolved(row_);
+}
+
+// ---- dirty rectangles ----
+
+void PuzzleDlg::AddDirtyRect(int left, int top, int right, int bottom) {
+    const Rect r(left, top, right, bottom, 1);
+    if (dirtyCount_ < kPuzzleDirtyRects) {
+        dirty_[dirtyCount_++] = r;
+        return;
+    }
+    Rect& last = dirty_[kPuzzleDirtyRects - 1];
+    last = last.Union(r.left, r.top, r.right, r.bottom);
+}
+
+void PuzzleDlg::FlushDirtyRects() {
+    if (dirtyCount_ == 0 || background_ == nullptr || pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    KeyOn(screen);
+    Canvas* bg = background_.get();
+    for (int i = 0; i < dirtyCount_; ++i) {
+        const Rect r = dirty_[i].Intersect(0, 0, bg->width - 1, bg->height - 1);
+        if (r.IsEmpty()) continue;
+        for (int y = r.top; y <= r.bottom; ++y)
+            for (int x = r.left; x <= r.right; ++x) {
+                screen->color = bg->GetPixel(x, y);
+                screen->Plot(Left() + x, Top() + y);
+            }
+    }
+    pgWinMan->EndPaint();
+    dirtyCount_ = 0;
+}
+
+// ---- sounds and narration ----
+
+void PuzzleDlg::NoteChannel(int channel) {
+    if (channel >= 0 && channel < 31) channelMask_ |= 1u << channel;
+}
+
+void PuzzleDlg::LoadSoundMember(FileEntry* library, const char* member, int slot) {
+    if (slot < 0 || slot >= kPuzzleSoundSlots) return;
+    SoundSlot& s = sounds_[slot];
+    s.source.reset();
+    s.data.clear();
+    if (library == nullptr || member == nullptr || pgFileManager == nullptr) return;
+    uint8_t* bytes = nullptr;
+    const int32_t size = pgFileManager->ReadMember(library, member, &bytes);
+    std::unique_ptr<uint8_t[]> owned(bytes);
+    if (size <= 0 || bytes == nullptr) {
+        DebugPrint(2, "PuzzleDlg: no sound %s\n", member);
+        return;
+    }
+    s.data.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    SoundSource source;
+    source.data = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data.data()),
+                                           s.data.size());
+    s.source = source;
+}
+
+void PuzzleDlg::LoadSound(const char* library, const char* member, int slot) {
+    if (pgFileManager == nullptr) return;
+    FileEntry* file = pgFileManager->Open(library, 0);
+    LoadSoundMember(file, member, slot);
+    if (file != nullptr) (void)pgFileManager->Close(file);
+}
+
+void PuzzleDlg::LoadSounds(const char* library, const char* format, int count, int first) {
+    if (pgFileManager == nullptr) return;
+    FileEntry* file = pgFileManager->Open(library, 0);
+    for (int slot = first; slot < first + count; ++slot) {
+        char name[32];
+        std::snprintf(name, sizeof name, format, slot);
+        LoadSoundMember(file, name, slot);
+    }
+    if (file != nullptr) (void)pgFileManager->Close(file);
+}
+
+// A channel that never stops (a sound manager that is not ready) must not hang the screen: the
+// wait ends when the manager is not ready or after the cap.
+void PuzzleDlg::WaitForChannel(int channel, CaptionBox* captions) {
+    PuzzleSoundPort& sound = PuzzleSound();
+    const uint32_t start = plat::GetTickCount();
+    uint32_t lastCaption = start;
+    while (sound.Ready()) {
+        const int state = sound.GetState(channel);
+        if (state == kChannelStopped || state == kChannelFree) return;
+        const uint32_t now = plat::GetTickCount();
+        if (now - start >= kPuzzleWaitCapMs) {
+            DebugPrint(1, "PuzzleDlg: channel %d still playing after %u ms; not waiting longer\n",
+                       channel, kPuzzleWaitCapMs);
+            return;
+        }
+        if (captions != nullptr && now - lastCaption >= CaptionBox::kTimerMs) {
+            lastCaption = now;
+            captions->OnTimer(CaptionBox::kTimerId);
+        }
+        plat::Sleep(kWaitStepMs);
+    }
+}
+
+void PuzzleDlg::PlaySound(int slot, int wait) {
+    if (slot < 0 || slot >= kPuzzleSoundSlots || !sounds_[slot].source) return;
+    PuzzleSoundPort& sound = PuzzleSound();
+    const int channel = sound.LoadSound(*sounds_[slot].source);
+    if (channel < 0) return;
+    NoteChannel(channel);
+    sound.Play(channel);
+    if (wait) WaitForChannel(channel, nullptr);
+}
+
+void PuzzleDlg::PlayNarration(int directory, int file, int wait) {
+    PuzzleSoundPort& sound = PuzzleSound();
+    if (narrating_) {
+        sound.Free(narrationChannel_);
+        narrating_ = 0;
+    }
+    std::string captionFile;
+    const int channel = sound.OpenNarration(directory, file, &captionFile);
+    if (channel < 0) return;
+    narrationChannel_ = channel;
+    NoteChannel(channel);
+    narrating_ = 1;
+    std::unique_ptr<CaptionBox> box;
+    MouseMan* mouse = Mouse();
+    if (wait) {
+        if (mouse != nullptr) mouse->HideMouse(1);
+        const Canvas* screen = ScreenCanvas();
+        const int w = screen != nullptr ? screen->width : 640;
+        const int h = screen != nullptr ? screen->height : 480;
+        box = std::make_unique<CaptionBox>(0, h - kCaptionHeight, w, kCaptionHeight, this);
+        box->SetRestore();
+        box->drawFlags = CaptionBox::kFill | CaptionBox::kBorder;
+        box->SetBorderColor(captionBorder_);
+        box->SetChannel(channel);
+        box->Start(captionFile.c_str(), 1);
+        box->Show();
+    }
+    sound.Play(channel);
+    if (!wait) return;
+    WaitForChannel(channel, box.get());
+    box->Hide(1);
+    box.reset();
+    if (mouse != nullptr) mouse->ShowMouse();
+}
+
+// ---- messages ----
+
+void PuzzleDlg::ClearControl(int control) {
+    Window* w = GetDlgItem(control);
+    if (w == nullptr || pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    const int fill = screen->fillFlag;
+    screen->SetInk(InkCopy, -1);
+    screen->fillFlag = 1;
+    screen->SetColor(0);
+    screen->Rectangle(w->Left(), w->Top(), w->Right(), w->Bottom());
+    screen->fillFlag = fill;
+    pgWinMan->EndPaint();
+}
+
+namespace {
+
+// Centred, word-wrapped lines in the control; a second line raises the first by half a pitch.
+void DrawMessage(Window* w, const char* text, const void* font, int antiAliased, int fontHeight,
+                 uint32_t rgb) {
+    char lines[2][kMessageMax + 1] = {};
+    int widths[2] = {};
+    int count = 0;
+    const char* p = text;
+    while (p != nullptr && *p != '\0' && count < 2) {
+        p = WordWrap(p, w->Width(), 0, lines[count], sizeof lines[count], &widths[count], font,
+                     antiAliased);
+        ++count;
+    }
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    screen->SetColor(rgb);
+    int y = w->Top() + (w->Height() - fontHeight) / 2;
+    if (count > 1) y -= kLinePitch / 2;
+    for (int i = 0; i < count; ++i) {
+        const int x = w->Left() + (w->Width() - widths[i]) / 2;
+        if (antiAliased) {
+            screen->penX = x;
+            screen->penY = y;
+            screen->DrawText(lines[i], 0);
+        } else {
+            screen->DrawFontText(x, y, lines[i]);
+        }
+        y += kLinePitch;
+    }
+    pgWinMan->EndPaint();
+}
+
+}  // namespace
+
+void PuzzleDlg::ShowMessage(int control, int stringId, Font* font, uint32_t rgb, int flags) {
+    Window* w = GetDlgItem(control);
+    if (w == nullptr || font == nullptr || pgRes == nullptr || pgWinMan == nullptr) return;
+    if (!(flags & 1)) ClearControl(control);
+    char text[kMessageMax + 1];
+    pgRes->GetString(stringId, text, sizeof text);
+    Canvas* screen = ScreenCanvas();
+    Font* const saved = screen->font;
+    screen->font = font;
+    DrawMessage(w, text, font, 0, font->height, rgb);
+    screen->font = saved;
+}
+
+void PuzzleDlg::ShowMessageAA(int control, int stringId, AAFont* font, uint32_t rgb, int flags) {
+    Window* w = GetDlgItem(control);
+    if (w == nullptr || font == nullptr || pgRes == nullptr || pgWinMan == nullptr) return;
+    if (!(flags & 1)) ClearControl(control);
+    char text[kMessageMax + 1];
+    pgRes->GetString(stringId, text, sizeof text);
+    Canvas* screen = ScreenCanvas();
+    AAFont* const saved = screen->aaFont;
+    screen->aaFont = font;
+    DrawMessage(w, text, font, 1, font->LineHeight(), rgb);
+    screen->aaFont = saved;
+}
+
+void PuzzleDlg::DisplaySolution(const char* /*text*/, int /*data*/) {
+    Message_Box("PuzzleDlg: DisplaySolution", "DEBUG", 2);
+}
+
+// No transport delivers these; the layout is: byte 0 the outcome for 36904; for 36908 a text
+// ended by its terminator and a 32-bit little-endian value after it.
+void PuzzleDlg::HandleNetMessage(int message, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    switch (message) {
+    case kNetEnd:
+        EndDialog(0);
+        break;
+    case kNetOutcome:
+        if (bytes != nullptr && size >= 1) gGameState.SetByteVar(kPuzzleOutcomeVar, bytes[0]);
+        break;
+    case kNetSolution: {
+        if (bytes == nullptr) break;
+        const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
+        if (end == nullptr || static_cast<size_t>(end - bytes) + 5 > size) {
+            DebugPrint(1, "PuzzleDlg: a solution message of %zu bytes is damaged\n", size);
+            break;
+        }
+        DisplaySolution(reinterpret_cast<const char*>(bytes), ReadLe32(end + 1));
+        break;
+    }
+    default:
+        break;
+    }
+}

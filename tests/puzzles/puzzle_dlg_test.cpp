@@ -1,0 +1,336 @@
+// The dialog puzzle base on the kit's libraries and the program's own templates: construction
+// and its failures, the skip sequence, points paid once per game, placement under the score
+// panel, the surround on a wide screen, dirty rectangles, once-only flags and narration, the
+// channel mask, bounded waits and the F1 wrapper.
+#include "puzzles/puzzle_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "core/file_manager.h"
+#include "platform/clock.h"
+#include "puzzle_fixture.h"
+#include "puzzles/puzzle_sound.h"
+#include "testkit/puzzle_data.h"
+#include "testkit/temp_drive.h"
+#include "windows/timer_table.h"
+
+namespace {
+
+using puzzle_test::kEntertainment;
+using puzzle_test::kGamer;
+
+constexpr int kPassRow = 18;
+constexpr int kBriefcaseRow = 3;
+constexpr int kGearRow = 6;
+constexpr int kColourKeypadRow = 12;
+
+// Channels that stop after a set number of state polls (-1: never); every call recorded.
+class FakeSound : public PuzzleSoundPort {
+public:
+    bool ready = true;
+    std::vector<int> nextChannels{5};
+    int pollsToStop = 2;
+    std::map<int, int> polls;
+    std::set<int> stopped;
+    std::vector<int> played;
+    std::vector<int> freed;
+    int narrationChannel = 10;
+
+    bool Ready() override { return ready; }
+    int LoadSound(const SoundSource&) override {
+        const int c = nextChannels.empty() ? -1 : nextChannels.front();
+        if (nextChannels.size() > 1) nextChannels.erase(nextChannels.begin());
+        return c;
+    }
+    int OpenNarration(int, int, std::string* captions) override {
+        if (captions) captions->clear();
+        return narrationChannel;
+    }
+    void Play(int c) override { played.push_back(c); }
+    int GetState(int c) override {
+        if (stopped.count(c)) return kChannelStopped;
+        if (pollsToStop >= 0 && ++polls[c] >= pollsToStop) stopped.insert(c);
+        return kChannelPlaying;
+    }
+    void Free(int c) override { freed.push_back(c); }
+};
+
+class Probe : public PuzzleDlg {
+public:
+    using PuzzleDlg::Init;
+    using PuzzleDlg::PuzzleDlg;
+};
+
+template <int W, int H>
+class PuzzleDlgTestAt : public puzzle_test::PuzzleFixture {
+protected:
+    PuzzleDlgTestAt() : PuzzleFixture(W, H) {}
+    void SetUp() override {
+        PuzzleFixture::SetUp();
+        ASSERT_TRUE(testkit::WritePuzzleLibraries(drive_.HostDir()));
+        gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
+    }
+    uint8_t Outcome() { return gGameState.GetByteVar(kPuzzleOutcomeVar); }
+    int16_t Score() { return static_cast<int16_t>(gGameState.Word(kScoreOffset)); }
+    void Type(PuzzleDlg& dlg, const char* keys) {
+        for (const char* k = keys; *k; ++k) dlg.OnChar(*k);
+    }
+
+    testkit::TempDrive drive_{'C'};
+    FileManager files_{16};
+    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
+    FakeSound sound_;
+    ScopedPuzzleSound installSound_{&sound_};
+};
+
+using PuzzleDlgTest = PuzzleDlgTestAt<640, 480>;
+using PuzzleDlgWideTest = PuzzleDlgTestAt<800, 600>;
+
+TEST_F(PuzzleDlgTest, ConstructionFailsOutsideTheTableAndWithoutABackground) {
+    for (int row : {-1, kPuzzleRows, 1000}) {
+        gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
+        PuzzleDlg dlg(row);
+        EXPECT_TRUE(dlg.Failed()) << row;
+        EXPECT_EQ(Outcome(), 0) << row;
+        EXPECT_EQ(dlg.Info(), nullptr) << row;
+    }
+    ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("puzzle.ls"), {}));
+    PuzzleDlg missing(kPassRow);
+    EXPECT_TRUE(missing.Failed());
+}
+
+TEST_F(PuzzleDlgTest, ConstructionLoadsTheRowAndResetsTheOutcome) {
+    PuzzleDlg dlg(kBriefcaseRow);
+    ASSERT_FALSE(dlg.Failed());
+    EXPECT_EQ(Outcome(), 0);
+    ASSERT_NE(dlg.Background(), nullptr);
+    EXPECT_EQ(dlg.Background()->width, 640);
+    for (int n = 0; n < 10; ++n) {
+        ASSERT_NE(dlg.Frame(n), nullptr) << n;
+        EXPECT_EQ(dlg.FrameCells(n), 4);
+    }
+    EXPECT_EQ(dlg.Frame(10), nullptr);
+    ASSERT_NE(dlg.Panel(), nullptr);  // Gamer level
+    EXPECT_EQ(dlg.Award(), 25);
+    EXPECT_EQ(dlg.Panel()->counts.bonus, 100);
+    SetLevel(kEntertainment);
+    PuzzleDlg entertainment(kBriefcaseRow);
+    EXPECT_EQ(entertainment.Panel(), nullptr);
+    EXPECT_EQ(entertainment.Award(), 15);
+}
+
+TEST_F(PuzzleDlgTest, TheSkipSequenceEndsWithThreeAtTheEntertainmentLevelOnly) {
+    struct Case {
+        int level;
+        const char* keys;
+        uint8_t outcome;
+        bool ended;
+    };
+    const Case cases[] = {
+        {kEntertainment, "839", 3, true},  {kEntertainment, "8839", 3, true},
+        {kEntertainment, "83839", 3, true}, {kEntertainment, "893", 0, false},
+        {kEntertainment, "83", 0, false},  {kGamer, "839", 0, false},
+    };
+    for (const Case& c : cases) {
+        SetLevel(c.level);
+        PuzzleDlg dlg(kBriefcaseRow);
+        ASSERT_FALSE(dlg.Failed());
+        Type(dlg, c.keys);
+        EXPECT_EQ(Outcome(), c.outcome) << c.keys;
+        EXPECT_EQ(dlg.IsEnded() != 0, c.ended) << c.keys;
+        if (c.ended) EXPECT_EQ(dlg.Award(), 0) << c.keys;
+    }
+}
+
+TEST_F(PuzzleDlgTest, PointsArePaidOncePerGameAndOnlyForASolvedPuzzle) {
+    gGameState.SetWord(kScoreOffset, 0);
+    {
+        PuzzleDlg dlg(kBriefcaseRow);
+        dlg.AwardPoints();  // outcome 0
+        EXPECT_EQ(Score(), 0);
+        gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSkipped);
+        dlg.AwardPoints();
+        EXPECT_EQ(Score(), 0);
+        gGameState.stateChanged = 0;
+        gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
+        dlg.AwardPoints();
+        EXPECT_EQ(Score(), 100 + 25);  // the panel's bonus and the award
+        EXPECT_EQ(gGameState.stateChanged, 1);
+        EXPECT_TRUE(gGameState.IsPuzzleSolved(kBriefcaseRow));
+        dlg.AwardPoints();
+        EXPECT_EQ(Score(), 125);
+    }
+    PuzzleDlg again(kBriefcaseRow);
+    gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
+    again.AwardPoints();
+    EXPECT_EQ(Score(), 125);
+    // The gears pay no award: their extra points are shown, never paid.
+    PuzzleDlg gears(kGearRow);
+    gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
+    gears.AwardPoints();
+    EXPECT_EQ(Score(), 125 + 200);
+}
+
+TEST_F(PuzzleDlgTest, OnANarrowScreenTheDialogSitsAtTheCornerAndNothingIsPaintedAround) {
+    Probe dlg(kPassRow);
+    ASSERT_TRUE(dlg.LoadTemplate());
+    dlg.Init();
+    EXPECT_EQ(dlg.Left(), 0);
+    EXPECT_EQ(dlg.Top(), 0);
+    FillScreen(0xFFFFFF);
+    dlg.PaintSurround();
+    EXPECT_EQ(Pixel(0, 0), Value(0xFFFFFF));
+}
+
+TEST_F(PuzzleDlgWideTest, TheDialogGoesBelowThePanelAndTheSurroundIsBlackWithAGreyFrame) {
+    Probe dlg(kBriefcaseRow);
+    ASSERT_TRUE(dlg.LoadTemplate());
+    const Rect panel = dlg.Panel()->PanelRect();
+    dlg.Init();
+    EXPECT_EQ(dlg.Left(), 80);
+    EXPECT_EQ(dlg.Top(), panel.bottom >= 60 ? panel.bottom + 1 : 60);
+    EXPECT_EQ(dlg.Panel()->PanelRect(), panel);  // the panel stays in the corner
+    Probe pass(kPassRow);
+    ASSERT_TRUE(pass.LoadTemplate());
+    pass.Init();
+    ASSERT_EQ(pass.Top(), 60);
+    FillScreen(0xFFFFFF);
+    pass.PaintSurround();
+    const uint32_t black = Value(0), grey = Value(0x202020), white = Value(0xFFFFFF);
+    EXPECT_EQ(Pixel(0, 0), black);
+    EXPECT_EQ(Pixel(799, 599), black);
+    EXPECT_EQ(Pixel(40, 300), black);
+    EXPECT_EQ(Pixel(760, 300), black);
+    EXPECT_EQ(Pixel(79, 59), grey);
+    EXPECT_EQ(Pixel(720, 540), grey);
+    EXPECT_EQ(Pixel(400, 59), grey);
+    EXPECT_EQ(Pixel(80, 60), white);
+    EXPECT_EQ(Pixel(719, 539), white);
+}
+
+TEST_F(PuzzleDlgTest, DirtyRectanglesRepaintFromTheBackgroundAndNoneIsLost) {
+    Probe dlg(kPassRow);
+    ASSERT_TRUE(dlg.LoadTemplate());
+    dlg.Init();
+    FillScreen(0xFFFFFF);
+    for (int i = 0; i < kPuzzleDirtyRects; ++i) dlg.AddDirtyRect(10 * i, 5, 10 * i + 3, 8);
+    dlg.AddDirtyRect(600, 300, 610, 310);  // the 41st
+    EXPECT_EQ(dlg.DirtyCount(), kPuzzleDirtyRects);
+    dlg.FlushDirtyRects();
+    EXPECT_EQ(dlg.DirtyCount(), 0);
+    const uint32_t bg = dlg.Background()->GetPixel(1, 6);
+    EXPECT_EQ(Pixel(1, 6), bg);
+    EXPECT_EQ(Pixel(605, 305), dlg.Background()->GetPixel(605, 305));
+    EXPECT_EQ(Pixel(5, 20), Value(0xFFFFFF));  // outside every rectangle
+}
+
+TEST_F(PuzzleDlgTest, PendingOnceFlagsLastOnlyWhenTheNarrationEndsWhileOpen) {
+    sound_.pollsToStop = 3;
+    {
+        PuzzleDlg dlg(kColourKeypadRow);
+        dlg.RestoreState();
+        EXPECT_EQ(dlg.onceFlags, 0);
+        dlg.PlayNarration(66, 32, 0);
+        EXPECT_EQ(dlg.NarrationChannel(), 10);
+        dlg.pendingOnceFlags |= 1;
+        dlg.OnTimer(kPuzzleNarrationTimer);
+        dlg.OnTimer(kPuzzleNarrationTimer);
+        EXPECT_EQ(dlg.onceFlags, 0);  // still playing
+        dlg.OnTimer(kPuzzleNarrationTimer);
+        dlg.OnTimer(kPuzzleNarrationTimer);
+        EXPECT_EQ(dlg.onceFlags, 1);
+        EXPECT_EQ(dlg.pendingOnceFlags, 0);
+        dlg.SaveState();
+    }
+    EXPECT_EQ(gGameState.PuzzleState(20, 0, nullptr)[kPuzzleOnceOffset], 1);
+    gGameState.PuzzleState(20, 1, nullptr);
+    sound_.stopped.clear();
+    sound_.polls.clear();
+    {
+        PuzzleDlg dlg(kColourKeypadRow);
+        dlg.RestoreState();
+        dlg.PlayNarration(66, 32, 0);
+        dlg.pendingOnceFlags |= 1;
+        dlg.OnTimer(kPuzzleNarrationTimer);
+        dlg.SaveState();  // closed before the narration ended
+    }
+    EXPECT_EQ(gGameState.PuzzleState(20, 0, nullptr)[kPuzzleOnceOffset], 0);
+}
+
+TEST_F(PuzzleDlgTest, TheDestructorFreesExactlyTheChannelsBelowThirtyOne) {
+    sound_.nextChannels = {5, 40, 30};
+    {
+        PuzzleDlg dlg(kPassRow);
+        dlg.LoadSound("puzzle.ls", "kp0.wv", 0);
+        dlg.LoadSounds("puzzle.ls", "kp%d.wv", 2, 1);
+        dlg.PlaySound(15, 0);  // no such slot
+        dlg.PlaySound(0, 0);
+        dlg.PlaySound(1, 0);
+        dlg.PlaySound(2, 0);
+        EXPECT_EQ(sound_.played, (std::vector<int>{5, 40, 30}));
+        EXPECT_EQ(dlg.ChannelMask(), (1u << 5) | (1u << 30));
+        dlg.LoadSound("puzzle.ls", "none.wv", 3);
+        dlg.PlaySound(3, 0);  // an empty slot plays nothing
+        EXPECT_EQ(sound_.played.size(), 3u);
+    }
+    EXPECT_EQ(sound_.freed, (std::vector<int>{5, 30}));
+}
+
+TEST_F(PuzzleDlgTest, WaitsEndWhenTheChannelStopsAndNeverHang) {
+    PuzzleDlg dlg(kPassRow);
+    dlg.LoadSound("puzzle.ls", "kp0.wv", 0);
+    sound_.pollsToStop = 4;
+    dlg.PlaySound(0, 1);
+    EXPECT_EQ(sound_.polls[5], 4);
+    sound_.stopped.clear();
+    sound_.polls.clear();
+    sound_.pollsToStop = -1;  // a channel that never stops
+    const uint32_t start = plat::GetTickCount();
+    dlg.PlaySound(0, 1);
+    EXPECT_GE(plat::GetTickCount() - start, kPuzzleWaitCapMs);
+    sound_.ready = false;
+    sound_.polls.clear();
+    dlg.PlaySound(0, 1);
+    EXPECT_EQ(sound_.polls[5], 0);
+}
+
+int gHelpCalls = 0;
+int gHelpTopic = 0;
+int gPausedDuringHelp = 0;
+
+TEST_F(PuzzleDlgTest, F1ShowsTheRowsTopicWithTimersPausedAndTopicZeroDoesNothing) {
+    gHelpCalls = 0;
+    SetPuzzleHelp([](Window*, int topic) {
+        ++gHelpCalls;
+        gHelpTopic = topic;
+        const TimerTable* t = pgWinMan->GetTimerTable();
+        gPausedDuringHelp = 1;
+        for (int i = 0; i < TimerTable::kSlots; ++i)
+            if (t->GetSlot(i).window != nullptr && !t->GetSlot(i).paused) gPausedDuringHelp = 0;
+    });
+    Probe pass(kPassRow);
+    pass.OnKeyDown(0x70);
+    EXPECT_EQ(gHelpCalls, 0);
+    Probe dlg(kBriefcaseRow);
+    ASSERT_TRUE(dlg.LoadTemplate());
+    dlg.Init();
+    dlg.OnKeyDown(0x70);
+    EXPECT_EQ(gHelpCalls, 1);
+    EXPECT_EQ(gHelpTopic, 904);
+    EXPECT_EQ(gPausedDuringHelp, 1);
+    const TimerTable* t = winMan_->GetTimerTable();
+    for (int i = 0; i < TimerTable::kSlots; ++i) EXPECT_EQ(t->GetSlot(i).paused, 0) << i;
+    SetPuzzleHelp(nullptr);
+}
+
+TEST_F(PuzzleDlgTest, EscEndsWithTheOutcomeLeftOpen) {
+    PuzzleDlg dlg(kPassRow);
+    dlg.OnChar(27);
+    EXPECT_TRUE(dlg.IsEnded());
+    EXPECT_EQ(Outcome(), 0);
+}
+
+}  // namespace

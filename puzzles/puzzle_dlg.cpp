@@ -132,7 +132,8 @@ PuzzleDlg::PuzzleDlg(int row) : Dialog(TemplateOf(row), nullptr, nullptr) {
     state_ = gGameState.PuzzleState(static_cast<int>(info_->stateIndex), 0, &size);
     if (GamerLevel() && info_->panel.id != 0) {
         panel_.emplace(this, info_->panel);
-        panel_->LoadRecord(std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
+        panel_->LoadRecord(
+            std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
     }
     const int level = GamerLevel() ? 1 : 0;
     award_ = info_->award[level];
@@ -148,7 +149,8 @@ PuzzleDlg::~PuzzleDlg() {
         slot.source.reset();
         slot.data.clear();
     }
-    for (auto& frame : frames_) frame.reset();
+    for (auto& frame : frames_)
+        frame.reset();
     panel_.reset();
     if (font_ != nullptr && pgRes != nullptr) pgRes->FreeFont(font_);
     background_.reset();
@@ -332,40 +334,40 @@ void PuzzleDlg::CheckSkipKey(int ch) {
 
 void PuzzleDlg::OnTimer(int id) {
     switch (id) {
-    case kPuzzleAnimTimer: {
-        const int cells = FrameCells(animFrame_);
-        if (++animCounter_ >= cells) animCounter_ = 0;
-        Window* control = GetDlgItem(kPuzzleAnimControl);
-        Canvas* strip = Frame(animFrame_);
-        if (control == nullptr || strip == nullptr || cells <= 0 || pgWinMan == nullptr) return;
-        const int cell = strip->height / cells;
-        const int top = animCounter_ == 0 ? 0 : cell;
-        const int bottom = animCounter_ == 0 ? cell - 1 : 4 * cell - 1;
-        Canvas* screen = pgWinMan->BeginPaint(nullptr);
-        screen->SetInk(InkCopy, -1);
-        for (int y = top; y <= std::min(bottom, strip->height - 1); ++y)
-            for (int x = 0; x < strip->width; ++x) {
-                screen->color = strip->GetPixel(x, y);
-                screen->Plot(control->Left() + x, control->Top() + y - top);
-            }
-        pgWinMan->EndPaint();
-        return;
-    }
-    case kPuzzleNarrationTimer:
-        if (narrating_) {
-            const int state = PuzzleSound().GetState(narrationChannel_);
-            if (state == kChannelStopped || state == kChannelFree) {
-                narrating_ = 0;
-                onceFlags |= pendingOnceFlags;
-                pendingOnceFlags = 0;
-            }
+        case kPuzzleAnimTimer: {
+            const int cells = FrameCells(animFrame_);
+            if (++animCounter_ >= cells) animCounter_ = 0;
+            Window* control = GetDlgItem(kPuzzleAnimControl);
+            Canvas* strip = Frame(animFrame_);
+            if (control == nullptr || strip == nullptr || cells <= 0 || pgWinMan == nullptr) return;
+            const int cell = strip->height / cells;
+            const int top = animCounter_ == 0 ? 0 : cell;
+            const int bottom = animCounter_ == 0 ? cell - 1 : 4 * cell - 1;
+            Canvas* screen = pgWinMan->BeginPaint(nullptr);
+            screen->SetInk(InkCopy, -1);
+            for (int y = top; y <= std::min(bottom, strip->height - 1); ++y)
+                for (int x = 0; x < strip->width; ++x) {
+                    screen->color = strip->GetPixel(x, y);
+                    screen->Plot(control->Left() + x, control->Top() + y - top);
+                }
+            pgWinMan->EndPaint();
+            return;
         }
-        return;
-    case kPuzzleFirstTickTimer:
-        if (pgWinMan != nullptr) pgWinMan->KillTimer(this, kPuzzleFirstTickTimer);
-        return;
-    default:
-        Dialog::OnTimer(id);
+        case kPuzzleNarrationTimer:
+            if (narrating_) {
+                const int state = PuzzleSound().GetState(narrationChannel_);
+                if (state == kChannelStopped || state == kChannelFree) {
+                    narrating_ = 0;
+                    onceFlags |= pendingOnceFlags;
+                    pendingOnceFlags = 0;
+                }
+            }
+            return;
+        case kPuzzleFirstTickTimer:
+            if (pgWinMan != nullptr) pgWinMan->KillTimer(this, kPuzzleFirstTickTimer);
+            return;
+        default:
+            Dialog::OnTimer(id);
     }
 }
 
@@ -374,7 +376,8 @@ void PuzzleDlg::OnTimer(int id) {
 void PuzzleDlg::RestoreState() {
     if (state_ == nullptr) return;
     if (panel_) {
-        panel_->LoadRecord(std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
+        panel_->LoadRecord(
+            std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
         panel_->counts.completionPoints = award_ + extra_;
     }
     onceFlags = state_[kPuzzleOnceOffset];
@@ -383,7 +386,8 @@ void PuzzleDlg::RestoreState() {
 void PuzzleDlg::SaveState() {
     if (state_ == nullptr) return;
     if (panel_)
-        panel_->SaveRecord(std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
+        panel_->SaveRecord(
+            std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
     state_[kPuzzleOnceOffset] = onceFlags;
 }
 
@@ -448,8 +452,8 @@ void PuzzleDlg::LoadSoundMember(FileEntry* library, const char* member, int slot
     }
     s.data.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
     SoundSource source;
-    source.data = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data.data()),
-                                           s.data.size());
+    source.data =
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data.data()), s.data.size());
     s.source = source;
 }
 
@@ -623,23 +627,23 @@ void PuzzleDlg::DisplaySolution(const char* /*text*/, int /*data*/) {
 void PuzzleDlg::HandleNetMessage(int message, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     switch (message) {
-    case kNetEnd:
-        EndDialog(0);
-        break;
-    case kNetOutcome:
-        if (bytes != nullptr && size >= 1) gGameState.SetByteVar(kPuzzleOutcomeVar, bytes[0]);
-        break;
-    case kNetSolution: {
-        if (bytes == nullptr) break;
-        const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
-        if (end == nullptr || static_cast<size_t>(end - bytes) + 5 > size) {
-            DebugPrint(1, "PuzzleDlg: a solution message of %zu bytes is damaged\n", size);
+        case kNetEnd:
+            EndDialog(0);
+            break;
+        case kNetOutcome:
+            if (bytes != nullptr && size >= 1) gGameState.SetByteVar(kPuzzleOutcomeVar, bytes[0]);
+            break;
+        case kNetSolution: {
+            if (bytes == nullptr) break;
+            const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
+            if (end == nullptr || static_cast<size_t>(end - bytes) + 5 > size) {
+                DebugPrint(1, "PuzzleDlg: a solution message of %zu bytes is damaged\n", size);
+                break;
+            }
+            DisplaySolution(reinterpret_cast<const char*>(bytes), ReadLe32(end + 1));
             break;
         }
-        DisplaySolution(reinterpret_cast<const char*>(bytes), ReadLe32(end + 1));
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }

@@ -128,7 +128,9 @@ public:
     int Extra() const { return extra_; }
     int SkipPosition() const { return skipPosition_; }
     uint8_t* StateBuffer() const { return state_; }
-    uint8_t* ScreenData() const { return state_ != nullptr ? state_ + kPuzzleScreenDataOffset : nullptr; }
+    uint8_t* ScreenData() const {
+        return state_ != nullptr ? state_ + kPuzzleScreenDataOffset : nullptr;
+    }
     uint32_t ChannelMask() const { return channelMask_; }
     int DirtyCount() const { return dirtyCount_; }
     const Rect& DirtyRect(int n) const { return dirty_[n]; }

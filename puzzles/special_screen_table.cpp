@@ -9,6 +9,7 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/pass_picture_dlg.h"
 
 namespace {
 
@@ -60,10 +61,25 @@ void LaunchNotBuilt(int32_t a, int32_t b) {
     gGameState.SetByteVar(kPuzzleOutcomeVar, 0);
 }
 
+// The screens built so far; every other named row keeps its stand-in.
+constexpr SpecialScreenLauncher Built(size_t row) {
+    switch (row) {
+        case 28:
+            return PassPictureDlg::Run;
+        default:
+            return nullptr;
+    }
+}
+
+template <size_t Row>
+constexpr SpecialScreenLauncher LauncherOf() {
+    if (kScreens[Row].name == nullptr) return nullptr;
+    return Built(Row) != nullptr ? Built(Row) : LaunchNotBuilt<Row>;
+}
+
 template <size_t... Row>
 constexpr std::array<SpecialScreenRow, kSpecialScreenRows> MakeRows(std::index_sequence<Row...>) {
-    return {SpecialScreenRow{kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr,
-                             kScreens[Row].flags}...};
+    return {SpecialScreenRow{LauncherOf<Row>(), kScreens[Row].flags}...};
 }
 
 constexpr std::array<SpecialScreenRow, kSpecialScreenRows> kRows =

@@ -76,7 +76,8 @@ protected:
     uint8_t Outcome() { return gGameState.GetByteVar(kPuzzleOutcomeVar); }
     int16_t Score() { return static_cast<int16_t>(gGameState.Word(kScoreOffset)); }
     void Type(PuzzleDlg& dlg, const char* keys) {
-        for (const char* k = keys; *k; ++k) dlg.OnChar(*k);
+        for (const char* k = keys; *k; ++k)
+            dlg.OnChar(*k);
     }
 
     testkit::TempDrive drive_{'C'};
@@ -130,9 +131,9 @@ TEST_F(PuzzleDlgTest, TheSkipSequenceEndsWithThreeAtTheEntertainmentLevelOnly) {
         bool ended;
     };
     const Case cases[] = {
-        {kEntertainment, "839", 3, true},  {kEntertainment, "8839", 3, true},
+        {kEntertainment, "839", 3, true},   {kEntertainment, "8839", 3, true},
         {kEntertainment, "83839", 3, true}, {kEntertainment, "893", 0, false},
-        {kEntertainment, "83", 0, false},  {kGamer, "839", 0, false},
+        {kEntertainment, "83", 0, false},   {kGamer, "839", 0, false},
     };
     for (const Case& c : cases) {
         SetLevel(c.level);
@@ -216,7 +217,8 @@ TEST_F(PuzzleDlgTest, DirtyRectanglesRepaintFromTheBackgroundAndNoneIsLost) {
     ASSERT_TRUE(dlg.LoadTemplate());
     dlg.Init();
     FillScreen(0xFFFFFF);
-    for (int i = 0; i < kPuzzleDirtyRects; ++i) dlg.AddDirtyRect(10 * i, 5, 10 * i + 3, 8);
+    for (int i = 0; i < kPuzzleDirtyRects; ++i)
+        dlg.AddDirtyRect(10 * i, 5, 10 * i + 3, 8);
     dlg.AddDirtyRect(600, 300, 610, 310);  // the 41st
     EXPECT_EQ(dlg.DirtyCount(), kPuzzleDirtyRects);
     dlg.FlushDirtyRects();
@@ -322,7 +324,8 @@ TEST_F(PuzzleDlgTest, F1ShowsTheRowsTopicWithTimersPausedAndTopicZeroDoesNothing
     EXPECT_EQ(gHelpTopic, 904);
     EXPECT_EQ(gPausedDuringHelp, 1);
     const TimerTable* t = winMan_->GetTimerTable();
-    for (int i = 0; i < TimerTable::kSlots; ++i) EXPECT_EQ(t->GetSlot(i).paused, 0) << i;
+    for (int i = 0; i < TimerTable::kSlots; ++i)
+        EXPECT_EQ(t->GetSlot(i).paused, 0) << i;
     SetPuzzleHelp(nullptr);
 }
 

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
-
 #include "core/file_manager.h"
 #include "platform/messages.h"
 #include "puzzle_fixture.h"
@@ -18,41 +15,20 @@ namespace {
 
 using puzzle_test::kEntertainment;
 
-std::deque<std::function<void()>> gSteps;
-int gIdle = 0;
-
-int PumpOne() {
-    if (gSteps.empty()) {
-        if (++gIdle > 100 && pgWinMan != nullptr) pgWinMan->UserExit();
-        return 0;
-    }
-    gIdle = 0;
-    auto step = std::move(gSteps.front());
-    gSteps.pop_front();
-    step();
-    return 1;
-}
-
 class PassPictureTest : public puzzle_test::PuzzleFixture {
 protected:
     void SetUp() override {
         PuzzleFixture::SetUp();
         ASSERT_TRUE(testkit::WritePuzzleLibraries(drive_.HostDir()));
-        gSteps.clear();
-        gIdle = 0;
-        WinMan::SetPumpFunctions(PumpOne, nullptr);
+        puzzle_test::Steps().clear();
+        puzzle_test::IdleTurns() = 0;
+        WinMan::SetPumpFunctions(puzzle_test::PumpOneStep, nullptr);
         gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
     }
     void TearDown() override {
         WinMan::SetPumpFunctions(nullptr, nullptr);
         winMan_->CancelUserExit();
         PuzzleFixture::TearDown();
-    }
-    static void Char(int ch) {
-        gSteps.push_back([ch] { pgWinMan->DispatchMessageA(plat::WM_CHAR, ch, 0); });
-    }
-    static void Key(int vk) {
-        gSteps.push_back([vk] { pgWinMan->DispatchMessageA(plat::WM_KEYDOWN, vk, 0); });
     }
     static void Launch(int picture) { SpecialScreenRows()[28].launcher(picture, 0); }
     uint8_t Outcome() { return gGameState.GetByteVar(kPuzzleOutcomeVar); }
@@ -82,13 +58,13 @@ TEST_F(PassPictureTest, ThePictureLiesOnTheFrameAndAMissingOneLeavesItBare) {
 }
 
 TEST_F(PassPictureTest, EscAndExitLeaveZeroTheSkipSequenceThreeAndF1Nothing) {
-    Key(0x70);  // F1: topic 0, nothing
-    Char(27);
+    puzzle_test::KeyDown(0x70);  // F1: topic 0, nothing
+    puzzle_test::Char(27);
     Launch(1);
     EXPECT_EQ(Outcome(), 0);
-    EXPECT_TRUE(gSteps.empty());
+    EXPECT_TRUE(puzzle_test::Steps().empty());
 
-    gSteps.push_back([] {
+    puzzle_test::Steps().push_back([] {
         Window* focus = pgWinMan->InFocus();
         ASSERT_NE(focus, nullptr);
         Window* dialog = focus->GetID() == kIdOK ? focus->Parent() : focus;
@@ -99,7 +75,8 @@ TEST_F(PassPictureTest, EscAndExitLeaveZeroTheSkipSequenceThreeAndF1Nothing) {
     EXPECT_EQ(Outcome(), 0);
 
     SetLevel(kEntertainment);
-    for (const char c : {'8', '3', '9'}) Char(c);
+    for (const char c : {'8', '3', '9'})
+        puzzle_test::Char(c);
     Launch(1);
     EXPECT_EQ(Outcome(), 3);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +22,38 @@
 #include "windows/win_man.h"
 
 namespace puzzle_test {
+
+// Steps that a modal loop runs one per turn of its pump; after a hundred idle turns the pump
+// asks for the user exit, so no loop waits for ever.
+inline std::deque<std::function<void()>>& Steps() {
+    static std::deque<std::function<void()>> steps;
+    return steps;
+}
+
+inline int& IdleTurns() {
+    static int turns = 0;
+    return turns;
+}
+
+inline int PumpOneStep() {
+    if (Steps().empty()) {
+        if (++IdleTurns() > 100 && pgWinMan != nullptr) pgWinMan->UserExit();
+        return 0;
+    }
+    IdleTurns() = 0;
+    auto step = std::move(Steps().front());
+    Steps().pop_front();
+    step();
+    return 1;
+}
+
+inline void Char(int ch) {
+    Steps().push_back([ch] { pgWinMan->DispatchMessageA(plat::WM_CHAR, ch, 0); });
+}
+
+inline void KeyDown(int vk) {
+    Steps().push_back([vk] { pgWinMan->DispatchMessageA(plat::WM_KEYDOWN, vk, 0); });
+}
 
 inline constexpr int kEntertainment = 0;
 inline constexpr int kGamer = 1;

@@ -1,0 +1,199 @@
+#include "puzzles/keypad_code_puzzle.h"
+
+#include <algorithm>
+
+#include "game/game_host.h"
+#include "game/game_state.h"
+#include "graphics/canvas.h"
+#include "graphics/font.h"
+#include "graphics/ink_key.h"
+#include "windows/mouse_man.h"
+#include "windows/resource32.h"
+#include "windows/win_man.h"
+
+namespace {
+
+constexpr int kCodeRows[2] = {0, 19};
+constexpr uint32_t kMessageRgb = 0xFF0000;
+constexpr int kEchoPitch = 10;
+constexpr int kFlashes = 6;
+constexpr int kFlashMs = 170;
+constexpr int kOkMs = 2000;
+constexpr int kClicked = 100;
+
+// A forwarded move may pump messages and reach the keypad again.
+bool gForwardingMove = false;
+
+}  // namespace
+
+bool KeypadCode::Press(int digit) {
+    const bool show = shown < shownMax;
+    if (show) ++shown;
+    if (static_cast<int>(entered.size()) < kKeypadMaxStored)
+        entered.push_back(static_cast<char>('0' + digit));
+    return show;
+}
+
+void KeypadCode::Clear() {
+    entered.clear();
+    shown = 0;
+}
+
+bool KeypadCode::CheckCode() const {
+    if (variant == 0) return entered == answer;
+    if (variant != 1 || entered.size() != 3 || answer.size() < 3) return false;
+    for (int i = 0; i < 3; ++i)
+        if (entered.find(answer[i]) == std::string::npos) return false;
+    return true;
+}
+
+KeypadCodePuzzle::KeypadCodePuzzle(int variant, int row) : PuzzleDlg(row) {
+    code_.variant = variant;
+    code_.shownMax = variant == 0 ? 10 : 9;
+    displayX_ = variant == 0 ? 0 : 5;
+    code_.answer = Answer();
+    pointerWindow_ = this;
+}
+
+void KeypadCodePuzzle::Run(int32_t variant, int32_t /*b*/) {
+    const int v = static_cast<int16_t>(variant) == 0 ? 0 : 1;
+    KeypadCodePuzzle dlg(v, kCodeRows[v]);
+    if (dlg.Failed()) return;
+    (void)dlg.DoModal();
+}
+
+void KeypadCodePuzzle::Init() {
+    PuzzleDlg::Init();
+    MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+    if (mouse != nullptr) mouse->HideMouse(1);
+    if (!IsVisible() && pgWinMan != nullptr) {
+        pgWinMan->BeginPaint(nullptr);
+        Show();
+        pgWinMan->EndPaint();
+    }
+    if (mouse != nullptr) mouse->ShowMouse();
+    Capture();
+}
+
+void KeypadCodePuzzle::Capture() {
+    if (pgWinMan == nullptr) return;
+    pgWinMan->SetFocusCapture(this, 1);
+    SetFocus();
+}
+
+template <typename Event>
+void KeypadCodePuzzle::Forward(int x, int y, Event event) {
+    if (pgWinMan == nullptr) return;
+    pgWinMan->ReleaseFocusCapture(this);
+    Window* under = pgWinMan->InWindow(this, x, y);
+    if (under != nullptr && under != this && under->Parent() == this) {
+        event(under);
+        pointerWindow_ = under;
+    }
+    Capture();
+}
+
+void KeypadCodePuzzle::OnLBDown(int x, int y) {
+    Forward(x, y, [x, y](Window* w) { w->OnLBDown(x, y); });
+}
+
+void KeypadCodePuzzle::OnLBUp(int x, int y) {
+    Forward(x, y, [x, y](Window* w) { w->OnLBUp(x, y); });
+}
+
+void KeypadCodePuzzle::OnMouseMove(int x, int y) {
+    if (gForwardingMove) return;
+    gForwardingMove = true;
+    Forward(x, y, [x, y](Window* w) { w->OnMouseMove(x, y); });
+    gForwardingMove = false;
+}
+
+void KeypadCodePuzzle::OnChar(int ch) {
+    if (pgWinMan != nullptr) pgWinMan->ReleaseFocusCapture(this);
+    switch (ch) {
+    case '\t': {
+        if (pointerWindow_ != nullptr) pointerWindow_->SetFocus();
+        Dialog::OnChar(ch);
+        Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
+        pointerWindow_ = focus != nullptr ? focus : this;
+        MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+        if (focus != nullptr && focus->Parent() == this && mouse != nullptr)
+            mouse->SetMousePos(focus->Left() + (focus->Width() + 1) / 2,
+                               focus->Top() + (focus->Height() + 1) / 2);
+        break;
+    }
+    case '\r':
+        if (Window* enter = GetDlgItem(kKeypadEnter)) OnCommand(enter, kClicked);
+        break;
+    case 27:
+        EndDialog(0);
+        break;
+    case ' ': {
+        MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+        int x = -1, y = -1;
+        if (mouse != nullptr) mouse->GetMousePos(&x, &y);
+        if (pointerWindow_ != nullptr && pointerWindow_ != this) {
+            const Rect r = pointerWindow_->WindowRect();
+            if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+                OnCommand(pointerWindow_, kClicked);
+        }
+        break;
+    }
+    default:
+        if (ch >= '0' && ch <= '9') Dialog::OnChar(ch);
+        break;
+    }
+    if (!IsEnded()) CheckSkipKey(ch);
+    if (!IsEnded()) Capture();
+}
+
+void KeypadCodePuzzle::Wrong() {
+    ShowMessage(kPuzzleMessageControl, kKeypadWrongString, font_, kMessageRgb, 0);
+    Host().WaitWithMessages(kFlashMs, 0);
+    for (int i = 0; i < kFlashes; ++i) {
+        ClearControl(kPuzzleMessageControl);
+        Host().WaitWithMessages(kFlashMs, 0);
+        ShowMessage(kPuzzleMessageControl, kKeypadWrongString, font_, kMessageRgb, 0);
+        Host().WaitWithMessages(kFlashMs, 0);
+    }
+}
+
+void KeypadCodePuzzle::OnCommand(Window* sender, int code) {
+    if (sender == nullptr || code != kClicked) return;
+    const int id = sender->GetID();
+    if (code_.entered.empty() && id != kKeypadClear) ClearControl(kPuzzleMessageControl);
+    if (id == kKeypadEnter) {
+        if (code_.CheckCode()) {
+            ShowMessage(kPuzzleMessageControl, kKeypadOkString, font_, kMessageRgb, 0);
+            Host().WaitWithMessages(kOkMs, 2);
+            gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
+            EndDialog(0);
+            return;
+        }
+        Wrong();
+    }
+    if (id == kKeypadEnter || id == kKeypadClear) {
+        code_.Clear();
+        ClearControl(kPuzzleMessageControl);
+        return;
+    }
+    if (id == kIdOK || id == kIdCancel) {
+        EndDialog(0);
+        return;
+    }
+    if (id < kKeypadDigitFirst || id > kKeypadDigitFirst + 9) return;
+    const int digit = id - kKeypadDigitFirst;
+    const int column = code_.shown;
+    if (!code_.Press(digit)) return;
+    Window* display = GetDlgItem(kPuzzleMessageControl);
+    if (display == nullptr || font_ == nullptr || pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    Font* const saved = screen->font;
+    screen->font = font_;
+    screen->SetInk(InkCopy, -1);
+    screen->SetColor(kMessageRgb);
+    const char text[2] = {static_cast<char>('0' + digit), '\0'};
+    screen->DrawFontText(display->Left() + column * kEchoPitch + displayX_, display->Top(), text);
+    screen->font = saved;
+    pgWinMan->EndPaint();
+}

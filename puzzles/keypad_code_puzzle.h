@@ -1,0 +1,61 @@
+// The number keypad (special screen 0): digits, Clear, Enter and a one-line display. Variant 0
+// (row 0) opens when the digits typed equal the answer; variant 1 (row 19) when exactly three
+// digits were typed and each answer digit is among them. No points, no saved state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "puzzles/puzzle_dlg.h"
+
+inline constexpr int kKeypadDigitFirst = 2200;  // 2200-2209: digits 0-9
+inline constexpr int kKeypadClear = 2210;
+inline constexpr int kKeypadEnter = 2211;
+inline constexpr int kKeypadMaxStored = 19;
+inline constexpr int kKeypadOkString = 32;
+inline constexpr int kKeypadWrongString = 45;
+
+// The keypad's rules without drawing.
+struct KeypadCode {
+    int variant = 0;
+    std::string answer;
+    std::string entered;  // at most kKeypadMaxStored digits
+    int shown = 0;
+    int shownMax = 10;
+
+    // Stores the digit while there is room; true when it is also shown.
+    bool Press(int digit);
+    void Clear();
+    bool CheckCode() const;
+};
+
+class KeypadCodePuzzle : public PuzzleDlg {
+public:
+    KeypadCodePuzzle(int variant, int row);
+
+    void OnCommand(Window* sender, int code) override;
+    void OnChar(int ch) override;
+    void OnLBDown(int x, int y) override;
+    void OnLBUp(int x, int y) override;
+    void OnMouseMove(int x, int y) override;
+
+    const KeypadCode& Code() const { return code_; }
+    Window* PointerWindow() const { return pointerWindow_; }
+
+    // The launcher: row 0 for variant 0, row 19 for any other.
+    static void Run(int32_t variant, int32_t b);
+
+protected:
+    void Init() override;
+
+private:
+    // A mouse event for the child under the point, with the capture released meanwhile.
+    template <typename Event>
+    void Forward(int x, int y, Event event);
+    void Capture();
+    void Wrong();
+
+    KeypadCode code_;
+    int displayX_ = 0;
+    Window* pointerWindow_ = nullptr;
+};

@@ -111,37 +111,37 @@ void KeypadCodePuzzle::OnMouseMove(int x, int y) {
 void KeypadCodePuzzle::OnChar(int ch) {
     if (pgWinMan != nullptr) pgWinMan->ReleaseFocusCapture(this);
     switch (ch) {
-    case '\t': {
-        if (pointerWindow_ != nullptr) pointerWindow_->SetFocus();
-        Dialog::OnChar(ch);
-        Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
-        pointerWindow_ = focus != nullptr ? focus : this;
-        MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-        if (focus != nullptr && focus->Parent() == this && mouse != nullptr)
-            mouse->SetMousePos(focus->Left() + (focus->Width() + 1) / 2,
-                               focus->Top() + (focus->Height() + 1) / 2);
-        break;
-    }
-    case '\r':
-        if (Window* enter = GetDlgItem(kKeypadEnter)) OnCommand(enter, kClicked);
-        break;
-    case 27:
-        EndDialog(0);
-        break;
-    case ' ': {
-        MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-        int x = -1, y = -1;
-        if (mouse != nullptr) mouse->GetMousePos(&x, &y);
-        if (pointerWindow_ != nullptr && pointerWindow_ != this) {
-            const Rect r = pointerWindow_->WindowRect();
-            if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
-                OnCommand(pointerWindow_, kClicked);
+        case '\t': {
+            if (pointerWindow_ != nullptr) pointerWindow_->SetFocus();
+            Dialog::OnChar(ch);
+            Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
+            pointerWindow_ = focus != nullptr ? focus : this;
+            MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+            if (focus != nullptr && focus->Parent() == this && mouse != nullptr)
+                mouse->SetMousePos(focus->Left() + (focus->Width() + 1) / 2,
+                                   focus->Top() + (focus->Height() + 1) / 2);
+            break;
         }
-        break;
-    }
-    default:
-        if (ch >= '0' && ch <= '9') Dialog::OnChar(ch);
-        break;
+        case '\r':
+            if (Window* enter = GetDlgItem(kKeypadEnter)) OnCommand(enter, kClicked);
+            break;
+        case 27:
+            EndDialog(0);
+            break;
+        case ' ': {
+            MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+            int x = -1, y = -1;
+            if (mouse != nullptr) mouse->GetMousePos(&x, &y);
+            if (pointerWindow_ != nullptr && pointerWindow_ != this) {
+                const Rect r = pointerWindow_->WindowRect();
+                if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+                    OnCommand(pointerWindow_, kClicked);
+            }
+            break;
+        }
+        default:
+            if (ch >= '0' && ch <= '9') Dialog::OnChar(ch);
+            break;
     }
     if (!IsEnded()) CheckSkipKey(ch);
     if (!IsEnded()) Capture();

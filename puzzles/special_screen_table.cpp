@@ -9,6 +9,7 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
 #include "puzzles/pass_picture_dlg.h"
 
@@ -67,6 +68,8 @@ constexpr SpecialScreenLauncher Built(size_t row) {
     switch (row) {
         case 0:
             return KeypadCodePuzzle::Run;
+        case 3:
+            return KeygPuzzle::Run;
         case 28:
             return PassPictureDlg::Run;
         default:

@@ -24,18 +24,24 @@ TEST(KeypadCodeTest, CodeTestOfBothVariants) {
         bool opens;
     };
     const Case cases[] = {
-        {0, "4719302658", "4719302658", true},   {0, "4719302658", "471930265", false},
-        {0, "4719302658", "47193026581", false}, {0, "4719302658", "8562039174", false},
-        {1, "274", "274", true},                 {1, "274", "742", true},
-        {1, "274", "427", true},                 {1, "274", "2744", false},
-        {1, "274", "27", false},                 {1, "274", "271", false},
+        {0, "4719302658", "4719302658", true},
+        {0, "4719302658", "471930265", false},
+        {0, "4719302658", "47193026581", false},
+        {0, "4719302658", "8562039174", false},
+        {1, "274", "274", true},
+        {1, "274", "742", true},
+        {1, "274", "427", true},
+        {1, "274", "2744", false},
+        {1, "274", "27", false},
+        {1, "274", "271", false},
         {2, "274", "274", false},
     };
     for (const Case& c : cases) {
         KeypadCode code;
         code.variant = c.variant;
         code.answer = c.answer;
-        for (const char* p = c.typed; *p; ++p) code.Press(*p - '0');
+        for (const char* p = c.typed; *p; ++p)
+            code.Press(*p - '0');
         EXPECT_EQ(code.CheckCode(), c.opens) << c.variant << " " << c.typed;
     }
 }
@@ -43,13 +49,15 @@ TEST(KeypadCodeTest, CodeTestOfBothVariants) {
 TEST(KeypadCodeTest, AnEleventhDigitIsStoredButNotShownAndTheTwentiethIsDropped) {
     KeypadCode code;
     code.answer = "0123456789";
-    for (int d = 0; d < 10; ++d) EXPECT_TRUE(code.Press(d));
+    for (int d = 0; d < 10; ++d)
+        EXPECT_TRUE(code.Press(d));
     EXPECT_TRUE(code.CheckCode());
     EXPECT_FALSE(code.Press(0));
     EXPECT_EQ(code.entered.size(), 11u);
     EXPECT_EQ(code.shown, 10);
     EXPECT_FALSE(code.CheckCode());
-    for (int i = 0; i < 10; ++i) code.Press(1);
+    for (int i = 0; i < 10; ++i)
+        code.Press(1);
     EXPECT_EQ(code.entered.size(), static_cast<size_t>(kKeypadMaxStored));
     code.Clear();
     EXPECT_TRUE(code.entered.empty());
@@ -72,13 +80,15 @@ protected:
         PuzzleFixture::TearDown();
     }
     static void Type(const char* keys) {
-        for (const char* k = keys; *k; ++k) Char(*k);
+        for (const char* k = keys; *k; ++k)
+            Char(*k);
     }
     // Runs a step against the open keypad.
     static void With(std::function<void(KeypadCodePuzzle&)> step) {
         Steps().push_back([step] {
             Window* w = pgWinMan->InFocus();
-            while (w != nullptr && w->Type() != kTypeDialog) w = w->Parent();
+            while (w != nullptr && w->Type() != kTypeDialog)
+                w = w->Parent();
             ASSERT_NE(w, nullptr);
             step(*static_cast<KeypadCodePuzzle*>(w));
         });
@@ -102,11 +112,13 @@ TEST_F(KeypadCodeScreenTest, TypedDigitsAndTheEnterKeyOpenTheLock) {
 
 TEST_F(KeypadCodeScreenTest, ButtonsClickLikeKeysAndAWrongCodeClearsTheDisplay) {
     With([](KeypadCodePuzzle& k) {
-        for (int d : {7, 4, 2}) k.OnCommand(k.GetDlgItem(kKeypadDigitFirst + d), 100);
+        for (int d : {7, 4, 2})
+            k.OnCommand(k.GetDlgItem(kKeypadDigitFirst + d), 100);
         EXPECT_EQ(k.Code().entered, "742");
         k.OnCommand(k.GetDlgItem(kKeypadClear), 100);
         EXPECT_TRUE(k.Code().entered.empty());
-        for (int d : {2, 7, 4, 4}) k.OnCommand(k.GetDlgItem(kKeypadDigitFirst + d), 100);
+        for (int d : {2, 7, 4, 4})
+            k.OnCommand(k.GetDlgItem(kKeypadDigitFirst + d), 100);
         k.OnCommand(k.GetDlgItem(kKeypadEnter), 100);
         EXPECT_TRUE(k.Code().entered.empty());
         EXPECT_EQ(k.Code().shown, 0);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace benchalt {
@@ -44,8 +45,11 @@ double TimeSlice(F& f, int runs) {
 }
 
 // Each benchmark iteration is one slice of 'ours' and one of 'anchor', in turn first.
+// The names label the time counters; a bench whose figure is its own time over the
+// reference's passes the reference as 'ours' and names them so.
 template <typename Ours, typename Anchor>
-void Alternate(benchmark::State& state, Ours ours, Anchor anchor, int runsPerSlice = 4) {
+void Alternate(benchmark::State& state, Ours ours, Anchor anchor, int runsPerSlice = 4,
+               const char* oursName = "ours", const char* anchorName = "anchor") {
     Slices s;
     bool oursFirst = true;
     for (auto _ : state) {
@@ -65,8 +69,8 @@ void Alternate(benchmark::State& state, Ours ours, Anchor anchor, int runsPerSli
     state.counters["ratio"] = ratio;
     state.counters["noise"] =
         ratio > 0 ? (Quartile(ratios, 3) - Quartile(ratios, 1)) / (2 * ratio) : 0;
-    state.counters["ours_us"] = Median(s.ours);
-    state.counters["anchor_us"] = Median(s.anchor);
+    state.counters[std::string(oursName) + "_us"] = Median(s.ours);
+    state.counters[std::string(anchorName) + "_us"] = Median(s.anchor);
 }
 
 }  // namespace benchalt

@@ -296,8 +296,7 @@ void BM_DeviceRoomFrame(benchmark::State& state) {
     }
     benchalt::Alternate(
         state, [&] { RoomFrame<false>(*soft.world, *soft.raster, softCamera); },
-        [&] { RoomFrame<true>(*device.world, *device.raster, deviceCamera); }, 2);
-    // Alternate reports the anchor's time over ours: here the device is the anchor.
+        [&] { RoomFrame<true>(*device.world, *device.raster, deviceCamera); }, 2, "soft", "device");
 }
 BENCHMARK(BM_DeviceRoomFrame);
 

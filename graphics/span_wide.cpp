@@ -1,5 +1,13 @@
 #include "graphics/span_wide.h"
 
+#include <array>
+#include <utility>
+
+#include "graphics/span_routines.h"
+
+// GCC 12's own AVX-512 headers trip this warning on their undefined-vector arguments.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -89,7 +97,47 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int32_t Rgb24To565Vbmi(co
     return i;
 }
 
+// The plain routine with every stage inlined into a function built for AVX2: the compiler
+// vectorises the same loops sixteen 16-bit pixels at a time. Integer stages give the same
+// pixels at any width; the unblend's single-precision steps too, as this file is built without
+// multiply-add contraction.
+template <int Kind, int Src, bool Keyed, int Mode>
+__attribute__((target("avx2"), flatten)) void SpanAvx2(const SpanRoutine& routine, SpanArgs& args) {
+    Span<Kind, Src, Keyed, Mode>(routine, args);
+}
+
+// Modes 5-14 from the sources a 16-bit screen draws from: none (a colour), 8-bit indices and
+// its own pixel format; every routine made here costs build time.
+template <int Kind, size_t Key>
+constexpr SpanFunction PickWide() {
+    constexpr int mode = static_cast<int>(Key >> 4);
+    constexpr int src = static_cast<int>(Key & 7);
+    constexpr bool source =
+        src == SrcNone || src == SrcIndexed8 || src == (Kind == Dest565 ? Src565 : Src555);
+    if constexpr (source && mode >= InkBlend && mode <= InkFogFixed)
+        return &SpanAvx2<Kind, static_cast<int>(Key & 7), (Key & 8) != 0, mode>;
+    else
+        return nullptr;
+}
+
+template <int Kind, size_t... Keys>
+constexpr std::array<SpanFunction, kSpanCacheSize> MakeWideTable(std::index_sequence<Keys...>) {
+    return {PickWide<Kind, Keys>()...};
+}
+
+template <int Kind>
+constexpr std::array<SpanFunction, kSpanCacheSize> kWideTable =
+    MakeWideTable<Kind>(std::make_index_sequence<kSpanCacheSize>{});
+
 }  // namespace
+
+SpanFunction WideSpan(int kind, int key) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (!avx2 || key < 0 || key >= kSpanCacheSize) return nullptr;
+    if (kind == Dest565) return kWideTable<Dest565>[static_cast<size_t>(key)];
+    if (kind == Dest555) return kWideTable<Dest555>[static_cast<size_t>(key)];
+    return nullptr;
+}
 
 PaletteWordsFunction WidePaletteWords() {
     static const PaletteWordsFunction chosen =
@@ -113,6 +161,9 @@ PaletteWordsFunction WidePaletteWords() {
     return nullptr;
 }
 Rgb24To565Function WideRgb24To565() {
+    return nullptr;
+}
+SpanFunction WideSpan(int, int) {
     return nullptr;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "graphics/span_cache.h"
+
 namespace spans {
 
 // Pixels from 8-bit indices through a palette of at least 256 entries (each entry's low 16
@@ -19,5 +21,9 @@ using Rgb24To565Function = int32_t (*)(const uint8_t* src, uint8_t* dst, int32_t
 // The forms this processor runs, or null.
 PaletteWordsFunction WidePaletteWords();
 Rgb24To565Function WideRgb24To565();
+
+// The routine of a key of modes 5-14 on 15/16-bit pixels compiled for 256-bit vectors, when
+// the processor has them; else null. The same stages and pixels as the plain routine.
+SpanFunction WideSpan(int kind, int key);
 
 }  // namespace spans

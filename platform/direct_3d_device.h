@@ -1,7 +1,8 @@
 // The reference 3D device behind direct_3d.h: headless and deterministic, it draws transformed
 // triangles into 16-bit display surfaces in memory with a 16-bit z-buffer, perspective-correct
 // textures and colour keys. What a driver offers (capabilities, texture formats) is configured
-// per display driver; a test can make any call fail and reads every call back from a log.
+// per display driver; a test can make any call fail and, when it supplies the call record, read
+// the calls back from a bounded log.
 #pragma once
 
 #include <cstdint>

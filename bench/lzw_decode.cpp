@@ -3,18 +3,21 @@
 // both in each iteration, the counter "ratio" being our output rate over its own. The tool runs
 // as a process writing to /dev/null; the time of the same run on an empty file (its start and
 // exit) is measured in the same iteration and taken off. Skipped when `compress` is missing.
+// Each decoder is first checked to give the data back, byte for byte.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,10 +68,23 @@ const std::string& Data(int which) {
     return which == 0 ? Mixed() : PictureLike();
 }
 
+// Decodes 'packed' into 'out' and checks it gives 'data' back, every byte.
+bool DecodesTo(const std::vector<uint8_t>& packed, const std::string& data,
+               std::vector<uint8_t>& out) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    const int32_t got = LzwDecode(LzwSource::FromMemory(packed), out);
+    return got == static_cast<int32_t>(data.size()) &&
+           std::memcmp(out.data(), data.data(), data.size()) == 0;
+}
+
 void BM_LzwDecode(benchmark::State& state) {
     const std::string& data = Data(static_cast<int>(state.range(0)));
     std::vector<uint8_t> packed = testkit::LzwEncode(data, {.clearWhenFull = state.range(1) != 0});
     std::vector<uint8_t> out(data.size());
+    if (!DecodesTo(packed, data, out)) {
+        state.SkipWithError("the decoder did not give the data back");
+        return;
+    }
     for (auto _ : state) {
         int32_t got = LzwDecode(LzwSource::FromMemory(packed), out);
         benchmark::DoNotOptimize(got);
@@ -121,6 +137,16 @@ const CompressFiles& Packed(int which) {
     f.ok = std::system(command.c_str()) == 0;
     f.packed = base + ".Z";
     f.empty = base + ".empty.Z";
+    // The tool must give the data back, or its rate means nothing.
+    const std::string back = base + ".back";
+    if (f.ok) {
+        const std::string unpack = "compress -d -c " + f.packed + " > " + back + " 2>/dev/null";
+        static_cast<void>(std::system(unpack.c_str()));
+        std::ifstream in(back, std::ios::binary);
+        const std::string unpacked((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        f.ok = unpacked == Data(which);
+    }
     return f;
 }
 
@@ -146,11 +172,15 @@ void BM_LzwDecodeOverUncompress(benchmark::State& state) {
     const std::string& data = Data(which);
     const CompressFiles& files = Packed(which);
     if (!files.ok) {
-        state.SkipWithError("compress (ncompress) is not installed");
+        state.SkipWithError("compress (ncompress) is not installed or did not unpack its own file");
         return;
     }
     std::vector<uint8_t> packed = testkit::LzwEncode(data, {.clearWhenFull = state.range(1) != 0});
     std::vector<uint8_t> out(data.size());
+    if (!DecodesTo(packed, data, out)) {
+        state.SkipWithError("the decoder did not give the data back");
+        return;
+    }
     std::chrono::duration<double> ours{}, theirs{}, startup{};
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -1,18 +1,24 @@
 // The software rasterizer: fill rate of one screen-covering textured quad at 640 x 480 and
-// 800 x 600 against a plain 16-bit fill of the same pixels (ratio counter), set-up rate per
+// 800 x 600 against memset of the same bytes ("vs memset", lower is better), set-up rate per
 // polygon, and the kit's box room frame stage by stage (visibility, transform and clip, drawing,
 // presenting).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench/alternate.h"
+#include "core/game_settings.h"
 #include "engine/camera.h"
+#include "engine/rasterizer_d3d.h"
 #include "engine/rasterizer_soft.h"
+#include "engine/view_switches.h"
 #include "engine/world.h"
 #include "platform/backend.h"
+#include "platform/display_surfaces.h"
 #include "platform/headless_backend.h"
 #include "testkit/temp_drive.h"
 #include "testkit/world_writer.h"
@@ -106,25 +112,34 @@ void BM_TexturedQuad(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Scene scene(w, h);
     DisplayList list, empty;
-    double spanNs = 0, fillNs = 0;
-    for (auto _ : state) {
+    auto draw = [&] {
         FillQuad(list, w, h);
-        const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(scene.raster->DrawPolygons(list));
-        const auto t1 = std::chrono::steady_clock::now();
-        // Drawing presents the view too: its cost alone is taken off.
-        benchmark::DoNotOptimize(scene.raster->DrawPolygons(empty));
-        const auto t2 = std::chrono::steady_clock::now();
-        Fill16(scene.raster->BackBuffer(), 0, 0, w, h, kSoftBufferPitch, 0x1234);
-        const auto t3 = std::chrono::steady_clock::now();
-        benchmark::ClobberMemory();
-        spanNs += std::chrono::duration<double, std::nano>((t1 - t0) - (t2 - t1)).count();
-        fillNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
+    };
+    // Drawing presents the view too: its cost alone is taken off.
+    auto present = [&] { benchmark::DoNotOptimize(scene.raster->DrawPolygons(empty)); };
+    auto fill = [&] {
+        uint8_t* rows = reinterpret_cast<uint8_t*>(scene.raster->BackBuffer());
+        for (int y = 0; y < h; ++y)
+            std::memset(rows + static_cast<size_t>(y) * kSoftBufferPitch, 0x5A,
+                        static_cast<size_t>(w) * 2);
+    };
+    std::vector<double> drawUs, presentUs, fillUs, ratios;
+    for (auto _ : state) {
+        drawUs.push_back(benchalt::TimeSlice(draw, 4));
+        presentUs.push_back(benchalt::TimeSlice(present, 4));
+        fillUs.push_back(benchalt::TimeSlice(fill, 4));
+        if (fillUs.back() > 0) ratios.push_back((drawUs.back() - presentUs.back()) / fillUs.back());
     }
-    const double pixels = double(w) * h * static_cast<double>(state.iterations());
-    state.counters["ns/pixel"] = spanNs / pixels;
-    state.counters["fill ns/pixel"] = fillNs / pixels;
-    state.counters["vs fill"] = fillNs > 0 ? spanNs / fillNs : 0;
+    const double pixels = double(w) * h;
+    const double ratio = benchalt::Median(ratios);
+    state.counters["ns/pixel"] =
+        (benchalt::Median(drawUs) - benchalt::Median(presentUs)) * 1000 / pixels;
+    state.counters["memset ns/pixel"] = benchalt::Median(fillUs) * 1000 / pixels;
+    state.counters["vs memset"] = ratio;
+    state.counters["noise"] =
+        ratio > 0 ? (benchalt::Quartile(ratios, 3) - benchalt::Quartile(ratios, 1)) / (2 * ratio)
+                  : 0;
 }
 BENCHMARK(BM_TexturedQuad)->Args({640, 480})->Args({800, 600});
 
@@ -200,5 +215,89 @@ void BM_RoomFrameStages(benchmark::State& state) {
     state.counters["flip us"] = flip / n;
 }
 BENCHMARK(BM_RoomFrameStages);
+
+// The reference 3D device (the device rasterizer on the headless display driver) drawing the
+// same room frame as the software rasterizer, each frame whole: visibility, transform, drawing
+// and the flip. "ratio" is the device's frame time over the software rasterizer's, in
+// alternated slices (lower is better).
+struct DeviceScene {
+    DeviceScene() {
+        gnRasterMode = 0;
+        gMipMapping = 0;
+        gColorKeyHigh = 0;
+        plat::DisplayDriverConfig driver;
+        driver.hardwareCaps.caps = plat::DDCAPS_3D;
+        driver.hardwareCaps.caps2 = plat::DDCAPS2_NONLOCALVIDMEM;
+        driver.hardwareCaps.surfaceCaps.caps = plat::DDSCAPS_MIPMAP;
+        driver.videoMemory = {8u << 20, 6u << 20, 16u << 20, 12u << 20};
+        drivers = std::make_unique<plat::ScopedDisplayDrivers>(
+            std::vector<plat::DisplayDriverConfig>{driver});
+        const DriverCriterion any[] = {{1, nullptr, 1}};
+        const auto window = reinterpret_cast<plat::HWND>(static_cast<uintptr_t>(0x1234));
+        if (video.Init(window, any, 1, plat::DDSCL_FULLSCREEN | plat::DDSCL_EXCLUSIVE, 3) !=
+                plat::DD_OK ||
+            video.SetDisplayMode(640, 480, 16, 0, 0) != plat::DD_OK ||
+            video.CreatePrimarySurface(nullptr, 0x11) != plat::DD_OK)
+            return;
+        raster = std::make_unique<RasterizerD3D>(&video, kDeviceAgp, 64u << 20);
+        if (raster->Init() != 0) {
+            raster.reset();
+            return;
+        }
+        world = World::Load("ROOM", 1 << 22, 0, false);
+        uint32_t handle = 0;
+        if (world) (void)raster->LoadLibraryTexture(world.get(), 0, &handle);
+    }
+    ~DeviceScene() {
+        raster.reset();
+        world.reset();
+        gnRasterMode = -1;
+    }
+    std::unique_ptr<plat::ScopedDisplayDrivers> drivers;
+    DDVideo video;
+    std::unique_ptr<RasterizerD3D> raster;
+    std::unique_ptr<World> world;
+};
+
+template <bool kHardware>
+void RoomFrame(World& world, Rasterizer& raster, Camera& camera) {
+    camera.BeginFrame();
+    float x, y, z;
+    if (kHardware)
+        camera.GetPosition(&x, &y, &z);
+    else
+        camera.GetCullingOrigin(&x, &y, &z);
+    world.UpdateObjects(x, y, z);
+    world.UpdateZoneVisibility();
+    const int32_t n = world.CollectVisiblePolygons(x, y, z, camera.WorldPlanes());
+    if (kHardware)
+        camera.TransformAndClipHardware(VisibleGeometry::Of(world.Bsp()), n,
+                                        world.VisiblePolygons().data());
+    else
+        camera.TransformAndClipSoftware(VisibleGeometry::Of(world.Bsp()), n,
+                                        world.VisiblePolygons().data());
+    (void)raster.BeginFrame();
+    benchmark::DoNotOptimize(raster.DrawPolygons(camera.List()));
+    benchmark::DoNotOptimize(raster.Flip());
+}
+
+void BM_DeviceRoomFrame(benchmark::State& state) {
+    Scene soft(640, 480);
+    DeviceScene device;
+    if (!soft.world || !device.world || !device.raster) {
+        state.SkipWithError("no world or no device");
+        return;
+    }
+    Camera softCamera, deviceCamera;
+    for (Camera* c : {&softCamera, &deviceCamera}) {
+        c->ResetToPosition(1, 0, -2);
+        c->Yaw(0.6f);
+        c->Pitch(0.2f);
+    }
+    benchalt::Alternate(
+        state, [&] { RoomFrame<false>(*soft.world, *soft.raster, softCamera); },
+        [&] { RoomFrame<true>(*device.world, *device.raster, deviceCamera); }, 2, "soft", "device");
+}
+BENCHMARK(BM_DeviceRoomFrame);
 
 }  // namespace

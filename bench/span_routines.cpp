@@ -1,13 +1,13 @@
-// Every span mode over a 640 × 480 16-bit (5-6-5) frame, row by row, each iteration timing the
-// routine and then memcpy (memset for the fill) of the same destination bytes: the "ratio"
-// counter is the reference's time over the routine's (1 = as fast as memcpy).
+// Every span mode over a 640 × 480 16-bit (5-6-5) frame, row by row, against memcpy (memset for
+// the fill) of the same destination bytes, in alternated steady slices (alternate.h): the
+// "ratio" counter is the reference's time over the routine's (1 = as fast as memcpy).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/alternate.h"
 #include "graphics/canvas16.h"
 #include "graphics/span_cache.h"
 
@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 constexpr int kBits = 16;  // 5-6-5
-
-using Clock = std::chrono::steady_clock;
 
 // The frames one benchmark runs over: destination, source of any format, mask buffer, palette.
 struct Frame {
@@ -100,7 +98,6 @@ void Rows(const SpanRoutine& r, const SpanArgs& base, Frame& f) {
     }
 }
 
-// Each iteration: the routine over the frame, then the reference over the same bytes.
 void Measure(benchmark::State& state, uint16_t key, int parameter, bool keyRuns,
              bool fillReference) {
     static_cast<void>(Canvas16(1, 1));  // builds the shared tables as a canvas would
@@ -111,24 +108,15 @@ void Measure(benchmark::State& state, uint16_t key, int parameter, bool keyRuns,
     }
     Frame f = MakeFrame(key & kInkSourceMask, keyRuns);
     const SpanArgs base = BaseArgs(f, parameter);
-    std::chrono::duration<double> ours{}, theirs{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        Rows(*r, base, f);
-        benchmark::ClobberMemory();
-        const auto middle = Clock::now();
-        if (fillReference) {
-            std::memset(f.reference.data(), 0x5A, f.reference.size());
-        } else {
-            std::memcpy(f.reference.data(), f.dst.data(), f.reference.size());
-        }
-        benchmark::ClobberMemory();
-        theirs += Clock::now() - middle;
-        ours += middle - start;
-    }
-    state.counters["ratio"] = ours.count() > 0 ? theirs.count() / ours.count() : 0;
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(double(kW) * kH * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    benchalt::Alternate(
+        state, [&] { Rows(*r, base, f); },
+        [&] {
+            if (fillReference) {
+                std::memset(f.reference.data(), 0x5A, f.reference.size());
+            } else {
+                std::memcpy(f.reference.data(), f.dst.data(), f.reference.size());
+            }
+        });
 }
 
 uint16_t Key(int mode, int src, bool keyed = false) {

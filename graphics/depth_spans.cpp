@@ -21,6 +21,34 @@ struct DepthTest {
 // Stages in the generator's order: read, convert, key test, depth test, ink, depth write,
 // then every position advances (the mask too for skipped pixels). Invariant: d, s and m
 // address the next pixel; acc holds the source fraction.
+// Unit step with a pure ink: undrawn pixels and entries are written back as they were, so the
+// loop has no branch and runs on many pixels at once. A palette with an entry for every byte
+// is read without the bound test.
+template <int Kind, int Src, bool Keyed, int Mode, bool FullPalette>
+SPAN_INLINE void PureUnitRun(const SpanArgs& a, bool write, DepthTest test, InkState<Kind>& st,
+                             int32_t n) {
+    const PixelAddr d = a.dst, s = a.src;
+    uint16_t* mask = st.mask;
+    const uint16_t written = write ? 0xFFFF : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const PixelAddr at = d + static_cast<PixelAddr>(i) * DestUnit(Kind);
+        uint32_t v = a.color;
+        if constexpr (Src != SrcNone)
+            v = Value<Kind, Src, FullPalette>(s + static_cast<PixelAddr>(i) * SourceUnit(Src), a);
+        const uint16_t entry = mask[i];
+        const bool draw = !(Keyed && KeyMatch<Kind>(v, a.keyColor)) && test.Passes(entry);
+        if constexpr (IsWord(Kind)) {
+            const auto old = Load<uint16_t>(at);
+            Store<uint16_t>(at, draw ? WordPixel<Kind, Mode>(old, v, st) : old);
+        } else {
+            const uint32_t old = LoadPixel<Kind>(at);
+            StorePixel<Kind>(at, draw ? PurePixel<Kind, Mode>(old, v, st) : old);
+        }
+        const uint16_t depthBits = draw ? written : 0;
+        mask[i] = static_cast<uint16_t>((test.depth & depthBits) | (entry & ~depthBits));
+    }
+}
+
 template <int Kind, int Src, bool Keyed, int Mode, bool Unit>
 void DepthRun(const SpanArgs& a, bool write, DepthTest test, InkState<Kind>& st, SpanArgs& out) {
     PixelAddr d = a.dst, s = a.src;
@@ -29,28 +57,11 @@ void DepthRun(const SpanArgs& a, bool write, DepthTest test, InkState<Kind>& st,
         static_cast<PixelAddr>(static_cast<intptr_t>(a.stepWhole) * SourceUnit(Src));
     const int32_t n = a.count > 0 ? a.count : 0;
     if constexpr (Unit && PureInk<Kind, Mode>()) {
-        // Nothing but the two pixels: undrawn pixels and entries are written back as they
-        // were, so the loop has no branch and runs on many pixels at once.
-        uint16_t* mask = st.mask;
-        const uint16_t written = write ? 0xFFFF : 0;
-        for (int32_t i = 0; i < n; ++i) {
-            const PixelAddr at = d + static_cast<PixelAddr>(i) * DestUnit(Kind);
-            uint32_t v = a.color;
-            if constexpr (Src != SrcNone)
-                v = Convert<Kind, Src>(Read<Src>(s + static_cast<PixelAddr>(i) * SourceUnit(Src)),
-                                       a);
-            const uint16_t entry = mask[i];
-            const bool draw = !(Keyed && KeyMatch<Kind>(v, a.keyColor)) && test.Passes(entry);
-            if constexpr (IsWord(Kind)) {
-                const auto old = Load<uint16_t>(at);
-                Store<uint16_t>(at, draw ? WordPixel<Kind, Mode>(old, v, st) : old);
-            } else {
-                const uint32_t old = LoadPixel<Kind>(at);
-                StorePixel<Kind>(at, draw ? PurePixel<Kind, Mode>(old, v, st) : old);
-            }
-            const uint16_t depthBits = draw ? written : 0;
-            mask[i] = static_cast<uint16_t>((test.depth & depthBits) | (entry & ~depthBits));
-        }
+        constexpr bool kPalette = Src == SrcIndexed8 && Kind != Dest8 && Kind != DestMono;
+        if (kPalette && a.palette != nullptr && a.paletteSize >= 256)
+            PureUnitRun<Kind, Src, Keyed, Mode, kPalette>(a, write, test, st, n);
+        else
+            PureUnitRun<Kind, Src, Keyed, Mode, false>(a, write, test, st, n);
         st.mask += n;
         out.dst = d + static_cast<PixelAddr>(n) * DestUnit(Kind);
         out.src = s + static_cast<PixelAddr>(n) * SourceUnit(Src);

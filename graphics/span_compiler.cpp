@@ -10,6 +10,7 @@
 #include "core/debug_log.h"
 #include "graphics/depth_spans.h"
 #include "graphics/span_routines.h"
+#include "graphics/span_wide.h"
 
 namespace spans {
 
@@ -218,7 +219,8 @@ const SpanRoutine* SpanCompiler(uint16_t key, int bitsPerPixel) {
                                static_cast<uint8_t>(kind)};
     }
     SpanRoutine& made = gGenerated[kind][key & 0xFF];
-    made = {TableEntry(kind, key & 0xFF), static_cast<uint16_t>(key & 0xFF),
-            static_cast<uint8_t>(kind)};
+    SpanFunction run = WideSpan(kind, key & 0xFF);
+    if (run == nullptr) run = TableEntry(kind, key & 0xFF);
+    made = {run, static_cast<uint16_t>(key & 0xFF), static_cast<uint8_t>(kind)};
     return &made;
 }

@@ -8,6 +8,7 @@
 #include "graphics/fog_tables.h"
 #include "graphics/scale_tables.h"
 #include "graphics/span_cache.h"
+#include "graphics/span_wide.h"
 
 // The stages must melt into each routine's loop: at -O3 the size of a routine can otherwise
 // stop the compiler from inlining them, and the loop is then neither lean nor vectorised.
@@ -534,6 +535,15 @@ SPAN_INLINE void UnitRun(const SpanArgs& a, InkState<Kind>& st, int32_t n) {
         // Four pixels a step: their source bytes in one or three loads, the four results in
         // one store; keyed-out pixels take back what the destination held.
         const auto* from = reinterpret_cast<const uint8_t*>(s);
+        auto* to = reinterpret_cast<uint8_t*>(d);
+        // Whole blocks in wide vectors where the processor has them; the rest as below.
+        if constexpr (FullPalette) {
+            if (const PaletteWordsFunction wide = WidePaletteWords())
+                i = wide(from, to, n, a.palette, Keyed, static_cast<uint16_t>(key));
+        } else if constexpr (Kind == Dest565) {
+            if (const Rgb24To565Function wide = WideRgb24To565())
+                i = wide(from, to, n, Keyed, static_cast<uint16_t>(key));
+        }
         for (; i + 4 <= n; i += 4) {
             uint32_t p[4];
             if constexpr (FullPalette) {

@@ -68,7 +68,12 @@ std::vector<std::string> Direct3DCalls::Calls(std::string_view call) const {
 HRESULT Direct3DCalls::Enter(std::string entry) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto failure = failures_.find(NameOf(entry));
-    log_.push_back(std::move(entry));
+    if (keepLog_) {
+        // Past the limit the older half goes at once, so each call stays cheap on average.
+        if (log_.size() >= kLogLimit)
+            log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kLogLimit / 2));
+        log_.push_back(std::move(entry));
+    }
     if (failure == failures_.end() || failure->second.times == 0) return D3D_OK;
     if (failure->second.times > 0) --failure->second.times;
     return failure->second.result;
@@ -382,6 +387,26 @@ Rgb FromColor(D3DCOLOR c) {
             static_cast<int>(c & 0xFF)};
 }
 
+// std::floor and std::lround (halves away from zero) without the library call: below 2^52 a
+// double's integer part converts exactly and the fraction left is exact too. Larger values,
+// infinities and NaN take the library's way, so the results are the same for every input.
+inline double Floor(double t) {
+    if (!(std::fabs(t) < 0x1p52)) return std::floor(t);
+    const double i = static_cast<double>(static_cast<int64_t>(t));
+    return i == t ? t : i > t ? i - 1 : i;  // t itself keeps the sign of a zero
+}
+
+inline long RoundHalfAway(double t) {
+    if (t >= 0 && t < 0x1p31) {  // the usual case: colours, depths
+        const int32_t i = static_cast<int32_t>(t);
+        return i + (t - static_cast<double>(i) >= 0.5);
+    }
+    if (!(std::fabs(t) < 0x1p52)) return std::lround(t);
+    const int64_t i = static_cast<int64_t>(t);
+    const double fraction = t - static_cast<double>(i);
+    return static_cast<long>(i + (fraction >= 0.5) - (fraction <= -0.5));
+}
+
 int Unit(D3DVALUE v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
@@ -408,55 +433,89 @@ bool DepthPasses(uint32_t func, uint16_t z, uint16_t stored) {
 }
 
 // A coordinate within [0, 1) for a texture address mode.
-double Address(double t, uint32_t mode) {
+[[gnu::always_inline]] inline double Address(double t, uint32_t mode) {
     if (mode == D3DTADDRESS_CLAMP) return std::clamp(t, 0.0, 1.0);
     if (mode == D3DTADDRESS_MIRROR) {
-        const double period = t - 2 * std::floor(t / 2);
+        const double period = t - 2 * Floor(t / 2);
         return period > 1 ? 2 - period : period;
     }
-    return t - std::floor(t);
+    return t - Floor(t);
 }
 
 // One level of a texture as the sampler reads it.
+// One channel of a 16-bit texel format: its values scaled to 0-255 as Channel gives them,
+// looked up instead of divided per texel (masks of up to eight bits within the texel's 16).
+struct ChannelTable {
+    uint32_t mask = 0;
+    int shift = 0;
+    std::vector<uint8_t> values;  // by the channel's value; empty: Channel per texel
+
+    explicit ChannelTable(uint32_t m = 0) : mask(m) {
+        if (mask == 0) return;
+        shift = std::countr_zero(mask);
+        const uint32_t top = (mask & 0xFFFF) >> shift;  // the largest value a texel can hold
+        if (top > 255) return;
+        values.resize(top + 1);
+        for (uint32_t v = 0; v <= top; ++v)
+            values[v] = static_cast<uint8_t>(Channel(v << shift, mask));
+    }
+    int operator()(uint32_t raw) const {
+        if (values.empty()) return Channel(raw, mask);
+        return values[(raw & mask) >> shift];
+    }
+};
+
 struct Level {
     const DisplaySurface* surface = nullptr;
+    const uint8_t* memory = nullptr;
+    size_t pitch = 0;
+    bool indexed = false;  // 8-bit through the palette, else 16-bit
     int width = 0, height = 0;
     const DDCOLORKEY* key = nullptr;
     PALETTEENTRY palette[256] = {};
+    ChannelTable red, green, blue;
 };
 
 bool ReadLevel(const DisplaySurface* s, Level* level) {
     const uint32_t bits = s->Shape().bitCount;
     if (bits != 8 && bits != 16) return false;
     level->surface = s;
+    level->memory = s->Memory();
+    level->pitch = s->Pitch();
+    level->indexed = bits == 8;
     level->width = s->Width();
     level->height = s->Height();
     level->key = s->ColorKey();
     if (bits == 8 && s->Palette()) s->Palette()->GetEntries(0, 0, 256, level->palette);
+    if (bits == 16) {
+        level->red = ChannelTable(s->Shape().redMask);
+        level->green = ChannelTable(s->Shape().greenMask);
+        level->blue = ChannelTable(s->Shape().blueMask);
+    }
     return true;
 }
 
-uint32_t RawTexel(const Level& level, int x, int y) {
-    const DisplaySurface& s = *level.surface;
-    const uint8_t* row = s.Memory() + static_cast<size_t>(y) * s.Pitch();
-    if (s.Shape().bitCount == 8) return row[x];
+[[gnu::always_inline]] inline uint32_t RawTexel(const Level& level, int x, int y) {
+    const uint8_t* row = level.memory + static_cast<size_t>(y) * level.pitch;
+    if (level.indexed) return row[x];
     return static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
 }
 
-Rgb TexelColour(const Level& level, uint32_t raw) {
-    const DDSURFACEDESC& f = level.surface->Shape();
-    if (f.bitCount == 8) {
+[[gnu::always_inline]] inline Rgb TexelColour(const Level& level, uint32_t raw) {
+    if (level.indexed) {
         const PALETTEENTRY& e = level.palette[raw & 0xFF];
         return {e.red, e.green, e.blue};
     }
-    return {Channel(raw, f.redMask), Channel(raw, f.greenMask), Channel(raw, f.blueMask)};
+    return {level.red(raw), level.green(raw), level.blue(raw)};
 }
 
 bool Keyed(const Level& level, uint32_t raw) {
     return level.key != nullptr && raw >= level.key->low && raw <= level.key->high;
 }
 
-int Wrap(int i, int size, uint32_t mode) {
+[[gnu::always_inline]] inline int Wrap(int i, int size, uint32_t mode) {
+    // Within the texture every mode leaves the index as it is.
+    if (static_cast<unsigned>(i) < static_cast<unsigned>(size)) return i;
     if (mode == D3DTADDRESS_CLAMP) return std::clamp(i, 0, size - 1);
     const int m = ((i % size) + size) % size;
     if (mode == D3DTADDRESS_MIRROR && ((i < 0 ? -i - 1 : i) / size) % 2 == 1) return size - 1 - m;
@@ -674,11 +733,18 @@ HRESULT Device::ClearRects(const Viewport& viewport, uint32_t count, const D3DRE
         const int x0 = std::max(vx0, rects[i].x1), y0 = std::max(vy0, rects[i].y1);
         const int x1 = std::min(vx1, rects[i].x2), y1 = std::min(vy1, rects[i].y2);
         for (int y = y0; y < y1; ++y) {
-            if (flags & D3DCLEAR_TARGET) {
+            if ((flags & D3DCLEAR_TARGET) && x0 < x1) {
                 uint8_t* row = target_->Memory() + static_cast<size_t>(y) * target_->Pitch();
-                for (int x = x0; x < x1; ++x) {
-                    row[2 * x] = static_cast<uint8_t>(pixel);
-                    row[2 * x + 1] = static_cast<uint8_t>(pixel >> 8);
+                if (y > y0) {
+                    // The rectangle's first row holds the pixels: copied, not stored again.
+                    const uint8_t* first =
+                        target_->Memory() + static_cast<size_t>(y0) * target_->Pitch();
+                    std::memcpy(row + 2 * x0, first + 2 * x0, 2 * static_cast<size_t>(x1 - x0));
+                } else {
+                    for (int x = x0; x < x1; ++x) {
+                        row[2 * x] = static_cast<uint8_t>(pixel);
+                        row[2 * x + 1] = static_cast<uint8_t>(pixel >> 8);
+                    }
                 }
             }
             if ((flags & D3DCLEAR_ZBUFFER) && z != nullptr) {
@@ -834,70 +900,106 @@ void Device::DrawTriangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DT
     const Level* level = levels.empty() ? nullptr : &levels[static_cast<size_t>(levelIndex)];
 
     const double inverseArea = 1.0 / static_cast<double>(area);
+    // What each pixel interpolates, as a value at vertex 0 and its differences to vertices 1
+    // and 2: a0 + w1 (a1 - a0) + w2 (a2 - a0), in that order, for every pixel.
+    struct Attribute {
+        double a0 = 0, d1 = 0, d2 = 0;
+        void Set(double a, double b, double c) {
+            a0 = a;
+            d1 = b - a;
+            d2 = c - a;
+        }
+        double At(double w1, double w2) const { return a0 + w1 * d1 + w2 * d2; }
+    };
+    const D3DTLVERTEX &v0 = *s[0].v, &v1 = *s[1].v, &v2 = *s[2].v;
+    Attribute depthAt, redAt, greenAt, blueAt, qAt, uAt, vAt;
+    depthAt.Set(v0.sz, v1.sz, v2.sz);
+    if (gouraud) {
+        const Rgb c0 = FromColor(v0.color), c1 = FromColor(v1.color), c2 = FromColor(v2.color);
+        redAt.Set(c0.r, c1.r, c2.r);
+        greenAt.Set(c0.g, c1.g, c2.g);
+        blueAt.Set(c0.b, c1.b, c2.b);
+    }
+    if (perspective) {
+        qAt.Set(v0.rhw, v1.rhw, v2.rhw);
+        uAt.Set(double{v0.tu} * v0.rhw, double{v1.tu} * v1.rhw, double{v2.tu} * v2.rhw);
+        vAt.Set(double{v0.tv} * v0.rhw, double{v1.tv} * v1.rhw, double{v2.tv} * v2.rhw);
+    } else {
+        uAt.Set(v0.tu, v1.tu, v2.tu);
+        vAt.Set(v0.tv, v1.tv, v2.tv);
+    }
+    // The edge values step by a constant per pixel across a row: exact in integers.
+    const int64_t step0 = -(s[2].y - s[1].y) * kSubpixels;
+    const int64_t step1 = -(s[0].y - s[2].y) * kSubpixels;
+    const int64_t step2 = -(s[1].y - s[0].y) * kSubpixels;
+    const bool topLeft0 = TopLeft(s[1], s[2]), topLeft1 = TopLeft(s[2], s[0]),
+               topLeft2 = TopLeft(s[0], s[1]);
+    uint8_t* const targetMemory = target_->Memory();
+    const size_t targetPitch = target_->Pitch();
+    uint8_t* const zMemory = zSurface ? zSurface->Memory() : nullptr;
+    const size_t zPitch = zSurface ? zSurface->Pitch() : 0;
     // Invariant: a pixel's sample point is its integer coordinate; it is drawn when it lies
-    // inside all three edges or on a top or left one.
+    // inside all three edges or on a top or left one. The pixels drawn on a row are one run
+    // (the triangle is convex): the first pixel past it ends the row.
     for (int py = y0; py <= y1; ++py) {
-        uint8_t* row = target_->Memory() + static_cast<size_t>(py) * target_->Pitch();
-        uint8_t* zRow =
-            zSurface ? zSurface->Memory() + static_cast<size_t>(py) * zSurface->Pitch() : nullptr;
+        uint8_t* row = targetMemory + static_cast<size_t>(py) * targetPitch;
+        uint8_t* zRow = zMemory ? zMemory + static_cast<size_t>(py) * zPitch : nullptr;
         const int64_t sy = static_cast<int64_t>(py) * kSubpixels;
-        for (int px = x0; px <= x1; ++px) {
-            const int64_t sx = static_cast<int64_t>(px) * kSubpixels;
-            const int64_t e0 = EdgeValue(s[1], s[2], sx, sy);
-            const int64_t e1 = EdgeValue(s[2], s[0], sx, sy);
-            const int64_t e2 = EdgeValue(s[0], s[1], sx, sy);
-            if (e0 < 0 || e1 < 0 || e2 < 0) continue;
-            if ((e0 == 0 && !TopLeft(s[1], s[2])) || (e1 == 0 && !TopLeft(s[2], s[0])) ||
-                (e2 == 0 && !TopLeft(s[0], s[1])))
+        const int64_t sx0 = static_cast<int64_t>(x0) * kSubpixels;
+        int64_t e0 = EdgeValue(s[1], s[2], sx0, sy);
+        int64_t e1 = EdgeValue(s[2], s[0], sx0, sy);
+        int64_t e2 = EdgeValue(s[0], s[1], sx0, sy);
+        bool entered = false;
+        for (int px = x0; px <= x1; ++px, e0 += step0, e1 += step1, e2 += step2) {
+            if (e0 < 0 || e1 < 0 || e2 < 0 || (e0 == 0 && !topLeft0) || (e1 == 0 && !topLeft1) ||
+                (e2 == 0 && !topLeft2)) {
+                if (entered) break;
                 continue;
+            }
+            entered = true;
             // Weights of vertices 1 and 2; a value equal at all three corners comes out exact.
-            const double w1 = e1 * inverseArea, w2 = e2 * inverseArea;
-            auto lerp = [w1, w2](double a0, double a1, double a2) {
-                return a0 + w1 * (a1 - a0) + w2 * (a2 - a0);
-            };
-            const double depth = lerp(s[0].v->sz, s[1].v->sz, s[2].v->sz);
+            const double w1 = static_cast<double>(e1) * inverseArea;
+            const double w2 = static_cast<double>(e2) * inverseArea;
+            const double depth = depthAt.At(w1, w2);
             const uint16_t z =
-                static_cast<uint16_t>(std::lround(std::clamp(depth, 0.0, 1.0) * 65535));
+                static_cast<uint16_t>(RoundHalfAway(std::clamp(depth, 0.0, 1.0) * 65535));
             if (zTest) {
                 const uint16_t stored =
                     static_cast<uint16_t>(zRow[2 * px] | (zRow[2 * px + 1] << 8));
                 if (!DepthPasses(zFunc, z, stored)) continue;
             }
             Rgb diffuse = flat;
-            if (gouraud) {
-                const Rgb c0 = FromColor(s[0].v->color), c1 = FromColor(s[1].v->color),
-                          c2 = FromColor(s[2].v->color);
-                diffuse = {static_cast<int>(std::lround(lerp(c0.r, c1.r, c2.r))),
-                           static_cast<int>(std::lround(lerp(c0.g, c1.g, c2.g))),
-                           static_cast<int>(std::lround(lerp(c0.b, c1.b, c2.b)))};
-            }
+            if (gouraud)
+                diffuse = {static_cast<int>(RoundHalfAway(redAt.At(w1, w2))),
+                           static_cast<int>(RoundHalfAway(greenAt.At(w1, w2))),
+                           static_cast<int>(RoundHalfAway(blueAt.At(w1, w2)))};
             Rgb colour = diffuse;
             if (level != nullptr) {
-                const D3DTLVERTEX &v0 = *s[0].v, &v1 = *s[1].v, &v2 = *s[2].v;
                 double u, vv;
                 if (perspective) {
-                    const double q = lerp(v0.rhw, v1.rhw, v2.rhw);
-                    u = lerp(double{v0.tu} * v0.rhw, double{v1.tu} * v1.rhw,
-                             double{v2.tu} * v2.rhw) /
-                        q;
-                    vv = lerp(double{v0.tv} * v0.rhw, double{v1.tv} * v1.rhw,
-                              double{v2.tv} * v2.rhw) /
-                         q;
+                    const double q = qAt.At(w1, w2);
+                    u = uAt.At(w1, w2) / q;
+                    vv = vAt.At(w1, w2) / q;
                 } else {
-                    u = lerp(v0.tu, v1.tu, v2.tu);
-                    vv = lerp(v0.tv, v1.tv, v2.tv);
+                    u = uAt.At(w1, w2);
+                    vv = vAt.At(w1, w2);
                 }
                 const double tu = Address(u, address) * level->width;
                 const double tv = Address(vv, address) * level->height;
-                const int nx = std::clamp(static_cast<int>(std::floor(tu)), 0, level->width - 1);
-                const int ny = std::clamp(static_cast<int>(std::floor(tv)), 0, level->height - 1);
+                // Address gives [0, 1] (or NaN, which Floor hands to the library).
+                const int nx =
+                    std::clamp(tu >= 0 ? static_cast<int>(tu) : static_cast<int>(Floor(tu)), 0,
+                               level->width - 1);
+                const int ny =
+                    std::clamp(tv >= 0 ? static_cast<int>(tv) : static_cast<int>(Floor(tv)), 0,
+                               level->height - 1);
                 const uint32_t nearest = RawTexel(*level, nx, ny);
                 if (keying && Keyed(*level, nearest)) continue;
                 Rgb texel = TexelColour(*level, nearest);
                 if (linear) {
                     const double fx = tu - 0.5, fy = tv - 0.5;
-                    const int ix = static_cast<int>(std::floor(fx));
-                    const int iy = static_cast<int>(std::floor(fy));
+                    const int ix = static_cast<int>(Floor(fx));
+                    const int iy = static_cast<int>(Floor(fy));
                     const double ax = fx - ix, ay = fy - iy;
                     double r = 0, g = 0, bl = 0;
                     for (int k = 0; k < 4; ++k) {
@@ -909,8 +1011,8 @@ void Device::DrawTriangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DT
                         g += weight * t.g;
                         bl += weight * t.b;
                     }
-                    texel = {static_cast<int>(std::lround(r)), static_cast<int>(std::lround(g)),
-                             static_cast<int>(std::lround(bl))};
+                    texel = {static_cast<int>(RoundHalfAway(r)), static_cast<int>(RoundHalfAway(g)),
+                             static_cast<int>(RoundHalfAway(bl))};
                 }
                 colour = texel;
                 if (modulate)

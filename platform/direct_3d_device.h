@@ -1,7 +1,8 @@
 // The reference 3D device behind direct_3d.h: headless and deterministic, it draws transformed
 // triangles into 16-bit display surfaces in memory with a 16-bit z-buffer, perspective-correct
 // textures and colour keys. What a driver offers (capabilities, texture formats) is configured
-// per display driver; a test can make any call fail and reads every call back from a log.
+// per display driver; a test can make any call fail and, when it supplies the call record, read
+// the calls back from a bounded log.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,15 @@ namespace plat {
 
 // The calls made on the 3D objects of one display driver, in order, as text such as
 // "SetRenderState 7 1" or "DrawPrimitive 4 3 768 5", and the failures a test asked for. A call
-// is named by its first word.
+// is named by its first word. The log is kept when asked for (a test making its own object);
+// the object a display driver makes for itself keeps none, since a long game would grow it
+// without end. A kept log holds the latest kLogLimit calls at most.
 class Direct3DCalls {
 public:
+    static constexpr size_t kLogLimit = size_t{1} << 16;
+
+    explicit Direct3DCalls(bool keepLog = true) : keepLog_(keepLog) {}
+
     // The next 'times' calls of that name answer 'result' and do nothing else.
     void FailNext(std::string_view call, HRESULT result, int times = 1);
     // Every call of that name answers 'result' until Clear.
@@ -43,6 +50,7 @@ private:
         int times = 0;  // -1 always
     };
     mutable std::mutex mutex_;
+    bool keepLog_;
     std::vector<std::string> log_;
     std::map<std::string, Failure, std::less<>> failures_;
 };

@@ -152,7 +152,9 @@ IDirectDrawSurface* ShownPrimarySurface() {
 
 DisplayDevice::DisplayDevice(const DisplayDriverConfig& config)
     : config_(config), mode_(config.desktopMode) {
-    if (!config_.direct3d.calls) config_.direct3d.calls = std::make_shared<Direct3DCalls>();
+    // No test asked for the calls: failures can still be injected, but no log is kept.
+    if (!config_.direct3d.calls)
+        config_.direct3d.calls = std::make_shared<Direct3DCalls>(/*keepLog=*/false);
 }
 
 DisplayDevice::~DisplayDevice() {

@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display_surfaces.h"
@@ -498,6 +501,121 @@ TEST_F(Direct3DDeviceTest, InjectedFailuresAndTheCallLog) {
     calls->FailNext("CreateDirect3D", E_NOINTERFACE);
     void* object = nullptr;
     EXPECT_EQ(display->QueryInterface(IID_IDirect3D2, &object), E_NOINTERFACE);
+}
+
+// Random triangles over every state the drawing reads (texture formats and sizes, filters,
+// address modes, shading, perspective, keys, depth functions, blends, triangles reaching past
+// the target), the target and the z-buffer folded into one hash after each draw: the drawing's
+// pixels and depths are pinned to those of the plain per-pixel loop it was made from.
+TEST_F(Direct3DDeviceTest, RandomTrianglesKeepTheirPixelsAndDepths) {
+    std::mt19937 rng(113);  // the engine's output is fixed by the standard
+    auto pick = [&](uint32_t n) { return rng() % n; };
+    auto coordinate = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() % 4096) / 4096.0f;
+    };
+    Tex t565 = MakeTexture(Direct3DConfig::RgbFormat(16, 0xF800, 0x07E0, 0x001F), 5, 3,
+                           DDSCAPS_SYSTEMMEMORY);
+    Tex t4444 = MakeTexture(Direct3DConfig::RgbFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000), 8, 8,
+                            DDSCAPS_SYSTEMMEMORY, 3);
+    Tex t8 = MakeTexture(Direct3DConfig::PalettisedFormat(8), 4, 8, DDSCAPS_SYSTEMMEMORY);
+    PALETTEENTRY entries[256];
+    for (auto& e : entries)
+        e = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+             0};
+    IDirectDrawPalette* palette = nullptr;
+    ASSERT_EQ(display->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr),
+              DD_OK);
+    ASSERT_EQ(t8.surface->SetPalette(palette), DD_OK);
+    palette->Release();
+    for (const Tex* t : {&t565, &t4444, &t8})
+        for (DisplaySurface* s = t->surface; s != nullptr; s = s->NextLevel())
+            for (int y = 0; y < s->Height(); ++y)
+                for (int x = 0; x < s->Width() * (s->Shape().bitCount / 8); ++x)
+                    s->Memory()[static_cast<size_t>(y) * s->Pitch() + x] =
+                        static_cast<uint8_t>(rng() % 4 == 0 ? 3 : rng());
+    DDCOLORKEY key8{3, 3}, key16{0x0303, 0x0303};
+    ASSERT_EQ(t8.surface->SetColorKey(DDCKEY_SRCBLT, &key8), DD_OK);
+    ASSERT_EQ(t565.surface->SetColorKey(DDCKEY_SRCBLT, &key16), DD_OK);
+    const D3DTEXTUREHANDLE handles[4] = {0, t565.handle, t4444.handle, t8.handle};
+    const uint32_t filters[] = {D3DFILTER_NEAREST,          D3DFILTER_LINEAR,
+                                D3DFILTER_MIPNEAREST,       D3DFILTER_MIPLINEAR,
+                                D3DFILTER_LINEARMIPNEAREST, D3DFILTER_LINEARMIPLINEAR};
+    const uint32_t addresses[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP};
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
+    uint64_t hash = 1469598103934665603ull;
+    int changed = 0;
+    auto fold = [&](const DisplaySurface* s) {
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                hash = (hash ^ At(s, x, y)) * 1099511628211ull;
+    };
+    for (int round = 0; round < 400; ++round) {
+        if (round % 50 == 0) ClearAll();
+        const std::pair<D3DRENDERSTATETYPE, uint32_t> states[] = {
+            {D3DRENDERSTATE_TEXTUREHANDLE, handles[pick(4)]},
+            {D3DRENDERSTATE_SHADEMODE, pick(2) ? D3DSHADE_GOURAUD : D3DSHADE_FLAT},
+            {D3DRENDERSTATE_TEXTUREPERSPECTIVE, pick(2)},
+            {D3DRENDERSTATE_TEXTUREMAG, filters[pick(2)]},
+            {D3DRENDERSTATE_TEXTUREMIN, filters[pick(6)]},
+            {D3DRENDERSTATE_TEXTUREADDRESS, addresses[pick(3)]},
+            {D3DRENDERSTATE_ZFUNC, 1 + pick(8)},
+            {D3DRENDERSTATE_ZWRITEENABLE, pick(4) != 0},
+            {D3DRENDERSTATE_COLORKEYENABLE, pick(2)},
+            {D3DRENDERSTATE_TEXTUREMAPBLEND, pick(2) ? D3DTBLEND_MODULATE : D3DTBLEND_DECAL},
+            {D3DRENDERSTATE_BLENDENABLE, pick(6) == 0},
+            {D3DRENDERSTATE_SRCBLEND, pick(2) ? D3DBLEND_ONE : D3DBLEND_ZERO},
+            {D3DRENDERSTATE_DESTBLEND, pick(2) ? D3DBLEND_ONE : D3DBLEND_ZERO},
+        };
+        for (const auto& [state, value] : states)
+            ASSERT_EQ(device->SetRenderState(state, value), D3D_OK);
+        std::vector<D3DTLVERTEX> v;
+        for (int i = 0; i < 6; ++i)
+            v.push_back(Vertex(coordinate(-6, 22), coordinate(-6, 22), coordinate(-0.1f, 1.1f),
+                               rng(), coordinate(-2, 3), coordinate(-2, 3), coordinate(0.05f, 2)));
+        std::vector<uint8_t> before(target->Memory(), target->Memory() + kSide * target->Pitch());
+        ASSERT_EQ(Draw(v), D3D_OK);
+        changed += std::memcmp(before.data(), target->Memory(), before.size()) != 0;
+        fold(target);
+        fold(zBuffer);
+    }
+    EXPECT_EQ(hash, 10877905336365588918ull);
+    EXPECT_GT(changed, 250);  // most draws reach some pixel
+    Release(t565);
+    Release(t4444);
+    Release(t8);
+}
+
+// A kept log holds the latest calls up to its limit; a display driver's own object keeps none,
+// however long the game draws.
+TEST_F(Direct3DDeviceTest, TheCallLogIsBoundedAndKeptOnlyWhenAskedFor) {
+    calls->ClearLog();
+    const size_t total = Direct3DCalls::kLogLimit + 100;
+    for (size_t i = 0; i < total; ++i)
+        ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_ZENABLE, i % 2), D3D_OK);
+    const std::vector<std::string> log = calls->Log();
+    EXPECT_LE(log.size(), Direct3DCalls::kLogLimit);
+    EXPECT_GE(log.size(), Direct3DCalls::kLogLimit / 2);
+    EXPECT_EQ(log.back(), "SetRenderState 7 " + std::to_string((total - 1) % 2));
+
+    Direct3DCalls unkept(/*keepLog=*/false);
+    unkept.FailNext("BeginScene", DDERR_GENERIC);
+    EXPECT_EQ(unkept.Enter("BeginScene"), DDERR_GENERIC);  // failures are still answered
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(unkept.Enter("DrawPrimitive 4 3 6 5"), D3D_OK);
+    EXPECT_TRUE(unkept.Log().empty());
+
+    // A display made without a log from the test gets an object that keeps none.
+    DisplayDriverConfig plain = Driver();
+    ScopedDisplayDrivers drivers({plain});
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    DisplayDevice* other = AsDisplayDevice(dd);
+    ASSERT_NE(other->Config().direct3d.calls, nullptr);
+    void* object = nullptr;
+    ASSERT_EQ(other->QueryInterface(IID_IDirect3D2, &object), DD_OK);
+    EXPECT_TRUE(other->Config().direct3d.calls->Log().empty());
+    static_cast<IDirect3D2*>(object)->Release();
+    other->Release();
 }
 
 TEST_F(Direct3DDeviceTest, DevicesNeedA16BitTargetMadeFor3DAndHardwareFor3DCaps) {

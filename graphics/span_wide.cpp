@@ -1,0 +1,172 @@
+#include "graphics/span_wide.h"
+
+#include <array>
+#include <utility>
+
+#include "graphics/span_routines.h"
+
+// GCC 12's own AVX-512 headers trip this warning on their undefined-vector arguments.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace spans {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+namespace {
+
+// 32 pixels a step: the indices widened to 16 bits pick from the palette's four quarters of 64
+// entries (two registers each) by their low six bits, and bits 6 and 7 choose the quarter.
+__attribute__((target("avx512f,avx512bw"))) int32_t PaletteWords512(const uint8_t* src,
+                                                                    uint8_t* dst, int32_t n,
+                                                                    const uint32_t* palette,
+                                                                    bool keyed, uint16_t key) {
+    if (n < 32) return 0;
+    __m512i table[8];
+    for (int k = 0; k < 8; ++k) {
+        const __m256i lo = _mm512_cvtepi32_epi16(_mm512_loadu_si512(palette + 32 * k));
+        const __m256i hi = _mm512_cvtepi32_epi16(_mm512_loadu_si512(palette + 32 * k + 16));
+        table[k] = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+    }
+    const __m512i bit6 = _mm512_set1_epi16(0x40), bit7 = _mm512_set1_epi16(0x80);
+    const __m512i keyWords = _mm512_set1_epi16(static_cast<short>(key));
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i index =
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+        const __m512i q0 = _mm512_permutex2var_epi16(table[0], index, table[1]);
+        const __m512i q1 = _mm512_permutex2var_epi16(table[2], index, table[3]);
+        const __m512i q2 = _mm512_permutex2var_epi16(table[4], index, table[5]);
+        const __m512i q3 = _mm512_permutex2var_epi16(table[6], index, table[7]);
+        const __mmask32 upper = _mm512_test_epi16_mask(index, bit6);
+        const __m512i low = _mm512_mask_blend_epi16(upper, q0, q1);
+        const __m512i high = _mm512_mask_blend_epi16(upper, q2, q3);
+        const __m512i pixels =
+            _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, bit7), low, high);
+        __mmask32 write = ~__mmask32{0};
+        if (keyed) write = _mm512_cmpneq_epi16_mask(pixels, keyWords);
+        _mm512_mask_storeu_epi16(dst + 2 * static_cast<size_t>(i), write, pixels);
+    }
+    return i;
+}
+
+// 16 pixels a step: 48 source bytes (a masked load reads no further) spread into 32-bit lanes,
+// then red, green (its high five bits and its lowest) and blue packed as From24To565 does.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int32_t Rgb24To565Vbmi(const uint8_t* src,
+                                                                              uint8_t* dst,
+                                                                              int32_t n, bool keyed,
+                                                                              uint16_t key) {
+    if (n < 16) return 0;
+    alignas(64) uint8_t spread[64];
+    for (int k = 0; k < 16; ++k) {
+        spread[4 * k] = static_cast<uint8_t>(3 * k);
+        spread[4 * k + 1] = static_cast<uint8_t>(3 * k + 1);
+        spread[4 * k + 2] = static_cast<uint8_t>(3 * k + 2);
+        spread[4 * k + 3] = static_cast<uint8_t>(3 * k + 2);  // cleared below
+    }
+    const __m512i order = _mm512_load_si512(spread);
+    const __m512i low24 = _mm512_set1_epi32(0xFFFFFF);
+    const __m512i five = _mm512_set1_epi32(31);
+    const __m512i one = _mm512_set1_epi32(1);
+    const __mmask64 bytes48 = (__mmask64{1} << 48) - 1;
+    const __m256i keyWords = _mm256_set1_epi16(static_cast<short>(key));
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i raw = _mm512_maskz_loadu_epi8(bytes48, src + 3 * static_cast<size_t>(i));
+        const __m512i v = _mm512_and_si512(_mm512_permutexvar_epi8(order, raw), low24);
+        const __m512i r = _mm512_and_si512(_mm512_srli_epi32(v, 19), five);
+        const __m512i g = _mm512_and_si512(_mm512_srli_epi32(v, 8), _mm512_set1_epi32(255));
+        const __m512i g6 = _mm512_or_si512(_mm512_slli_epi32(_mm512_srli_epi32(g, 3), 1),
+                                           _mm512_and_si512(g, one));
+        const __m512i b = _mm512_and_si512(_mm512_srli_epi32(v, 3), five);
+        const __m512i p =
+            _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r, 11), _mm512_slli_epi32(g6, 5)), b);
+        const __m256i pixels = _mm512_cvtepi32_epi16(p);
+        __m256i* at = reinterpret_cast<__m256i*>(dst + 2 * static_cast<size_t>(i));
+        if (keyed) {
+            const __m256i old = _mm256_loadu_si256(at);
+            const __m256i same = _mm256_cmpeq_epi16(pixels, keyWords);
+            _mm256_storeu_si256(at, _mm256_blendv_epi8(pixels, old, same));
+        } else {
+            _mm256_storeu_si256(at, pixels);
+        }
+    }
+    return i;
+}
+
+// The plain routine with every stage inlined into a function built for AVX2: the compiler
+// vectorises the same loops sixteen 16-bit pixels at a time. Integer stages give the same
+// pixels at any width; the unblend's single-precision steps too, as this file is built without
+// multiply-add contraction.
+template <int Kind, int Src, bool Keyed, int Mode>
+__attribute__((target("avx2"), flatten)) void SpanAvx2(const SpanRoutine& routine, SpanArgs& args) {
+    Span<Kind, Src, Keyed, Mode>(routine, args);
+}
+
+// Modes 5-14 from the sources a 16-bit screen draws from: none (a colour), 8-bit indices and
+// its own pixel format; every routine made here costs build time.
+template <int Kind, size_t Key>
+constexpr SpanFunction PickWide() {
+    constexpr int mode = static_cast<int>(Key >> 4);
+    constexpr int src = static_cast<int>(Key & 7);
+    constexpr bool source =
+        src == SrcNone || src == SrcIndexed8 || src == (Kind == Dest565 ? Src565 : Src555);
+    if constexpr (source && mode >= InkBlend && mode <= InkFogFixed)
+        return &SpanAvx2<Kind, static_cast<int>(Key & 7), (Key & 8) != 0, mode>;
+    else
+        return nullptr;
+}
+
+template <int Kind, size_t... Keys>
+constexpr std::array<SpanFunction, kSpanCacheSize> MakeWideTable(std::index_sequence<Keys...>) {
+    return {PickWide<Kind, Keys>()...};
+}
+
+template <int Kind>
+constexpr std::array<SpanFunction, kSpanCacheSize> kWideTable =
+    MakeWideTable<Kind>(std::make_index_sequence<kSpanCacheSize>{});
+
+}  // namespace
+
+SpanFunction WideSpan(int kind, int key) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (!avx2 || key < 0 || key >= kSpanCacheSize) return nullptr;
+    if (kind == Dest565) return kWideTable<Dest565>[static_cast<size_t>(key)];
+    if (kind == Dest555) return kWideTable<Dest555>[static_cast<size_t>(key)];
+    return nullptr;
+}
+
+PaletteWordsFunction WidePaletteWords() {
+    static const PaletteWordsFunction chosen =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? &PaletteWords512
+                                                                                : nullptr;
+    return chosen;
+}
+
+Rgb24To565Function WideRgb24To565() {
+    static const Rgb24To565Function chosen = __builtin_cpu_supports("avx512f") &&
+                                                     __builtin_cpu_supports("avx512bw") &&
+                                                     __builtin_cpu_supports("avx512vbmi")
+                                                 ? &Rgb24To565Vbmi
+                                                 : nullptr;
+    return chosen;
+}
+
+#else
+
+PaletteWordsFunction WidePaletteWords() {
+    return nullptr;
+}
+Rgb24To565Function WideRgb24To565() {
+    return nullptr;
+}
+SpanFunction WideSpan(int, int) {
+    return nullptr;
+}
+
+#endif
+
+}  // namespace spans

@@ -1,0 +1,29 @@
+// Wide-vector forms of the unit-step copies from 8-bit palette and 24-bit sources onto 15/16-bit
+// pixels, for processors that have them (chosen at run time; every x86-64 build carries them).
+// Each does whole blocks of pixels and answers how many it did; the caller's plain loop does the
+// rest, so the pixels are those of the plain loop whatever the processor.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/span_cache.h"
+
+namespace spans {
+
+// Pixels from 8-bit indices through a palette of at least 256 entries (each entry's low 16
+// bits), keyed ones (equal to 'key') left as they were when 'keyed'.
+using PaletteWordsFunction = int32_t (*)(const uint8_t* src, uint8_t* dst, int32_t n,
+                                         const uint32_t* palette, bool keyed, uint16_t key);
+// 8-8-8 source pixels (3 bytes each) to 5-6-5 as From24To565, keyed likewise.
+using Rgb24To565Function = int32_t (*)(const uint8_t* src, uint8_t* dst, int32_t n, bool keyed,
+                                       uint16_t key);
+
+// The forms this processor runs, or null.
+PaletteWordsFunction WidePaletteWords();
+Rgb24To565Function WideRgb24To565();
+
+// The routine of a key of modes 5-14 on 15/16-bit pixels compiled for 256-bit vectors, when
+// the processor has them; else null. The same stages and pixels as the plain routine.
+SpanFunction WideSpan(int kind, int key);
+
+}  // namespace spans

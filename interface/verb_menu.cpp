@@ -18,15 +18,15 @@
 #include "windows/win_man.h"
 
 const VerbInfo kVerbInfo[kVerbRows] = {
-    {kVerbLook, 40, "LOOK.FLC", 45, 30},  {kVerbGet, 44, "GET.FLC", 37, 39},
-    {kVerbMove, 41, "MOVE.FLC", 28, 39},  {kVerbOpen, 1, "OPEN.FLC", 40, 35},
-    {kVerbTalk, 42, "TALK.FLC", 18, 41},  {kVerbOn, 3, "ON.FLC", 42, 40},
-    {kVerbOff, 4, "OFF.FLC", 42, 40},     {kVerbClose, 2, "CLOSE.FLC", 40, 35},
+    {kVerbLook, 40, "LOOK.FLC", 45, 30},   {kVerbGet, 44, "GET.FLC", 37, 39},
+    {kVerbMove, 41, "MOVE.FLC", 28, 39},   {kVerbOpen, 1, "OPEN.FLC", 40, 35},
+    {kVerbTalk, 42, "TALK.FLC", 18, 41},   {kVerbOn, 3, "ON.FLC", 42, 40},
+    {kVerbOff, 4, "OFF.FLC", 42, 40},      {kVerbClose, 2, "CLOSE.FLC", 40, 35},
     {kVerbTimer, 43, "TIMER.FLC", 40, 33},
 };
 
-const uint16_t kVerbMenuOrder[kVerbRows] = {kVerbLook, kVerbGet,  kVerbMove, kVerbOpen, kVerbClose,
-                                            kVerbTalk, kVerbOn,   kVerbOff,  kVerbTimer};
+const uint16_t kVerbMenuOrder[kVerbRows] = {kVerbLook, kVerbGet, kVerbMove, kVerbOpen, kVerbClose,
+                                            kVerbTalk, kVerbOn,  kVerbOff,  kVerbTimer};
 
 int VerbRow(int bit) {
     for (int i = 0; i < kVerbRows; ++i)
@@ -366,7 +366,8 @@ void VerbMenu::OnTimer(int id) {
         }
         if (more == 0) {
             clipFinished_ = 1;
-            const char* text = pgRes != nullptr ? pgRes->GetString(kVerbInfo[rows_[idx]].tipId) : "";
+            const char* text =
+                pgRes != nullptr ? pgRes->GetString(kVerbInfo[rows_[idx]].tipId) : "";
             const Rect& r = pictureRects_[idx];
             tip_ = std::make_unique<TipWindow>(this, r.left, r.top, r.right, r.bottom,
                                                text != nullptr ? text : "");
@@ -437,6 +438,8 @@ int ShowVerbMenu(GameScreen* /*screen*/, int region, int x, int y, int releaseCh
         if (taken++ == kMaxMenuVerbs) break;
         (void)menu.AddVerb(bit);
     }
+    // A mask of verbs no icon stands for (the held-item verb alone) opens no menu.
+    if (menu.VerbCount() == 0) return 0;
     const int chosen = menu.Run(x, y, releaseChooses);
     int result = 0;
     if (chosen > 0) {

@@ -23,6 +23,7 @@
 #include "testkit/script_assembler.h"
 #include "testkit/temp_drive.h"
 #include "windows/resource32.h"
+#include "windows/timer_table.h"
 #include "windows/tip_window.h"
 
 namespace {
@@ -208,7 +209,11 @@ protected:
     void Release(int x, int y) {
         Step([=] { pgWinMan->DispatchMessageA(plat::WM_LBUTTONUP, 0, Lp(x, y)); });
     }
-    static Point Centre(const Rect& r) { return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+    static Point Centre(const Rect& r) {
+        return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // One tick of the window system's timer, which the menu's 55 ms timer follows.
+    void Tick() { winMan_->GetTimerTable()->Tick(); }
     uint8_t Var(int n) const { return gGameState.GetByteVar(n); }
 
     std::unique_ptr<Resource32> program_;
@@ -327,23 +332,25 @@ TEST_F(VerbMenuTest, HoveringPlaysTheIconOnceThenShowsItsName) {
     Step([&] {
         const Point look = Centre(menu.PictureRect(0));
         plat::SetCursorPos(look.x, look.y);
-        // Frames 1 to 3, then the end of the clip: the tip only at the fourth tick.
+        // Frames 1 to 3, then the end of the clip: the tip only at the fourth tick of the
+        // window system's timer.
         for (int i = 0; i <= kIconFrames; ++i) {
-            menu.OnTimer(kVerbMenuTimer);
+            Tick();
             tipShown.push_back(menu.Tip() != nullptr ? 1 : 0);
         }
         hovered = menu.Hovered();
         frameAfterPlay = menu.Clip(0)->GetFrameIndex();
-        if (menu.Tip() != nullptr && menu.Tip()->GetText() != nullptr) tipText = menu.Tip()->GetText();
-        menu.OnTimer(kVerbMenuTimer);  // resting: the clip stays on its last frame
+        if (menu.Tip() != nullptr && menu.Tip()->GetText() != nullptr)
+            tipText = menu.Tip()->GetText();
+        Tick();  // resting: the clip stays on its last frame
         plat::SetCursorPos(5, 5);
-        menu.OnTimer(kVerbMenuTimer);
+        Tick();
         tipAfterLeaving = menu.Tip() != nullptr ? 1 : 0;
         hoveredAfterLeaving = menu.Hovered();
         // Move has no animation: hovering it names it at once.
         const Point move = Centre(menu.PictureRect(1));
         plat::SetCursorPos(move.x, move.y);
-        menu.OnTimer(kVerbMenuTimer);
+        Tick();
         if (menu.Tip() != nullptr && menu.Tip()->GetText() != nullptr)
             tipText += std::string("/") + menu.Tip()->GetText();
     });

@@ -675,6 +675,8 @@ TEST_F(MainLoopTest, EndGamePutsEverythingAwayAndDropsInputForTwoSeconds) {
 using MainLoopDeathTest = MainLoopTest;
 
 TEST_F(MainLoopDeathTest, QuitGameEndsTheProcessWithCodeZeroKeepingTheResumeSave) {
+    // A second thread runs in this process: a plain fork could copy a lock it holds and hang.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     drive_.Put("games/SAVEGAME.000", "resume");
     EXPECT_EXIT(QuitGame(), testing::ExitedWithCode(0), "");
     EXPECT_EQ(drive_.Get("games/SAVEGAME.000"), "resume");

@@ -117,7 +117,7 @@ public:
     int PickAtPoint(int x, int y);
     int PickPolygon(int x, int y);
 
-    // The viewer and its motion (viewer_motion.cpp).
+    // The viewer and its motion (world_view_motion.cpp).
     // Fills the record from the viewer; E_INVALIDARG for a null record, else 0. Without a world
     // the stair field is left as it is.
     int GetCameraState(CameraState* record) const;

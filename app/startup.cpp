@@ -299,7 +299,7 @@ int StartUp(StartupParams& params, plat::HINSTANCE instance, int show, int& exit
     s.FitViewSize(pgScreenCanvas->width);
     int x = 0, y = 0, width = 0, height = 0;
     s.GetViewRect(pgScreenCanvas->width, pgScreenCanvas->height, x, y, width, height);
-    (void)pgWorldView->SetViewport(x, y, height, width);
+    (void)pgWorldView->SetViewport(Rect::FromSize(x, y, width, height));
 
     StartSound();
     if (MakeRasterizer() && s.videoMode > kHighestVideoModeAfterFailure) {

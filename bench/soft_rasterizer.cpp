@@ -69,7 +69,7 @@ struct Scene {
         raster = std::make_unique<RasterizerSoft>(&video, 3, 64u << 20);
         uint32_t handle = 0;
         if (world) (void)raster->LoadLibraryTexture(world.get(), 0, &handle);
-        raster->SetViewport(0, 0, w, h);
+        raster->SetViewport(Rect::FromSize(0, 0, w, h));
     }
     ~Scene() {
         raster.reset();

@@ -1,10 +1,10 @@
 #include "core/lzw_decoder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 
 namespace {
@@ -37,8 +37,7 @@ public:
         uint32_t bits = 0;
         if (byte + 4 <= available_) {
             // A code spans at most three bytes; with four available one load takes them.
-            std::memcpy(&bits, bytes_ + byte, sizeof bits);
-            if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+            bits = static_cast<uint32_t>(ReadLe32(bytes_ + byte));
         } else {
             if (bitPos_ + width > available_ * 8 && !Fetch()) return false;
             if (bitPos_ + width > available_ * 8) return false;

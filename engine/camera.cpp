@@ -71,18 +71,18 @@ Camera::Camera() : viewVertices_(kDefaultViewVertices) {
     BeginFrame();
 }
 
-Camera::Camera(float width, float height, float x, float y, float fieldOfView)
-    : viewVertices_(kDefaultViewVertices) {
-    ApplyViewport(width, height, x, y, fieldOfView);
+Camera::Camera(const Rect& view, float fieldOfView) : viewVertices_(kDefaultViewVertices) {
+    ApplyViewport(static_cast<float>(view.Width()), static_cast<float>(view.Height()),
+                  static_cast<float>(view.left), static_cast<float>(view.top), fieldOfView);
     BeginFrame();
 }
 
-void Camera::SetViewport(float width, float height, float x, float y, float fieldOfView) {
+void Camera::SetViewport(const Rect& view, float fieldOfView) {
     viewportPending_ = true;
-    pendingWidth_ = width;
-    pendingHeight_ = height;
-    pendingX_ = x;
-    pendingY_ = y;
+    pendingWidth_ = static_cast<float>(view.Width());
+    pendingHeight_ = static_cast<float>(view.Height());
+    pendingX_ = static_cast<float>(view.left);
+    pendingY_ = static_cast<float>(view.top);
     pendingFieldOfView_ = fieldOfView;
 }
 

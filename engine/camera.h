@@ -77,12 +77,12 @@ class Camera {
 public:
     Camera();
     // The projection of a viewport of this size and place, as BeginFrame applies a pending one.
-    Camera(float width, float height, float x, float y, float fieldOfView);
+    Camera(const Rect& view, float fieldOfView);
     ~Camera() = default;
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;
 
-    void SetViewport(float width, float height, float x, float y, float fieldOfView);
+    void SetViewport(const Rect& view, float fieldOfView);
     // Left, top, width, height in whole pixels.
     void GetViewRect(int32_t* left, int32_t* top, int32_t* width, int32_t* height) const;
     void BeginFrame();

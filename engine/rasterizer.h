@@ -10,6 +10,7 @@
 #include <span>
 
 #include "engine/world_records.h"
+#include "graphics/rect.h"
 
 class World;
 
@@ -146,7 +147,8 @@ public:
     virtual int32_t ReplaceTexture(uint32_t handle, const ReplacementImage& image);
     virtual void SetPixelDouble(int32_t) {}
     virtual void SetScanlineMode(int32_t) {}
-    virtual void SetViewport(int32_t, int32_t, int32_t, int32_t) {}
+    // The view rectangle in screen pixels, both edges inside.
+    virtual void SetViewport(const Rect&) {}
     virtual int32_t ResetRenderTarget() { return kRasterOk; }
     virtual int32_t AreTexturesReadable() { return 1; }
 

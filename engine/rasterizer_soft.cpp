@@ -286,14 +286,12 @@ void RasterizerSoft::SetScanlineMode(int32_t on) {
                black_);
 }
 
-void RasterizerSoft::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
+void RasterizerSoft::SetViewport(const Rect& view) {
     // The rectangle is held inside the frame buffer, so no fill or span can leave it.
-    int32_t left = std::clamp(x, 0, kSoftBufferWidth - 1);
-    int32_t top = std::clamp(y, 0, kSoftBufferHeight - 1);
-    int32_t right =
-        std::clamp(int64_t{x} + width - 1, int64_t{left - 1}, int64_t{kSoftBufferWidth - 1});
-    int32_t bottom =
-        std::clamp(int64_t{y} + height - 1, int64_t{top - 1}, int64_t{kSoftBufferHeight - 1});
+    int32_t left = std::clamp(view.left, 0, kSoftBufferWidth - 1);
+    int32_t top = std::clamp(view.top, 0, kSoftBufferHeight - 1);
+    int32_t right = std::clamp(view.right, left - 1, kSoftBufferWidth - 1);
+    int32_t bottom = std::clamp(view.bottom, top - 1, kSoftBufferHeight - 1);
     view_.top = top;
     view_.bottom = bottom;
     view_.left = left;

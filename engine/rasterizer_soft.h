@@ -69,7 +69,7 @@ public:
     int32_t FindTexture(uint32_t handle) override;
     void SetPixelDouble(int32_t on) override { pixelDouble_ = on; }
     void SetScanlineMode(int32_t on) override;
-    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void SetViewport(const Rect& view) override;
 
     // Dispatches pending window messages, leaving left-button messages queued; set by the start-up.
     void SetMessagePump(std::function<void()> pump) { pump_ = std::move(pump); }

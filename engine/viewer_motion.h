@@ -1,7 +1,8 @@
 // The viewer's motion model: five rates (move, slide, look, turn, rise) that the keys, the
 // movement panel and the mouse look set, the three speed presets they scale, and the constants of
 // the levelling that returns the view to its rest pitch and the eye to its rest height. The
-// engine view integrates them once per frame.
+// engine view integrates them once per frame (engine/world_view_motion.cpp); nothing here knows
+// the engine view.
 #pragma once
 
 #include <cstdint>
@@ -48,3 +49,15 @@ inline constexpr int32_t kLimitFromHeight = 4096;
 // Collision and stairs act while this is set; the developer option of the configuration
 // switches it off to walk through walls.
 extern int gCollisionOn;
+
+// +1 to raise a value toward its target, -1 to lower it, 0 when it is there ('difference' is
+// target - value).
+int LevellingDirection(float difference);
+// True once a levelling in 'direction' has reached or passed its target. Reaching it exactly
+// counts: otherwise the half-speed rate at a difference of 0 would carry the view past the target
+// and back again every frame.
+bool LevellingArrived(int direction, float difference);
+// The rate a levelling runs at: its speed, halved within 'slowZone' of the target, toward it.
+float LevellingRate(float speed, float difference, float slowZone);
+// Holds each speed at most kSpeedCapFactor times the fastest preset's.
+void CapSpeeds(MotionRates& speeds);

@@ -53,6 +53,13 @@ int SettingOr(int32_t GameSettings::*field, int fallback) {
     return pgUserSettings ? pgUserSettings->*field : fallback;
 }
 
+// The camera's whole-pixel view rectangle, as the rasterizer takes it.
+Rect CameraViewRect(const Camera& camera) {
+    int32_t left, top, width, height;
+    camera.GetViewRect(&left, &top, &width, &height);
+    return Rect::FromSize(left, top, width, height);
+}
+
 }  // namespace
 
 std::unique_ptr<LoadProgress> WorldViewHost::MakeProgress(const std::string&, const std::string&) {
@@ -96,9 +103,7 @@ int WorldView::AttachRasterizer(Rasterizer* rasterizer, int rasterMode) {
     if (!rasterizer_) return 0;
     if (gnRasterMode == 3) {
         camera_->BeginFrame();
-        int32_t left, top, width, height;
-        camera_->GetViewRect(&left, &top, &width, &height);
-        rasterizer_->SetViewport(left, top, width, height);
+        rasterizer_->SetViewport(CameraViewRect(*camera_));
         const int swMode = SettingOr(&GameSettings::rastSwMode, 0);
         rasterizer_->SetPixelDouble(swMode == 2 ? 1 : 0);
         rasterizer_->SetScanlineMode(swMode == 1 ? 1 : 0);
@@ -107,7 +112,11 @@ int WorldView::AttachRasterizer(Rasterizer* rasterizer, int rasterMode) {
     return 0;
 }
 
-int WorldView::SetViewport(int x, int y, int height, int width) {
+int WorldView::SetViewport(const Rect& view) {
+    const int x = view.left;
+    const int y = view.top;
+    const int width = view.Width();
+    const int height = view.Height();
     const float fov = height > 0 && static_cast<float>(width) / static_cast<float>(height) > 1.4f
                           ? 1.309f
                           : 1.0472f;
@@ -117,18 +126,15 @@ int WorldView::SetViewport(int x, int y, int height, int width) {
     viewWidth_ = width;
     const int swMode = SettingOr(&GameSettings::rastSwMode, 0);
     if (swMode == 2) {
-        camera_->SetViewport(static_cast<float>(width / 2 - 1), static_cast<float>(height / 2 - 1),
-                             static_cast<float>(x + width / 4), static_cast<float>(y + height / 4),
-                             fov);
+        // Pixel doubling draws a half-size image centred in the rectangle.
+        camera_->SetViewport(
+            Rect::FromSize(x + width / 4, y + height / 4, width / 2 - 1, height / 2 - 1), fov);
     } else {
-        camera_->SetViewport(static_cast<float>(width), static_cast<float>(height),
-                             static_cast<float>(x), static_cast<float>(y), fov);
+        camera_->SetViewport(view, fov);
     }
     if (rasterizer_) {
         camera_->BeginFrame();
-        int32_t left, top, w, h;
-        camera_->GetViewRect(&left, &top, &w, &h);
-        rasterizer_->SetViewport(left, top, w, h);
+        rasterizer_->SetViewport(CameraViewRect(*camera_));
         rasterizer_->SetPixelDouble(swMode == 2 ? 1 : 0);
         rasterizer_->SetScanlineMode(swMode == 1 ? 1 : 0);
     }

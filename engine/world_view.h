@@ -13,6 +13,7 @@
 
 #include "engine/viewer_motion.h"
 #include "game/camera_state.h"
+#include "graphics/rect.h"
 
 class Camera;
 class Rasterizer;
@@ -101,7 +102,7 @@ public:
     WorldView& operator=(const WorldView&) = delete;
 
     int AttachRasterizer(Rasterizer* rasterizer, int rasterMode);
-    int SetViewport(int x, int y, int height, int width);
+    int SetViewport(const Rect& view);
     // 0, -1, E_INVALIDARG or E_OUTOFMEMORY.
     int LoadWorld(const char* stem, int location, int gamma);
     int ReloadTextures();
@@ -116,7 +117,7 @@ public:
     int PickAtPoint(int x, int y);
     int PickPolygon(int x, int y);
 
-    // The viewer and its motion (viewer_motion.cpp).
+    // The viewer and its motion (world_view_motion.cpp).
     // Fills the record from the viewer; E_INVALIDARG for a null record, else 0. Without a world
     // the stair field is left as it is.
     int GetCameraState(CameraState* record) const;

@@ -1,7 +1,6 @@
 #include "graphics/gif_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 #include <span>
@@ -346,9 +345,7 @@ int64_t DecodeWhole(LzwState& z, const JoinedData& data, uint8_t* out, int64_t t
             if (data.premature) GifError("Premature EOF in GIF file\n");
             return z.endCode;
         }
-        uint32_t word;
-        std::memcpy(&word, bytes + (bitPos >> 3), sizeof word);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+        const auto word = static_cast<uint32_t>(ReadLe32(bytes + (bitPos >> 3)));
         const int code = static_cast<int>((word >> (bitPos & 7)) & ((1u << z.width) - 1));
         bitPos += static_cast<uint64_t>(z.width);
         return code;

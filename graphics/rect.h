@@ -12,6 +12,14 @@ struct Rect {
     Rect() = default;
     // With normalise non-zero the corners are ordered; with 0 they are stored as given.
     Rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int normalise);
+    // The rectangle of that size whose top left corner is (x, y); a size of 0 leaves right or
+    // bottom one short of the corner.
+    static Rect FromSize(int32_t x, int32_t y, int32_t width, int32_t height) {
+        return Rect(x, y, x + width - 1, y + height - 1, 0);
+    }
+
+    int32_t Width() const { return right - left + 1; }
+    int32_t Height() const { return bottom - top + 1; }
 
     // The part of this rectangle inside (x0, y0, x1, y1), or all -1 when they do not overlap.
     Rect Intersect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/byte_reader.h"
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "core/library_header.h"
@@ -17,14 +18,6 @@
 
 using flic::ByteCursor;
 using flic::LineOp;
-
-namespace {
-
-uint32_t HeaderU16(const uint8_t* header, int offset) {
-    return static_cast<uint16_t>(ReadLe16(header + offset));
-}
-
-}  // namespace
 
 // ---- construction ---------------------------------------------------------------------------
 
@@ -79,11 +72,12 @@ FlicDecoder::~FlicDecoder() {
 }
 
 bool FlicDecoder::ParseHeader(const uint8_t* header) {
-    const uint32_t type = HeaderU16(header, 4);
-    frames_ = static_cast<int32_t>(HeaderU16(header, 6));
-    width_ = static_cast<int32_t>(HeaderU16(header, 8));
-    height_ = static_cast<int32_t>(HeaderU16(header, 10));
-    frame1_ = static_cast<uint32_t>(ReadLe32(header + 80));
+    const std::span<const uint8_t> bytes(header, kHeaderSize);
+    const uint32_t type = LeU16At(bytes, 4);
+    frames_ = static_cast<int32_t>(LeU16At(bytes, 6));
+    width_ = static_cast<int32_t>(LeU16At(bytes, 8));
+    height_ = static_cast<int32_t>(LeU16At(bytes, 10));
+    frame1_ = LeU32At(bytes, 80);
     // Rewinds start at the frame-1 offset, which only this type records.
     if (type != kTypeFlc) {
         DebugPrint(1, "FlicDecoder: type %04X is not an FLC animation\n", type);

@@ -2,7 +2,11 @@
 // so a test never leaves its object installed after it ends. Declare it after the object.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace testkit {
 
@@ -19,6 +23,45 @@ public:
 private:
     T*& slot_;
     T* previous_;
+};
+
+// Hands new objects to pg* slots for the program to own, as start-up does: the program's shutdown
+// deletes and clears them. An object still installed when this ends (a test that stopped before
+// the shutdown) is deleted here; each slot left holding its object or nothing gets back the one
+// before. Objects are taken back in the reverse order they were given.
+class ScopedHandOvers {
+public:
+    ScopedHandOvers() = default;
+    ~ScopedHandOvers() {
+        for (auto it = takeBack_.rbegin(); it != takeBack_.rend(); ++it)
+            (*it)();
+    }
+    ScopedHandOvers(const ScopedHandOvers&) = delete;
+    ScopedHandOvers& operator=(const ScopedHandOvers&) = delete;
+
+    // Installs 'object' in 'slot' and returns it, still owned by the slot.
+    template <typename T, typename U>
+    U* Give(T*& slot, std::unique_ptr<U> object) {
+        static_assert(std::is_base_of_v<T, U>);
+        // Deleted through the slot's type, as the shutdown deletes it.
+        static_assert(std::is_same_v<T, U> || std::has_virtual_destructor_v<T>);
+        T* previous = slot;
+        U* given = object.release();
+        slot = given;
+        T* installed = given;
+        takeBack_.push_back([&slot, previous, installed] {
+            if (slot == installed) {
+                delete slot;
+                slot = previous;
+            } else if (slot == nullptr) {
+                slot = previous;
+            }
+        });
+        return given;
+    }
+
+private:
+    std::vector<std::function<void()>> takeBack_;
 };
 
 }  // namespace testkit

@@ -392,13 +392,14 @@ TEST_F(RoomTest, AWorldFailureEndsTheProcess) {
         {
             // The shutdown before the exit deletes what it finds installed: the child hands it
             // objects of its own rather than the fixture's members.
-            pgUserSettings = new GameSettings("Dak.ini");
-            pgFileManager = new FileManager(16);
-            pgRes = new Resource32(&module_);
-            pgScriptVM = new ScriptVM();
-            pgRoom = new Room();
+            testkit::ScopedHandOvers objects;
+            objects.Give(pgUserSettings, std::make_unique<GameSettings>("Dak.ini"));
+            objects.Give(pgFileManager, std::make_unique<FileManager>(16));
+            objects.Give(pgRes, std::make_unique<Resource32>(&module_));
+            objects.Give(pgScriptVM, std::make_unique<ScriptVM>());
+            Room* room = objects.Give(pgRoom, std::make_unique<Room>());
             ScopedRoomServices program(Places());
-            pgRoom->Load(5, 1);  // no world view: the world cannot load
+            room->Load(5, 1);  // no world view: the world cannot load
         },
         testing::ExitedWithCode(255), "");
     SetRoomServices(&places_);

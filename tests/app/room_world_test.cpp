@@ -115,7 +115,7 @@ protected:
         viewInstall_.emplace(pgWorldView, &view_);
         ResetFrameTiming();
         view_.AttachRasterizer(raster_.get(), 1);
-        view_.SetViewport(0, 0, 480, 640);
+        view_.SetViewport(Rect::FromSize(0, 0, 640, 480));
         WriteRoom();
     }
     void TearDown() override {

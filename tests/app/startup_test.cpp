@@ -53,6 +53,7 @@
 #include "testkit/library_writer.h"
 #include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
+#include "testkit/scoped_install.h"
 #include "testkit/scoped_runtime_directory.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/temp_drive.h"
@@ -633,29 +634,34 @@ TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
     ShutdownGame();  // nothing at all
     ExpectAllGone();
 
-    pgFileManager = new FileManager(16);
-    pgDefaultSettings = new GameSettings("Default.ini");
-    pgUserSettings = new GameSettings("Dak.ini");
-    pgUserSettings->videoMode = 6;
-    drive_.Put("inls", "scratch");
-    ShutdownGame();
+    {
+        testkit::ScopedHandOvers program;
+        program.Give(pgFileManager, std::make_unique<FileManager>(16));
+        program.Give(pgDefaultSettings, std::make_unique<GameSettings>("Default.ini"));
+        program.Give(pgUserSettings, std::make_unique<GameSettings>("Dak.ini"))->videoMode = 6;
+        drive_.Put("inls", "scratch");
+        ShutdownGame();
+    }
     ExpectAllGone();
     EXPECT_TRUE(drive_.Exists("Dak.ini"));
     EXPECT_FALSE(drive_.Exists("inls"));
 
     std::vector<std::string> deleted;
     gDeleted = &deleted;
-    pgGameScreen = new Noted<GameScreen>("game screen");
-    pgRoom = new Noted<Room>("room");
-    pgCharacterScene = new Noted<CharacterScene>("scene");
-    pgTravelStrip = new Noted<TravelStrip>("travel strip");
-    pgInventory = new Noted<Inventory>("inventory");
-    pgAviText = new AVIText();
-    pgHelp = new Noted<HelpSystem>("help", "DakHelp.CMD");
-    pgMoviePlayer = new MoviePlayer();
-    pgScriptVM = new ScriptVM();
-    pgWorldView = new WorldView();
-    ShutdownGame();
+    {
+        testkit::ScopedHandOvers program;
+        program.Give(pgGameScreen, std::make_unique<Noted<GameScreen>>("game screen"));
+        program.Give(pgRoom, std::make_unique<Noted<Room>>("room"));
+        program.Give(pgCharacterScene, std::make_unique<Noted<CharacterScene>>("scene"));
+        program.Give(pgTravelStrip, std::make_unique<Noted<TravelStrip>>("travel strip"));
+        program.Give(pgInventory, std::make_unique<Noted<Inventory>>("inventory"));
+        program.Give(pgAviText, std::make_unique<AVIText>());
+        program.Give(pgHelp, std::make_unique<Noted<HelpSystem>>("help", "DakHelp.CMD"));
+        program.Give(pgMoviePlayer, std::make_unique<MoviePlayer>());
+        program.Give(pgScriptVM, std::make_unique<ScriptVM>());
+        program.Give(pgWorldView, std::make_unique<WorldView>());
+        ShutdownGame();
+    }
     gDeleted = nullptr;
     EXPECT_EQ(deleted, (std::vector<std::string>{"game screen", "room", "scene", "travel strip",
                                                  "inventory", "help"}));
@@ -678,10 +684,13 @@ public:
 TEST_F(StartUpTest, ShutdownUnloadsTheWorldBeforeTheRasterizerGoes) {
     std::vector<std::string> deleted;
     gDeleted = &deleted;
-    pgWorldView = new WorldView();
-    pgRasterizer = new NotingRasterizer();
-    (void)pgWorldView->AttachRasterizer(pgRasterizer, 1);
-    ShutdownGame();
+    {
+        testkit::ScopedHandOvers program;
+        WorldView* view = program.Give(pgWorldView, std::make_unique<WorldView>());
+        (void)view->AttachRasterizer(
+            program.Give(pgRasterizer, std::make_unique<NotingRasterizer>()), 1);
+        ShutdownGame();
+    }
     gDeleted = nullptr;
     EXPECT_EQ(deleted, (std::vector<std::string>{"textures released", "rasterizer"}));
     EXPECT_EQ(pgWorldView, nullptr);
@@ -693,25 +702,28 @@ TEST_F(StartUpTest, EverySubsetOfTheObjectsStillWritesTheUserSettings) {
     // world view, help and sound manager; the user settings are always there.
     for (int subset = 0; subset < 16; ++subset) {
         std::filesystem::remove(drive_.Host("Dak.ini"));
-        pgUserSettings = new GameSettings("Dak.ini");
-        pgUserSettings->videoMode = 6;
-        pgUserSettings->masterVolume = 40 + subset;
-        if (subset & 1) pgFileManager = new FileManager(16);
-        if (subset & 2) pgDefaultSettings = new GameSettings("Default.ini");
+        testkit::ScopedHandOvers program;
+        GameSettings* user =
+            program.Give(pgUserSettings, std::make_unique<GameSettings>("Dak.ini"));
+        user->videoMode = 6;
+        user->masterVolume = 40 + subset;
+        if (subset & 1) program.Give(pgFileManager, std::make_unique<FileManager>(16));
+        if (subset & 2)
+            program.Give(pgDefaultSettings, std::make_unique<GameSettings>("Default.ini"));
         if (subset & 4) {
-            pgMoviePlayer = new MoviePlayer();
-            pgAviText = new AVIText();
-            pgInventory = new Inventory(640);
-            pgTravelStrip = new TravelStrip();
-            pgScriptVM = new ScriptVM();
-            pgCharacterScene = new CharacterScene();
-            pgRoom = new Room();
-            pgGameScreen = new GameScreen();
+            program.Give(pgMoviePlayer, std::make_unique<MoviePlayer>());
+            program.Give(pgAviText, std::make_unique<AVIText>());
+            program.Give(pgInventory, std::make_unique<Inventory>(640));
+            program.Give(pgTravelStrip, std::make_unique<TravelStrip>());
+            program.Give(pgScriptVM, std::make_unique<ScriptVM>());
+            program.Give(pgCharacterScene, std::make_unique<CharacterScene>());
+            program.Give(pgRoom, std::make_unique<Room>());
+            program.Give(pgGameScreen, std::make_unique<GameScreen>());
         }
         if (subset & 8) {
-            pgWorldView = new WorldView();
-            pgHelp = new HelpSystem("DakHelp.CMD");
-            pgSound3D = new Sound3D(3, Sound3D::Options{});
+            program.Give(pgWorldView, std::make_unique<WorldView>());
+            program.Give(pgHelp, std::make_unique<HelpSystem>("DakHelp.CMD"));
+            program.Give(pgSound3D, std::make_unique<Sound3D>(3, Sound3D::Options{}));
         }
         ShutdownGame();
         ExpectAllGone();

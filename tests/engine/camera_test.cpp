@@ -56,7 +56,7 @@ TEST(CameraTest, DefaultViewRectAndProjection) {
 
 TEST(CameraTest, PendingViewportAppliesAtBeginFrame) {
     Camera c;
-    c.SetViewport(800, 600, 0, 0, 1.0472f);
+    c.SetViewport(Rect::FromSize(0, 0, 800, 600), 1.0472f);
     int32_t l, t, w, h;
     c.GetViewRect(&l, &t, &w, &h);
     EXPECT_EQ(w, 640);
@@ -73,7 +73,7 @@ TEST(CameraTest, PendingViewportAppliesAtBeginFrame) {
     EXPECT_FLOAT_EQ(c.VerticalScale(), -800);
 
     Camera half;
-    half.SetViewport(320, 240, 160, 120, 1.0472f);
+    half.SetViewport(Rect::FromSize(160, 120, 320, 240), 1.0472f);
     half.BeginFrame();
     half.GetViewRect(&l, &t, &w, &h);
     EXPECT_EQ(l, 160);
@@ -83,7 +83,7 @@ TEST(CameraTest, PendingViewportAppliesAtBeginFrame) {
 }
 
 TEST(CameraTest, SecondConstructorSetsTheProjectionAndFarDistance) {
-    Camera c(800, 600, 0, 0, 1.0472f);
+    Camera c(Rect::FromSize(0, 0, 800, 600), 1.0472f);
     int32_t l, t, w, h;
     c.GetViewRect(&l, &t, &w, &h);
     EXPECT_EQ(w, 800);

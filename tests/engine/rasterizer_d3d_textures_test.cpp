@@ -401,7 +401,7 @@ TEST_F(D3DTest, TheBoxRoomDrawsInEveryModeLikeTheSoftwareRasterizer) {
         RasterizerSoft soft(video_.get(), 3, 64u << 20);
         uint32_t handle = 0;
         ASSERT_EQ(soft.LoadLibraryTexture(world_.get(), 0, &handle), 0);
-        soft.SetViewport(0, 0, 640, 480);
+        soft.SetViewport(Rect::FromSize(0, 0, 640, 480));
         const uint16_t colourA = soft.Slot(0).palette[1], colourB = soft.Slot(0).palette[2];
         for (const View& v : views) {
             SCOPED_TRACE(v.yaw);

@@ -132,7 +132,7 @@ TEST_F(SoftTest, MoreThan256TexturesAreRefused) {
 }
 
 TEST_F(SoftTest, EmptyListPaintsTheBorderAndCopiesTheView) {
-    raster_->SetViewport(0, 40, 640, 400);
+    raster_->SetViewport(Rect::FromSize(0, 40, 640, 400));
     ASSERT_EQ(raster_->BeginFrame(), 0);
     ASSERT_EQ(raster_->DrawPolygons(list_), 0);
     EXPECT_EQ(back_.locks, 1);
@@ -151,7 +151,7 @@ TEST_F(SoftTest, EmptyListPaintsTheBorderAndCopiesTheView) {
 
 TEST_F(SoftTest, FullViewPaintsNoTile) {
     std::fill(back_.pixels.begin(), back_.pixels.end(), 0x1234);
-    raster_->SetViewport(0, 0, 640, 480);
+    raster_->SetViewport(Rect::FromSize(0, 0, 640, 480));
     ASSERT_EQ(raster_->DrawPolygons(list_), 0);
     for (uint16_t p : back_.pixels)
         ASSERT_EQ(p, 0);
@@ -221,7 +221,7 @@ TEST_F(SoftTest, PixelDoubleFillsTheSurfaceFromAHalfSizeView) {
         for (int x = 0; x < 16; ++x)
             image.indices[16 * y + x] = static_cast<uint8_t>(x + 1);
     LoadTextures({image});
-    raster_->SetViewport(0, 0, 320, 240);
+    raster_->SetViewport(Rect::FromSize(0, 0, 320, 240));
     raster_->SetPixelDouble(1);
     Add({{0, 0, 0, 0}, {320, 0, 1, 0}, {320, 240, 1, 1}, {0, 240, 0, 1}});
     ASSERT_EQ(raster_->DrawPolygons(list_), 0);
@@ -232,7 +232,7 @@ TEST_F(SoftTest, PixelDoubleFillsTheSurfaceFromAHalfSizeView) {
 }
 
 TEST_F(SoftTest, PixelDoubleOfALargerViewDoublesItsTopLeftQuarter) {
-    raster_->SetViewport(0, 0, 640, 480);
+    raster_->SetViewport(Rect::FromSize(0, 0, 640, 480));
     raster_->SetPixelDouble(1);
     raster_->BackBuffer()[5] = 0x7777;
     raster_->BackBuffer()[320] = 0x1111;
@@ -246,7 +246,7 @@ TEST_F(SoftTest, PixelDoubleOfALargerViewDoublesItsTopLeftQuarter) {
 TEST_F(SoftTest, LockFailureLeavesTheSurfaceAlone) {
     back_.lockResults = {static_cast<plat::HRESULT>(0x8007000Eu)};
     std::fill(back_.pixels.begin(), back_.pixels.end(), 0x4321);
-    raster_->SetViewport(0, 40, 640, 400);
+    raster_->SetViewport(Rect::FromSize(0, 40, 640, 400));
     EXPECT_EQ(raster_->DrawPolygons(list_), kRasterLockFailed);
     EXPECT_EQ(raster_->LastStatus(), kRasterLockFailed);
     for (uint16_t p : back_.pixels)
@@ -301,7 +301,7 @@ TEST_F(SoftTest, PumpRunsBeforeEvery300thPolygonAndCanAbandonTheFrame) {
 }
 
 TEST_F(SoftTest, ViewportIsHeldInsideTheFrameBuffer) {
-    raster_->SetViewport(-10, 500, 900, 400);
+    raster_->SetViewport(Rect::FromSize(-10, 500, 900, 400));
     EXPECT_EQ(raster_->View().left, 0);
     EXPECT_EQ(raster_->View().top, 500);
     EXPECT_EQ(raster_->View().right, kSoftBufferWidth - 1);
@@ -310,7 +310,7 @@ TEST_F(SoftTest, ViewportIsHeldInsideTheFrameBuffer) {
 }
 
 TEST_F(SoftTest, DrawNumberWritesFiveBySevenDigitsOverAClearedBox) {
-    raster_->SetViewport(10, 20, 100, 100);
+    raster_->SetViewport(Rect::FromSize(10, 20, 100, 100));
     uint16_t* b = raster_->BackBuffer();
     auto at = [&](int x, int y) { return b[(20 + y) * kSoftBufferWidth + 10 + x]; };
     for (int x = 0; x < 21; ++x)
@@ -348,13 +348,13 @@ protected:
 
 TEST_F(SoftLargeTest, AnEightHundredBySixHundredViewIsDrawnWhole) {
     LoadTextures({RedRampImage(16, 16)});
-    raster_->SetViewport(0, 0, 800, 600);
+    raster_->SetViewport(Rect::FromSize(0, 0, 800, 600));
     Add({{0, 0, 0, 0}, {800, 0, 1, 0}, {800, 600, 1, 1}, {0, 600, 0, 1}});
     ASSERT_EQ(raster_->DrawPolygons(list_), 0);
     EXPECT_EQ(back_.At(799, 599) >> 10, 1);
     EXPECT_EQ(back_.At(0, 0) >> 10, 1);
     // A smaller view leaves border tiles all round, the last row of tiles cut by the surface.
-    raster_->SetViewport(80, 60, 640, 480);
+    raster_->SetViewport(Rect::FromSize(80, 60, 640, 480));
     ASSERT_EQ(raster_->DrawPolygons(list_), 0);
     std::vector<uint16_t> tile(32 * 32);
     FillBorderTile555(reinterpret_cast<uint8_t*>(tile.data()), 64);

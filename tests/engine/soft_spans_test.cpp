@@ -69,7 +69,7 @@ class SpanTest : public SoftTest {
 protected:
     void SetUp() override {
         LoadTextures({RedRampImage(16, 16)});
-        raster_->SetViewport(0, 0, 640, 480);
+        raster_->SetViewport(Rect::FromSize(0, 0, 640, 480));
     }
     std::vector<std::pair<int, int>> Draw() {
         EXPECT_EQ(raster_->DrawPolygons(list_), 0);
@@ -132,7 +132,7 @@ TEST_F(SpanTest, CollinearFirstVerticesTakeTheGradientsFromAnotherTriple) {
     EXPECT_EQ(raster_->DrawPolygons(list_), 0);
     const std::vector<uint16_t> five(raster_->BackBuffer(),
                                      raster_->BackBuffer() + kSoftBufferWidth * 64);
-    raster_->SetViewport(0, 0, 640, 480);
+    raster_->SetViewport(Rect::FromSize(0, 0, 640, 480));
     ClearList();
     Add({{0, 0, 0, 0}, {64, 0, 1, 0}, {64, 64, 1, 1}, {0, 64, 0, 1}});
     EXPECT_EQ(raster_->DrawPolygons(list_), 0);
@@ -208,7 +208,7 @@ TEST_F(GoldenFrameTest, BoxRoomFramesThroughTheCamera) {
         const int32_t visible = world_->CollectVisiblePolygons(x, y, z, camera.WorldPlanes());
         camera.TransformAndClipSoftware(VisibleGeometry::Of(world_->Bsp()), visible,
                                         world_->VisiblePolygons().data());
-        raster_->SetViewport(0, 0, 640, 480);
+        raster_->SetViewport(Rect::FromSize(0, 0, 640, 480));
         ASSERT_EQ(raster_->BeginFrame(), 0);
         ASSERT_EQ(raster_->DrawPolygons(camera.List()), 0);
         ASSERT_GE(camera.List().polygonCount, 1);

@@ -555,4 +555,34 @@ TEST_F(ViewerMotionTest, TheCollisionSetFollowsTheLowerLimit) {
     EXPECT_NEAR(CameraPosition().z, 2 - 0.604f, 1e-4);
 }
 
+// The levelling rules alone, without an engine view.
+TEST(ViewerMotionRules, LevellingDirectionArrivalAndRate) {
+    struct Case {
+        float difference;
+        int direction;
+        bool arrivedRaising;
+        bool arrivedLowering;
+        float rate;  // at speed 8 with a slow zone of 10
+    };
+    for (const Case& c :
+         {Case{25, 1, false, true, 8}, Case{9.5f, 1, false, true, 4}, Case{0, 0, true, true, 4},
+          Case{-9.5f, -1, true, false, -4}, Case{-10, -1, true, false, -8}}) {
+        EXPECT_EQ(LevellingDirection(c.difference), c.direction) << c.difference;
+        EXPECT_EQ(LevellingArrived(1, c.difference), c.arrivedRaising) << c.difference;
+        EXPECT_EQ(LevellingArrived(-1, c.difference), c.arrivedLowering) << c.difference;
+        EXPECT_FLOAT_EQ(LevellingRate(8, c.difference, 10), c.rate) << c.difference;
+    }
+    EXPECT_FALSE(LevellingArrived(0, 0));
+}
+
+TEST(ViewerMotionRules, SpeedsAreCappedAtThreeTimesTheFastestPreset) {
+    MotionRates speeds{100, 1, 1000, 150, 18};
+    CapSpeeds(speeds);
+    EXPECT_FLOAT_EQ(speeds.move, 36);
+    EXPECT_FLOAT_EQ(speeds.slide, 1);
+    EXPECT_FLOAT_EQ(speeds.look, 150);
+    EXPECT_FLOAT_EQ(speeds.turn, 150);
+    EXPECT_FLOAT_EQ(speeds.rise, 18);
+}
+
 }  // namespace

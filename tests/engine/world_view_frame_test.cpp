@@ -72,7 +72,7 @@ protected:
         viewInstall_.emplace(pgWorldView, &view_);
         ResetFrameTiming();
         view_.AttachRasterizer(raster_.get(), 1);
-        view_.SetViewport(0, 0, 480, 640);
+        view_.SetViewport(Rect::FromSize(0, 0, 640, 480));
         testkit::WorldFiles room = testkit::MakeBoxRoom();
         room.map->images = {SolidImage(64, 64, 1)};
         enginetest::PutWorld(drive_, room, "", "ROOM");

@@ -58,6 +58,7 @@ public:
     }
     void SetScanlineMode(int32_t on) override { scanlineMode_ = on; }
     void SetPixelDouble(int32_t on) override { pixelDouble_ = on; }
+    void SetViewport(const Rect& view) override { viewport = view; }
     void SetFree(uint32_t free) { textureMemoryFree_ = free; }
 
     int32_t bits = 8;
@@ -67,6 +68,7 @@ public:
     int loads = 0;
     std::deque<int32_t> results;
     std::vector<std::string> log;
+    Rect viewport = Rect::Empty();
 };
 
 class RecordingProgress final : public LoadProgress {
@@ -334,11 +336,39 @@ TEST_F(WorldViewTest, StatisticsLinesWhenAsked) {
     EXPECT_EQ(host_.overlay.size(), 5u);
 }
 
+// The view rectangle reaches the camera and from it the rasterizer; pixel doubling draws a
+// half-size image centred in the rectangle.
+TEST_F(WorldViewTest, TheViewportReachesTheCameraAndTheRasterizer) {
+    struct Case {
+        int swMode;
+        Rect rasterized;
+        int32_t pixelDouble;
+        int32_t scanline;
+    };
+    for (const Case& c :
+         {Case{0, Rect(80, 60, 719, 539, 0), 0, 0}, Case{1, Rect(80, 60, 719, 539, 0), 0, 1},
+          Case{2, Rect(240, 180, 558, 418, 0), 1, 0}}) {
+        GameSettings settings("test.ini");
+        settings.rastSwMode = c.swMode;
+        testkit::ScopedInstall<GameSettings> install(pgUserSettings, &settings);
+        RecordingRasterizer raster;
+        (void)view_.AttachRasterizer(&raster, 1);
+        EXPECT_EQ(view_.SetViewport(Rect::FromSize(80, 60, 640, 480)), 0);
+        EXPECT_EQ(raster.viewport, c.rasterized) << c.swMode;
+        EXPECT_EQ(raster.PixelDouble(), c.pixelDouble) << c.swMode;
+        EXPECT_EQ(raster.ScanlineMode(), c.scanline) << c.swMode;
+        int32_t left, top, width, height;
+        view_.GetCamera().GetViewRect(&left, &top, &width, &height);
+        EXPECT_EQ(Rect::FromSize(left, top, width, height), c.rasterized) << c.swMode;
+        (void)view_.AttachRasterizer(nullptr, 0);
+    }
+}
+
 TEST_F(WorldViewTest, PickingPointsInsideTheViewNearestFirst) {
     view_.AttachRasterizer(&fake_, 3);
     PutRoom(1);
     ASSERT_EQ(view_.LoadWorld("ROOM", 3, 6), 0);
-    view_.SetViewport(0, 0, 480, 640);
+    view_.SetViewport(Rect::FromSize(0, 0, 640, 480));
     DisplayList& list = view_.GetCamera().List();
     list.Clear();
     std::vector<WorldPolygon> polygons(2);
@@ -382,7 +412,7 @@ TEST_F(WorldViewTest, AKeyedTexelPicksThePolygonBehind) {
     driver.direct3d.textureFormats = {plat::Direct3DConfig::RgbFormat(16, 0xF800, 0x07E0, 0x001F)};
     Start(kDeviceAgp, driver);
     view_.AttachRasterizer(raster_.get(), 1);
-    view_.SetViewport(0, 0, 480, 640);
+    view_.SetViewport(Rect::FromSize(0, 0, 640, 480));
     testkit::MapImage keyed = SolidImage(16, 16, 1, kImageColourKeyed);
     keyed.palette[0] = 255;  // entry 0 magenta: the key colour
     keyed.palette[1] = 0;
@@ -428,7 +458,7 @@ TEST_F(WorldViewTest, AKeyedTexelPicksThePolygonBehind) {
 TEST_F(WorldViewTest, TheBoxRoomLoadsDrawsAndPicksOnTheDevice) {
     Start(kDeviceAgp);
     view_.AttachRasterizer(raster_.get(), 1);
-    view_.SetViewport(0, 0, 480, 640);
+    view_.SetViewport(Rect::FromSize(0, 0, 640, 480));
     PutRoom(1, 64);
     ASSERT_EQ(view_.LoadWorld("ROOM", 3, 6), 0);
     view_.GetCamera().ResetToPosition(0, 0, 0);
@@ -486,7 +516,7 @@ TEST_F(WorldViewTest, BothRasterModesDrawADamagedRoomAlike) {
                 gnRasterMode = 3;
                 view_.AttachRasterizer(soft.get(), 3);
             }
-            view_.SetViewport(0, 0, 480, 640);
+            view_.SetViewport(Rect::FromSize(0, 0, 640, 480));
             gnDebugLevel = 1;
             plat::ScopedDebugCapture debug;
             ASSERT_EQ(view_.LoadWorld("ROOM", 3, 6), 0) << mode;
@@ -514,7 +544,7 @@ TEST_F(WorldViewTest, BothRasterModesDrawADamagedRoomAlike) {
 TEST_F(WorldViewTest, DeviceFramesDrawTheViewsEdgePixels) {
     Start(kDeviceAgp);
     view_.AttachRasterizer(raster_.get(), 1);
-    view_.SetViewport(0, 0, 480, 640);
+    view_.SetViewport(Rect::FromSize(0, 0, 640, 480));
     PutRoom(1, 64);
     ASSERT_EQ(view_.LoadWorld("ROOM", 3, 6), 0);
     auto* front = plat::AsDisplaySurface(video_->primarySurface);

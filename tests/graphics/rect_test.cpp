@@ -34,4 +34,22 @@ TEST(RectTest, IntersectAndUnion) {
     EXPECT_EQ(Rect(0, 0, 9, 9, 0).Union(5, -3, 20, 4), Rect(0, -3, 20, 9, 0));
 }
 
+TEST(RectTest, FromSizeKeepsBothEdgesInside) {
+    struct Case {
+        int32_t x, y, width, height;
+        Rect want;
+    } cases[] = {
+        {80, 60, 640, 480, {80, 60, 719, 539, 0}},
+        {-10, 500, 900, 400, {-10, 500, 889, 899, 0}},
+        {3, 4, 1, 1, {3, 4, 3, 4, 0}},
+        {3, 4, 0, 0, {3, 4, 2, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        const Rect r = Rect::FromSize(c.x, c.y, c.width, c.height);
+        EXPECT_EQ(r, c.want);
+        EXPECT_EQ(r.Width(), c.width);
+        EXPECT_EQ(r.Height(), c.height);
+    }
+}
+
 }  // namespace

@@ -34,7 +34,7 @@ void GameScreen::EnterPlayMode() {
     }
     EndMouseLook(0);
     for (SlidePanel* panel : playPanels)
-        panel->ShowAndEnable();
+        panel->ShowAndEnable(0);
 }
 
 void GameScreen::EnterMenuMode() {

@@ -72,7 +72,8 @@ void EndGame() {
         pgScriptVM->runRequest = 0;
     }
     if (pgGameScreen != nullptr) pgGameScreen->GetResponseMenu()->Clear();
-    HeldItemCursor::held = 0;
+    // The screen under the item is stale once the game is gone: nothing is put back.
+    HeldItemCursor::drawn = 0;
     HeldItemCursor::Drop();
     if (pgGameScreen != nullptr) {
         pgGameScreen->GetInventoryPanel()->HideAndDisable(0);

@@ -31,6 +31,7 @@
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
 #include "interface/game_screen.h"
+#include "interface/held_item_cursor.h"
 #include "interface/logo_movie.h"
 #include "interface/travel_strip.h"
 #include "media/avi_text.h"
@@ -285,6 +286,7 @@ int StartUp(StartupParams& params, plat::HINSTANCE instance, int show, int& exit
     pgRes = new Resource32(plat::GetModuleHandle(nullptr));
     pgWinMan = new WinMan(screen.release(), pgDDVideo);
     gnMsPerRefresh = MeasureRefreshPeriod();
+    HeldItemCursor::refreshMs = gnMsPerRefresh;
     if (!LoadFontsAndColors()) DebugPrint(1, "Start-up: interface fonts not loaded\n");
     pgHelp = new HelpSystem("DakHelp.CMD");
     ComputeColorKey();

@@ -8,6 +8,7 @@
 #include "core/not_built.h"
 #include "engine/world.h"
 #include "interface/game_screen.h"
+#include "interface/held_item_cursor.h"
 #include "interface/progress_dlg.h"
 #include "media/sound_3d.h"
 #include "platform/message_box.h"
@@ -90,6 +91,10 @@ void AppWorldViewHost::LoadTimeMessage(uint32_t ms) {
 
 void AppWorldViewHost::FreeSounds() {
     if (pgSound3D != nullptr) pgSound3D->FreeAll();
+}
+
+void AppWorldViewHost::RedrawHeldItem() {
+    HeldItemCursor::Redraw();
 }
 
 void AppWorldViewHost::UpdateListener(const float position[3], const float front[3],

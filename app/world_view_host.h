@@ -19,6 +19,7 @@ public:
     void FlushInput() override;
     void LoadTimeMessage(uint32_t ms) override;
     void FreeSounds() override;
+    void RedrawHeldItem() override;
     void UpdateListener(const float position[3], const float front[3], const float up[3],
                         World* world) override;
 };

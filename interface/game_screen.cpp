@@ -1,7 +1,5 @@
 #include "interface/game_screen.h"
 
-#include "interface/held_item_cursor.h"
-
 #include "core/not_built.h"
 #include "engine/world_view.h"
 #include "game/game_state.h"
@@ -34,7 +32,7 @@ void GameScreen::EnterPlayMode() {
     }
     EndMouseLook(0);
     for (SlidePanel* panel : playPanels)
-        panel->ShowAndEnable();
+        panel->ShowAndEnable(0);
 }
 
 void GameScreen::EnterMenuMode() {
@@ -57,9 +55,4 @@ void TravelPanel::RunTravel(int /*n*/) {
 void MovePanel::StopMotion() {
     NotBuiltYet("movement panel");
     if (pgWorldView != nullptr) pgWorldView->StopMotion();
-}
-
-void HeldItemCursor::Drop() {
-    held = 0;
-    heldItem = -1;
 }

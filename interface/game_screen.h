@@ -43,7 +43,7 @@ private:
     std::unique_ptr<CaptionBox> captionBox_;
     ResponseMenu responseMenu_;
     TravelPanel travelPanel_;
-    SlidePanel inventoryPanel_;
+    SlidePanel inventoryPanel_{nullptr, SlidePanel::kDockRight, "inv.gif", 0, 0, 0};
     MovePanel movePanel_;
     NotebookPanel notebookPanel_;
 };

@@ -6,7 +6,8 @@
 
 class MovePanel : public SlidePanel {
 public:
-    virtual ~MovePanel() = default;
+    MovePanel() : SlidePanel(nullptr, kDockBottom, "vpanel.gif", 0, 0, 0) {}
+    ~MovePanel() override = default;
     // Ends a drag of the panel and stops the viewer's motion.
     virtual void StopMotion();
 };

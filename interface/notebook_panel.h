@@ -6,7 +6,8 @@
 
 class NotebookPanel : public SlidePanel {
 public:
-    virtual ~NotebookPanel() = default;
+    NotebookPanel() : SlidePanel(nullptr, kDockBottom, "notebook.gif", 0, 0, 0) {}
+    ~NotebookPanel() override = default;
     // Redraws the entries, rebuilding them from the notes first when 'rebuild' is set.
     virtual void DrawEntries(int rebuild);
 };

@@ -31,7 +31,7 @@ void OpChoice(ScriptVM& vm) {
     vm.SetResumePoint(vm.Pc());
     if (pgGameScreen && vm.choicesInNotebook) {
         pgGameScreen->GetNotebookPanel()->DrawEntries(1);
-        pgGameScreen->GetNotebookPanel()->Open(0, 1);
+        pgGameScreen->GetNotebookPanel()->Open(1, 0);
     } else if (menu) {
         menu->PlaceAndShow();
     }

@@ -107,13 +107,13 @@ void OpTravelPanel(ScriptVM& vm) {
         if (gGameState.Byte(kSceneActiveOffset) == 0) {
             if (pgWorldView) pgWorldView->RenderFrame(nullptr, nullptr);
             EndMouseLookAndMotion(0);
-            pgGameScreen->GetMovePanel()->ShowAndEnable();
-            pgGameScreen->GetInventoryPanel()->ShowAndEnable();
-            travel->ShowAndEnable();
+            pgGameScreen->GetMovePanel()->ShowAndEnable(0);
+            pgGameScreen->GetInventoryPanel()->ShowAndEnable(0);
+            travel->ShowAndEnable(0);
         }
         if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
         travel->openedByScript = 1;
-        travel->ShowAndEnable();
+        travel->ShowAndEnable(0);
         travel->SetSaveUnder(true);
         if (pgTravelStrip) pgTravelStrip->Refresh(0, -1);
         travel->Open(1, 1);

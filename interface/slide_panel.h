@@ -1,39 +1,142 @@
-// A sliding panel of the game screen, as the game core uses it so far: its state, and whether
-// it is hidden and enabled.
+// A panel of the game screen docked to one screen edge: closed, it is a one- or two-pixel line
+// along the edge; when the pointer pushes against the edge a small tab shows, and after a short
+// hover (or at once on a click) the panel's picture slides in; it slides out again, optionally
+// leaving a strip visible (peek mode). The base keeps the geometry, the states, the hover and
+// auto-close timers, the slide animation and the drawing by state; derived panels compose the
+// picture, place their buttons and decide in their hit test when to hover, open and close.
+//
+// The saved background is the window's save-under picture, always taken under the open
+// rectangle; the save-under flag says whether the panel keeps one.
 #pragma once
 
-class SlidePanel {
+#include <memory>
+
+#include "graphics/canvas.h"
+#include "graphics/rect.h"
+#include "windows/window.h"
+
+class SlidePanel : public Window {
 public:
+    // Dock edges.
+    static constexpr int kDockBottom = 0;
+    static constexpr int kDockRight = 1;
+    static constexpr int kDockLeft = 2;
+    static constexpr int kDockTop = 4;
+
+    // States.
+    static constexpr int kConstructing = 0;
+    static constexpr int kClosed = 2;
+    static constexpr int kHover = 3;
+    static constexpr int kOpening = 4;
     static constexpr int kOpen = 5;
-    static constexpr int kLockedOpen = 6;
+    static constexpr int kLockedOpen = 6;  // Open and Close refuse; the owners lock and unlock
+    static constexpr int kAutoClosePending = 7;
+    static constexpr int kClosing = 8;
+    static constexpr int kPeeking = 9;
+
+    // Window-system timers, asked for at 100 ms (one tick), and their countdowns in ticks.
+    static constexpr int kHoverTimer = 2560;
+    static constexpr int kAutoCloseTimer = 2561;
+    static constexpr int kHoverTicks = 4;
+    static constexpr int kAutoCloseTicks = 2;
+    static constexpr int kTimerMs = 100;
+    // Each animation step lasts at least this long.
+    static constexpr int kStepMs = 10;
+
+    // The picture is a plain file (or a member of the main picture library) named 'picture';
+    // the two integers are not used.
+    SlidePanel(Window* parent, int dock, const char* picture, int, int, int saveUnder);
+    ~SlidePanel() override;
+
+    void OnLBDown(int, int) override {}
+    void OnLBUp(int, int) override {}
+    void OnMouseMove(int, int) override {}
+    int OnHitTest(int x, int y) override;
+    void OnRefresh(int repaint) override;
+    void OnTimer(int id) override;
+
+    // The hooks derived panels override.
+    // Chooses or composes the picture that slides in; the base slides its background picture.
+    virtual void PreparePicture();
+    virtual void SlideIn(int animate);
+    virtual void OnOpened() {}
+    virtual void OnPeek() {}
+    virtual void SlideOut(int animate);
+    virtual void OnClosing() {}
+    virtual void OnClosed() {}
+    virtual void ComputeRects();
+    // Children take hits again / let them pass to the panel (style 0x80).
+    virtual void EnableItems();
+    virtual void DisableItems();
+    virtual void SpareHook(int) {}
+
+    // Refused in states 0, 5 and 6.
+    void Open(int enableItems, int animate);
+    // Only in states 5 and 7.
+    void Close(int animate);
+    void BeginHover();
+    void EndHover(int restore);
+    void StartAutoClose();
+    void CancelAutoClose();
+    void SetPeekMode(int on);
+    void SetPeekSize(int n);
+    void HideAndDisable(int restore);
+    void ShowAndEnable(int repaint);
+    // A fresh copy of the screen under the window becomes the saved background.
+    void GrabBackground();
+    // Handed to WorldView::RenderFrame while sliding out: the background under the panel is
+    // taken from the frame just drawn. 1, or 0 without a panel.
+    static int RenderCallback(void* panel);
 
     int State() const { return state_; }
+    // The owners lock (5 to 6) and unlock (6 to 5) an open panel.
     void SetState(int state) { state_ = state; }
-    // Opens the panel unless its state is 0, open or locked open; afterwards it is open.
-    void Open(int /*animate*/, int /*enableItems*/) {
-        if (state_ != 0 && state_ != kOpen && state_ != kLockedOpen) state_ = kOpen;
-    }
     bool Shown() const { return state_ == kOpen || state_ == kLockedOpen; }
-    // Hidden and disabled; with 'restore' the screen under it comes back once drawing exists.
-    void HideAndDisable(int /*restore*/) {
-        hidden_ = true;
-        enabled_ = false;
-    }
-    void ShowAndEnable() {
-        hidden_ = false;
-        enabled_ = true;
-    }
-    void Disable() { enabled_ = false; }
-    // Whether the panel keeps the screen under it while it shows; scenes switch it off while
-    // they load.
-    void SetSaveUnder(bool on) { saveUnder_ = on; }
-    bool SaveUnder() const { return saveUnder_; }
-    bool Hidden() const { return hidden_; }
-    bool Enabled() const { return enabled_; }
+    bool Hidden() const { return IsHidden() != 0; }
+    bool Enabled() const { return IsEnabled() != 0; }
+    // The save-under flag; switching it off keeps a picture already saved.
+    void SetSaveUnder(bool on) { restore_ = on ? 1 : 0; }
+    int Dock() const { return dock_; }
+    int PeekMode() const { return peekMode_; }
+    int PeekSize() const { return peekSize_; }
+    int PointerInside() const { return pointerInside_; }
+    int Countdown() const { return countdown_; }
+    const Rect& ClosedRect() const { return closed_; }
+    const Rect& HoverRect() const { return hover_; }
+    const Rect& PeekRect() const { return peek_; }
+    const Rect& OpenRect() const { return open_; }
+    Canvas* Background() const { return background_.get(); }
+    Canvas* Picture() const { return picture_; }
 
 protected:
-    int state_ = 1;
-    bool hidden_ = false;
-    bool enabled_ = true;
-    bool saveUnder_ = true;
+    // The window's rectangle, without hiding or repainting anything.
+    void PlaceWindow(const Rect& r) { WindowRect(r); }
+    // Right and bottom edges of the root window (inclusive).
+    static int RootRight();
+    static int RootBottom();
+    // The part of the current picture that shows at depth v, drawn on 'target' whose top-left is
+    // at screen (originX, originY).
+    void DrawInner(Canvas* target, int originX, int originY, int v);
+    // The strip of peek mode at its place on the screen.
+    void DrawPeekStrip(Canvas* screen);
+    // The saved background goes back to the screen at the open rectangle and is freed.
+    void RestoreBackground();
+    void FreeBackground() { saveUnder_.reset(); }
+    // The depth of a whole slide: the background picture's width or height.
+    int SlideDepth() const;
+    bool SideDock() const { return dock_ == kDockLeft || dock_ == kDockRight; }
+
+    std::unique_ptr<Canvas> background_;
+    Canvas* picture_ = nullptr;
+    int dock_ = kDockBottom;
+    int state_ = kConstructing;
+    int peekMode_ = 0;
+    int pointerInside_ = 0;
+    int peekSize_ = 0;
+    Rect closed_;
+    Rect hover_;
+    Rect peek_;
+    Rect open_;
+    int steps_ = 20;
+    int countdown_ = 0;
 };

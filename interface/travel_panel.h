@@ -6,9 +6,11 @@
 
 class TravelPanel : public SlidePanel {
 public:
-    virtual ~TravelPanel() = default;
+    TravelPanel() : SlidePanel(nullptr, kDockLeft, "trav.gif", 0, 0, 0) {}
+    ~TravelPanel() override = default;
     // Modal travel: the panel opened locked until a destination is chosen or it is closed.
     virtual void RunTravel(int n);
+    // Modal travel is running.
     int busy = 0;
     int openedByScript = 0;
 };

@@ -763,6 +763,13 @@ TEST_F(ScriptMediaTest, RecordsThatDoNotFitTheBlockAreDropped) {
 TEST_F(ScriptMediaTest, TimedTextStepsOnTheVirtualClockThenHoldsNineSeconds) {
     Run(R"(TT_ADD 2 0 "Hello"
 TT_ADD 0 30 "World")");
+    const auto rootChildren = [this] {
+        std::vector<Window*> children;
+        for (Window* w = winMan_->Root()->FirstChild(); w != nullptr; w = w->NextSibling())
+            children.push_back(w);
+        return children;
+    };
+    const std::vector<Window*> before = rootChildren();
     const uint32_t start = Clock().Peek();
     Run("TT_PLAY\nSETB 50 1");
     EXPECT_EQ(gGameState.GetByteVar(50), 1);
@@ -780,8 +787,8 @@ TT_ADD 0 30 "World")");
     EXPECT_EQ(TimedTextBlock(), nullptr);
     EXPECT_EQ(TimedTextLargestStart(), 0);
     EXPECT_EQ(TimedTextCaptions().format, 0);
-    for (Window* w = winMan_->Root()->FirstChild(); w != nullptr; w = w->NextSibling())
-        EXPECT_NE(w->GetID(), 0) << "no timed-text window is left";
+    // The screen's panels are windows of the root too: exactly those of before are left.
+    EXPECT_EQ(rootChildren(), before) << "no timed-text window is left";
 
     // A later block starts afresh.
     host_.waits.clear();

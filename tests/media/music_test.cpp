@@ -15,8 +15,11 @@
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/runtime_random.h"
+#include "media/background_pause.h"
+#include "media/sound_3d.h"
 #include "platform/code_library.h"
 #include "platform/midi_library.h"
+#include "sound_fixture.h"
 #include "testkit/library_writer.h"
 #include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
@@ -581,6 +584,101 @@ TEST_F(MusicTest, PauseResumeStopAndReload) {
     EXPECT_EQ(fake.song, "song one");
     EXPECT_EQ(gMusicSongLoaded, 1);
     EXPECT_EQ(ResetMusicSong(), 0u);
+}
+
+// The background pause over the MIDI double and a sound manager with one looping sound playing.
+class BackgroundPauseTest : public MusicTest {
+protected:
+    void SetUp() override {
+        MusicTest::SetUp();
+        plat::ClearSoundRuntimeRecord();
+        sound_.emplace(3, soundtest::Manual());
+        installSound_.emplace(pgSound3D, &*sound_);
+        channel_ = sound_->LoadSound(tone_.source, -1, -1);
+        ASSERT_EQ(channel_, 0);
+        sound_->Play(channel_);
+    }
+    void TearDown() override {
+        ClearBackgroundPause();
+        installSound_.reset();
+        sound_.reset();
+        MusicTest::TearDown();
+    }
+    int SoundState() const { return sound_->GetState(channel_); }
+
+    soundtest::OwnedSound<> tone_{4096 * 3};
+    std::optional<Sound3D> sound_;
+    std::optional<testkit::ScopedInstall<Sound3D>> installSound_;
+    int channel_ = -1;
+};
+
+TEST_F(BackgroundPauseTest, NestedPausesHoldUntilTheLastResumeWhichRestartsTheTheme) {
+    Playing();
+    PauseBackground();
+    EXPECT_EQ(SoundState(), kSoundPaused);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"SongDone", "StopSong", "UnInitSong"}));
+    fake.calls.clear();
+    PauseBackground();
+    ResumeBackground();
+    EXPECT_EQ(SoundState(), kSoundPaused);
+    EXPECT_TRUE(fake.calls.empty());
+
+    gMusicPosition = 23;
+    ResumeBackground();
+    EXPECT_EQ(SoundState(), kSoundPlaying);
+    EXPECT_EQ(fake.Count("InitSong"), 1);
+    EXPECT_EQ(fake.calls.back(), "StartSong");
+    EXPECT_EQ(fake.song, "song one");
+    EXPECT_EQ(gMusicPosition, 0);  // from the start of its first segment
+}
+
+TEST_F(BackgroundPauseTest, ResumeOrClearWithoutAPauseDoesNothing) {
+    Playing();
+    ResumeBackground();
+    ClearBackgroundPause();
+    EXPECT_EQ(SoundState(), kSoundPlaying);
+    EXPECT_TRUE(fake.calls.empty());
+    // And a pause opened afterwards is a first one.
+    PauseBackground();
+    EXPECT_EQ(SoundState(), kSoundPaused);
+    ResumeBackground();
+    EXPECT_EQ(SoundState(), kSoundPlaying);
+}
+
+TEST_F(BackgroundPauseTest, APauseWhileNoSongPlaysResumesTheSoundsOnly) {
+    Playing();
+    fake.songDone = 1;
+    PauseBackground();
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"SongDone"}));
+    ResumeBackground();
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"SongDone"}));
+    EXPECT_EQ(SoundState(), kSoundPlaying);
+}
+
+TEST_F(BackgroundPauseTest, ClearingFreesTheSoundsAndResumesNothing) {
+    Playing();
+    PauseBackground();
+    PauseBackground();
+    fake.calls.clear();
+    ClearBackgroundPause();
+    EXPECT_EQ(SoundState(), kSoundFree);
+    ResumeBackground();
+    EXPECT_TRUE(fake.calls.empty());
+    // The flag went with the count: a pause over a finished song restarts nothing.
+    fake.songDone = 1;
+    PauseBackground();
+    ResumeBackground();
+    EXPECT_EQ(fake.Count("StartSong"), 0);
+}
+
+TEST_F(BackgroundPauseTest, WithoutASoundManagerOnlyTheMusicPauses) {
+    Playing();
+    installSound_.reset();
+    PauseBackground();
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"SongDone", "StopSong", "UnInitSong"}));
+    ResumeBackground();
+    EXPECT_EQ(fake.calls.back(), "StartSong");
+    EXPECT_EQ(SoundState(), kSoundPlaying);
 }
 
 }  // namespace

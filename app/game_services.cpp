@@ -22,8 +22,10 @@
 #include "interface/game_screen.h"
 #include "interface/script_choices.h"
 #include "interface/travel_strip.h"
+#include "media/background_pause.h"
 #include "media/movie_player.h"
 #include "media/script_media_ops.h"
+#include "menus/help_system.h"
 #include "platform/process.h"
 #include "puzzles/special_screen_table.h"
 #include "windows/mouse_man.h"
@@ -164,6 +166,9 @@ void RegisterUpperLayers() {
     RegisterWorldScriptHandlers();
     RegisterMediaScriptHandlers();
     RegisterSpecialScreens();
+    // Help silences the room while it is open.
+    static const HelpSystemCalls helpCalls{PauseBackground, ResumeBackground};
+    SetHelpSystemCalls(&helpCalls);
 }
 
 }  // namespace

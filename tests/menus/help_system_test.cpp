@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../windows/dialog_fixture.h"
 #include "core/file_manager.h"
+#include "core/game_settings.h"
 #include "core/program_resources.h"
 #include "menus/help_dialogs.h"
 #include "menus/help_text_list.h"
@@ -18,6 +22,7 @@
 #include "testkit/temp_drive.h"
 #include "windows/entry.h"
 #include "windows/list_box.h"
+#include "windows/msg_box.h"
 #include "windows/resource32.h"
 
 namespace {
@@ -259,6 +264,124 @@ TEST_F(HelpDialogTest, HistoryListsTitlesAtThePositionAndClears) {
     EXPECT_EQ(help_.HistoryCount(), 0);
     EXPECT_EQ(list->GetCount(), 0);
     EXPECT_FALSE(history.IsEnded());
+}
+
+int gPauses = 0;
+int gResumes = 0;
+
+// A full showing over a missing or damaged file: the box belongs to the caller, is titled 15000
+// and says 15001 (no usable file) or 15002 (no such topic), OK alone; the file is closed, the
+// background resumed as often as it was paused, and the caller has the focus back.
+TEST_F(HelpDialogTest, AFailedShowingExplainsItselfInABoxOverTheCaller) {
+    static const HelpSystemCalls calls{[] { ++gPauses; }, [] { ++gResumes; }};
+    SetHelpSystemCalls(&calls);
+    std::vector<uint8_t> good = testkit::WriteHelpFile({{30, {"Contents", "text", 1}}});
+    std::vector<uint8_t> hugeCount = good;
+    hugeCount[kHelpCountOffset + 3] = 0x7F;
+    std::vector<uint8_t> cutHead = good;
+    cutHead.resize(kHelpHeaderSize + 4 * 31 + 100);
+    const char* const noFile =
+        "The help file could not be found.  Please re-install Dak Corvax: Wardhall.";
+    const char* const noTopic = "The requested topic was not found in the help file.";
+    struct Case {
+        const char* name;
+        std::optional<std::vector<uint8_t>> file;  // none: missing
+        int topic;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing file", std::nullopt, 30, noFile},
+        {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 100), 30, noFile},
+        {"count beyond the file", hugeCount, 30, noFile},
+        {"negative table entry", good, 29, noTopic},
+        {"beyond the table", good, 31, noTopic},
+        {"head cut short", cutHead, 30, noTopic},
+    };
+    auto* caller =
+        new Window(static_cast<const char*>(nullptr), 0, 0, 50, 50, nullptr, 5, kStyleTabStop);
+    caller->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file) {
+            drive_->Put("BROKEN.CMD", AsText(*c.file));
+        } else {
+            std::filesystem::remove(drive_->Host("BROKEN.CMD"));
+        }
+        HelpSystem broken("C:\\BROKEN.CMD");
+        gPauses = gResumes = 0;
+        caller->SetFocus();
+        bool boxSeen = false;
+        Step([&] {
+            Window* box = pgWinMan->FocusCapture();
+            ASSERT_NE(box, nullptr);
+            ASSERT_EQ(box->Type(), kTypeMsgBox);
+            boxSeen = true;
+            EXPECT_STREQ(box->GetText(), "Help (F1)");
+            Window* text = static_cast<Dialog*>(box)->GetDlgItem(kIdStatic);
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text->GetText(), c.message);
+            EXPECT_NE(static_cast<Dialog*>(box)->GetDlgItem(kIdOK), nullptr);
+            EXPECT_EQ(static_cast<Dialog*>(box)->GetDlgItem(kIdCancel), nullptr);
+            EXPECT_EQ(gPauses, 1);
+            EXPECT_EQ(gResumes, 0);
+        });
+        Key(plat::WM_CHAR, 13);
+        EXPECT_EQ(broken.ShowHelpTopic(caller, c.topic), 0);
+        EXPECT_TRUE(boxSeen);
+        EXPECT_EQ(broken.IsOpen(), 0);
+        EXPECT_EQ(broken.HistoryCount(), 0);
+        EXPECT_EQ(gPauses, 1);
+        EXPECT_EQ(gResumes, 1);
+        EXPECT_EQ(pgWinMan->InFocus(), caller);
+    }
+    delete caller;
+    SetHelpSystemCalls(nullptr);
+}
+
+// The about box fills its two value fields from the default settings' version and build, each
+// at most the eight characters the settings hold (the arrays need not end in a zero).
+TEST_F(HelpDialogTest, TheAboutBoxShowsTheVersionAndBuildOfTheDefaultSettings) {
+    struct Case {
+        const char* version;
+        const char* build;
+        const char* shownVersion;
+        const char* shownBuild;
+    };
+    const Case cases[] = {
+        {"1.02", "415", "1.02", "415"},
+        {"12345678", "ABCDEFGH", "12345678", "ABCDEFGH"},  // full: no zero inside the arrays
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        GameSettings settings("Dak.ini");
+        std::memset(settings.version, 'x', sizeof settings.version);
+        std::memset(settings.build, 'y', sizeof settings.build);
+        std::memcpy(settings.version, c.version,
+                    std::min(sizeof settings.version, std::strlen(c.version) + 1));
+        std::memcpy(settings.build, c.build,
+                    std::min(sizeof settings.build, std::strlen(c.build) + 1));
+        testkit::ScopedInstall<GameSettings> install(pgDefaultSettings, &settings);
+        AboutDlg about;
+        (void)about.DoModeless(0);
+        ASSERT_TRUE(about.IsVisible());
+        EXPECT_STREQ(about.GetText(), "About");
+        EXPECT_STREQ(about.GetDlgItem(kAboutVersionId)->GetText(), c.shownVersion);
+        EXPECT_STREQ(about.GetDlgItem(kAboutBuildId)->GetText(), c.shownBuild);
+        // The fixed lines: the product's name, the labels and the two notices.
+        std::vector<std::string> fixed;
+        for (Window* w = about.FirstChild(); w != nullptr; w = w->NextSibling()) {
+            if (w->GetID() == kIdStatic && w->GetText() != nullptr)
+                fixed.emplace_back(w->GetText());
+        }
+        EXPECT_EQ(fixed, (std::vector<std::string>{
+                             "Dak Corvax: Wardhall", "Version:", "Build:",
+                             "A re-creation for Linux that reads the game's own data.",
+                             "Wardhall is free software."}));
+        about.OnCommand(about.GetDlgItem(kIdOK), 100);
+        EXPECT_TRUE(about.IsEnded());
+        EXPECT_EQ(about.GetResult(), 0);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "menus/help_dialogs.h"
 #include "menus/help_text_list.h"
 #include "testkit/help_file_writer.h"
+#include "testkit/sample_game.h"
 #include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
 #include "windows/entry.h"
@@ -122,6 +123,31 @@ TEST_F(HelpFileTest, DamagedFilesAreRefusedOrReadSafely) {
     ASSERT_EQ(help.Open(), 1);
     ASSERT_NE(help.ReadTopic(1), nullptr);
     EXPECT_EQ(std::strlen(help.TopicTitle()), 255u);
+}
+
+// The sample game's help file has every topic the screens ask for, and every link in it leads to
+// a topic that is there.
+TEST_F(HelpFileTest, TheSampleHelpHasEveryScreensTopicAndNoDeadLink) {
+    Put(testkit::SampleHelpFile());
+    HelpSystem help("C:\\DakHelp.CMD");
+    ASSERT_EQ(help.Open(), 1);
+    for (int topic : {30, 60, 80, 90, 100, 110, 150, 160, 190, 240, 270, 390, 710, 720, 730, 740})
+        EXPECT_NE(help.ReadTopic(topic), nullptr) << topic;
+    const auto width = [](const std::string& row) { return 5 * static_cast<int>(row.size()); };
+    int links = 0;
+    for (int topic = 0; topic < help.TopicCount(); ++topic) {
+        const char* text = help.ReadTopic(topic);
+        if (text == nullptr) continue;
+        const std::string copy = text;
+        for (const HelpRow& row : BuildHelpRows(copy.c_str(), 400, width)) {
+            if (row.data < 0) continue;
+            ++links;
+            char title[kHelpTitleSize];
+            EXPECT_EQ(help.ReadTopicTitle(row.data, title), 1) << topic << " -> " << row.data;
+        }
+    }
+    EXPECT_GT(links, 20);
+    help.Close();
 }
 
 TEST(HelpHistory, BackForwardInsertAndTheOldestDropping) {

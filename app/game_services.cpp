@@ -149,6 +149,10 @@ void AppGameHost::RunConfigScreen() {
     NotBuiltYet("configuration screen");
 }
 
+int AppGameHost::ShowHelpTopic(Window* caller, int topic) {
+    return pgHelp != nullptr ? pgHelp->ShowHelpTopic(caller, topic) : 0;
+}
+
 void AppGameHost::ShutdownAndExit(int code) {
     ShutdownGame();
     plat::ExitProcess(code);

@@ -27,8 +27,10 @@ TEST(HelpPause, AShowingPausesTheRoomsSoundsAndResumesThem) {
     ASSERT_EQ(sound.GetState(channel), kSoundPlaying);
     const size_t before = plat::SoundRuntimeLog().size();
 
-    HelpSystem help("C:\\NO_SUCH_HELP.CMD");  // missing: the failure path, no window needed
-    EXPECT_EQ(help.ShowHelpTopic(nullptr, kHelpContentsTopic), 0);
+    // Through the host, as the screens ask; the file is missing: the failure path, no window.
+    HelpSystem help("C:\\NO_SUCH_HELP.CMD");
+    testkit::ScopedInstall<HelpSystem> installHelp(pgHelp, &help);
+    EXPECT_EQ(Host().ShowHelpTopic(nullptr, kHelpContentsTopic), 0);
     EXPECT_EQ(sound.GetState(channel), kSoundPlaying);
     const std::vector<std::string> log = plat::SoundRuntimeLog();
     std::vector<std::string> since(log.begin() + static_cast<long>(before), log.end());

@@ -301,6 +301,9 @@ int gResumes = 0;
 TEST_F(HelpDialogTest, AFailedShowingExplainsItselfInABoxOverTheCaller) {
     static const HelpSystemCalls calls{[] { ++gPauses; }, [] { ++gResumes; }};
     SetHelpSystemCalls(&calls);
+    struct Unregister {
+        ~Unregister() { SetHelpSystemCalls(nullptr); }
+    } unregister;
     std::vector<uint8_t> good = testkit::WriteHelpFile({{30, {"Contents", "text", 1}}});
     std::vector<uint8_t> hugeCount = good;
     hugeCount[kHelpCountOffset + 3] = 0x7F;
@@ -361,7 +364,6 @@ TEST_F(HelpDialogTest, AFailedShowingExplainsItselfInABoxOverTheCaller) {
         EXPECT_EQ(pgWinMan->InFocus(), caller);
     }
     delete caller;
-    SetHelpSystemCalls(nullptr);
 }
 
 // The about box fills its two value fields from the default settings' version and build, each

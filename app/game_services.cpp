@@ -22,8 +22,10 @@
 #include "interface/game_screen.h"
 #include "interface/script_choices.h"
 #include "interface/travel_strip.h"
+#include "media/background_pause.h"
 #include "media/movie_player.h"
 #include "media/script_media_ops.h"
+#include "menus/help_system.h"
 #include "platform/process.h"
 #include "puzzles/puzzle_score_panel.h"
 #include "puzzles/special_screen_table.h"
@@ -148,6 +150,10 @@ void AppGameHost::RunConfigScreen() {
     NotBuiltYet("configuration screen");
 }
 
+int AppGameHost::ShowHelpTopic(Window* caller, int topic) {
+    return pgHelp != nullptr ? pgHelp->ShowHelpTopic(caller, topic) : 0;
+}
+
 void AppGameHost::ShutdownAndExit(int code) {
     ShutdownGame();
     plat::ExitProcess(code);
@@ -165,6 +171,9 @@ void RegisterUpperLayers() {
     RegisterWorldScriptHandlers();
     RegisterMediaScriptHandlers();
     RegisterSpecialScreens();
+    // Help silences the room while it is open.
+    static const HelpSystemCalls helpCalls{PauseBackground, ResumeBackground};
+    SetHelpSystemCalls(&helpCalls);
 }
 
 }  // namespace

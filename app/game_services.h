@@ -34,6 +34,7 @@ public:
     int RunExamineViewer(const ExamineRequest& request) override;
     void PlayMovieAndClose(const char* path) override;
     void RunConfigScreen() override;
+    int ShowHelpTopic(Window* caller, int topic) override;
     void ShutdownAndExit(int code) override;
 };
 

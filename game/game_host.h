@@ -8,6 +8,7 @@
 #include <memory>
 
 struct CameraState;
+class Window;
 
 // The hint screen (dialog 1032) as the hint launcher drives it; the menus build the real one.
 class HintScreen {
@@ -83,6 +84,9 @@ public:
     virtual void PlayMovieAndClose(const char* /*path*/) {}
     // Builds and runs the configuration screen.
     virtual void RunConfigScreen() {}
+    // Shows a help topic over the caller (which may be null): 1, or 0 after a failure message.
+    // The idle host has no help and gives 0.
+    virtual int ShowHelpTopic(Window* /*caller*/, int /*topic*/) { return 0; }
     // Shuts the game down and ends the process with 'code'; never returns. The idle host has
     // nothing to shut down and only ends the process.
     virtual void ShutdownAndExit(int code);

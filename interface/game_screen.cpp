@@ -2,6 +2,7 @@
 
 #include "core/not_built.h"
 #include "engine/world_view.h"
+#include "game/game_host.h"
 #include "game/game_state.h"
 #include "media/caption_box.h"
 #include "windows/win_man.h"
@@ -41,6 +42,12 @@ void GameScreen::EnterMenuMode() {
 
 void GameScreen::ShowTitlePicture(int /*n*/) {
     NotBuiltYet("title pictures");
+}
+
+void GameScreen::OnHelp() {
+    const int topic =
+        gGameState.Byte(kSceneActiveOffset) != 0 ? kSceneHelpTopic : kContentsHelpTopic;
+    (void)Host().ShowHelpTopic(nullptr, topic);
 }
 
 void GameScreen::EndMouseLook(int /*reenable*/) {

@@ -36,6 +36,8 @@ public:
     // The background colour with title picture n (0-5; others show 0) centred, play panels
     // hidden.
     virtual void ShowTitlePicture(int n);
+    // Help: topic 150 in a character scene, the contents (30) elsewhere.
+    virtual void OnHelp();
     // Leaves right-button mouse-look; with 'reenable' the play panels are enabled again.
     virtual void EndMouseLook(int reenable);
 

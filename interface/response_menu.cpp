@@ -1,5 +1,6 @@
 #include "interface/response_menu.h"
 
+#include "game/game_host.h"
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
 #include "windows/win_man.h"
@@ -13,6 +14,10 @@ void ResponseMenu::AddResponse(const char* text, int kind) {
     replies_[replyCount_] = std::string(text ? text : "").substr(0, kResponseLength);
     kinds_[replyCount_] = static_cast<uint8_t>(kind);
     ++replyCount_;
+}
+
+void ResponseMenu::OnHelp() {
+    (void)Host().ShowHelpTopic(nullptr, kSceneHelpTopic);
 }
 
 void ResponseMenu::ChooseResponse(int i) {

@@ -10,6 +10,10 @@ class Canvas;
 
 inline constexpr int kMaxResponses = 5;
 inline constexpr int kResponseLength = 82;
+// The help topics of the game screen: the contents, and conversations (a character scene and the
+// reply menu).
+inline constexpr int kContentsHelpTopic = 30;
+inline constexpr int kSceneHelpTopic = 150;
 
 class ResponseMenu {
 public:
@@ -29,6 +33,8 @@ public:
     // The player picked reply i (from 0): kind 1 answers from the notebook, kind 2 with an
     // inventory item, any other kind is the answer itself.
     void ChooseResponse(int i);
+    // Help about conversations (topic 150).
+    void OnHelp();
     // Copies the whole screen into the menu's snapshot, which the menu draws its replies over.
     void SaveScreen();
     const Canvas* Snapshot() const { return snapshot_.get(); }

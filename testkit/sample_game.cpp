@@ -238,12 +238,13 @@ bool WriteSampleGame(const fs::path& folder) {
 
     bool ok = Put(folder / "Default.ini", kDefaults) &&
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
-              Put(folder / "CD" / "DATA" / "QuorLogo.smk", Text(LogoMovie()));
+              Put(folder / "CD" / "DATA" / "QuorLogo.smk", Text(LogoMovie())) &&
+              Put(folder / "DakHelp.CMD", Text(SampleHelpFile()));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), {{"tile.tga", DialogTexture()},
                                                                     {"ARROW.TGA", ArrowPointer()},
                                                                     {"WAIT.GIF", WaitPointer()}});
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
-                                {{"bed12W.mfa", font}, {"bed16.mfa", font}});
+                                {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(),
                                 {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
                                  {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}});

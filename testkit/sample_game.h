@@ -3,8 +3,10 @@
 // lays it out for scripts/play; whole-program tests run on it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -33,6 +35,10 @@ inline constexpr int kSampleLogoMsPerFrame = 100;
 // folder and D: to the disc (a CD-ROM drive labelled as disc 1), for WARDHALL_DRIVES. False
 // when a file cannot be written.
 bool WriteSampleGame(const std::filesystem::path& folder);
+
+// The sample's help command file (DakHelp.CMD): contents, a page for each screen's topic and a
+// few search topics.
+std::vector<uint8_t> SampleHelpFile();
 
 // The drive table of a sample game written in 'folder'.
 std::string SampleDriveTable(const std::filesystem::path& folder);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "testkit/font_writer.h"
 #include "testkit/footer_writer.h"
 #include "testkit/gif_writer.h"
+#include "testkit/help_file_writer.h"
 #include "testkit/jpeg_writer.h"
 #include "testkit/library_writer.h"
 #include "testkit/lzw_encoder.h"
@@ -803,6 +805,29 @@ void FooterFileSeeds() {
     Put("footer_file", "no-blocks.avi", content);
 }
 
+// Help files: a contents page with headings, links, tabs and bars, a search topic with keywords,
+// a movie and a title-only topic; the same cut inside its table and inside a text.
+void HelpSeeds() {
+    const std::map<int, HelpTopic> topics = {
+        {30, {"Contents|index", "\\*Help\n\tTopics:\n^Saving a game^0500\nLeft|Middle|Right\n", 1}},
+        {500,
+         {"Saving|save|store",
+          "Open the console and press Save. A very long word: "
+          "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\n^Back^0030",
+          1}},
+        {501, {"intro", "", 2}},
+        {502, {"Only a title", "", 3}}};
+    const std::vector<uint8_t> file = WriteHelpFile(topics);
+    Put("help_file", "topics.cmd", file);
+    Put("help_file", "one.cmd", WriteHelpFile({{0, {"One", "A single topic.", 1}}}));
+    std::vector<uint8_t> cut = file;
+    cut.resize(274 + 4 * 100);
+    Put("help_file", "cut-table.cmd", cut);
+    cut = file;
+    cut.resize(file.size() - 20);
+    Put("help_file", "cut-text.cmd", cut);
+}
+
 void SmackerSeeds() {
     Put("smacker", "three-frames.smk",
         WriteSmackerFile(16, 8, 50, {{63, 0, 0}, {0, 63, 0}, {10, 20, 30}}));
@@ -894,6 +919,7 @@ int main(int argc, char** argv) {
     MovieCaptionSeeds();
     SubtitleSeeds();
     SmackerSeeds();
+    HelpSeeds();
     DibSeeds();
     MciDatSeeds();
     MapRecordSeeds();

@@ -116,6 +116,18 @@ TEST_F(ProgressDlgTest, TextsAreCutToTheirBuffers) {
     EXPECT_STREQ(dlg.Caption(), "");
 }
 
+TEST_F(ProgressDlgTest, ATotalThatIsNotPositiveShowsNoPercentageAndAnEmptyBar) {
+    for (const float total : {0.0f, -5.0f}) {
+        ProgressDlg dlg(winMan_->Root(), total, "t", "c");
+        dlg.Begin();
+        dlg.Advance(10.0f);
+        EXPECT_EQ(dlg.Percent(), 0) << total;
+        EXPECT_EQ(Text(dlg.GetDlgItem(kProgressPercentId)), "0%") << total;
+        EXPECT_EQ(dlg.BarEnd(dlg.Percent()), dlg.BarRect().left) << total;
+        dlg.End();
+    }
+}
+
 // A template of the test's own whose bar is 200 pixels wide: half way ends 100 pixels on.
 TEST_F(ProgressDlgTest, HalfOfABarTwoHundredPixelsWideEndsAHundredPixelsOn) {
     testkit::DialogLayout layout;

@@ -1,0 +1,36 @@
+// The help topics the game screen and the reply menu ask the host for.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/game_host.h"
+#include "game/game_state.h"
+#include "interface/game_screen.h"
+#include "interface/response_menu.h"
+
+namespace {
+
+struct HelpHost : GameHost {
+    int ShowHelpTopic(Window* caller, int topic) override {
+        EXPECT_EQ(caller, nullptr);  // neither is a window yet
+        topics.push_back(topic);
+        return 1;
+    }
+    std::vector<int> topics;
+};
+
+TEST(HelpTopics, TheGameScreenAndTheReplyMenuShowTheirTopics) {
+    HelpHost host;
+    ScopedGameHost scoped(host);
+    const uint8_t before = gGameState.Byte(kSceneActiveOffset);
+    GameScreen screen;
+    gGameState.SetByte(kSceneActiveOffset, 0);
+    screen.OnHelp();  // in a room: the contents
+    gGameState.SetByte(kSceneActiveOffset, 1);
+    screen.OnHelp();  // in a character scene: conversations
+    screen.GetResponseMenu()->OnHelp();
+    gGameState.SetByte(kSceneActiveOffset, before);
+    EXPECT_EQ(host.topics, (std::vector<int>{30, 150, 150}));
+}
+
+}  // namespace

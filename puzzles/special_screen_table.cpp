@@ -9,6 +9,7 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/jigsaw_dlg.h"
 #include "puzzles/pass_picture_dlg.h"
 
 namespace {
@@ -64,6 +65,8 @@ void LaunchNotBuilt(int32_t a, int32_t b) {
 // The screens built so far; every other named row keeps its stand-in.
 constexpr SpecialScreenLauncher Built(size_t row) {
     switch (row) {
+        case 1:
+            return JigsawPuzzle::Run;
         case 28:
             return PassPictureDlg::Run;
         default:

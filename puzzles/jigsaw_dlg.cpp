@@ -307,10 +307,12 @@ void JigsawDlg::Paint() {
         DrawPiece(pieces_[i], work_.get(), 0);
     if (pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    PuzzleKeyOn(screen);
     CopyPart(screen, Left(), Top(), work_.get(),
              Rect(0, 0, work_->width - 1, work_->height - 1, 0));
     pgWinMan->EndPaint();
+    // The paint bracket gives the screen back as it found it: the key colour is set outside it,
+    // for the panel's text.
+    PuzzleKeyOn(PuzzleScreen());
     PaintSurround();
     if (banner_ && ScreenHeight() >= 600) ShowTipBanner(1);
     if (panel_) {

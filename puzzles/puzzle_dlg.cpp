@@ -28,44 +28,28 @@
 
 namespace {
 
-constexpr int kGamerLevel = 1;
 constexpr int kFontId = 30008;
 constexpr int kExitString = 29;
-constexpr int kWideScreen = 800;
-constexpr uint32_t kSurroundFrame = 0x202020;
-constexpr int kCaptionHeight = 76;
 constexpr int kMessageMax = 100;
 constexpr int kLinePitch = 14;
-constexpr int kWaitStepMs = 10;
 constexpr int kNetEnd = 36903;
 constexpr int kNetOutcome = 36904;
 constexpr int kNetSolution = 36908;
 
-PuzzleHelpFunction gHelp = nullptr;
-
 bool GamerLevel() {
-    return gGameState.Byte(kPlayLevelOffset) == kGamerLevel;
+    return PuzzleAtGamerLevel();
 }
 
 Canvas* ScreenCanvas() {
-    return pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    return PuzzleScreen();
 }
 
 Color24 Rgb(const uint8_t c[3]) {
-    Color24 colour;
-    colour.red = c[0];
-    colour.green = c[1];
-    colour.blue = c[2];
-    return colour;
+    return PuzzleRgb(c);
 }
 
 void KeyOn(Canvas* canvas) {
-    if (canvas == nullptr) return;
-    const uint32_t saved = canvas->color;
-    canvas->SetColor(kPuzzleKeyRgb);
-    canvas->keyColor = canvas->color;
-    canvas->color = saved;
-    canvas->SetKeySkip(1);
+    PuzzleKeyOn(canvas);
 }
 
 MouseMan* Mouse() {
@@ -73,10 +57,6 @@ MouseMan* Mouse() {
 }
 
 }  // namespace
-
-void SetPuzzleHelp(PuzzleHelpFunction show) {
-    gHelp = show;
-}
 
 int PuzzleDlg::TemplateOf(int row) {
     return row >= 0 && row < kPuzzleRows ? static_cast<int>(kPuzzleInfo[row].dialog) : 0;
@@ -142,13 +122,7 @@ PuzzleDlg::PuzzleDlg(int row) : Dialog(TemplateOf(row), nullptr, nullptr) {
 
 PuzzleDlg::~PuzzleDlg() {
     if (pgWinMan != nullptr) pgWinMan->KillTimer(this, -1);
-    for (int channel = 0; channel < 31; ++channel)
-        if (channelMask_ & (1u << channel)) PuzzleSound().Free(channel);
-    channelMask_ = 0;
-    for (SoundSlot& slot : sounds_) {
-        slot.source.reset();
-        slot.data.clear();
-    }
+    sounds_.FreeAll();
     for (auto& frame : frames_)
         frame.reset();
     panel_.reset();
@@ -231,25 +205,7 @@ void PuzzleDlg::Paint() {
 }
 
 void PuzzleDlg::PaintSurround() {
-    Canvas* screen0 = ScreenCanvas();
-    if (screen0 == nullptr || screen0->width < kWideScreen || pgWinMan == nullptr) return;
-    Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    const int w = screen->width - 1;
-    const int h = screen->height - 1;
-    const int l = Left(), t = Top(), r = Right(), b = Bottom();
-    const int fill = screen->fillFlag;
-    screen->SetInk(InkCopy, -1);
-    screen->fillFlag = 1;
-    screen->SetColor(0);
-    if (t > 0) screen->Rectangle(0, 0, w, t - 1);
-    if (l > 0) screen->Rectangle(0, t, l - 1, b);
-    if (r < w) screen->Rectangle(r + 1, t, w, b);
-    if (b < h) screen->Rectangle(0, b + 1, w, h);
-    screen->fillFlag = 0;
-    screen->SetColor(kSurroundFrame);
-    screen->Rectangle(l - 1, t - 1, r + 1, b + 1);
-    screen->fillFlag = fill;
-    pgWinMan->EndPaint();
+    PaintPuzzleSurround(*this);
 }
 
 // ---- keys and pointer ----
@@ -267,18 +223,7 @@ void PuzzleDlg::OnKeyDown(int key) {
         mouse->GetMousePos(&px, &py);
         mouse->ForceShow(1);
     }
-    Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
-    if (pgWinMan != nullptr) pgWinMan->PauseTimers(nullptr, -1);
-    if (key == plat::VK_F1) {
-        if (gHelp != nullptr)
-            gHelp(this, helpTopic_);
-        else
-            NotBuiltYet("the help topics of the puzzle screens");
-    } else {
-        (void)RunHintScreen();
-    }
-    if (pgWinMan != nullptr) pgWinMan->UnpauseTimers(nullptr, -1);
-    if (focus != nullptr && pgWinMan != nullptr && pgWinMan->IsLive(focus)) focus->SetFocus();
+    RunPuzzleHelpKey(this, key, helpTopic_);
     if (mouse != nullptr && count < 1) {
         mouse->ForceHide(count, 1);
         mouse->SetMousePos(px, py);
@@ -318,13 +263,7 @@ void PuzzleDlg::OnMouseMove(int x, int y) {
 }
 
 void PuzzleDlg::CheckSkipKey(int ch) {
-    if (GamerLevel() || skip_ == nullptr || skip_[0] == '\0') return;
-    if (ch == skip_[skipPosition_])
-        ++skipPosition_;
-    else
-        skipPosition_ = ch == skip_[0] ? 1 : 0;
-    if (skip_[skipPosition_] != '\0') return;
-    gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSkipped);
+    if (!PuzzleSkipKey(skip_, &skipPosition_, ch)) return;
     award_ = 0;
     extra_ = 0;
     EndDialog(0);
@@ -354,13 +293,9 @@ void PuzzleDlg::OnTimer(int id) {
             return;
         }
         case kPuzzleNarrationTimer:
-            if (narrating_) {
-                const int state = PuzzleSound().GetState(narrationChannel_);
-                if (state == kChannelStopped || state == kChannelFree) {
-                    narrating_ = 0;
-                    onceFlags |= pendingOnceFlags;
-                    pendingOnceFlags = 0;
-                }
+            if (sounds_.NarrationEnded()) {
+                onceFlags |= pendingOnceFlags;
+                pendingOnceFlags = 0;
             }
             return;
         case kPuzzleFirstTickTimer:
@@ -392,13 +327,7 @@ void PuzzleDlg::SaveState() {
 }
 
 void PuzzleDlg::AwardPoints() {
-    if (row_ < 0 || gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSolved) return;
-    if (gGameState.IsPuzzleSolved(row_)) return;
-    if (panel_) panel_->AddToScore();
-    const auto score = static_cast<int16_t>(gGameState.Word(kScoreOffset));
-    gGameState.SetWord(kScoreOffset, static_cast<uint16_t>(score + award_));
-    gGameState.stateChanged = 1;
-    gGameState.SetPuzzleSolved(row_);
+    PayPuzzlePointsOnce(row_, Panel(), award_);
 }
 
 // ---- dirty rectangles ----
@@ -433,114 +362,24 @@ void PuzzleDlg::FlushDirtyRects() {
 
 // ---- sounds and narration ----
 
-void PuzzleDlg::NoteChannel(int channel) {
-    if (channel >= 0 && channel < 31) channelMask_ |= 1u << channel;
-}
-
 void PuzzleDlg::LoadSoundMember(FileEntry* library, const char* member, int slot) {
-    if (slot < 0 || slot >= kPuzzleSoundSlots) return;
-    SoundSlot& s = sounds_[slot];
-    s.source.reset();
-    s.data.clear();
-    if (library == nullptr || member == nullptr || pgFileManager == nullptr) return;
-    uint8_t* bytes = nullptr;
-    const int32_t size = pgFileManager->ReadMember(library, member, &bytes);
-    std::unique_ptr<uint8_t[]> owned(bytes);
-    if (size <= 0 || bytes == nullptr) {
-        DebugPrint(2, "PuzzleDlg: no sound %s\n", member);
-        return;
-    }
-    s.data.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
-    SoundSource source;
-    source.data =
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data.data()), s.data.size());
-    s.source = source;
+    sounds_.LoadMember(library, member, slot);
 }
 
 void PuzzleDlg::LoadSound(const char* library, const char* member, int slot) {
-    if (pgFileManager == nullptr) return;
-    FileEntry* file = pgFileManager->Open(library, 0);
-    LoadSoundMember(file, member, slot);
-    if (file != nullptr) (void)pgFileManager->Close(file);
+    sounds_.Load(library, member, slot);
 }
 
 void PuzzleDlg::LoadSounds(const char* library, const char* format, int count, int first) {
-    if (pgFileManager == nullptr) return;
-    FileEntry* file = pgFileManager->Open(library, 0);
-    for (int slot = first; slot < first + count; ++slot) {
-        char name[32];
-        std::snprintf(name, sizeof name, format, slot);
-        LoadSoundMember(file, name, slot);
-    }
-    if (file != nullptr) (void)pgFileManager->Close(file);
-}
-
-// A channel that never stops (a sound manager that is not ready) must not hang the screen: the
-// wait ends when the manager is not ready or after the cap.
-void PuzzleDlg::WaitForChannel(int channel, CaptionBox* captions) {
-    PuzzleSoundPort& sound = PuzzleSound();
-    const uint32_t start = plat::GetTickCount();
-    uint32_t lastCaption = start;
-    while (sound.Ready()) {
-        const int state = sound.GetState(channel);
-        if (state == kChannelStopped || state == kChannelFree) return;
-        const uint32_t now = plat::GetTickCount();
-        if (now - start >= kPuzzleWaitCapMs) {
-            DebugPrint(1, "PuzzleDlg: channel %d still playing after %u ms; not waiting longer\n",
-                       channel, kPuzzleWaitCapMs);
-            return;
-        }
-        if (captions != nullptr && now - lastCaption >= CaptionBox::kTimerMs) {
-            lastCaption = now;
-            captions->OnTimer(CaptionBox::kTimerId);
-        }
-        plat::Sleep(kWaitStepMs);
-    }
+    sounds_.LoadSeries(library, format, count, first);
 }
 
 void PuzzleDlg::PlaySound(int slot, int wait) {
-    if (slot < 0 || slot >= kPuzzleSoundSlots || !sounds_[slot].source) return;
-    PuzzleSoundPort& sound = PuzzleSound();
-    const int channel = sound.LoadSound(*sounds_[slot].source);
-    if (channel < 0) return;
-    NoteChannel(channel);
-    sound.Play(channel);
-    if (wait) WaitForChannel(channel, nullptr);
+    sounds_.Play(slot, wait);
 }
 
 void PuzzleDlg::PlayNarration(int directory, int file, int wait) {
-    PuzzleSoundPort& sound = PuzzleSound();
-    if (narrating_) {
-        sound.Free(narrationChannel_);
-        narrating_ = 0;
-    }
-    std::string captionFile;
-    const int channel = sound.OpenNarration(directory, file, &captionFile);
-    if (channel < 0) return;
-    narrationChannel_ = channel;
-    NoteChannel(channel);
-    narrating_ = 1;
-    std::unique_ptr<CaptionBox> box;
-    MouseMan* mouse = Mouse();
-    if (wait) {
-        if (mouse != nullptr) mouse->HideMouse(1);
-        const Canvas* screen = ScreenCanvas();
-        const int w = screen != nullptr ? screen->width : 640;
-        const int h = screen != nullptr ? screen->height : 480;
-        box = std::make_unique<CaptionBox>(0, h - kCaptionHeight, w, kCaptionHeight, this);
-        box->SetRestore();
-        box->drawFlags = CaptionBox::kFill | CaptionBox::kBorder;
-        box->SetBorderColor(captionBorder_);
-        box->SetChannel(channel);
-        box->Start(captionFile.c_str(), 1);
-        box->Show();
-    }
-    sound.Play(channel);
-    if (!wait) return;
-    WaitForChannel(channel, box.get());
-    box->Hide(1);
-    box.reset();
-    if (mouse != nullptr) mouse->ShowMouse();
+    sounds_.Narrate(this, captionBorder_, directory, file, wait ? 1 : 0);
 }
 
 // ---- messages ----

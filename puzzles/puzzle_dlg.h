@@ -18,6 +18,7 @@
 #include "game/sound_source.h"
 #include "graphics/rect.h"
 #include "puzzles/puzzle_score_panel.h"
+#include "puzzles/puzzle_shared.h"
 #include "windows/dialog.h"
 
 class AAFont;
@@ -28,7 +29,7 @@ class Font;
 
 inline constexpr int kPuzzleRows = 20;
 inline constexpr int kPuzzleFrames = 10;
-inline constexpr int kPuzzleSoundSlots = 15;
+inline constexpr int kPuzzleSoundSlots = kPuzzleSlotCount;
 inline constexpr int kPuzzleDirtyRects = 40;
 inline constexpr int kPuzzleAnswerSize = 40;
 inline constexpr int kPuzzleMessageControl = 2044;
@@ -73,8 +74,9 @@ struct PuzzleInfo {
 
 extern const PuzzleInfo kPuzzleInfo[kPuzzleRows];
 
-// What F1 runs: the help system's topic screen over the dialog. Registered by whoever builds the
-// help screens; until then F1 only reports that they are not built.
+// What F1 runs (in every puzzle family): the help system's topic screen over the dialog.
+// Registered by whoever builds the help screens; until then F1 only reports that they are not
+// built.
 using PuzzleHelpFunction = void (*)(Window* dialog, int topic);
 void SetPuzzleHelp(PuzzleHelpFunction show);
 
@@ -131,10 +133,10 @@ public:
     uint8_t* ScreenData() const {
         return state_ != nullptr ? state_ + kPuzzleScreenDataOffset : nullptr;
     }
-    uint32_t ChannelMask() const { return channelMask_; }
+    uint32_t ChannelMask() const { return sounds_.Mask(); }
     int DirtyCount() const { return dirtyCount_; }
     const Rect& DirtyRect(int n) const { return dirty_[n]; }
-    int NarrationChannel() const { return narrating_ ? narrationChannel_ : -1; }
+    int NarrationChannel() const { return sounds_.NarrationChannel(); }
 
     uint8_t onceFlags = 0;
     uint8_t pendingOnceFlags = 0;  // become once-only flags when the narration ends
@@ -143,10 +145,7 @@ protected:
     void Init() override;
     // The row's dialog id, or none for a row outside the table.
     static int TemplateOf(int row);
-    void NoteChannel(int channel);
     void LabelExit();
-    // Waits until the channel stops, at most the cap; 'step' runs every pass.
-    void WaitForChannel(int channel, CaptionBox* captions);
 
     int row_ = -1;
     const PuzzleInfo* info_ = nullptr;
@@ -171,14 +170,7 @@ protected:
     char answer_[kPuzzleAnswerSize + 1] = {};
     int skipPosition_ = 0;
     const char* skip_ = nullptr;
-    struct SoundSlot {
-        std::string data;
-        std::optional<SoundSource> source;
-    };
-    std::array<SoundSlot, kPuzzleSoundSlots> sounds_;
-    uint32_t channelMask_ = 0;
-    int narrating_ = 0;
-    int narrationChannel_ = -1;
+    PuzzleSoundSet sounds_;
     Color24 captionBorder_;
     std::array<Rect, kPuzzleDirtyRects> dirty_{};
     int dirtyCount_ = 0;

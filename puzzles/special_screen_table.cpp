@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
+#include "puzzles/jigsaw_dlg.h"
 #include "puzzles/pass_picture_dlg.h"
 
 namespace {
@@ -68,6 +69,8 @@ constexpr SpecialScreenLauncher Built(size_t row) {
     switch (row) {
         case 0:
             return KeypadCodePuzzle::Run;
+        case 1:
+            return JigsawPuzzle::Run;
         case 3:
             return KeygPuzzle::Run;
         case 28:

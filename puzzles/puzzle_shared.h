@@ -1,0 +1,78 @@
+// What the two puzzle families (the dialog puzzles and the piece puzzles) share: the play level,
+// the key colour, the surround on wide screens, the hidden skip sequence, the F1/F4 wrapper,
+// points paid once per game, and the fifteen sound slots with the narration and the channel
+// mask. Each piece is small and tested once, through the dialog puzzle base.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "game/sound_source.h"
+#include "windows/window.h"
+
+class Canvas;
+class CaptionBox;
+class FileEntry;
+class PuzzleScorePanel;
+
+inline constexpr int kPuzzleSlotCount = 15;
+
+bool PuzzleAtGamerLevel();
+Canvas* PuzzleScreen();
+Color24 PuzzleRgb(const uint8_t c[3]);
+// Makes (252, 0, 252) the canvas's key colour and skips it when drawing.
+void PuzzleKeyOn(Canvas* canvas);
+// On a screen 800 or more wide: black bands round the dialog and a (32,32,32) frame.
+void PaintPuzzleSurround(const Window& dialog);
+// One typed character against the skip sequence (not at the Gamer level); true when it completed
+// the sequence, which sets the outcome 3.
+bool PuzzleSkipKey(const char* skip, int* position, int ch);
+// Pauses the timers, shows the help topic (F1) or the hint screen (F4), unpauses them and gives
+// the focus back. The pointer is the caller's business.
+void RunPuzzleHelpKey(Window* dialog, int key, int topic);
+// Pays once per game: when the outcome is 1 and the solved bit is clear, the panel's bonus and
+// the award go to the score and the bit is set.
+void PayPuzzlePointsOnce(int solvedBit, PuzzleScorePanel* panel, int award);
+
+// Fifteen sound slots, the narration channel and the mask of channels to free at the end.
+class PuzzleSoundSet {
+public:
+    PuzzleSoundSet() = default;
+    ~PuzzleSoundSet();
+    PuzzleSoundSet(const PuzzleSoundSet&) = delete;
+    PuzzleSoundSet& operator=(const PuzzleSoundSet&) = delete;
+
+    void LoadMember(FileEntry* library, const char* member, int slot);
+    void Load(const char* library, const char* member, int slot);
+    void LoadSeries(const char* library, const char* format, int count, int first);
+    void Play(int slot, int wait);
+    // flags bit 0: captions, waiting until the speech ends; bit 1: captions without waiting.
+    void Narrate(Window* parent, const Color24& border, int directory, int file, int flags);
+    // The narration timer: true once when the speech has ended.
+    bool NarrationEnded();
+    void FreeAll();
+
+    uint32_t Mask() const { return mask_; }
+    int NarrationChannel() const { return narrating_ ? narrationChannel_ : -1; }
+    bool HasSlot(int slot) const {
+        return slot >= 0 && slot < kPuzzleSlotCount && slots_[slot].source.has_value();
+    }
+
+private:
+    void Note(int channel);
+
+    struct Slot {
+        std::string data;
+        std::optional<SoundSource> source;
+    };
+    std::array<Slot, kPuzzleSlotCount> slots_;
+    uint32_t mask_ = 0;
+    int narrating_ = 0;
+    int narrationChannel_ = -1;
+};
+
+// Waits until the channel stops, the sound manager is not ready or the cap passes; the caption
+// box, when given, gets its tick meanwhile.
+void WaitForPuzzleChannel(int channel, CaptionBox* captions);

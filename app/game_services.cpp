@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_movie_host.h"
+#include "app/character_scene.h"
 #include "app/message_pumps.h"
 #include "app/room.h"
 #include "app/script_media_host.h"
@@ -24,6 +25,7 @@
 #include "interface/travel_strip.h"
 #include "media/movie_player.h"
 #include "media/script_media_ops.h"
+#include "menus/help_system.h"
 #include "platform/process.h"
 #include "puzzles/special_screen_table.h"
 #include "windows/mouse_man.h"
@@ -145,6 +147,14 @@ void AppGameHost::PlayMovieAndClose(const char* path) {
 
 void AppGameHost::RunConfigScreen() {
     NotBuiltYet("configuration screen");
+}
+
+int AppGameHost::EnterCharacterScene(int scene, int entry) {
+    return pgCharacterScene != nullptr ? pgCharacterScene->Enter(scene, entry, 1) : 0;
+}
+
+void AppGameHost::ShowHelpTopic(int topic) {
+    if (pgHelp != nullptr) pgHelp->ShowHelpTopic(topic);
 }
 
 void AppGameHost::ShutdownAndExit(int code) {

@@ -35,6 +35,8 @@ public:
     void PlayMovieAndClose(const char* path) override;
     void RunConfigScreen() override;
     void ShutdownAndExit(int code) override;
+    int EnterCharacterScene(int scene, int entry) override;
+    void ShowHelpTopic(int topic) override;
 };
 
 // The program's host and registrations, installed once at start-up.

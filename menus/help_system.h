@@ -2,7 +2,7 @@
 // One instance, pgHelp, made by start-up and deleted by shutdown.
 //
 // Reading the command file and showing help are not built yet: the object only keeps the
-// file's name.
+// file's name, and a help topic asked for shows nothing.
 #pragma once
 
 #include <string>
@@ -15,6 +15,8 @@ public:
     HelpSystem& operator=(const HelpSystem&) = delete;
 
     const std::string& CommandFile() const { return commandFile_; }
+    // Shows a help topic; not built yet, so nothing is shown.
+    void ShowHelpTopic(int topic);
 
 private:
     std::string commandFile_;

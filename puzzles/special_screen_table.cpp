@@ -9,6 +9,7 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/video_phone_dlg.h"
 
 namespace {
 
@@ -60,10 +61,25 @@ void LaunchNotBuilt(int32_t a, int32_t b) {
     gGameState.SetByteVar(kPuzzleOutcomeVar, 0);
 }
 
+// The launchers of the screens built so far; null for the others.
+constexpr SpecialScreenLauncher BuiltLauncher(size_t row) {
+    switch (row) {
+        case 14:
+            return VideoPhoneDlg::Run;
+        default:
+            return nullptr;
+    }
+}
+
+template <size_t Row>
+constexpr SpecialScreenLauncher RowLauncher() {
+    if (kScreens[Row].name == nullptr) return nullptr;
+    return BuiltLauncher(Row) != nullptr ? BuiltLauncher(Row) : LaunchNotBuilt<Row>;
+}
+
 template <size_t... Row>
 constexpr std::array<SpecialScreenRow, kSpecialScreenRows> MakeRows(std::index_sequence<Row...>) {
-    return {SpecialScreenRow{kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr,
-                             kScreens[Row].flags}...};
+    return {SpecialScreenRow{RowLauncher<Row>(), kScreens[Row].flags}...};
 }
 
 constexpr std::array<SpecialScreenRow, kSpecialScreenRows> kRows =

@@ -14,14 +14,19 @@
 #include <vector>
 
 #include "../windows/dialog_fixture.h"
+#include "core/app_active.h"
 #include "core/file_manager.h"
 #include "core/program_resources.h"
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
+#include "graphics/canvas16.h"
 #include "graphics/screen_canvas.h"
 #include "media/caption_box.h"
 #include "media/script_media_ops.h"
+#include "platform/headless_backend.h"
+#include "platform/memory_surface.h"
+#include "platform/messages.h"
 #include "puzzles/special_screen_table.h"
 #include "testkit/gif_writer.h"
 #include "testkit/library_writer.h"
@@ -102,10 +107,29 @@ public:
     CaptionBox* box = nullptr;
 };
 
-class VideoPhoneTest : public dialog_test::DialogFixture {
+// A screen of either size (640 x 480 or 800 x 600, the parameter) under a window manager.
+class VideoPhoneTest : public ::testing::TestWithParam<int> {
 protected:
+    VideoPhoneTest()
+        : width_(GetParam()),
+          height_(width_ == 800 ? 600 : 480),
+          backend_(std::make_unique<plat::HeadlessBackend>()),
+          surface_(width_, height_, 16) {}
+
     void SetUp() override {
-        DialogFixture::SetUp();
+        plat::ResetMessageSystem();
+        gAppActive.store(1);
+        winMan_ = std::make_unique<WinMan>(new Canvas16(&surface_), nullptr);
+        testkit::AaFontGlyphs spec;
+        spec.SetLineHeight(dialog_test::kF);
+        for (int c = 33; c < 127; ++c)
+            spec.glyphs[c] = testkit::AaGlyph::FromArt(5, {"####", "####"});
+        spec.glyphs[' '] = testkit::AaGlyph::FromArt(5, {});
+        font_ = aa_test::Attach(testkit::WriteAaFont(spec));
+        winMan_->SetDlgFont(font_.get());
+        Script().clear();
+        dialog_test::IdleTurns() = 0;
+        WinMan::SetPumpFunctions(dialog_test::ScriptedPumpOne, nullptr);
         ASSERT_TRUE(InstallProgramResources());
         program_ = std::make_unique<Resource32>(plat::GetModuleHandle(nullptr));
         resInstall_.emplace(pgRes, program_.get());
@@ -131,8 +155,25 @@ protected:
         screenInstall_.reset();
         dialogFont_.reset();
         resInstall_.reset();
-        DialogFixture::TearDown();
+        Script().clear();
+        WinMan::SetPumpFunctions(nullptr, nullptr);
+        winMan_.reset();
+        plat::ResetMessageSystem();
     }
+
+    // Where the phone's 640 x 480 area sits on the screen.
+    int Ox() const { return (width_ - 640) / 2; }
+    int Oy() const { return (height_ - 480) / 2; }
+    Canvas* Screen() { return winMan_->Screen(); }
+    uint32_t Pixel(int x, int y) { return Screen()->GetPixel(x, y); }
+    std::vector<uint32_t> Area(const Rect& r) {
+        std::vector<uint32_t> v;
+        for (int y = r.top; y <= r.bottom; ++y)
+            for (int x = r.left; x <= r.right; ++x)
+                v.push_back(Pixel(x, y));
+        return v;
+    }
+    void Step(std::function<void()> step) { Script().push_back(std::move(step)); }
 
     static void ClearPhoneState() {
         for (int n = 0; n < kPhoneContactCount; ++n) {
@@ -154,7 +195,7 @@ protected:
     void Fill(uint32_t rgb) {
         Screen()->fillFlag = 1;
         Screen()->SetColor(rgb);
-        Screen()->Rectangle(0, 0, 639, 479);
+        Screen()->Rectangle(0, 0, width_ - 1, height_ - 1);
     }
     uint32_t Value(uint32_t rgb) {
         const uint32_t saved = Screen()->color;
@@ -186,6 +227,12 @@ protected:
         });
     }
 
+    int width_;
+    int height_;
+    plat::ScopedBackend backend_;
+    plat::MemorySurface surface_;
+    std::unique_ptr<WinMan> winMan_;
+    std::unique_ptr<AAFont> font_;
     std::unique_ptr<Resource32> program_;
     std::optional<testkit::ScopedInstall<Resource32>> resInstall_;
     std::optional<testkit::ScopedInstall<AAFont>> dialogFont_;
@@ -203,7 +250,7 @@ protected:
     int savedCursor_ = 0;
 };
 
-TEST_F(VideoPhoneTest, TheListHoldsThePresentContactsInOrderOverThePicture) {
+TEST_P(VideoPhoneTest, TheListHoldsThePresentContactsInOrderOverThePicture) {
     Present({16, 0, 7, 15});
     VideoPhoneDlg d;
     ASSERT_FALSE(d.Failed());
@@ -218,8 +265,8 @@ TEST_F(VideoPhoneTest, TheListHoldsThePresentContactsInOrderOverThePicture) {
             rows.emplace_back(list->ItemText(i), list->GetItemData(i));
         rowHeight = list->ItemHeight();
         scrollShown = list->ScrollBar() != nullptr && list->ScrollBar()->IsVisible();
-        face = Pixel(300, 5);
-        through = Pixel(620, 240);
+        face = Pixel(Ox() + 300, Oy() + 5);
+        through = Pixel(Ox() + 620, Oy() + 240);
         list->SetCurSel(1);
         list->Paint();
         const Rect r = list->WindowRect();
@@ -241,7 +288,7 @@ TEST_F(VideoPhoneTest, TheListHoldsThePresentContactsInOrderOverThePicture) {
     EXPECT_TRUE(green);
 }
 
-TEST_F(VideoPhoneTest, DialCallsTheSelectedContactsSceneAndMovesTheCaptionBox) {
+TEST_P(VideoPhoneTest, DialCallsTheSelectedContactsSceneAndMovesTheCaptionBox) {
     struct Case {
         int contact;  // -1: no row selected
         std::vector<HostCall> scenes;
@@ -268,7 +315,9 @@ TEST_F(VideoPhoneTest, DialCallsTheSelectedContactsSceneAndMovesTheCaptionBox) {
         EXPECT_EQ(endedByDial, called ? 1 : 0) << c.contact;
         EXPECT_EQ(gGameState.GetByteVar(kPhoneCallVar), called ? 1 : 0) << c.contact;
         if (called) {
-            EXPECT_EQ(box_->WindowRect(), Rect(30, 380, 30 + 580, 380 + 80, 0)) << c.contact;
+            const Rect placed = width_ == 800 ? Rect(110, 440, 110 + 580, 440 + 80, 0)
+                                              : Rect(30, 380, 30 + 580, 380 + 80, 0);
+            EXPECT_EQ(box_->WindowRect(), placed) << c.contact;
             EXPECT_EQ(box_->drawFlags, CaptionBox::kFill | CaptionBox::kKeepBackground);
             Color24 fill{1, 1, 1};
             box_->GetFillColor(&fill);
@@ -279,7 +328,7 @@ TEST_F(VideoPhoneTest, DialCallsTheSelectedContactsSceneAndMovesTheCaptionBox) {
     }
 }
 
-TEST_F(VideoPhoneTest, MessagesPlayInTurnAcrossOpenings) {
+TEST_P(VideoPhoneTest, MessagesPlayInTurnAcrossOpenings) {
     Present({15});
     SetMessage(1, kPhoneMessageWaiting);   // scene 18
     SetMessage(3, kPhoneMessageWaiting);   // scene 16
@@ -297,7 +346,7 @@ TEST_F(VideoPhoneTest, MessagesPlayInTurnAcrossOpenings) {
     EXPECT_EQ(gGameState.stateChanged, 1);
 }
 
-TEST_F(VideoPhoneTest, MessageWithNothingWaitingDoesNothing) {
+TEST_P(VideoPhoneTest, MessageWithNothingWaitingDoesNothing) {
     Present({15});
     VideoPhoneDlg d;
     int ended = 1;
@@ -310,7 +359,7 @@ TEST_F(VideoPhoneTest, MessageWithNothingWaitingDoesNothing) {
     EXPECT_EQ(PhoneMessageCursor, 0);  // a full turn of the contacts
 }
 
-TEST_F(VideoPhoneTest, ContactsWithoutAMessageRowPlayNothing) {
+TEST_P(VideoPhoneTest, ContactsWithoutAMessageRowPlayNothing) {
     EXPECT_EQ(PhoneMessageScene(4).scene, 15);
     for (int contact : {5, 9, 10, 15, 24, 25, -1})
         EXPECT_EQ(PhoneMessageScene(contact).scene, -1) << contact;
@@ -318,7 +367,7 @@ TEST_F(VideoPhoneTest, ContactsWithoutAMessageRowPlayNothing) {
     EXPECT_EQ(PhoneDialScene(-1).scene, -1);
 }
 
-TEST_F(VideoPhoneTest, ExitAsksOnlyWhenASeenMessageWaits) {
+TEST_P(VideoPhoneTest, ExitAsksOnlyWhenASeenMessageWaits) {
     struct Case {
         std::vector<std::pair<int, uint8_t>> messages;
         int answer;  // 0: no question expected
@@ -357,7 +406,7 @@ TEST_F(VideoPhoneTest, ExitAsksOnlyWhenASeenMessageWaits) {
     }
 }
 
-TEST_F(VideoPhoneTest, TheLampsBlinkAndTheUnseenCountStopsAtNine) {
+TEST_P(VideoPhoneTest, TheLampsBlinkAndTheUnseenCountStopsAtNine) {
     const auto lampArea = [&](int unseen, bool select, uint32_t* dialLamp) {
         ClearPhoneState();
         Present({15, 16});
@@ -408,7 +457,7 @@ TEST_F(VideoPhoneTest, TheLampsBlinkAndTheUnseenCountStopsAtNine) {
     EXPECT_EQ(dark, Value(0x000000));
 }
 
-TEST_F(VideoPhoneTest, ClosingRunsTheSceneOnlyWhenTheInterpreterIsIdle) {
+TEST_P(VideoPhoneTest, ClosingRunsTheSceneOnlyWhenTheInterpreterIsIdle) {
     for (int nesting : {0, 1}) {
         ClearPhoneState();
         Present({15});
@@ -429,7 +478,7 @@ TEST_F(VideoPhoneTest, ClosingRunsTheSceneOnlyWhenTheInterpreterIsIdle) {
     }
 }
 
-TEST_F(VideoPhoneTest, F1ShowsItsHelpTopicWithTheTimersHeld) {
+TEST_P(VideoPhoneTest, F1ShowsItsHelpTopicWithTheTimersHeld) {
     VideoPhoneDlg d;
     bool pausedAfter = true;
     Open(d, [&] {
@@ -441,7 +490,7 @@ TEST_F(VideoPhoneTest, F1ShowsItsHelpTopicWithTheTimersHeld) {
     EXPECT_FALSE(pausedAfter);
 }
 
-TEST_F(VideoPhoneTest, WithoutItsPictureThePhoneDoesNotOpen) {
+TEST_P(VideoPhoneTest, WithoutItsPictureThePhoneDoesNotOpen) {
     files_.CloseAll();
     ASSERT_TRUE(
         testkit::WriteLibraryFile(drive_.Host("puzzle.ls"), {{"other.gif", Picture(8, 8, false)}}));
@@ -454,7 +503,7 @@ TEST_F(VideoPhoneTest, WithoutItsPictureThePhoneDoesNotOpen) {
     Script().clear();
 }
 
-TEST_F(VideoPhoneTest, SpecialScreen14OpensThePhone) {
+TEST_P(VideoPhoneTest, SpecialScreen14OpensThePhone) {
     RegisterSpecialScreens();
     Present({15});
     gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
@@ -468,5 +517,26 @@ TEST_F(VideoPhoneTest, SpecialScreen14OpensThePhone) {
     EXPECT_TRUE(phone);
     EXPECT_EQ(gGameState.GetByteVar(kPuzzleOutcomeVar), 7);  // the phone sets no outcome
 }
+
+// On the large screen black bands surround the phone, with a dark grey line just outside it;
+// on the small one the phone covers the screen.
+TEST_P(VideoPhoneTest, TheSurroundIsBlackOnTheLargeScreen) {
+    VideoPhoneDlg d;
+    uint32_t corner = 0, left = 0, line = 0, inside = 0;
+    Open(d, [&] {
+        corner = Pixel(5, 5);
+        left = Pixel(Ox() / 2, Oy() + 200);
+        line = Pixel(Ox() - 1, Oy() + 200);
+        inside = Pixel(Ox() + 5, Oy() + 200);
+    });
+    EXPECT_EQ(corner, Value(width_ == 800 ? 0x000000 : kFace));
+    if (width_ == 800) {
+        EXPECT_EQ(left, Value(0x000000));
+        EXPECT_EQ(line, Value(0x202020));
+    }
+    EXPECT_EQ(inside, Value(kFace));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenWidths, VideoPhoneTest, ::testing::Values(640, 800));
 
 }  // namespace

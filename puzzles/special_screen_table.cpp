@@ -61,20 +61,16 @@ void LaunchNotBuilt(int32_t a, int32_t b) {
     gGameState.SetByteVar(kPuzzleOutcomeVar, 0);
 }
 
-// The launchers of the screens built so far; null for the others.
-constexpr SpecialScreenLauncher BuiltLauncher(size_t row) {
-    switch (row) {
-        case 14:
-            return VideoPhoneDlg::Run;
-        default:
-            return nullptr;
-    }
-}
+constexpr size_t kVideoPhoneRow = 14;
 
+// The screens built so far launch themselves; the other rows with a name start the stand-in.
 template <size_t Row>
 constexpr SpecialScreenLauncher RowLauncher() {
-    if (kScreens[Row].name == nullptr) return nullptr;
-    return BuiltLauncher(Row) != nullptr ? BuiltLauncher(Row) : LaunchNotBuilt<Row>;
+    if constexpr (Row == kVideoPhoneRow) {
+        return VideoPhoneDlg::Run;
+    } else {
+        return kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr;
+    }
 }
 
 template <size_t... Row>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_movie_host.h"
+#include "app/character_scene.h"
 #include "app/message_pumps.h"
 #include "app/room.h"
 #include "app/script_media_host.h"
@@ -152,6 +153,10 @@ void AppGameHost::RunConfigScreen() {
 
 int AppGameHost::ShowHelpTopic(Window* caller, int topic) {
     return pgHelp != nullptr ? pgHelp->ShowHelpTopic(caller, topic) : 0;
+}
+
+int AppGameHost::EnterCharacterScene(int scene, int entry) {
+    return pgCharacterScene != nullptr ? pgCharacterScene->Enter(scene, entry, 1) : 0;
 }
 
 void AppGameHost::ShutdownAndExit(int code) {

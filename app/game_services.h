@@ -36,6 +36,7 @@ public:
     void RunConfigScreen() override;
     int ShowHelpTopic(Window* caller, int topic) override;
     void ShutdownAndExit(int code) override;
+    int EnterCharacterScene(int scene, int entry) override;
 };
 
 // The program's host and registrations, installed once at start-up.

@@ -24,7 +24,6 @@ constexpr int kSectionOffsetField = 4;
 constexpr int kViewpointsOffset = 8;
 constexpr int kCaptionsOnWorldVar = 353;
 constexpr int kEnteredAtPresentPlaceVar = 471;
-constexpr int kRoomVar520 = 520;
 constexpr int kRoomLoadErrorCaption = 16015;
 constexpr int kRoomLoadErrorText = 16016;
 constexpr int kMessageBoxOk = 2;
@@ -120,7 +119,7 @@ int Room::Load(int room, int viewpoint, int /*unused*/) {
     gGameState.gameActive = 1;
     gGameState.stateChanged = 1;
     gGameState.SetByteVar(kEnteredAtPresentPlaceVar, viewpoint == 0 ? 1 : 0);
-    gGameState.SetByteVar(kRoomVar520, 0);
+    gGameState.SetByteVar(kPhoneCallVar, 0);
     places.EnterPlayMode();
     if (vm) {
         vm->SetNextVolume(0);

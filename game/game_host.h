@@ -92,6 +92,9 @@ public:
     virtual void ShutdownAndExit(int code);
     // The hint screen, built; null when there is none. The idle host has none.
     virtual std::unique_ptr<HintScreen> CreateHintScreen();
+    // Enters character scene 'scene' at script entry 'entry' (its program loaded, the
+    // interpreter's run flag raised); 0 when it cannot be entered. The idle host has no scenes.
+    virtual int EnterCharacterScene(int /*scene*/, int /*entry*/) { return 0; }
 };
 
 // The installed host; never null.

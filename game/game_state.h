@@ -110,6 +110,8 @@ inline constexpr int kPuzzleOutcomeVar = 0;
 inline constexpr int kPlayLevelVar = 1;
 inline constexpr int kStartedVar = 2;
 inline constexpr int kDefaultVolumeVar = 494;
+// Set by a call on the video phone; a room's load clears it.
+inline constexpr int kPhoneCallVar = 520;
 
 // State bits of items, topics, destinations and contacts.
 inline constexpr uint8_t kStateInList = 1;

@@ -74,9 +74,8 @@ struct PuzzleInfo {
 
 extern const PuzzleInfo kPuzzleInfo[kPuzzleRows];
 
-// What F1 runs (in every puzzle family): the help system's topic screen over the dialog.
-// Registered by whoever builds the help screens; until then F1 only reports that they are not
-// built.
+// What F1 runs (in every puzzle family): by default the help system's topic screen over the
+// dialog, through the game host; a test may register its own.
 using PuzzleHelpFunction = void (*)(Window* dialog, int topic);
 void SetPuzzleHelp(PuzzleHelpFunction show);
 

@@ -5,8 +5,8 @@
 
 #include "core/debug_log.h"
 #include "core/file_manager.h"
-#include "core/not_built.h"
 #include "game/game_events.h"
+#include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
 #include "graphics/ink_key.h"
@@ -101,7 +101,7 @@ void RunPuzzleHelpKey(Window* dialog, int key, int topic) {
         if (gHelp != nullptr)
             gHelp(dialog, topic);
         else
-            NotBuiltYet("the help topics of the puzzle screens");
+            (void)Host().ShowHelpTopic(dialog, topic);
     } else {
         (void)RunHintScreen();
     }

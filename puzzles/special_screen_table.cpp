@@ -9,10 +9,11 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
-#include "puzzles/jigsaw_dlg.h"
 #include "puzzles/pass_picture_dlg.h"
+#include "puzzles/video_phone_dlg.h"
 
 namespace {
 
@@ -64,31 +65,28 @@ void LaunchNotBuilt(int32_t a, int32_t b) {
     gGameState.SetByteVar(kPuzzleOutcomeVar, 0);
 }
 
-// The screens built so far; every other named row keeps its stand-in.
-constexpr SpecialScreenLauncher Built(size_t row) {
-    switch (row) {
-        case 0:
-            return KeypadCodePuzzle::Run;
-        case 1:
-            return JigsawPuzzle::Run;
-        case 3:
-            return KeygPuzzle::Run;
-        case 28:
-            return PassPictureDlg::Run;
-        default:
-            return nullptr;
-    }
-}
-
+// The screens built so far launch themselves; the other rows with a name start the stand-in.
+// Chosen by row at compile time, without comparing function addresses in a constant expression.
 template <size_t Row>
-constexpr SpecialScreenLauncher LauncherOf() {
-    if (kScreens[Row].name == nullptr) return nullptr;
-    return Built(Row) != nullptr ? Built(Row) : LaunchNotBuilt<Row>;
+constexpr SpecialScreenLauncher RowLauncher() {
+    if constexpr (Row == 0) {
+        return KeypadCodePuzzle::Run;
+    } else if constexpr (Row == 1) {
+        return JigsawPuzzle::Run;
+    } else if constexpr (Row == 3) {
+        return KeygPuzzle::Run;
+    } else if constexpr (Row == 14) {
+        return VideoPhoneDlg::Run;
+    } else if constexpr (Row == 28) {
+        return PassPictureDlg::Run;
+    } else {
+        return kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr;
+    }
 }
 
 template <size_t... Row>
 constexpr std::array<SpecialScreenRow, kSpecialScreenRows> MakeRows(std::index_sequence<Row...>) {
-    return {SpecialScreenRow{LauncherOf<Row>(), kScreens[Row].flags}...};
+    return {SpecialScreenRow{RowLauncher<Row>(), kScreens[Row].flags}...};
 }
 
 constexpr std::array<SpecialScreenRow, kSpecialScreenRows> kRows =

@@ -1,7 +1,7 @@
 // The special screens (puzzles, the video phone, the terminal, the picture screen) that the
-// interpreter starts by row number; registered with it at start-up. None is built yet: each
-// row's launcher says so once, leaves the outcome 0 of a screen that could not open, and is
-// replaced by the screen's own when it is built.
+// interpreter starts by row number; registered with it at start-up. The video phone (row 14) is
+// built; every other row's launcher says once that its screen is not built yet and leaves the
+// outcome 0 of a screen that could not open, until the screen's own replaces it.
 #pragma once
 
 #include "game/script_vm.h"

@@ -1,11 +1,13 @@
 #include "testkit/sample_game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -46,6 +48,17 @@ std::string TwoEntryProgram(int setUpVar, int passVar) {
     std::string text = "entry 0\nSETB " + std::to_string(setUpVar) + " 1\nSTOP\nentry 1\n";
     if (passVar >= 0) text += "SETB " + std::to_string(passVar) + " 1\n";
     return text + "STOP\n";
+}
+
+// The phone room's set-up: the contacts the phone lists, two unseen messages (contacts 0 and 1),
+// then the phone itself.
+std::string PhoneRoomProgram() {
+    std::string text = "entry 0\n";
+    for (int contact : {7, 15, 16, 17, 3})
+        text += "SETCONTACT " + std::to_string(contact) + " 1\n";
+    text += "SETCFLAG 0 1\nSETCFLAG 1 1\n";
+    text += "SETB " + std::to_string(kSamplePhoneRoomSetUpVar) + " 1\nVIDEOPHONE\nSTOP\n";
+    return text + "entry 1\nSTOP\n";
 }
 
 constexpr uint32_t kArrowKey = 0xFFFF00FFu;  // 255, 0, 255: see-through
@@ -110,46 +123,130 @@ std::string WaitPointer() {
     return Text(WriteGif(strip, GifOptions{}));
 }
 
-// The program's own bitmap font, read from its resources, as an anti-aliased font: every lit
-// pixel fully covered.
-std::string InterfaceFont() {
-    std::unique_ptr<plat::ResourceModule> module =
+// The program's own bitmap font (TARNFONT 30008 of its resources): one strip of rows of bits,
+// each character at its x with its width.
+struct ProgramFont {
+    int height = 0;
+    int stripBytes = 0;
+    int xs[256] = {};
+    int widths[256] = {};
+    const uint8_t* strip = nullptr;
+
+    bool Lit(int c, int x, int y) const {
+        const int at = xs[c] + x;
+        return at / 8 < stripBytes &&
+               (strip[static_cast<size_t>(y) * stripBytes + at / 8] & (0x80 >> (at % 8))) != 0;
+    }
+};
+
+bool ReadProgramFont(ProgramFont& font) {
+    static std::unique_ptr<plat::ResourceModule> module =
         plat::ResourceModule::Deserialize(gProgramResourceData, gProgramResourceSize);
     const plat::ResourceEntry* entry =
         module != nullptr ? module->Find("TARNFONT", 30008) : nullptr;
-    AaFontGlyphs font;
-    if (entry == nullptr) return {};
+    if (entry == nullptr) return false;
     const std::span<const uint8_t> bytes(entry->data);
     ByteReader header(bytes);
-    const int stripBytes = header.U16();
-    const int height = header.U8();
-    int xs[256];
-    for (int& x : xs)
+    font.stripBytes = header.U16();
+    font.height = header.U8();
+    for (int& x : font.xs)
         x = header.U16();
-    int widths[256];
-    for (int& w : widths)
+    for (int& w : font.widths)
         w = header.U8();
     constexpr size_t kHeaderSize = 772;
-    if (header.Failed() || bytes.size() < kHeaderSize + static_cast<size_t>(stripBytes) * height)
-        return {};
-    const uint8_t* strip = bytes.data() + kHeaderSize;
-    font.SetLineHeight(height);
+    if (header.Failed() ||
+        bytes.size() < kHeaderSize + static_cast<size_t>(font.stripBytes) * font.height)
+        return false;
+    font.strip = bytes.data() + kHeaderSize;
+    return true;
+}
+
+// The program's own bitmap font as an anti-aliased font: every lit pixel fully covered.
+std::string InterfaceFont() {
+    ProgramFont bitmap;
+    if (!ReadProgramFont(bitmap)) return {};
+    AaFontGlyphs font;
+    font.SetLineHeight(bitmap.height);
     for (int c = 1; c < 256; ++c) {
-        if (widths[c] == 0) continue;
+        if (bitmap.widths[c] == 0) continue;
         std::vector<std::string> art;
-        for (int y = 0; y < height; ++y) {
+        for (int y = 0; y < bitmap.height; ++y) {
             std::string row;
-            for (int x = xs[c]; x < xs[c] + widths[c]; ++x) {
-                const size_t at = static_cast<size_t>(y) * stripBytes + x / 8;
-                const bool lit = x / 8 < stripBytes && (strip[at] & (0x80 >> (x % 8))) != 0;
-                row += lit ? '#' : '.';
-            }
+            for (int x = 0; x < bitmap.widths[c]; ++x)
+                row += bitmap.Lit(c, x, y) ? '#' : '.';
             art.push_back(row);
         }
-        font.glyphs[c] = AaGlyph::FromArt(static_cast<uint8_t>(widths[c]), art);
+        font.glyphs[c] = AaGlyph::FromArt(static_cast<uint8_t>(bitmap.widths[c]), art);
     }
-    font.glyphs[' '] = AaGlyph::FromArt(static_cast<uint8_t>(widths[' '] ? widths[' '] : 4), {});
+    font.glyphs[' '] =
+        AaGlyph::FromArt(static_cast<uint8_t>(bitmap.widths[' '] ? bitmap.widths[' '] : 4), {});
     return Text(WriteAaFont(font));
+}
+
+// Text in the program's font, centred on (cx, top), in palette entry 'ink'.
+void Label(IndexedImage& image, int cx, int top, const std::string& text, uint8_t ink) {
+    ProgramFont font;
+    if (!ReadProgramFont(font)) return;
+    int width = 0;
+    for (unsigned char c : text)
+        width += font.widths[c];
+    int x0 = cx - width / 2;
+    for (unsigned char c : text) {
+        for (int y = 0; y < font.height; ++y)
+            for (int x = 0; x < font.widths[c]; ++x) {
+                const int px = x0 + x, py = top + y;
+                if (font.Lit(c, x, y) && px >= 0 && py >= 0 && px < image.width &&
+                    py < image.height)
+                    image.Set(px, py, ink);
+            }
+        x0 += font.widths[c];
+    }
+}
+
+void Fill(IndexedImage& image, int x0, int y0, int x1, int y1, uint8_t index) {
+    for (int y = std::max(0, y0); y <= std::min(image.height - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(image.width - 1, x1); ++x)
+            image.Set(x, y, index);
+}
+
+// The video phone's picture: a dark handset body on the see-through colour, the contact
+// screen's bezel and the wells its three buttons sit in.
+std::string PhoneBackground() {
+    IndexedImage image(640, 480, 0);
+    image.palette = {0xFC00FC, 0x5A606E, 0x282C34, 0x141418, 0x000000, 0x8CA0B4, 0x1E2228};
+    Fill(image, 16, 12, 404, 384, 1);
+    Fill(image, 18, 14, 402, 382, 2);
+    Fill(image, 40, 32, 388, 304, 1);
+    Fill(image, 42, 34, 386, 302, 3);
+    Fill(image, 46, 38, 382, 298, 4);
+    for (const auto& [left, right] : {std::pair{34, 124}, {120, 209}, {292, 382}})
+        Fill(image, left, 321, right, 369, 6);
+    Label(image, 250, 340, "VIDEO", 5);
+    Label(image, 250, 354, "PHONE", 5);
+    Label(image, 210, 16, "CONTACTS", 5);
+    return Text(WriteGif(image));
+}
+
+// A button of five frames stacked downwards, frame 0 pressed, frame 4 released: a face that
+// lightens as it rises, the label, and the socket of its lamp when it has one.
+std::string PhoneButton(int width, const std::string& label, bool lamp) {
+    constexpr int kFrameHeight = 41;
+    constexpr int kFrames = 5;
+    IndexedImage strip(width, kFrameHeight * kFrames, 0);
+    strip.palette = {0xFC00FC, 0x000000, 0xDCE4EC, 0x10141A, 0x303844,
+                     0x3C4654, 0x485466, 0x566478, 0x64748A};
+    for (int f = 0; f < kFrames; ++f) {
+        const int top = f * kFrameHeight;
+        const int sink = kFrames - 1 - f;  // pixels the face is pushed in
+        Fill(strip, 0, top, width - 1, top + kFrameHeight - 1, 1);
+        Fill(strip, 1 + sink / 2, top + 1 + sink / 2, width - 2, top + kFrameHeight - 2, 3);
+        Fill(strip, 2 + sink / 2, top + 2 + sink / 2, width - 3, top + kFrameHeight - 3,
+             static_cast<uint8_t>(4 + f));
+        if (lamp)
+            Fill(strip, 33 + sink / 2, top + 9 + sink / 2, 46 + sink / 2, top + 19 + sink / 2, 3);
+        Label(strip, width / 2 + sink / 2, top + 23 + sink / 2, label, 2);
+    }
+    return Text(WriteGif(strip));
 }
 
 std::string Program(const std::string& text) {
@@ -221,13 +318,18 @@ bool WriteSampleGame(const fs::path& folder) {
     const std::string sceneProgram =
         Program(TwoEntryProgram(kSampleSceneSetUpVar, kSampleScenePassVar));
     const std::string boxProgram = Program(TwoEntryProgram(kSampleBoxRoomSetUpVar, -1));
-    if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty())
+    const std::string phoneProgram = Program(PhoneRoomProgram());
+    if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty() ||
+        phoneProgram.empty())
         return false;
 
     RoomSectionSpec testRoom;  // room 0 runs test.ls's program and loads no world
     RoomSectionSpec boxRoom;
     boxRoom.script = kSampleBoxRoom;
     boxRoom.world = kSampleBoxRoomWorld;
+    RoomSectionSpec phoneRoom;  // the box room's world again, with the phone over it
+    phoneRoom.script = kSamplePhoneRoom;
+    phoneRoom.world = kSampleBoxRoomWorld;
     SceneMapSpec scene;
     scene.script = kSampleScene;
     const std::vector<CameraState> viewpoints = {Viewpoint(0, 0, 0), Viewpoint(0, 0, 90)};
@@ -235,6 +337,8 @@ bool WriteSampleGame(const fs::path& folder) {
     std::snprintf(sceneMember, sizeof sceneMember, "c%02d.dat", kSampleScene);
     char boxMember[16];
     std::snprintf(boxMember, sizeof boxMember, "r%02d.dat", kSampleBoxRoom);
+    char phoneMember[16];
+    std::snprintf(phoneMember, sizeof phoneMember, "r%02d.dat", kSamplePhoneRoom);
 
     bool ok = Put(folder / "Default.ini", kDefaults) &&
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
@@ -247,9 +351,11 @@ bool WriteSampleGame(const fs::path& folder) {
                                 {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(),
                                 {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
-                                 {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}});
+                                 {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
+                                 {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))}});
     ok = ok && WriteLibraryFile((folder / "test.ls").string(), {{"test.dat", roomProgram}});
-    ok = ok && WriteLibraryFile((folder / "room.ls").string(), {{boxMember, boxProgram}});
+    ok = ok && WriteLibraryFile((folder / "room.ls").string(),
+                                {{boxMember, boxProgram}, {phoneMember, phoneProgram}});
     // The box room's world: the files <dir>.* in its data folder on the disc (the stem of its
     // file 0, <dir>\<dir>.000).
     const std::string worldDir = DataDirName(kSampleBoxRoomWorld);
@@ -258,10 +364,27 @@ bool WriteSampleGame(const fs::path& folder) {
     WorldFiles box = MakeBoxRoom({.half = 20, .textureSide = 64});
     box.map->images[0] = StoneWall();
     ok = ok && !error && WriteWorldFiles(box, worldFolder.string(), worldDir);
-    ok = ok && WriteLibraryFile((folder / "cmap.ls").string(),
-                                {{sceneMember, Text(WriteSceneMap(scene))}});
-    ok = ok && WriteLibraryFile((folder / "char.ls").string(), {{sceneMember, sceneProgram}});
+    std::vector<LibraryMember> sceneMaps = {{sceneMember, Text(WriteSceneMap(scene))}};
+    std::vector<LibraryMember> scenePrograms = {{sceneMember, sceneProgram}};
+    for (int call : kSampleCallScenes) {
+        SceneMapSpec callScene;
+        callScene.script = static_cast<int16_t>(call);
+        char member[16];
+        std::snprintf(member, sizeof member, "c%02d.dat", call);
+        sceneMaps.push_back({member, Text(WriteSceneMap(callScene))});
+        scenePrograms.push_back({member, Program(TwoEntryProgram(kSampleCallSceneVar + call, -1))});
+    }
+    ok = ok && WriteLibraryFile((folder / "cmap.ls").string(), sceneMaps);
+    ok = ok && WriteLibraryFile((folder / "char.ls").string(), scenePrograms);
     ok = ok && WritePuzzleLibraries(folder);
+    // The phone's own pictures take the place of the kit's plain ones in puzzle.ls.
+    std::vector<LibraryMember> puzzles = PuzzleLibraryMembers();
+    std::erase_if(puzzles, [](const LibraryMember& m) { return m.name.rfind("vid", 0) == 0; });
+    puzzles.push_back({"vid.gif", PhoneBackground()});
+    puzzles.push_back({"vid00.gif", PhoneButton(83, "EXIT", false)});
+    puzzles.push_back({"vid01.gif", PhoneButton(82, "MESSAGE", true)});
+    puzzles.push_back({"vid02.gif", PhoneButton(83, "DIAL", true)});
+    ok = ok && WriteLibraryFile((folder / "puzzle.ls").string(), puzzles);
     return ok;
 }
 

@@ -23,17 +23,24 @@ inline constexpr int kSampleScene = 1;
 inline constexpr int kSampleBoxRoom = 1;
 inline constexpr int kSampleBoxRoomWorld = 57;
 inline constexpr int kSampleBoxRoomSetUpVar = 220;
+// Room 2: the box room's world with the video phone opened by its set-up entry, which sets
+// byte variable 221; contacts 3, 7, 15, 16 and 17 are listed, contacts 0 and 1 have a message.
+// The scenes calls and messages reach (7, 12, 15, 18) each set byte variable 240 + scene.
+inline constexpr int kSamplePhoneRoom = 2;
+inline constexpr int kSamplePhoneRoomSetUpVar = 221;
+inline constexpr int kSampleCallScenes[] = {7, 12, 15, 18};
+inline constexpr int kSampleCallSceneVar = 240;
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;
 
 // Writes the game into 'folder' (made when missing): Default.ini, the picture library
 // GRAPHICS.LS (dialog texture, arrow and wait pointers), fonts.ls (the two interface fonts),
-// the test room and the box room (rmap.ls, test.ls, room.ls), character scene 1 (cmap.ls,
-// char.ls), the game disc in CD/ with the logo movie and the box room's world in CD/DATA, and
-// drives.txt: the drive table that maps C: to the
-// folder and D: to the disc (a CD-ROM drive labelled as disc 1), for WARDHALL_DRIVES. False
-// when a file cannot be written.
+// the test room, the box room and the phone room (rmap.ls, test.ls, room.ls), character
+// scenes 1, 7, 12, 15 and 18 (cmap.ls, char.ls), the video phone's pictures (puzzle.ls), the game
+// disc in CD/ with the logo movie and the box room's world in CD/DATA, and drives.txt: the drive
+// table that maps C: to the folder and D: to the disc (a CD-ROM drive labelled as disc 1), for
+// WARDHALL_DRIVES. False when a file cannot be written.
 bool WriteSampleGame(const std::filesystem::path& folder);
 
 // The sample's help command file (DakHelp.CMD): contents, a page for each screen's topic and a

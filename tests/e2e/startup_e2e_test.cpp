@@ -302,4 +302,40 @@ TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {
     EXPECT_FALSE(Get("Dak.ini").empty());
 }
 
+// The phone room's set-up opens the video phone; a call (a contact picked, then Dial) or a
+// message (Message) closes it and enters the scene, whose program runs.
+TEST_F(StartupRunTest, ThePhoneRoomsPhoneCallsAndPlaysIntoScenes) {
+    struct Case {
+        const char* clicks;
+        int scene;
+        int called;
+    };
+    // The list's rows are 23 pixels from y = 41; contact 17 is the fifth row. Message and Dial
+    // sit at (124, 325) and (296, 325).
+    const Case cases[] = {
+        {"2900 activate\n3000 down left 90 145\n3050 up left 90 145\n3200 down left 330 345\n"
+         "3250 up left 330 345\n",
+         18, 1},
+        {"2900 activate\n3000 down left 160 345\n3050 up left 160 345\n", 12, 0},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(game_);
+        fs::create_directories(game_);
+        Sample();
+        const testkit::ProgramRun run =
+            Start({"/D", "/R2", "/I"}, std::string(c.clicks) + "6000 deactivate\n6500 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string save = Get("games/savegame.000");
+        ASSERT_EQ(save.size(), 8192u) << run.output;
+        EXPECT_EQ(save[kByteVarsOffset + testkit::kSamplePhoneRoomSetUpVar], 1);
+        EXPECT_EQ(static_cast<uint8_t>(save[kSceneActiveOffset]), 1) << c.scene;
+        EXPECT_EQ(static_cast<uint8_t>(save[kSceneOffset]), c.scene);
+        EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleCallSceneVar + c.scene], 1) << c.scene;
+        EXPECT_EQ(save[kByteVarsOffset + kPhoneCallVar], c.called) << c.scene;
+        // The message of contact 0 is seen once played; contact 1's still waits unseen.
+        EXPECT_EQ(save[kContactFlagsOffset], c.called ? 1 : 5) << c.scene;
+        EXPECT_EQ(save[kContactFlagsOffset + 1], 1) << c.scene;
+    }
+}
+
 }  // namespace

@@ -425,13 +425,14 @@ TEST_F(ScriptVMTest, OpcodesNotBuiltYetThatLeaveTheRunStopIt) {
 }
 
 // The special screens not built yet leave the outcome of a screen that could not open, 0,
-// whatever the variable held.
+// whatever the variable held. The video phone (row 14, here without its picture) sets none.
 TEST_F(ScriptVMTest, SpecialScreensNotBuiltLeaveOutcomeZero) {
     RegisterSpecialScreens();
     for (int row = 0; row < kSpecialScreenRows; ++row) {
         gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
         vm_.RunSpecialScreen(row, 1, 2);
-        EXPECT_EQ(Var(kPuzzleOutcomeVar), SpecialScreenName(row) ? 0 : 7) << row;
+        const bool setsOutcome = SpecialScreenName(row) != nullptr && row != 14;
+        EXPECT_EQ(Var(kPuzzleOutcomeVar), setsOutcome ? 0 : 7) << row;
         EXPECT_EQ(SpecialScreenRows()[row].launcher != nullptr, SpecialScreenName(row) != nullptr);
     }
     EXPECT_STREQ(SpecialScreenName(14), "VideoPhoneDlg");

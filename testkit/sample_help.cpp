@@ -12,7 +12,7 @@ std::vector<uint8_t> SampleHelpFile() {
     auto page = [&](const char* title, std::string text) {
         return HelpTopic{title, text + back, 1};
     };
-    const std::map<int, HelpTopic> topics = {
+    std::map<int, HelpTopic> topics = {
         {30,
          {"Contents",
           "\\*Wardhall Help\n"
@@ -25,6 +25,8 @@ std::vector<uint8_t> SampleHelpFile() {
           "^Conversations^0150\n"
           "^Travelling^0270\n"
           "^The notebook^0390\n"
+          "^The video phone^0743\n"
+          "^Puzzles^0900\n"
           "\\*Games\n"
           "^Starting a new game^0080\n"
           "^Saving a game^0160\n"
@@ -54,12 +56,17 @@ std::vector<uint8_t> SampleHelpFile() {
         {720, page("Sound", "Set the loudness of speech, sound effects and music.")},
         {730, page("Keys", "Choose the keys you move with.")},
         {740, page("Display", "Choose the screen size and the detail of the pictures.")},
+        {743, page("The video phone",
+                   "Pick a name and press Dial to call, or press Message to hear what was left.")},
         {500,
          page("Saving|save|store", "Press F2 or the console's save button.\n^Saving a game^0160")},
         {501, page("Loading|load|restore",
                    "Press F3 or the console's load button.\n^Loading a game^0240")},
         {502, page("Hints|help|stuck", "Press F4 when you are stuck.\n^Hints^0190")},
     };
+    // Each puzzle screen asks for a topic of its own between 900 and 930.
+    for (int topic = 900; topic <= 930; ++topic)
+        topics.emplace(topic, page("Puzzles", "Press F4 for a hint, or Exit to leave the puzzle."));
     return WriteHelpFile(topics);
 }
 

@@ -131,7 +131,8 @@ TEST_F(HelpFileTest, TheSampleHelpHasEveryScreensTopicAndNoDeadLink) {
     Put(testkit::SampleHelpFile());
     HelpSystem help("C:\\DakHelp.CMD");
     ASSERT_EQ(help.Open(), 1);
-    for (int topic : {30, 60, 80, 90, 100, 110, 150, 160, 190, 240, 270, 390, 710, 720, 730, 740})
+    for (int topic : {30, 60, 80, 90, 100, 110, 150, 160, 190, 240, 270, 390, 710, 720, 730, 740,
+                      743, 903, 910})
         EXPECT_NE(help.ReadTopic(topic), nullptr) << topic;
     const auto width = [](const std::string& row) { return 5 * static_cast<int>(row.size()); };
     int links = 0;

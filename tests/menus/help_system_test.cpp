@@ -223,6 +223,12 @@ TEST_F(HelpDialogTest, TheViewerShowsTopicsAndFollowsLinksContentsBackAndForward
     HelpDlg dlg(&help_, 30, help_.TopicTitle(), help_.TopicText());
     (void)dlg.DoModeless(0);
     ASSERT_TRUE(dlg.IsVisible());
+    // Whole on the smallest screen the game runs on.
+    const Rect place = dlg.WindowRect();
+    EXPECT_GE(place.left, 0);
+    EXPECT_GE(place.top, 0);
+    EXPECT_LE(place.right, 640);
+    EXPECT_LE(place.bottom, 480);
     EXPECT_STREQ(dlg.GetText(), "Contents");
     ListBox* rows = List(dlg, kHelpListId);
     ASSERT_NE(rows, nullptr);

@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/script_opcodes.h"
 #include "platform/resource_module.h"
+#include "puzzles/jigsaw_model.h"
 #include "testkit/atm_writer.h"
 #include "testkit/byte_writer.h"
 #include "testkit/dialog_template_writer.h"
@@ -828,6 +829,31 @@ void HelpSeeds() {
     Put("help_file", "cut-text.cmd", cut);
 }
 
+// A piece puzzle's state: the count byte the target reads first, then the state buffer with the
+// stored count at 17 and the piece records from 19; one with every z the same.
+void JigsawStateSeeds() {
+    for (int n : {4, 20}) {
+        for (bool sameZ : {false, true}) {
+            std::vector<uint8_t> state(1 + static_cast<size_t>(JigsawStateSize(n)));
+            state[0] = static_cast<uint8_t>(n);
+            uint8_t* buffer = state.data() + 1;
+            buffer[17] = static_cast<uint8_t>(n);
+            std::vector<JigsawStored> pieces(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                JigsawStored& p = pieces[static_cast<size_t>(i)];
+                p.left = static_cast<int16_t>(10 * i);
+                p.top = static_cast<int16_t>(5 * i);
+                p.orientation = static_cast<uint8_t>(i % 4);
+                p.z = static_cast<uint8_t>(sameZ ? 0 : n - 1 - i);
+            }
+            JigsawWriteRecords(buffer + kJigsawRecordsOffset, pieces);
+            Put("jigsaw_state",
+                std::string("pieces-") + std::to_string(n) + (sameZ ? "-same-z" : "") + ".bin",
+                state);
+        }
+    }
+}
+
 void SmackerSeeds() {
     Put("smacker", "three-frames.smk",
         WriteSmackerFile(16, 8, 50, {{63, 0, 0}, {0, 63, 0}, {10, 20, 30}}));
@@ -920,6 +946,7 @@ int main(int argc, char** argv) {
     SubtitleSeeds();
     SmackerSeeds();
     HelpSeeds();
+    JigsawStateSeeds();
     DibSeeds();
     MciDatSeeds();
     MapRecordSeeds();

@@ -20,12 +20,11 @@ TEST(AlarmCodeTest, SelectionAndDigits) {
         const char* code;   // per position: digit, '.' empty, '*' selected
     };
     const Case cases[] = {
-        {"d4", "........"},
-        {"p0d4", "4......."},
-        {"p0d4d5", "5......."},          // the position stays selected
-        {"p0d4p1", "4*......"},          // another selection leaves the digit
-        {"p0d4p0", "*......."},          // reselecting erases
-        {"p2p5", ".....*.."},            // an empty selection returns to empty
+        {"d4", "........"},           {"p0d4", "4......."},
+        {"p0d4d5", "5......."},  // the position stays selected
+        {"p0d4p1", "4*......"},  // another selection leaves the digit
+        {"p0d4p0", "*......."},  // reselecting erases
+        {"p2p5", ".....*.."},    // an empty selection returns to empty
         {"p0d1p1d2p7d9", "12.....9"},
     };
     for (const Case& c : cases) {
@@ -36,7 +35,9 @@ TEST(AlarmCodeTest, SelectionAndDigits) {
         }
         std::string shown;
         for (uint8_t b : code.code)
-            shown.push_back(b == kKeygEmpty ? '.' : b == kKeygSelected ? '*' : static_cast<char>(b));
+            shown.push_back(b == kKeygEmpty      ? '.'
+                            : b == kKeygSelected ? '*'
+                                                 : static_cast<char>(b));
         EXPECT_EQ(shown, c.code) << c.steps;
     }
     AlarmCode code;
@@ -67,7 +68,8 @@ protected:
     static void With(std::function<void(KeygPuzzle&)> step) {
         Steps().push_back([step] {
             Window* w = pgWinMan->InFocus();
-            while (w != nullptr && w->Type() != kTypeDialog) w = w->Parent();
+            while (w != nullptr && w->Type() != kTypeDialog)
+                w = w->Parent();
             ASSERT_NE(w, nullptr);
             step(*static_cast<KeygPuzzle*>(w));
         });

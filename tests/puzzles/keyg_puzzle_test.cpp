@@ -50,35 +50,9 @@ TEST(AlarmCodeTest, SelectionAndDigits) {
     EXPECT_FALSE(code.Matches("31415927"));
 }
 
-class KeygScreenTest : public puzzle_test::PuzzleFixture {
+class KeygScreenTest : public puzzle_test::ScriptedPuzzleFixture {
 protected:
-    void SetUp() override {
-        PuzzleFixture::SetUp();
-        ASSERT_TRUE(testkit::WritePuzzleLibraries(drive_.HostDir()));
-        Steps().clear();
-        puzzle_test::IdleTurns() = 0;
-        WinMan::SetPumpFunctions(puzzle_test::PumpOneStep, nullptr);
-        gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
-    }
-    void TearDown() override {
-        WinMan::SetPumpFunctions(nullptr, nullptr);
-        winMan_->CancelUserExit();
-        PuzzleFixture::TearDown();
-    }
-    static void With(std::function<void(KeygPuzzle&)> step) {
-        Steps().push_back([step] {
-            Window* w = pgWinMan->InFocus();
-            while (w != nullptr && w->Type() != kTypeDialog)
-                w = w->Parent();
-            ASSERT_NE(w, nullptr);
-            step(*static_cast<KeygPuzzle*>(w));
-        });
-    }
-    uint8_t Outcome() { return gGameState.GetByteVar(kPuzzleOutcomeVar); }
-
-    testkit::TempDrive drive_{'C'};
-    FileManager files_{16};
-    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
+    static void With(std::function<void(KeygPuzzle&)> step) { ScriptedPuzzleFixture::With(step); }
 };
 
 TEST_F(KeygScreenTest, PressesEnterTheCodeAndTheAlarmGoesOff) {

@@ -64,41 +64,16 @@ TEST(KeypadCodeTest, AnEleventhDigitIsStoredButNotShownAndTheTwentiethIsDropped)
     EXPECT_EQ(code.shown, 0);
 }
 
-class KeypadCodeScreenTest : public puzzle_test::PuzzleFixture {
+class KeypadCodeScreenTest : public puzzle_test::ScriptedPuzzleFixture {
 protected:
-    void SetUp() override {
-        PuzzleFixture::SetUp();
-        ASSERT_TRUE(testkit::WritePuzzleLibraries(drive_.HostDir()));
-        Steps().clear();
-        puzzle_test::IdleTurns() = 0;
-        WinMan::SetPumpFunctions(puzzle_test::PumpOneStep, nullptr);
-        gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
-    }
-    void TearDown() override {
-        WinMan::SetPumpFunctions(nullptr, nullptr);
-        winMan_->CancelUserExit();
-        PuzzleFixture::TearDown();
-    }
     static void Type(const char* keys) {
         for (const char* k = keys; *k; ++k)
             Char(*k);
     }
-    // Runs a step against the open keypad.
     static void With(std::function<void(KeypadCodePuzzle&)> step) {
-        Steps().push_back([step] {
-            Window* w = pgWinMan->InFocus();
-            while (w != nullptr && w->Type() != kTypeDialog)
-                w = w->Parent();
-            ASSERT_NE(w, nullptr);
-            step(*static_cast<KeypadCodePuzzle*>(w));
-        });
+        ScriptedPuzzleFixture::With(step);
     }
     static void Launch(int variant) { SpecialScreenRows()[0].launcher(variant, 0); }
-    uint8_t Outcome() { return gGameState.GetByteVar(kPuzzleOutcomeVar); }
-
-    testkit::TempDrive drive_{'C'};
-    FileManager files_{16};
-    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
 };
 
 TEST_F(KeypadCodeScreenTest, TypedDigitsAndTheEnterKeyOpenTheLock) {

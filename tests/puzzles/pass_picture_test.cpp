@@ -15,27 +15,9 @@ namespace {
 
 using puzzle_test::kEntertainment;
 
-class PassPictureTest : public puzzle_test::PuzzleFixture {
+class PassPictureTest : public puzzle_test::ScriptedPuzzleFixture {
 protected:
-    void SetUp() override {
-        PuzzleFixture::SetUp();
-        ASSERT_TRUE(testkit::WritePuzzleLibraries(drive_.HostDir()));
-        puzzle_test::Steps().clear();
-        puzzle_test::IdleTurns() = 0;
-        WinMan::SetPumpFunctions(puzzle_test::PumpOneStep, nullptr);
-        gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
-    }
-    void TearDown() override {
-        WinMan::SetPumpFunctions(nullptr, nullptr);
-        winMan_->CancelUserExit();
-        PuzzleFixture::TearDown();
-    }
     static void Launch(int picture) { SpecialScreenRows()[28].launcher(picture, 0); }
-    uint8_t Outcome() { return gGameState.GetByteVar(kPuzzleOutcomeVar); }
-
-    testkit::TempDrive drive_{'C'};
-    FileManager files_{16};
-    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
 };
 
 TEST_F(PassPictureTest, ThePictureLiesOnTheFrameAndAMissingOneLeavesItBare) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/app_active.h"
+#include "core/file_manager.h"
 #include "core/program_resources.h"
 #include "game/game_state.h"
 #include "graphics/canvas16.h"
@@ -17,9 +18,12 @@
 #include "platform/memory_surface.h"
 #include "platform/messages.h"
 #include "platform/resource_module.h"
+#include "testkit/puzzle_data.h"
 #include "testkit/scoped_install.h"
+#include "testkit/temp_drive.h"
 #include "windows/resource32.h"
 #include "windows/win_man.h"
+#include "windows/window.h"
 
 namespace puzzle_test {
 
@@ -102,6 +106,41 @@ protected:
     std::unique_ptr<WinMan> winMan_;
     std::unique_ptr<Resource32> program_;
     std::optional<testkit::ScopedInstall<Resource32>> install_;
+};
+
+// A puzzle screen run modally from its row of the special-screen table over the kit's puzzle
+// libraries on drive C:, its pump fed by Steps(); the outcome starts at 7 so any write shows.
+class ScriptedPuzzleFixture : public PuzzleFixture {
+protected:
+    void SetUp() override {
+        PuzzleFixture::SetUp();
+        ASSERT_TRUE(testkit::WritePuzzleLibraries(drive_.HostDir()));
+        Steps().clear();
+        IdleTurns() = 0;
+        WinMan::SetPumpFunctions(PumpOneStep, nullptr);
+        gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
+    }
+    void TearDown() override {
+        WinMan::SetPumpFunctions(nullptr, nullptr);
+        winMan_->CancelUserExit();
+        PuzzleFixture::TearDown();
+    }
+    // Runs a step against the open screen of class Screen.
+    template <class Screen>
+    static void With(std::function<void(Screen&)> step) {
+        Steps().push_back([step] {
+            Window* w = pgWinMan->InFocus();
+            while (w != nullptr && w->Type() != kTypeDialog)
+                w = w->Parent();
+            ASSERT_NE(w, nullptr);
+            step(*static_cast<Screen*>(w));
+        });
+    }
+    static uint8_t Outcome() { return gGameState.GetByteVar(kPuzzleOutcomeVar); }
+
+    testkit::TempDrive drive_{'C'};
+    FileManager files_{16};
+    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
 };
 
 }  // namespace puzzle_test

@@ -19,14 +19,13 @@ void AppMovieHost::PrepareDisplay() {
 }
 
 int AppMovieHost::NotebookOpen() {
-    if (pgGameScreen == nullptr) return 0;
+    if (pgGameScreen == nullptr || pgGameScreen->GetNotebookPanel() == nullptr) return 0;
     const int state = pgGameScreen->GetNotebookPanel()->State();
     return state == SlidePanel::kOpen || state == SlidePanel::kLockedOpen ? 1 : 0;
 }
 
 void AppMovieHost::ClearTitlePictureRequest() {
-    // The game screen keeps no pending title-picture redraw until it draws its title pictures:
-    // there is nothing to drop yet.
+    if (pgGameScreen != nullptr) pgGameScreen->ClearTitlePending();
 }
 
 void AppMovieHost::RedrawGameScreen() {

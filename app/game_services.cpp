@@ -42,6 +42,14 @@ int AppGameHost::RoomHasStepped() {
     return pgRoom && pgRoom->HasStepped();
 }
 
+int AppGameHost::PickHotspot(int x, int y) {
+    return pgRoom ? pgRoom->PickHotspot(x, y) : -1;
+}
+
+int AppGameHost::RoomIsStarted() {
+    return pgRoom && pgRoom->IsStarted();
+}
+
 void AppGameHost::ServiceMusic() {
     ServiceMusicEvents();
 }
@@ -71,7 +79,8 @@ void AppGameHost::SetUpperHeightLimit(int16_t height) {
 }
 
 int AppGameHost::TravelPanelShown() {
-    return pgGameScreen && pgGameScreen->GetTravelPanel()->Shown();
+    return pgGameScreen && pgGameScreen->GetTravelPanel() &&
+           pgGameScreen->GetTravelPanel()->Shown();
 }
 
 void AppGameHost::RefreshScreen(int all) {
@@ -89,7 +98,7 @@ void AppGameHost::RefreshInventory(int repaint) {
 }
 
 void AppGameHost::ClearResponses() {
-    if (pgGameScreen) pgGameScreen->GetResponseMenu()->Clear();
+    if (pgGameScreen && pgGameScreen->GetResponseMenu()) pgGameScreen->GetResponseMenu()->Clear();
 }
 
 int AppGameHost::IsDestinationOpen(int destination) {

@@ -11,6 +11,8 @@ class AppGameHost : public GameHost {
 public:
     void MarkRoomStarted() override;
     int RoomHasStepped() override;
+    int PickHotspot(int x, int y) override;
+    int RoomIsStarted() override;
     void ServiceMusic() override;
     void FlushKeyboard(int flags) override;
     int GetCameraState(CameraState* record) override;

@@ -31,7 +31,8 @@ void SetSoftwarePointer(int number) {
 }
 
 void ClearTravelBusy() {
-    if (pgGameScreen != nullptr) pgGameScreen->GetTravelPanel()->busy = 0;
+    if (pgGameScreen == nullptr) return;
+    if (TravelPanel* travel = pgGameScreen->GetTravelPanel()) travel->busy = 0;
 }
 
 // One pass of a running game: the scene continues a pending choice or steps; else the room.
@@ -71,15 +72,16 @@ void EndGame() {
         pgScriptVM->stopFlag = 1;
         pgScriptVM->runRequest = 0;
     }
-    if (pgGameScreen != nullptr) pgGameScreen->GetResponseMenu()->Clear();
+    if (pgGameScreen != nullptr && pgGameScreen->GetResponseMenu() != nullptr)
+        pgGameScreen->GetResponseMenu()->Clear();
     // The screen under the item is stale once the game is gone: nothing is put back.
     HeldItemCursor::drawn = 0;
     HeldItemCursor::Drop();
     if (pgGameScreen != nullptr) {
-        pgGameScreen->GetInventoryPanel()->HideAndDisable(0);
-        pgGameScreen->GetTravelPanel()->HideAndDisable(0);
+        if (SlidePanel* inventory = pgGameScreen->GetInventoryPanel()) inventory->HideAndDisable(0);
+        if (SlidePanel* travel = pgGameScreen->GetTravelPanel()) travel->HideAndDisable(0);
         pgGameScreen->EndMouseLook(0);
-        pgGameScreen->GetMovePanel()->StopMotion();
+        if (MovePanel* move = pgGameScreen->GetMovePanel()) move->StopMotion();
     }
     if (pgSound3D != nullptr) pgSound3D->StopAll();
     if (pgWorldView != nullptr) pgWorldView->ResetWorldState();

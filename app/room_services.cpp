@@ -101,14 +101,15 @@ void RoomServices::SetPanelsSaveUnder(int on) {
     SlidePanel* panels[] = {pgGameScreen->GetInventoryPanel(), pgGameScreen->GetTravelPanel(),
                             pgGameScreen->GetMovePanel(), pgGameScreen->GetNotebookPanel()};
     for (SlidePanel* panel : panels)
-        panel->SetSaveUnder(on != 0);
+        if (panel != nullptr) panel->SetSaveUnder(on != 0);
 }
 
 void RoomServices::HidePlayPanels() {
     if (!pgGameScreen) return;
-    pgGameScreen->GetTravelPanel()->HideAndDisable(0);
-    pgGameScreen->GetInventoryPanel()->HideAndDisable(0);
-    pgGameScreen->GetMovePanel()->HideAndDisable(0);
+    SlidePanel* panels[] = {pgGameScreen->GetTravelPanel(), pgGameScreen->GetInventoryPanel(),
+                            pgGameScreen->GetMovePanel()};
+    for (SlidePanel* panel : panels)
+        if (panel != nullptr) panel->HideAndDisable(0);
 }
 
 int RoomServices::ShowMessage(const char* text, const char* caption, int type) {

@@ -17,11 +17,13 @@ void AppScriptMediaHost::EndMouseLook(int reenable) {
 }
 
 void AppScriptMediaHost::StopMotion() {
-    if (pgGameScreen != nullptr) pgGameScreen->GetMovePanel()->StopMotion();
+    if (pgGameScreen == nullptr) return;
+    if (MovePanel* move = pgGameScreen->GetMovePanel()) move->StopMotion();
 }
 
 void AppScriptMediaHost::SaveResponseScreen() {
-    if (pgGameScreen != nullptr) pgGameScreen->GetResponseMenu()->SaveScreen();
+    if (pgGameScreen == nullptr) return;
+    if (ResponseMenu* menu = pgGameScreen->GetResponseMenu()) menu->SaveScreen();
 }
 
 int AppScriptMediaHost::FilteredPumpTrackMouse() {

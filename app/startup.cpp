@@ -17,7 +17,6 @@
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/memory_manager.h"
-#include "core/not_built.h"
 #include "core/run_flags.h"
 #include "engine/rasterizer_d3d.h"
 #include "engine/rasterizer_soft.h"
@@ -318,7 +317,7 @@ int StartUp(StartupParams& params, plat::HINSTANCE instance, int show, int& exit
     if (params.startMode == kStartMenu) PlayLogoMovie(pgWinMan->Root());
     pgGameScreen->ShowTitlePicture(0);
     OfferResume(params);
-    NotBuiltYet("game screen focus");
+    (void)pgGameScreen->SetFocus();
     HandRenderState();
     OpenMusic();
     if (params.runUpdate) {

@@ -5,7 +5,6 @@
 #include "app/character_scene.h"
 #include "app/display_startup.h"
 #include "app/message_pumps.h"
-#include "core/not_built.h"
 #include "engine/world.h"
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
@@ -66,7 +65,7 @@ void AppWorldViewHost::ShowTitlePicture(int n) {
 }
 
 void AppWorldViewHost::PollMovementKeys() {
-    NotBuiltYet("the game screen's movement keys");
+    if (pgGameScreen != nullptr) pgGameScreen->PollMovementKeys();
 }
 
 void AppWorldViewHost::SetPointerShape(int shape) {

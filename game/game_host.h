@@ -58,6 +58,11 @@ public:
     // Reloads and redraws the inventory panel's slots; 'repaint' also copies them to the screen.
     virtual void RefreshInventory(int /*repaint*/) {}
 
+    // The room: the script region under a screen point (-1 for none), and whether the room's
+    // script has run since it was loaded.
+    virtual int PickHotspot(int /*x*/, int /*y*/) { return -1; }
+    virtual int RoomIsStarted() { return 0; }
+
     // The game screen and its panels.
     virtual int TravelPanelShown() { return 0; }
     virtual void RefreshScreen(int /*all*/) {}

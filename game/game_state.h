@@ -112,6 +112,11 @@ inline constexpr int kStartedVar = 2;
 inline constexpr int kDefaultVolumeVar = 494;
 // Set by a call on the video phone; a room's load clears it.
 inline constexpr int kPhoneCallVar = 520;
+// Word variables with a fixed role: the item a held-item verb uses.
+inline constexpr int kItemInUseVar = 0;
+// Marks that Alt+F and Alt+D set on the game screen.
+inline constexpr int kAltFMarkOffset = 952;
+inline constexpr int kAltDMarkOffset = 953;
 
 // State bits of items, topics, destinations and contacts.
 inline constexpr uint8_t kStateInList = 1;

@@ -1,7 +1,15 @@
-// The full-screen game window, as the game core uses it so far: the panels it owns, its modes,
-// the title pictures and its repaint.
+// The full-screen game window over the 3-D view. It owns the panels that lie on the view (the
+// speech caption box, the console, inventory, travel, notebook and movement panels) as its child
+// windows, and the reply menu; it turns what falls on the view into game actions: a left click
+// picks an object and opens the verb menu, releasing a held item uses it, the right button
+// steers the viewer, the movement keys are polled every frame, and the function keys reach the
+// console's functions. It switches the panels between menu mode (no game: the console locked
+// open) and play mode, and shows the full-screen title pictures.
+//
+// A panel whose class is not built yet is null; every use of a panel checks for that.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "interface/move_panel.h"
@@ -9,45 +17,140 @@
 #include "interface/response_menu.h"
 #include "interface/slide_panel.h"
 #include "interface/travel_panel.h"
+#include "windows/mouse_cursor.h"
+#include "windows/window.h"
 
 class CaptionBox;
 
-class GameScreen {
+// The title pictures, in "graphics.ls"; a number past the table shows the first.
+inline constexpr int kTitlePictureCount = 6;
+extern const char* const kTitlePictures[kTitlePictureCount];
+inline constexpr const char* kTitleLibrary = "graphics.ls";
+
+// The last region asked about when none was.
+inline constexpr int kNoRegion = 0xABCD;
+// The view-size index of the settings runs 0-8.
+inline constexpr int kLargestViewSize = 8;
+// The verb of using a held item on an object.
+inline constexpr uint16_t kVerbUseHeldItem = 0x040;
+
+// Speed factors of the movement keys and of mouse-look while RunFast, Run or WalkSlow is down.
+inline constexpr float kKeyRunFastFactor = 3.0f;
+inline constexpr float kKeyRunFactor = 2.0f;
+inline constexpr float kLookRunFastFactor = 2.0f;
+inline constexpr float kLookRunFactor = 1.5f;
+inline constexpr float kWalkSlowFactor = 0.25f;
+// Mouse-look: pixels from the screen centre per unit of rate.
+inline constexpr float kLookPixelsPerRate = 100.0f;
+
+// Key bindings of the player record, by their place in it.
+enum KeyBinding : int {
+    kBindForward = 0,
+    kBindBackward = 1,
+    kBindUp = 2,
+    kBindEyeLevel = 3,
+    kBindDown = 4,
+    kBindTurnLeft = 5,
+    kBindTurnRight = 6,
+    kBindSlideLeft = 7,
+    kBindSlideRight = 8,
+    kBindLookUp = 9,
+    kBindLookForward = 10,
+    kBindLookDown = 11,
+    kBindRun = 12,
+    kBindCaptioning = 13,
+    kBindRunFast = 14,
+    kBindWalkSlow = 15,
+    kBindPause = 16,
+};
+
+class GameScreen : public Window {
 public:
-    // The speech caption box is made as a window of the root when a window manager exists.
+    // A window over the whole root; the caption box and the panels built so far as its children,
+    // the reply menu, the crosshair and radar pointers; shown and given the focus.
     GameScreen();
-    virtual ~GameScreen();
-    GameScreen(const GameScreen&) = delete;
-    GameScreen& operator=(const GameScreen&) = delete;
-    // The speech caption box.
-    CaptionBox* GetCaptionBox() { return captionBox_.get(); }
-    ResponseMenu* GetResponseMenu() { return &responseMenu_; }
-    TravelPanel* GetTravelPanel() { return &travelPanel_; }
-    SlidePanel* GetInventoryPanel() { return &inventoryPanel_; }
-    virtual MovePanel* GetMovePanel() { return &movePanel_; }
-    virtual NotebookPanel* GetNotebookPanel() { return &notebookPanel_; }
-    // Repaints the screen; nothing is drawn until drawing exists.
-    virtual void OnRefresh(int all);
+    ~GameScreen() override;
+
+    // ---- the panels (null until their classes are built) ----
+    CaptionBox* GetCaptionBox() { return captionBox_; }
+    ResponseMenu* GetResponseMenu() { return responseMenu_.get(); }
+    SlidePanel* GetConsolePanel() { return console_; }
+    TravelPanel* GetTravelPanel() { return travelPanel_; }
+    SlidePanel* GetInventoryPanel() { return inventoryPanel_; }
+    virtual MovePanel* GetMovePanel() { return movePanel_; }
+    virtual NotebookPanel* GetNotebookPanel() { return notebook_; }
+    // The radar picture the movement panel draws as its position marker.
+    MouseCursor* GetRadarCursor() { return radar_.get(); }
+    MouseCursor* GetCrosshairCursor() { return crosshair_.get(); }
+
+    // ---- modes ----
+    // The console open and locked, the other panels closed and disabled.
+    virtual void EnterMenuMode();
     // Before a room or scene starts: the notebook disabled; in a scene the inventory, travel and
     // movement panels hidden and disabled, in a room mouse-look ended and those panels shown.
     virtual void EnterPlayMode();
-    // The console open and locked, the play panels closed.
-    virtual void EnterMenuMode();
-    // The background colour with title picture n (0-5; others show 0) centred, play panels
-    // hidden.
+
+    // The screen filled, title picture n centred on it (a number past the table shows the
+    // first), the play panels hidden. A picture that cannot be read changes nothing.
     virtual void ShowTitlePicture(int n);
-    // Help: topic 150 in a character scene, the contents (30) elsewhere.
-    virtual void OnHelp();
     // Leaves right-button mouse-look; with 'reenable' the play panels are enabled again.
     virtual void EndMouseLook(int reenable);
+    // One frame of the movement keys: each bound key that is down steps the viewer; Esc, Enter
+    // or Space stops the current speech.
+    void PollMovementKeys();
+    // The crosshair over an object that offers verbs, else the arrow.
+    void UpdatePointer(int x, int y, int force);
+    // Mouse-look: the turn and move rates from the pointer's distance to the screen centre.
+    void SteerByMouse(int x, int y);
+    // F7 and F8: the view one size smaller or larger, as far as the table and the screen allow.
+    void ShrinkView();
+    void EnlargeView();
+
+    // ---- window events ----
+    void OnHelp() override;
+    void OnKeyDown(int key) override;
+    void OnChar(int ch) override;
+    void OnLBDown(int x, int y) override;
+    void OnLBUp(int x, int y) override;
+    void OnRBDown(int x, int y) override;
+    void OnRBUp(int x, int y) override;
+    void OnMouseMove(int x, int y) override;
+    void OnLoseAppFocus() override;
+    void OnAcquireAppFocus() override;
+    void Paint() override;
+
+    int MouseLooking() const { return mouseLook_; }
+    int LastRegion() const { return lastRegion_; }
+    int TitlePending() const { return titlePending_; }
+    // A movie took the screen: the next repaint shows no title picture.
+    void ClearTitlePending() { titlePending_ = 0; }
+    Point LookOrigin() const { return {lookOriginX_, lookOriginY_}; }
 
 private:
-    std::unique_ptr<CaptionBox> captionBox_;
-    ResponseMenu responseMenu_;
-    TravelPanel travelPanel_;
-    SlidePanel inventoryPanel_{nullptr, SlidePanel::kDockRight, "inv.gif", 0, 0, 0};
-    MovePanel movePanel_;
-    NotebookPanel notebookPanel_;
+    // The four play panels: movement, console, inventory, travel (null ones left out).
+    int PlayPanels(SlidePanel* out[4]);
+    bool ModalTravel() const { return travelPanel_ != nullptr && travelPanel_->busy != 0; }
+    // Ends mouse-look and the movement panel's motion before a console function takes over.
+    void LeaveForConsole();
+    void SetViewSize(int size);
+
+    CaptionBox* captionBox_ = nullptr;
+    MovePanel* movePanel_ = nullptr;
+    SlidePanel* console_ = nullptr;
+    SlidePanel* inventoryPanel_ = nullptr;
+    TravelPanel* travelPanel_ = nullptr;
+    std::unique_ptr<ResponseMenu> responseMenu_;
+    NotebookPanel* notebook_ = nullptr;
+    std::unique_ptr<MouseCursor> crosshair_;
+    std::unique_ptr<MouseCursor> radar_;
+
+    int lookOriginX_ = 0;
+    int lookOriginY_ = 0;
+    int centreX_ = 0;
+    int centreY_ = 0;
+    int mouseLook_ = 0;
+    int lastRegion_ = kNoRegion;
+    int titlePending_ = 0;
 };
 
 extern GameScreen* pgGameScreen;

@@ -6,7 +6,9 @@
 
 class MovePanel : public SlidePanel {
 public:
-    MovePanel() : SlidePanel(nullptr, kDockBottom, "vpanel.gif", 0, 0, 0) {}
+    // On the game screen (null: the root).
+    explicit MovePanel(Window* parent = nullptr)
+        : SlidePanel(parent, kDockBottom, "vpanel.gif", 0, 0, 0) {}
     ~MovePanel() override = default;
     // Ends a drag of the panel and stops the viewer's motion.
     virtual void StopMotion();

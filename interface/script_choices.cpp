@@ -29,7 +29,7 @@ void OpChoice(ScriptVM& vm) {
         if (menu) menu->AddResponse(text, kind);
     }
     vm.SetResumePoint(vm.Pc());
-    if (pgGameScreen && vm.choicesInNotebook) {
+    if (pgGameScreen && pgGameScreen->GetNotebookPanel() && vm.choicesInNotebook) {
         pgGameScreen->GetNotebookPanel()->DrawEntries(1);
         pgGameScreen->GetNotebookPanel()->Open(1, 0);
     } else if (menu) {

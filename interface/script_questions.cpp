@@ -37,7 +37,7 @@ int Ask(const std::string& text, const std::string& caption, unsigned long type)
 void EndMouseLookAndMotion(int reenable) {
     if (!pgGameScreen) return;
     pgGameScreen->EndMouseLook(reenable);
-    pgGameScreen->GetMovePanel()->StopMotion();
+    if (MovePanel* move = pgGameScreen->GetMovePanel()) move->StopMotion();
 }
 
 void OpLadder(ScriptVM& vm) {
@@ -102,13 +102,14 @@ void OpTravelPanel(ScriptVM& vm) {
         vm.stopFlag = 1;
         return;
     }
-    if (pgGameScreen) {
+    if (pgGameScreen && pgGameScreen->GetTravelPanel()) {
         TravelPanel* travel = pgGameScreen->GetTravelPanel();
         if (gGameState.Byte(kSceneActiveOffset) == 0) {
             if (pgWorldView) pgWorldView->RenderFrame(nullptr, nullptr);
             EndMouseLookAndMotion(0);
-            pgGameScreen->GetMovePanel()->ShowAndEnable(0);
-            pgGameScreen->GetInventoryPanel()->ShowAndEnable(0);
+            if (MovePanel* move = pgGameScreen->GetMovePanel()) move->ShowAndEnable(0);
+            if (SlidePanel* inventory = pgGameScreen->GetInventoryPanel())
+                inventory->ShowAndEnable(0);
             travel->ShowAndEnable(0);
         }
         if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
@@ -130,7 +131,8 @@ void OpTravelPanel(ScriptVM& vm) {
 
 void OpRunTravel(ScriptVM& vm) {
     const uint8_t n = vm.ReadByte();
-    if (pgGameScreen) pgGameScreen->GetTravelPanel()->RunTravel(n);
+    if (pgGameScreen && pgGameScreen->GetTravelPanel())
+        pgGameScreen->GetTravelPanel()->RunTravel(n);
     if (pgWinMan && pgWinMan->IsQuitting()) vm.stopFlag = 1;
 }
 

@@ -43,7 +43,8 @@ void WaitSince(uint32_t start, uint32_t ms) {
 }
 
 bool InModalTravel() {
-    return pgGameScreen != nullptr && pgGameScreen->GetTravelPanel()->busy != 0;
+    return pgGameScreen != nullptr && pgGameScreen->GetTravelPanel() != nullptr &&
+           pgGameScreen->GetTravelPanel()->busy != 0;
 }
 
 // A room of a running game is on the screen, so a 3-D frame can be drawn under the panel.

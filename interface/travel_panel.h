@@ -6,7 +6,9 @@
 
 class TravelPanel : public SlidePanel {
 public:
-    TravelPanel() : SlidePanel(nullptr, kDockLeft, "trav.gif", 0, 0, 0) {}
+    // On the game screen (null: the root).
+    explicit TravelPanel(Window* parent = nullptr)
+        : SlidePanel(parent, kDockLeft, "trav.gif", 0, 0, 0) {}
     ~TravelPanel() override = default;
     // Modal travel: the panel opened locked until a destination is chosen or it is closed.
     virtual void RunTravel(int n);

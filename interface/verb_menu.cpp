@@ -422,7 +422,7 @@ void VerbMenu::OnLoseAppFocus() {
 
 // ---- asking the object and running the verb ----------------------------------------------------
 
-int ShowVerbMenu(GameScreen* /*screen*/, int region, int x, int y, int releaseChooses) {
+int ShowVerbMenu(GameScreen* screen, int region, int x, int y, int releaseChooses) {
     ScriptVM* vm = pgScriptVM;
     if (vm == nullptr) return 0;
     vm->askingMode = 1;
@@ -430,8 +430,8 @@ int ShowVerbMenu(GameScreen* /*screen*/, int region, int x, int y, int releaseCh
     vm->askingMode = 0;
     const uint16_t mask = ran != 0 ? vm->verbMask : 0;
     if (mask == 0) return 0;
-    // The game screen is not a window yet: the menu opens on the root.
-    VerbMenu menu(nullptr);
+    // Without a game screen the menu opens on the root.
+    VerbMenu menu(screen);
     int taken = 0;
     for (const uint16_t bit : kVerbMenuOrder) {
         if ((mask & bit) == 0) continue;

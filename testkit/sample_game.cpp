@@ -209,6 +209,61 @@ void Fill(IndexedImage& image, int x0, int y0, int x1, int y1, uint8_t index) {
             image.Set(x, y, index);
 }
 
+// A title picture: a night sky over a dark skyline, framed, with its name in the sky.
+std::string TitlePicture(const std::string& name) {
+    constexpr int kW = 480, kH = 300;
+    IndexedImage image(kW, kH, 0);
+    image.palette = {0x101830, 0x18244A, 0x223468, 0x0A0A10, 0xD8C890, 0x8890A8};
+    for (int band = 0; band < 3; ++band)
+        Fill(image, 0, band * 70, kW - 1, band * 70 + 69, static_cast<uint8_t>(band));
+    Fill(image, 0, 210, kW - 1, kH - 1, 2);
+    for (int x = 0; x < kW; x += 40) {
+        const int top = 150 + ((x * 37) % 60);
+        Fill(image, x, top, x + 33, kH - 1, 3);
+        for (int y = top + 8; y < kH - 10; y += 18)
+            Fill(image, x + 8, y, x + 12, y + 5, 4);
+    }
+    for (int i = 0; i < kW; ++i) {
+        image.Set(i, 0, 5);
+        image.Set(i, kH - 1, 5);
+    }
+    for (int i = 0; i < kH; ++i) {
+        image.Set(0, i, 5);
+        image.Set(kW - 1, i, 5);
+    }
+    Label(image, kW / 2, 60, name, 4);
+    return Text(WriteGif(image));
+}
+
+// Seven frames of a crosshair whose arms open and close about (9, 9).
+std::string CrosshairPointer() {
+    constexpr int kSize = 19;
+    constexpr int kFrames = 7;
+    IndexedImage strip(kFrames * kSize, kSize, 0);
+    strip.palette = {kWaitKey, 0xFFFFFF, 0x000000};
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const int gap = 2 + (frame < 4 ? frame : kFrames - 1 - frame);
+        for (int d = gap; d <= 9; ++d)
+            for (const auto& [dx, dy] : {std::pair{d, 0}, {-d, 0}, {0, d}, {0, -d}})
+                strip.Set(frame * kSize + 9 + dx, 9 + dy, 1);
+        strip.Set(frame * kSize + 9, 9, 2);
+    }
+    return Text(WriteGif(strip));
+}
+
+// The movement panel's position marker: a green dot with a dark rim.
+std::string RadarMarker() {
+    constexpr int kSize = 25;
+    IndexedImage image(kSize, kSize, 0);
+    image.palette = {kWaitKey, 0x103010, 0x40E040};
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int d2 = (x - 12) * (x - 12) + (y - 12) * (y - 12);
+            if (d2 <= 36) image.Set(x, y, d2 <= 20 ? 2 : 1);
+        }
+    return Text(WriteGif(image));
+}
+
 // The video phone's picture: a dark handset body on the see-through colour, the contact
 // screen's bezel and the wells its three buttons sit in.
 std::string PhoneBackground() {
@@ -344,9 +399,14 @@ bool WriteSampleGame(const fs::path& folder) {
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
               Put(folder / "CD" / "DATA" / "QuorLogo.smk", Text(LogoMovie())) &&
               Put(folder / "DakHelp.CMD", Text(SampleHelpFile()));
-    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), {{"tile.tga", DialogTexture()},
-                                                                    {"ARROW.TGA", ArrowPointer()},
-                                                                    {"WAIT.GIF", WaitPointer()}});
+    std::vector<LibraryMember> graphics = {{"tile.tga", DialogTexture()},
+                                           {"ARROW.TGA", ArrowPointer()},
+                                           {"WAIT.GIF", WaitPointer()},
+                                           {"CRSSHAIR.GIF", CrosshairPointer()},
+                                           {"RadarCur.gif", RadarMarker()}};
+    for (const char* title : {"WARDHALL", "SPLSHAD", "HOTEL", "CLOCKTWR", "AID", "DAY1"})
+        graphics.push_back({std::string(title) + ".GIF", TitlePicture(title)});
+    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
                                 {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(),

@@ -631,6 +631,10 @@ TEST_F(MainLoopTest, AResumedChoiceTakesThePassOfTheSceneStep) {
 TEST_F(MainLoopTest, EndGamePutsEverythingAwayAndDropsInputForTwoSeconds) {
     RecordingScreen screen;
     testkit::ScopedInstall<GameScreen> install(pgGameScreen, &screen);
+    // The screen took the focus; the recording window has it again, so that a key that got
+    // through would reach it.
+    a_->SetFocus();
+    Take();
     ScriptVM vm;
     testkit::ScopedInstall<ScriptVM> installVm(pgScriptVM, &vm);
     vm.runRequest = 1;

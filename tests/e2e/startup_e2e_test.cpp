@@ -213,12 +213,17 @@ TEST_F(StartupRunTest, WithoutTheCaptionFontDialogsKeepTheirTextureAndColours) {
         const int v = byte(i) | byte(i + 1) << 8;
         return Rgb{(v >> 10) & 31, (v >> 5) & 31, v & 31};
     };
-    // The box: everything not black, away from the pointer in the top-left corner.
+    // The box: its weave and its greenish edges (the title picture under it has neither), away
+    // from the pointer in the top-left corner.
+    const auto boxColour = [](const Rgb& c) {
+        const bool weave = c.r == c.b && c.r >= 18 && c.r <= 22 && std::abs(c.g - c.r) <= 1;
+        return weave || (c.g > c.r && c.g > c.b);
+    };
     int left = 640, right = -1, top = 480, bottom = -1;
     for (int y = 40; y < 480; ++y)
         for (int x = 40; x < 640; ++x) {
             const Rgb c = at(x, y);
-            if (c.r == 0 && c.g == 0 && c.b == 0) continue;
+            if (!boxColour(c)) continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -335,6 +340,71 @@ TEST_F(StartupRunTest, ThePhoneRoomsPhoneCallsAndPlaysIntoScenes) {
         // The message of contact 0 is seen once played; contact 1's still waits unseen.
         EXPECT_EQ(save[kContactFlagsOffset], c.called ? 1 : 5) << c.scene;
         EXPECT_EQ(save[kContactFlagsOffset + 1], 1) << c.scene;
+    }
+}
+
+// A 640 x 480 16-bit screen dump's pixel; -1 when the dump is not one.
+int DumpPixel(const std::string& dump, int x, int y) {
+    const auto byte = [&](size_t at) { return static_cast<uint8_t>(dump[at]); };
+    if (dump.size() < 18u || (byte(12) | byte(13) << 8) != 640 || byte(16) != 16) return -1;
+    const int row = (byte(17) & 0x20) != 0 ? y : 479 - y;  // bit 5: rows top first
+    const size_t at = 18u + byte(0) + (static_cast<size_t>(row) * 640 + x) * 2;
+    if (at + 1 >= dump.size()) return -1;
+    return byte(at) | byte(at + 1) << 8;
+}
+
+// After the logo the menu shows the first title picture, centred on a black screen.
+TEST_F(StartupRunTest, TheMenuShowsTheTitlePicture) {
+    Sample();
+    const testkit::ProgramRun run = Start({"/D", "/I"},
+                                          "3900 activate\n4000 keydown ALT\n4010 keydown F10\n"
+                                          "4020 keyup F10\n4030 keyup ALT\n5000 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string dump = Get("SCRN0000.TGA");
+    ASSERT_NE(DumpPixel(dump, 0, 0), -1) << run.output;
+    // The sample's title pictures are 480 x 300 with a light frame.
+    EXPECT_EQ(DumpPixel(dump, 40, 40), 0);
+    EXPECT_EQ(DumpPixel(dump, 639, 479), 0);
+    EXPECT_NE(DumpPixel(dump, 80, 240), 0);
+    EXPECT_NE(DumpPixel(dump, 320, 100), 0);
+    EXPECT_EQ(DumpPixel(dump, 79, 240), 0);
+}
+
+// The movement keys turn and walk the viewer of the box room: the camera saved when the program
+// loses the focus has moved from where a run without keys leaves it.
+TEST_F(StartupRunTest, TheMovementKeysMoveTheViewer) {
+    struct Case {
+        const char* keys;
+        bool turned;
+        bool walked;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"2600 keydown LEFT\n3100 keyup LEFT\n", true, false},
+        {"2600 keydown UP\n3100 keyup UP\n", false, true},
+    };
+    // The room's entry 1 faces the viewer a quarter turn round: the first run, without keys,
+    // gives the heading the others are compared with.
+    int16_t restingYaw = 0;
+    for (const Case& c : cases) {
+        fs::remove_all(game_);
+        fs::create_directories(game_);
+        Sample();
+        const testkit::ProgramRun run =
+            Start({"/D", "/R1", "/I"},
+                  "2400 activate\n" + std::string(c.keys) + "3300 deactivate\n3500 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string save = Get("games/savegame.000");
+        ASSERT_EQ(save.size(), 8192u) << run.output;
+        const auto word = [&](int at) {
+            return static_cast<int16_t>(static_cast<uint8_t>(save[at]) |
+                                        static_cast<uint8_t>(save[at + 1]) << 8);
+        };
+        if (c.keys[0] == '\0') restingYaw = word(kCameraOffset + 8);
+        const bool turned = word(kCameraOffset + 8) != restingYaw;
+        const bool walked = word(kCameraOffset) != 0 || word(kCameraOffset + 2) != 0;
+        EXPECT_EQ(turned, c.turned) << c.keys;
+        EXPECT_EQ(walked, c.walked) << c.keys;
     }
 }
 

@@ -12,11 +12,12 @@ namespace {
 
 struct HelpHost : GameHost {
     int ShowHelpTopic(Window* caller, int topic) override {
-        EXPECT_EQ(caller, nullptr);  // neither is a window yet
+        callers.push_back(caller);
         topics.push_back(topic);
         return 1;
     }
     std::vector<int> topics;
+    std::vector<Window*> callers;
 };
 
 TEST(HelpTopics, TheGameScreenAndTheReplyMenuShowTheirTopics) {
@@ -31,6 +32,8 @@ TEST(HelpTopics, TheGameScreenAndTheReplyMenuShowTheirTopics) {
     screen.GetResponseMenu()->OnHelp();
     gGameState.SetByte(kSceneActiveOffset, before);
     EXPECT_EQ(host.topics, (std::vector<int>{30, 150, 150}));
+    // The game screen's help shows over it; the reply menu is no window yet.
+    EXPECT_EQ(host.callers, (std::vector<Window*>{&screen, &screen, nullptr}));
 }
 
 }  // namespace

@@ -384,18 +384,7 @@ void HintDlg::ShowHintPage(int start) {
         if (state & kEventAchieved) {
             DrawRowMarker(row);
             DrawMarker(row);
-            const std::vector<std::string> text = HintLines(j, kHintWrap);
-            Canvas* screen = pgWinMan != nullptr ? pgWinMan->BeginPaint(this) : nullptr;
-            if (screen != nullptr) {
-                screen->aaFont = DialogFont();
-                (void)screen->SetColor(kGreen);
-                for (size_t n = 0; n < text.size() && row + static_cast<int>(n) < kHintRows; ++n) {
-                    screen->penX = rect_.left + kHintTextX;
-                    screen->penY = rect_.top + kTextTop + kRowPitch * (row + static_cast<int>(n));
-                    screen->DrawText(text[n].c_str(), 0);
-                }
-            }
-            if (pgWinMan != nullptr) pgWinMan->EndPaint();
+            DrawLines(j, row, kGreen);
         } else if (state & kEventRevealed) {
             DrawRowMarker(row);
             DrawHintText(j, row);
@@ -418,12 +407,17 @@ void HintDlg::ShowHintPage(int start) {
 
 void HintDlg::DrawHintText(int position, int row) {
     ShowItem(kHintRowFirstId + row, false);
+    DrawLines(position, row, kRed);
+}
+
+// The hint's lines on the screen from the row down, as many as the page has rows for.
+void HintDlg::DrawLines(int position, int row, uint32_t rgb) {
     const std::vector<std::string> text = HintLines(position, kHintWrap);
     if (pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(this);
     if (screen != nullptr) {
         screen->aaFont = DialogFont();
-        (void)screen->SetColor(kRed);
+        (void)screen->SetColor(rgb);
         for (size_t n = 0; n < text.size() && row + static_cast<int>(n) < kHintRows; ++n) {
             screen->penX = rect_.left + kHintTextX;
             screen->penY = rect_.top + kTextTop + kRowPitch * (row + static_cast<int>(n));

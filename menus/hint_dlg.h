@@ -94,6 +94,7 @@ private:
     void ShowHintPage(int start);
     bool HintFits(int position, int row, int width);
     void DrawHintText(int position, int row);
+    void DrawLines(int position, int row, uint32_t rgb);
     void DrawRowMarker(int row);
     void DrawMarker(int row);
     void ClearArea(const HintArea& area, int show);

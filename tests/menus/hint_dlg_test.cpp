@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "../windows/dialog_fixture.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/program_resources.h"
@@ -20,6 +19,7 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/screen_canvas.h"
+#include "menu_fixture.h"
 #include "testkit/gif_writer.h"
 #include "testkit/hint_pictures.h"
 #include "testkit/library_writer.h"
@@ -29,8 +29,6 @@
 #include "windows/resource32.h"
 
 namespace {
-
-using dialog_test::Script;
 
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kRed = 0xFF0000;
@@ -95,26 +93,10 @@ std::string Gif(const testkit::IndexedImage& image) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-class HintDlgTest : public ::testing::Test {
+class HintDlgTest : public menu_test::MenuTest {
 protected:
-    HintDlgTest() : backend_(std::make_unique<plat::HeadlessBackend>()), surface_(640, 480, 16) {}
-
     void SetUp() override {
-        plat::ResetMessageSystem();
-        gAppActive.store(1);
-        winMan_ = std::make_unique<WinMan>(new Canvas16(&surface_), nullptr);
-        testkit::AaFontGlyphs spec;
-        spec.SetLineHeight(dialog_test::kF);
-        for (int c = 33; c < 127; ++c)
-            spec.glyphs[c] = testkit::AaGlyph::FromArt(5, {"####", "####"});
-        spec.glyphs[' '] = testkit::AaGlyph::FromArt(5, {});
-        font_ = aa_test::Attach(testkit::WriteAaFont(spec));
-        winMan_->SetDlgFont(font_.get());
-        Script().clear();
-        dialog_test::IdleTurns() = 0;
-        WinMan::SetPumpFunctions(dialog_test::ScriptedPumpOne, nullptr);
-        ASSERT_TRUE(InstallProgramResources());
-        module_ = *plat::GetModuleHandle(nullptr);
+        MenuTest::SetUp();
         for (int t = 0; t < 20; ++t)
             module_.SetString(kHintTopicTitleBase + t, "Topic " + std::to_string(t));
         module_.SetString(kHintTopicTitleBase + 71, "Topic 71");
@@ -123,8 +105,6 @@ protected:
         const int lines[] = {5, 5, 5, 1, 15, 1};
         for (int i = 0; i < 6; ++i)
             module_.SetString(kHintTextBase + 30 + i, Lines(lines[i]));
-        res_ = std::make_unique<Resource32>(&module_);
-        resInstall_.emplace(pgRes, res_.get());
         dialogFont_.emplace(gDialogFont, font_.get());
         screenInstall_.emplace(pgScreenCanvas, winMan_->Screen());
         std::vector<testkit::LibraryMember> pictures = testkit::HintPictures();
@@ -145,13 +125,7 @@ protected:
         files_.CloseAll();
         screenInstall_.reset();
         dialogFont_.reset();
-        resInstall_.reset();
-        Script().clear();
-        WinMan::SetPumpFunctions(nullptr, nullptr);
-        plat::detail::NoteAsyncKey(plat::VK_LBUTTON, false);
-        winMan_->CancelUserExit();
-        winMan_.reset();
-        plat::ResetMessageSystem();
+        MenuTest::TearDown();
     }
 
     static void SetScore(int score) {
@@ -170,7 +144,6 @@ protected:
             gGameState.SetState(kEventFlags, e, kEventAchieved);
     }
 
-    Canvas* Screen() { return winMan_->Screen(); }
     uint32_t Value(uint32_t rgb) {
         const uint32_t saved = Screen()->color;
         Screen()->SetColor(rgb);
@@ -200,7 +173,7 @@ protected:
         return rows;
     }
 
-    void Step(std::function<void()> step) { Script().push_back(std::move(step)); }
+    static void Step(std::function<void()> step) { StepOn(kHintTemplate, std::move(step)); }
     static long Lp(int x, int y) { return static_cast<long>((y << 16) | (x & 0xFFFF)); }
     // A click in the middle of the control.
     void Click(HintDlg& d, int id) {
@@ -223,16 +196,8 @@ protected:
         return d.DoModal();
     }
 
-    plat::ScopedBackend backend_;
-    plat::MemorySurface surface_;
-    std::unique_ptr<WinMan> winMan_;
-    std::unique_ptr<AAFont> font_;
-    plat::ResourceModule module_;
-    std::unique_ptr<Resource32> res_;
-    std::optional<testkit::ScopedInstall<Resource32>> resInstall_;
     std::optional<testkit::ScopedInstall<AAFont>> dialogFont_;
     std::optional<testkit::ScopedInstall<Canvas>> screenInstall_;
-    testkit::TempDrive drive_{'C'};
     FileManager files_{16};
     testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
 };
@@ -488,13 +453,7 @@ TEST_F(HintDlgTest, TheLauncherRunsTheBuiltDialog) {
     settings.hints = 1;
     testkit::ScopedInstall<GameSettings> install(pgUserSettings, &settings);
     gGameState.SetByte(kPlayLevelOffset, 0);
-    Step([] {
-        Window* w = pgWinMan->InFocus();
-        while (w != nullptr && w->Type() != kTypeDialog)
-            w = w->Parent();
-        ASSERT_NE(w, nullptr);
-        static_cast<Dialog*>(w)->EndDialog(0);
-    });
+    Step([] { static_cast<Dialog*>(pgWinMan->FocusCapture())->EndDialog(0); });
     EXPECT_EQ(RunHintScreen(), 1);
     EXPECT_EQ(Score(), 99);
 }

@@ -27,6 +27,7 @@
 #include "media/movie_player.h"
 #include "media/script_media_ops.h"
 #include "menus/help_system.h"
+#include "menus/hint_dlg.h"
 #include "platform/process.h"
 #include "puzzles/puzzle_score_panel.h"
 #include "puzzles/special_screen_table.h"
@@ -158,6 +159,10 @@ void AppGameHost::PlayMovieAndClose(const char* path) {
 
 void AppGameHost::RunConfigScreen() {
     NotBuiltYet("configuration screen");
+}
+
+std::unique_ptr<HintScreen> AppGameHost::CreateHintScreen() {
+    return MakeHintScreen();
 }
 
 int AppGameHost::ShowHelpTopic(Window* caller, int topic) {

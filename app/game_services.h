@@ -3,6 +3,8 @@
 // table that the interface and the puzzles register.
 #pragma once
 
+#include <memory>
+
 #include "app/script_media_host.h"
 #include "game/game_host.h"
 
@@ -39,6 +41,7 @@ public:
     int ShowHelpTopic(Window* caller, int topic) override;
     void ShutdownAndExit(int code) override;
     int EnterCharacterScene(int scene, int entry) override;
+    std::unique_ptr<HintScreen> CreateHintScreen() override;
 };
 
 // The program's host and registrations, installed once at start-up.

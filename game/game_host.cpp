@@ -1,6 +1,5 @@
 #include "game/game_host.h"
 
-#include "core/debug_log.h"
 #include "platform/process.h"
 
 namespace {
@@ -19,11 +18,6 @@ void SetGameHost(GameHost* host) {
 }
 
 std::unique_ptr<HintScreen> GameHost::CreateHintScreen() {
-    static bool told = false;
-    if (!told) {
-        told = true;
-        DebugPrint(1, "not built yet: hint screen\n");
-    }
     return nullptr;
 }
 

@@ -214,6 +214,21 @@ uint32_t GetLogicalDrives() {
     return mask;
 }
 
+uint32_t GetLogicalDriveStrings(uint32_t bufferSize, char* buffer) {
+    std::string roots;
+    for (const DriveInfo& drive : ListDrives()) {
+        roots += drive.letter;
+        roots += ":\\";
+        roots += '\0';
+    }
+    const auto length = static_cast<uint32_t>(roots.size());
+    // The list and its closing terminator must both fit, else only the size needed is given.
+    if (buffer == nullptr || bufferSize < length + 1) return length + 1;
+    std::memcpy(buffer, roots.data(), length);
+    buffer[length] = '\0';
+    return length;
+}
+
 bool GetVolumeInformation(const char* root, char* labelBuffer, uint32_t labelBufferSize) {
     std::optional<char> letter = RootLetter(root);
     std::optional<DriveInfo> drive = letter ? FindDrive(*letter) : std::nullopt;

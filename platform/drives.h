@@ -53,6 +53,10 @@ void InitDrivesFromEnvironment();
 uint32_t GetDriveType(const char* root);
 // Bit n for each mapped letter 'A' + n.
 uint32_t GetLogicalDrives();
+// The roots of the mapped drives ("C:\", "D:\", ...), each ended by a zero, the list by another:
+// the length without the last zero; when the buffer is too small, the size it needs instead
+// (nothing written).
+uint32_t GetLogicalDriveStrings(uint32_t bufferSize, char* buffer);
 // The volume label of a drive with a disc; false for an unmapped drive or one without a disc.
 bool GetVolumeInformation(const char* root, char* labelBuffer, uint32_t labelBufferSize);
 // Critical-error boxes do not exist here; keeps and returns the previous mode only.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "platform/resource_module.h"
 #include "testkit/font_writer.h"
 #include "testkit/gif_writer.h"
+#include "testkit/hint_pictures.h"
 #include "testkit/library_writer.h"
 #include "testkit/map_record_writer.h"
 #include "testkit/puzzle_data.h"
@@ -57,6 +59,8 @@ std::string PhoneRoomProgram() {
     for (int contact : {7, 15, 16, 17, 3})
         text += "SETCONTACT " + std::to_string(contact) + " 1\n";
     text += "SETCFLAG 0 1\nSETCFLAG 1 1\n";
+    // Hints for F4 on the phone: topic 80 opened, its first step achieved.
+    text += "SETHINT 80 1\nEVENT 682\n";
     text += "SETB " + std::to_string(kSamplePhoneRoomSetUpVar) + " 1\nVIDEOPHONE\nSTOP\n";
     return text + "entry 1\nSTOP\n";
 }
@@ -406,6 +410,7 @@ bool WriteSampleGame(const fs::path& folder) {
                                            {"RadarCur.gif", RadarMarker()}};
     for (const char* title : {"WARDHALL", "SPLSHAD", "HOTEL", "CLOCKTWR", "AID", "DAY1"})
         graphics.push_back({std::string(title) + ".GIF", TitlePicture(title)});
+    std::ranges::move(HintPictures(), std::back_inserter(graphics));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
                                 {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});

@@ -406,6 +406,27 @@ TEST_F(StartupRunTest, TheMovementKeysMoveTheViewer) {
         EXPECT_EQ(turned, c.turned) << c.keys;
         EXPECT_EQ(walked, c.walked) << c.keys;
     }
+// F4 on the phone opens the hint dialog: the phone room opened topic 80 with its first step
+// achieved; its row, then the offered second hint, then OK. The dialog sits at the screen's
+// top left; row r's button is at (34, 144 + 24 r), OK at (520, 438).
+TEST_F(StartupRunTest, F4OnThePhoneBuysAHint) {
+    Sample();
+    const testkit::ProgramRun run =
+        Start({"/D", "/R2", "/I"},
+              "2900 activate\n3000 keydown F4\n3050 keyup F4\n3300 down left 43 177\n"
+              "3350 up left 43 177\n3600 down left 43 177\n3650 up left 43 177\n"
+              "3900 down left 570 453\n3950 up left 570 453\n6000 deactivate\n6500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(save[kEventFlagsOffset + 682], 1);
+    EXPECT_EQ(save[kEventFlagsOffset + 683], 2);  // revealed, not achieved
+    EXPECT_EQ(save[kEventFlagsOffset + 684], 0);
+    EXPECT_EQ(save[kHintStatesOffset + 80], 1);
+    // One point for event 682, one for opening, four for the hint.
+    const auto score = static_cast<int16_t>(static_cast<uint8_t>(save[kScoreOffset]) |
+                                            static_cast<uint8_t>(save[kScoreOffset + 1]) << 8);
+    EXPECT_EQ(score, -4);
 }
 
 }  // namespace

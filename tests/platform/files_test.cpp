@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,22 @@ TEST(DrivesTest, OneFileUnderEveryCaseThroughTheDriveLetter) {
     EXPECT_STREQ(label, "ZELTDEMO1");
     EXPECT_EQ(plat::GetDriveType("c:\\"), plat::DRIVE_CDROM);
     EXPECT_EQ(plat::OpenHandleCount(), 0u);
+}
+
+TEST(DrivesTest, DriveStringsListEveryRootOrTheSizeNeeded) {
+    TempDrive drive('C');
+    drive.AddDrive('E', plat::DRIVE_CDROM, "ZELTDEMO2", false);
+    drive.AddDrive('N', plat::DRIVE_REMOTE, "SHARE");
+    char roots[16];
+    std::memset(roots, '#', sizeof roots);
+    ASSERT_EQ(plat::GetLogicalDriveStrings(sizeof roots, roots), 12u);
+    EXPECT_EQ(std::string(roots, 13), std::string("C:\\\0E:\\\0N:\\\0\0", 13));
+    // One byte short of the last zero: the size needed, nothing written.
+    char small[12];
+    std::memset(small, '#', sizeof small);
+    EXPECT_EQ(plat::GetLogicalDriveStrings(sizeof small, small), 13u);
+    EXPECT_EQ(small[0], '#');
+    EXPECT_EQ(plat::GetLogicalDriveStrings(0, nullptr), 13u);
 }
 
 TEST(DrivesTest, TypesLabelsAndDrivesWithoutADisc) {

@@ -15,6 +15,7 @@
 #include "core/program_resources.h"
 #include "game/camera_state.h"
 #include "platform/resource_module.h"
+#include "testkit/config_data.h"
 #include "testkit/font_writer.h"
 #include "testkit/gif_writer.h"
 #include "testkit/library_writer.h"
@@ -344,9 +345,12 @@ bool WriteSampleGame(const fs::path& folder) {
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
               Put(folder / "CD" / "DATA" / "QuorLogo.smk", Text(LogoMovie())) &&
               Put(folder / "DakHelp.CMD", Text(SampleHelpFile()));
-    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), {{"tile.tga", DialogTexture()},
-                                                                    {"ARROW.TGA", ArrowPointer()},
-                                                                    {"WAIT.GIF", WaitPointer()}});
+    std::vector<LibraryMember> graphics = {
+        {"tile.tga", DialogTexture()}, {"ARROW.TGA", ArrowPointer()}, {"WAIT.GIF", WaitPointer()}};
+    // The configuration screen's pictures.
+    for (LibraryMember& m : ConfigLibraryMembers())
+        graphics.push_back(std::move(m));
+    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
                                 {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(),

@@ -5,6 +5,7 @@
 
 #include "app/app_movie_host.h"
 #include "app/character_scene.h"
+#include "app/config_effects.h"
 #include "app/message_pumps.h"
 #include "app/room.h"
 #include "app/script_media_host.h"
@@ -13,7 +14,6 @@
 #include "app/world_view_host.h"
 #include "core/debug_log.h"
 #include "core/game_settings.h"
-#include "core/not_built.h"
 #include "engine/script_world_ops.h"
 #include "engine/world_view.h"
 #include "game/inventory.h"
@@ -158,7 +158,8 @@ void AppGameHost::PlayMovieAndClose(const char* path) {
 }
 
 void AppGameHost::RunConfigScreen() {
-    NotBuiltYet("configuration screen");
+    AppConfigEffects effects;
+    ConfigScreen::Run(effects);
 }
 
 std::unique_ptr<HintScreen> AppGameHost::CreateHintScreen() {

@@ -16,6 +16,7 @@
 #include "core/program_resources.h"
 #include "game/camera_state.h"
 #include "platform/resource_module.h"
+#include "testkit/config_data.h"
 #include "testkit/font_writer.h"
 #include "testkit/gif_writer.h"
 #include "testkit/hint_pictures.h"
@@ -411,6 +412,7 @@ bool WriteSampleGame(const fs::path& folder) {
     for (const char* title : {"WARDHALL", "SPLSHAD", "HOTEL", "CLOCKTWR", "AID", "DAY1"})
         graphics.push_back({std::string(title) + ".GIF", TitlePicture(title)});
     std::ranges::move(HintPictures(), std::back_inserter(graphics));
+    std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
                                 {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});

@@ -12,6 +12,8 @@
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
+#include "puzzles/keypad_puzzle.h"
+#include "puzzles/letter_key_puzzle.h"
 #include "puzzles/pass_picture_dlg.h"
 #include "puzzles/video_phone_dlg.h"
 
@@ -79,6 +81,10 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return VideoPhoneDlg::Run;
     } else if constexpr (Row == 28) {
         return PassPictureDlg::Run;
+    } else if constexpr (Row == 19) {
+        return LetterKeyPuzzle::Run;
+    } else if constexpr (Row == 22) {
+        return KeypadPuzzle::Run;
     } else {
         return kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr;
     }

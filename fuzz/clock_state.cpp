@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "puzzles/clock_puzzle.h"
+#include "puzzles/clock_setting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kClockStateBytes || size > 4096) return 0;
@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t hour : setting.hours)
         if (hour < 0 || hour > 23) std::abort();
     // The answer as the puzzle base keeps it: at most 40 characters and a terminator.
-    char answer[kPuzzleAnswerSize + 1] = {};
-    const size_t length = std::min<size_t>(size - kClockStateBytes, kPuzzleAnswerSize);
+    constexpr size_t kAnswerSize = 40;
+    char answer[kAnswerSize + 1] = {};
+    const size_t length = std::min<size_t>(size - kClockStateBytes, kAnswerSize);
     std::memcpy(answer, data + kClockStateBytes, length);
     setting.ComputeTargets(answer);
     for (int32_t target : setting.targets)

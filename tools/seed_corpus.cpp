@@ -14,7 +14,7 @@
 #include "game/game_state.h"
 #include "game/script_opcodes.h"
 #include "platform/resource_module.h"
-#include "puzzles/clock_puzzle.h"
+#include "puzzles/clock_setting.h"
 #include "puzzles/jigsaw_model.h"
 #include "testkit/atm_writer.h"
 #include "testkit/byte_writer.h"

@@ -16,13 +16,8 @@ namespace {
 constexpr int kCodeRows[2] = {0, 19};
 constexpr uint32_t kMessageRgb = 0xFF0000;
 constexpr int kEchoPitch = 10;
-constexpr int kFlashes = 6;
-constexpr int kFlashMs = 170;
 constexpr int kOkMs = 2000;
 constexpr int kClicked = 100;
-
-// A forwarded move may pump messages and reach the keypad again.
-bool gForwardingMove = false;
 
 }  // namespace
 
@@ -47,12 +42,11 @@ bool KeypadCode::CheckCode() const {
     return true;
 }
 
-KeypadCodePuzzle::KeypadCodePuzzle(int variant, int row) : PuzzleDlg(row) {
+KeypadCodePuzzle::KeypadCodePuzzle(int variant, int row) : PointerKeypad(row) {
     code_.variant = variant;
     code_.shownMax = variant == 0 ? 10 : 9;
     displayX_ = variant == 0 ? 0 : 5;
     code_.answer = Answer();
-    pointerWindow_ = this;
 }
 
 void KeypadCodePuzzle::Run(int32_t variant, int32_t /*b*/) {
@@ -75,70 +69,21 @@ void KeypadCodePuzzle::Init() {
     Capture();
 }
 
-void KeypadCodePuzzle::Capture() {
-    if (pgWinMan == nullptr) return;
-    pgWinMan->SetFocusCapture(this, 1);
-    SetFocus();
-}
-
-template <typename Event>
-void KeypadCodePuzzle::Forward(int x, int y, Event event) {
-    if (pgWinMan == nullptr) return;
-    pgWinMan->ReleaseFocusCapture(this);
-    Window* under = pgWinMan->InWindow(this, x, y);
-    if (under != nullptr && under != this && under->Parent() == this) {
-        event(under);
-        pointerWindow_ = under;
-    }
-    Capture();
-}
-
-void KeypadCodePuzzle::OnLBDown(int x, int y) {
-    Forward(x, y, [x, y](Window* w) { w->OnLBDown(x, y); });
-}
-
-void KeypadCodePuzzle::OnLBUp(int x, int y) {
-    Forward(x, y, [x, y](Window* w) { w->OnLBUp(x, y); });
-}
-
-void KeypadCodePuzzle::OnMouseMove(int x, int y) {
-    if (gForwardingMove) return;
-    gForwardingMove = true;
-    Forward(x, y, [x, y](Window* w) { w->OnMouseMove(x, y); });
-    gForwardingMove = false;
-}
-
 void KeypadCodePuzzle::OnChar(int ch) {
-    if (pgWinMan != nullptr) pgWinMan->ReleaseFocusCapture(this);
+    ReleaseCapture();
     switch (ch) {
-        case '\t': {
-            if (pointerWindow_ != nullptr) pointerWindow_->SetFocus();
-            Dialog::OnChar(ch);
-            Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
-            pointerWindow_ = focus != nullptr ? focus : this;
-            MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-            if (focus != nullptr && focus->Parent() == this && mouse != nullptr)
-                mouse->SetMousePos(focus->Left() + (focus->Width() + 1) / 2,
-                                   focus->Top() + (focus->Height() + 1) / 2);
+        case '\t':
+            TabToNextKey();
             break;
-        }
         case '\r':
             if (Window* enter = GetDlgItem(kKeypadEnter)) OnCommand(enter, kClicked);
             break;
         case 27:
             EndDialog(0);
             break;
-        case ' ': {
-            MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-            int x = -1, y = -1;
-            if (mouse != nullptr) mouse->GetMousePos(&x, &y);
-            if (pointerWindow_ != nullptr && pointerWindow_ != this) {
-                const Rect r = pointerWindow_->WindowRect();
-                if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
-                    OnCommand(pointerWindow_, kClicked);
-            }
+        case ' ':
+            PressKeyUnderPointer();
             break;
-        }
         default:
             if (ch >= '0' && ch <= '9') Dialog::OnChar(ch);
             break;
@@ -148,14 +93,9 @@ void KeypadCodePuzzle::OnChar(int ch) {
 }
 
 void KeypadCodePuzzle::Wrong() {
-    ShowMessage(kPuzzleMessageControl, kKeypadWrongString, font_, kMessageRgb, 0);
-    Host().WaitWithMessages(kFlashMs, 0);
-    for (int i = 0; i < kFlashes; ++i) {
-        ClearControl(kPuzzleMessageControl);
-        Host().WaitWithMessages(kFlashMs, 0);
+    FlashMessage(kPuzzleMessageControl, [this] {
         ShowMessage(kPuzzleMessageControl, kKeypadWrongString, font_, kMessageRgb, 0);
-        Host().WaitWithMessages(kFlashMs, 0);
-    }
+    });
 }
 
 void KeypadCodePuzzle::OnCommand(Window* sender, int code) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "puzzles/puzzle_dlg.h"
+#include "puzzles/pointer_keypad.h"
 
 inline constexpr int kKeypadDigitFirst = 2200;  // 2200-2209: digits 0-9
 inline constexpr int kKeypadClear = 2210;
@@ -29,18 +29,14 @@ struct KeypadCode {
     bool CheckCode() const;
 };
 
-class KeypadCodePuzzle : public PuzzleDlg {
+class KeypadCodePuzzle : public PointerKeypad {
 public:
     KeypadCodePuzzle(int variant, int row);
 
     void OnCommand(Window* sender, int code) override;
     void OnChar(int ch) override;
-    void OnLBDown(int x, int y) override;
-    void OnLBUp(int x, int y) override;
-    void OnMouseMove(int x, int y) override;
 
     const KeypadCode& Code() const { return code_; }
-    Window* PointerWindow() const { return pointerWindow_; }
 
     // The launcher: row 0 for variant 0, row 19 for any other.
     static void Run(int32_t variant, int32_t b);
@@ -49,13 +45,8 @@ protected:
     void Init() override;
 
 private:
-    // A mouse event for the child under the point, with the capture released meanwhile.
-    template <typename Event>
-    void Forward(int x, int y, Event event);
-    void Capture();
     void Wrong();
 
     KeypadCode code_;
     int displayX_ = 0;
-    Window* pointerWindow_ = nullptr;
 };

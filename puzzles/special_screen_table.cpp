@@ -9,10 +9,14 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/clock_puzzle.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
+#include "puzzles/keypad_puzzle.h"
+#include "puzzles/letter_key_puzzle.h"
 #include "puzzles/pass_picture_dlg.h"
+#include "puzzles/phone_puzzle.h"
 #include "puzzles/video_phone_dlg.h"
 
 namespace {
@@ -79,6 +83,14 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return VideoPhoneDlg::Run;
     } else if constexpr (Row == 28) {
         return PassPictureDlg::Run;
+    } else if constexpr (Row == 19) {
+        return LetterKeyPuzzle::Run;
+    } else if constexpr (Row == 22) {
+        return KeypadPuzzle::Run;
+    } else if constexpr (Row == 12) {
+        return PhonePuzzle::Run;
+    } else if constexpr (Row == 27) {
+        return ClockPuzzle::Run;
     } else {
         return kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr;
     }

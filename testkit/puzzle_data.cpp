@@ -84,6 +84,24 @@ IndexedImage PuzzlePicture(int width, int height, int cells, uint32_t colour, bo
     return image;
 }
 
+uint32_t ClockFaceColor(int sheet, int face) {
+    return PuzzleCellColor(0xC0A060 + 0x080000 * static_cast<uint32_t>(sheet), face);
+}
+
+IndexedImage ClockFaceSheet(int sheet) {
+    constexpr int kColumns = 4, kRows = 3;
+    IndexedImage image(kColumns * kClockFaceSheetWidth, kRows * kClockFaceSheetHeight, 1);
+    image.palette.push_back(kPuzzleKeyColor);
+    for (int face = 0; face < kColumns * kRows; ++face)
+        image.palette.push_back(ClockFaceColor(sheet, face));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const int face = (y / kClockFaceSheetHeight) * kColumns + x / kClockFaceSheetWidth;
+            image.Set(x, y, static_cast<uint8_t>(1 + face));
+        }
+    return image;
+}
+
 std::string PuzzleGif(const IndexedImage& image) {
     return Bytes(WriteGif(image));
 }
@@ -251,9 +269,13 @@ std::vector<LibraryMember> SpecialLibraryMembers() {
     AddSheet(out, {"brain03.gif", 14, 10 * 14, 10, 0x40E040});  // the enemy
     AddSheet(out, {"brainbtn.gif", 66, 54, 2, 0xA32E0D});
     AddSeries(out, "safe%02d.gif", 0, 10, 16, 40 * 16, 40, 0x808080);
-    AddSeries(out, "plate%02d.gif", 0, 3, 120, 3 * 120, 3, 0xC0A060);  // clock-face sheets
-    AddSheet(out, {"plate03.gif", 142, 38, 2, 0xC45C04});              // Set Time
-    AddSheet(out, {"plate04.gif", 66, 54, 2, 0xA04804});               // Exit
+    for (int n = 0; n < 3; ++n) {  // clock-face sheets
+        char name[16];
+        std::snprintf(name, sizeof name, "plate%02d.gif", n);
+        out.emplace_back(name, PuzzleGif(ClockFaceSheet(n)));
+    }
+    AddSheet(out, {"plate03.gif", 142, 38, 2, 0xC45C04});  // Set Time
+    AddSheet(out, {"plate04.gif", 66, 54, 2, 0xA04804});   // Exit
     AddSeries(out, "mean%02d.gif", 0, 8, 64, 4 * 64, 4, 0x6080A0);
     AddSounds(out, "brief%02d.wv", 1);
     AddSounds(out, "gear%02d.wv", 1);

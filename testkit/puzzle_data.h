@@ -24,6 +24,8 @@ inline constexpr int kPuzzlePieceSide = 48;    // the pieces of the piece puzzle
 inline constexpr int kPassPictureWidth = 200;  // "passNN.gif", laid at (368, 67)
 inline constexpr int kPassPictureHeight = 150;
 inline constexpr int kPassPictureCount = 4;
+inline constexpr int kClockFaceSheetWidth = 140;  // "plate00-02.gif": 4 x 3 faces of this size
+inline constexpr int kClockFaceSheetHeight = 139;
 
 // A picture of w x h in 'cells' cells stacked vertically (cell c of height h / cells), each cell
 // filled with its own colour, the first with 'colour'; with 'frame' a one-pixel white frame
@@ -32,6 +34,9 @@ IndexedImage PuzzlePicture(int width, int height, int cells, uint32_t colour, bo
 // The colour of cell c of a picture whose first cell has 'colour'.
 uint32_t PuzzleCellColor(uint32_t colour, int cell);
 std::string PuzzleGif(const IndexedImage& image);
+// Clock-face sheet n: face f (hour mod 12) at column f mod 4, row f / 4, each in its own colour.
+IndexedImage ClockFaceSheet(int sheet);
+uint32_t ClockFaceColor(int sheet, int face);
 
 // A piece start file (".set"): per piece i16 left, i16 top, byte orientation, byte z.
 struct PiecePlacement {

@@ -66,6 +66,15 @@ std::string PhoneRoomProgram() {
     return text + "entry 1\nSTOP\n";
 }
 
+// The lock room's set-up: each special screen opens when the one before it closes.
+std::string LockRoomProgram() {
+    std::string text = "entry 0\n";
+    for (const char* screen : {"22 2 0", "19 0 0", "12 0 0", "12 1 0", "27 0 0"})
+        text += std::string("SPECIAL ") + screen + "\n";
+    text += "SETB " + std::to_string(kSampleLockRoomSetUpVar) + " 1\nSTOP\n";
+    return text + "entry 1\nSTOP\n";
+}
+
 constexpr uint32_t kArrowKey = 0xFFFF00FFu;  // 255, 0, 255: see-through
 constexpr uint32_t kWaitKey = 0xFC00FC;      // 252, 0, 252: see-through
 
@@ -379,8 +388,9 @@ bool WriteSampleGame(const fs::path& folder) {
         Program(TwoEntryProgram(kSampleSceneSetUpVar, kSampleScenePassVar));
     const std::string boxProgram = Program(TwoEntryProgram(kSampleBoxRoomSetUpVar, -1));
     const std::string phoneProgram = Program(PhoneRoomProgram());
+    const std::string lockProgram = Program(LockRoomProgram());
     if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty() ||
-        phoneProgram.empty())
+        phoneProgram.empty() || lockProgram.empty())
         return false;
 
     RoomSectionSpec testRoom;  // room 0 runs test.ls's program and loads no world
@@ -390,6 +400,9 @@ bool WriteSampleGame(const fs::path& folder) {
     RoomSectionSpec phoneRoom;  // the box room's world again, with the phone over it
     phoneRoom.script = kSamplePhoneRoom;
     phoneRoom.world = kSampleBoxRoomWorld;
+    RoomSectionSpec lockRoom;  // the box room's world again, with the lock screens over it
+    lockRoom.script = kSampleLockRoom;
+    lockRoom.world = kSampleBoxRoomWorld;
     SceneMapSpec scene;
     scene.script = kSampleScene;
     const std::vector<CameraState> viewpoints = {Viewpoint(0, 0, 0), Viewpoint(0, 0, 90)};
@@ -399,6 +412,8 @@ bool WriteSampleGame(const fs::path& folder) {
     std::snprintf(boxMember, sizeof boxMember, "r%02d.dat", kSampleBoxRoom);
     char phoneMember[16];
     std::snprintf(phoneMember, sizeof phoneMember, "r%02d.dat", kSamplePhoneRoom);
+    char lockMember[16];
+    std::snprintf(lockMember, sizeof lockMember, "r%02d.dat", kSampleLockRoom);
 
     bool ok = Put(folder / "Default.ini", kDefaults) &&
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
@@ -419,10 +434,12 @@ bool WriteSampleGame(const fs::path& folder) {
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(),
                                 {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
                                  {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
-                                 {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))}});
+                                 {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))},
+                                 {lockMember, Text(WriteRoomMap(viewpoints, lockRoom))}});
     ok = ok && WriteLibraryFile((folder / "test.ls").string(), {{"test.dat", roomProgram}});
-    ok = ok && WriteLibraryFile((folder / "room.ls").string(),
-                                {{boxMember, boxProgram}, {phoneMember, phoneProgram}});
+    ok = ok && WriteLibraryFile((folder / "room.ls").string(), {{boxMember, boxProgram},
+                                                                {phoneMember, phoneProgram},
+                                                                {lockMember, lockProgram}});
     // The box room's world: the files <dir>.* in its data folder on the disc (the stem of its
     // file 0, <dir>\<dir>.000).
     const std::string worldDir = DataDirName(kSampleBoxRoomWorld);

@@ -30,6 +30,11 @@ inline constexpr int kSamplePhoneRoom = 2;
 inline constexpr int kSamplePhoneRoomSetUpVar = 221;
 inline constexpr int kSampleCallScenes[] = {7, 12, 15, 18};
 inline constexpr int kSampleCallSceneVar = 240;
+// Room 9: the box room's world with the lock screens opened one after the other by its set-up
+// entry: the colour keypad, the letter keypad, the telephone (both variants) and the set-time
+// clocks; the entry then sets byte variable 229.
+inline constexpr int kSampleLockRoom = 9;
+inline constexpr int kSampleLockRoomSetUpVar = 229;
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;

@@ -2,6 +2,7 @@
 // each form a reader takes, and the inputs that once broke a reader.
 //   seed_corpus DIR       writes DIR/<target>/<seed> (the repository keeps them in fuzz/seeds)
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "game/game_state.h"
 #include "game/script_opcodes.h"
 #include "platform/resource_module.h"
+#include "puzzles/clock_setting.h"
 #include "puzzles/jigsaw_model.h"
 #include "testkit/atm_writer.h"
 #include "testkit/byte_writer.h"
@@ -854,6 +856,21 @@ void JigsawStateSeeds() {
     }
 }
 
+// The clocks' state (stage, three hours) and an answer after it: one in range, one out of range.
+void ClockStateSeeds() {
+    const auto seed = [](int32_t stage, int32_t h0, int32_t h1, int32_t h2, const char* answer) {
+        ClockSetting s;
+        s.stage = stage;
+        s.hours = {h0, h1, h2};
+        std::vector<uint8_t> bytes(kClockStateBytes);
+        s.Save(bytes.data());
+        bytes.insert(bytes.end(), answer, answer + std::strlen(answer));
+        return bytes;
+    };
+    Put("clock_state", "stage-2.bin", seed(2, 16, 1, 10, "071622"));
+    Put("clock_state", "out-of-range.bin", seed(9, -4, 24, 100, "9"));
+}
+
 void SmackerSeeds() {
     Put("smacker", "three-frames.smk",
         WriteSmackerFile(16, 8, 50, {{63, 0, 0}, {0, 63, 0}, {10, 20, 30}}));
@@ -947,6 +964,7 @@ int main(int argc, char** argv) {
     SmackerSeeds();
     HelpSeeds();
     JigsawStateSeeds();
+    ClockStateSeeds();
     DibSeeds();
     MciDatSeeds();
     MapRecordSeeds();

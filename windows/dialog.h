@@ -50,6 +50,11 @@ public:
     // wait != 0: as DoModal without the focus capture. wait 0: shown and left open; 0.
     int DoModeless(int wait);
     void EndDialog(int result);
+    // Takes back an end not yet acted on: the modal loop runs on.
+    void WithdrawEnd() {
+        ended_ = 0;
+        result_ = -1;
+    }
     int GetResult() const { return result_; }
     int IsEnded() const { return ended_; }
     // The first direct child with that id.

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "core/file_manager.h"
+#include "fake_puzzle_sound.h"
 #include "platform/clock.h"
 #include "puzzle_fixture.h"
 #include "puzzles/puzzle_sound.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using puzzle_test::FakeSound;
 using puzzle_test::kEntertainment;
 using puzzle_test::kGamer;
 
@@ -26,37 +28,6 @@ constexpr int kPassRow = 18;
 constexpr int kBriefcaseRow = 3;
 constexpr int kGearRow = 6;
 constexpr int kColourKeypadRow = 12;
-
-// Channels that stop after a set number of state polls (-1: never); every call recorded.
-class FakeSound : public PuzzleSoundPort {
-public:
-    bool ready = true;
-    std::vector<int> nextChannels{5};
-    int pollsToStop = 2;
-    std::map<int, int> polls;
-    std::set<int> stopped;
-    std::vector<int> played;
-    std::vector<int> freed;
-    int narrationChannel = 10;
-
-    bool Ready() override { return ready; }
-    int LoadSound(const SoundSource&) override {
-        const int c = nextChannels.empty() ? -1 : nextChannels.front();
-        if (nextChannels.size() > 1) nextChannels.erase(nextChannels.begin());
-        return c;
-    }
-    int OpenNarration(int, int, std::string* captions) override {
-        if (captions) captions->clear();
-        return narrationChannel;
-    }
-    void Play(int c) override { played.push_back(c); }
-    int GetState(int c) override {
-        if (stopped.count(c)) return kChannelStopped;
-        if (pollsToStop >= 0 && ++polls[c] >= pollsToStop) stopped.insert(c);
-        return kChannelPlaying;
-    }
-    void Free(int c) override { freed.push_back(c); }
-};
 
 class Probe : public PuzzleDlg {
 public:

@@ -9,6 +9,8 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/briefcase_puzzle.h"
+#include "puzzles/gear_puzzle.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
@@ -75,6 +77,10 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return JigsawPuzzle::Run;
     } else if constexpr (Row == 3) {
         return KeygPuzzle::Run;
+    } else if constexpr (Row == 4) {
+        return BriefcasePuzzle::Run;
+    } else if constexpr (Row == 9) {
+        return GearPuzzle::Run;
     } else if constexpr (Row == 14) {
         return VideoPhoneDlg::Run;
     } else if constexpr (Row == 28) {

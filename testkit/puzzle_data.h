@@ -24,6 +24,12 @@ inline constexpr int kPuzzlePieceSide = 48;    // the pieces of the piece puzzle
 inline constexpr int kPassPictureWidth = 200;  // "passNN.gif", laid at (368, 67)
 inline constexpr int kPassPictureHeight = 150;
 inline constexpr int kPassPictureCount = 4;
+// The gear puzzle's levers at rest on its background: left edges, widths, top and height.
+inline constexpr int kGearLeverX[3] = {72, 202, 326};
+inline constexpr int kGearLeverWidths[3] = {54, 39, 32};
+inline constexpr int kGearLeverTop = 24;
+inline constexpr int kGearLeverHeight = 176;
+inline constexpr int kBriefcaseLockClipWidth = 60;  // "briefloc.flc", 6 frames
 
 // A picture of w x h in 'cells' cells stacked vertically (cell c of height h / cells), each cell
 // filled with its own colour, the first with 'colour'; with 'frame' a one-pixel white frame

@@ -10,6 +10,10 @@
 #include "core/not_built.h"
 #include "game/game_state.h"
 #include "puzzles/clock_puzzle.h"
+#include "puzzles/braille_puzzle.h"
+#include "puzzles/briefcase_puzzle.h"
+#include "puzzles/credo_puzzle.h"
+#include "puzzles/gear_puzzle.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
@@ -79,8 +83,16 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return JigsawPuzzle::Run;
     } else if constexpr (Row == 3) {
         return KeygPuzzle::Run;
+    } else if constexpr (Row == 4) {
+        return BriefcasePuzzle::Run;
+    } else if constexpr (Row == 5) {
+        return BraillePuzzle::Run;
+    } else if constexpr (Row == 9) {
+        return GearPuzzle::Run;
     } else if constexpr (Row == 14) {
         return VideoPhoneDlg::Run;
+    } else if constexpr (Row == 25) {
+        return CredoPuzzle::Run;
     } else if constexpr (Row == 28) {
         return PassPictureDlg::Run;
     } else if constexpr (Row == 19) {

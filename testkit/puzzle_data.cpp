@@ -1,8 +1,11 @@
 #include "testkit/puzzle_data.h"
 
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "testkit/byte_writer.h"
+#include "testkit/flic_writer.h"
 #include "testkit/gif_writer.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/wave_writer.h"
@@ -51,6 +54,142 @@ void AddBackground(std::vector<LibraryMember>& out, const char* name, uint32_t c
 void AddSounds(std::vector<LibraryMember>& out, const char* format, int count) {
     for (int n = 0; n < count; ++n)
         out.emplace_back(Name(format, n), PuzzleSound(n + 1));
+}
+
+// ---- the gear puzzle's pictures ----
+
+// Palette of the gear pictures: 0 key, 1 the gap colour, 2 the gear, 3 its mark, 4 the lever,
+// 5 the lever's knob, 6 white.
+IndexedImage GearCanvas(int width, int height) {
+    IndexedImage image(width, height, 0);
+    image.palette = {kPuzzleKeyColor, 0x3C3024, 0xB89060, 0x602010, 0x707880, 0xE0C040, 0xFFFFFF};
+    return image;
+}
+
+// A gear in a cell: a disc of 'teeth' teeth turned by 'angle' (radians) inside the circle
+// through the tooth tips, so that every turn has the same outline; a spoke marks the angle.
+void DrawGearCell(IndexedImage& image, int left, int top, int side, int teeth, double angle) {
+    const double c = (side - 1) / 2.0;
+    const double tip = side / 2.0 - 1;
+    const double root = tip * 0.82;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double dx = x - c, dy = y - c;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r > tip) continue;
+            const double a = std::atan2(dy, dx) - angle;
+            const double phase = std::fmod(a * teeth / (2 * std::numbers::pi) + 1000.0, 1.0);
+            const bool tooth = r <= root || phase < 0.5;
+            uint8_t index = tooth ? 2 : 1;
+            // The spoke: from the hub towards the angle.
+            const double along = dx * std::sin(angle) - dy * std::cos(angle);
+            const double across = dx * std::cos(angle) + dy * std::sin(angle);
+            if (along > 0 && along < root && std::fabs(across) < side / 30.0 + 1) index = 3;
+            image.Set(left + x, top + y, index);
+        }
+}
+
+std::string GearSheet(int side, int columns, int rows, int images, int teeth, int positions) {
+    IndexedImage image = GearCanvas(side * columns, side * rows);
+    for (int i = 0; i < images; ++i)
+        DrawGearCell(image, (i % columns) * side, (i / columns) * side, side, teeth,
+                     2 * std::numbers::pi * i / positions);
+    return PuzzleGif(image);
+}
+
+// A hub overlay: a small disc with a mark turned to each of the positions.
+std::string HubSheet(int width, int height, int columns, int rows, int positions) {
+    IndexedImage image = GearCanvas(width * columns, height * rows);
+    const int side = width < height ? width : height;
+    for (int i = 0; i < positions && i < columns * rows; ++i)
+        DrawGearCell(image, (i % columns) * width, (i / columns) * height, side, 1,
+                     2 * std::numbers::pi * i / positions);
+    return PuzzleGif(image);
+}
+
+// A lever strip of seven cells: the knob at rest in the middle (cell 0), pulled down (1-3) or
+// pushed up (4-6).
+IndexedImage LeverStrip(int width, int height) {
+    IndexedImage image = GearCanvas(width * 7, height);
+    for (int cell = 0; cell < 7; ++cell) {
+        const int shift = cell == 0   ? 0
+                          : cell <= 3 ? cell * height / 10
+                                      : -(cell - 3) * height / 10;
+        const int knobY = height / 2 + shift;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool rod = std::abs(x - width / 2) <= width / 8;
+                const bool knob = std::abs(y - knobY) <= width / 2 - 2;
+                image.Set(cell * width + x, y, knob ? 5 : rod ? 4 : 1);
+            }
+    }
+    return image;
+}
+
+// The markers of gear 2: 34 numbered 40 x 40 cells, six to a row.
+std::string MarkerSheet() {
+    IndexedImage image = GearCanvas(6 * 40, 6 * 40);
+    for (int k = 0; k < 34; ++k)
+        for (int y = 8; y < 32; ++y)
+            for (int x = 8; x < 32; ++x)
+                image.Set((k % 6) * 40 + x, (k / 6) * 40 + y, k == 0 ? 6 : 5);
+    return PuzzleGif(image);
+}
+
+// The background of the gear puzzle, with the levers at rest.
+std::string GearBackground() {
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0x6C5E4B, true);
+    const int base = static_cast<int>(image.palette.size());
+    const IndexedImage lever = LeverStrip(kGearLeverWidths[0], kGearLeverHeight);
+    for (uint32_t colour : lever.palette)
+        image.palette.push_back(colour);
+    for (int l = 0; l < 3; ++l) {
+        const IndexedImage strip = LeverStrip(kGearLeverWidths[l], kGearLeverHeight);
+        for (int y = 0; y < kGearLeverHeight; ++y)
+            for (int x = 0; x < kGearLeverWidths[l]; ++x)
+                image.Set(kGearLeverX[l] + x, kGearLeverTop + y,
+                          static_cast<uint8_t>(base + strip.At(x, y)));
+    }
+    return PuzzleGif(image);
+}
+
+void AddGearPictures(std::vector<LibraryMember>& out) {
+    out.emplace_back("gear.gif", GearBackground());
+    out.emplace_back("gear00.gif", GearSheet(180, 2, 2, 4, 8, 32));
+    out.emplace_back("gear01.gif", GearSheet(90, 5, 4, 18, 6, 18));
+    out.emplace_back("gear02.gif", GearSheet(168, 2, 2, 4, 8, 34));
+    for (int l = 0; l < 3; ++l)
+        out.emplace_back(Name("gear%02d.gif", 3 + l),
+                         PuzzleGif(LeverStrip(kGearLeverWidths[l], kGearLeverHeight)));
+    out.emplace_back("gear06.gif", HubSheet(74, 66, 8, 4, 32));
+    out.emplace_back("gear07.gif", HubSheet(46, 46, 6, 6, 34));
+    IndexedImage dot = GearCanvas(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            if ((x - 4.5) * (x - 4.5) + (y - 4.5) * (y - 4.5) <= 20) dot.Set(x, y, 6);
+    out.emplace_back("gear08.gif", PuzzleGif(dot));
+    out.emplace_back("gear09.gif", MarkerSheet());
+}
+
+// A clip of 'frames' frames of w x h: a bar growing from the left in its own colour.
+std::string BarClip(int w, int h, int frames, uint8_t red) {
+    std::vector<uint8_t> palette(768, 0);
+    palette[3] = red;
+    palette[4] = 0x80;
+    palette[5] = 0x20;
+    std::vector<FlicFrame> film;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w * (f + 1) / frames; ++x)
+                pixels[static_cast<size_t>(y) * w + x] = 1;
+        FlicFrame frame;
+        if (f == 0) frame.chunks.push_back(FullPaletteChunk(palette));
+        frame.chunks.push_back(ByteRunImage(pixels, w, h));
+        film.push_back(frame);
+    }
+    return Bytes(WriteFlic(static_cast<uint16_t>(w), static_cast<uint16_t>(h), film));
 }
 
 }  // namespace
@@ -240,7 +379,7 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
     AddSheet(out, {"telebtn.gif", 66, 54, 2, 0x707070});
     AddSeries(out, "brail%02d.gif", 0, 6, 40, 80, 2, 0xB0A090);
     AddSeries(out, "bible%02d.gif", 0, 5, 100, 60, 2, 0xC0B090);
-    AddSeries(out, "credo%02d.gif", 0, 2, 100, 60, 2, 0xA0A060);
+    AddSheet(out, {"credo00.gif", 67, 27, 1, 0xA0A060});  // Exit
     AddSeries(out, "comp%02d.gif", 0, 2, 440, 300, 1, 0x104010);
     AddSeries(out, "pass%02d.gif", 0, kPassPictureCount, kPassPictureWidth, kPassPictureHeight, 1,
               0xE0C080);
@@ -252,16 +391,17 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
 std::vector<LibraryMember> SpecialLibraryMembers() {
     std::vector<LibraryMember> out;
     const std::pair<const char*, uint32_t> backgrounds[] = {
-        {"brief.gif", 0x503820},  {"gear.gif", 0x6C5E4B},  {"brain.gif", 0x381018},
-        {"safe.gif", 0x404040},   {"plate.gif", 0x604020}, {"mean.gif", 0x201010},
-        {"meanttl.gif", 0x102030}};
+        {"brief.gif", 0x503820}, {"brain.gif", 0x381018}, {"safe.gif", 0x404040},
+        {"plate.gif", 0x604020}, {"mean.gif", 0x201010},  {"meanttl.gif", 0x102030}};
     for (const auto& [name, colour] : backgrounds)
         AddBackground(out, name, colour);
     AddSeries(out, "brief%02d.gif", 0, 10, 39, 4 * 35, 4, 0xD0D0C0);  // wheel digits
     AddSheet(out, {"brief10.gif", 66, 54, 2, 0x806040});              // Exit
     AddSheet(out, {"brief11.gif", 60, 40, 2, 0x907050});              // Reset
     AddSheet(out, {"brief12.gif", 16, 32, 2, 0x400000});              // lamp off, on
-    AddSeries(out, "gear%02d.gif", 0, 10, 120, 120, 1, 0xA08860);
+    out.emplace_back("briefloc.flc", BarClip(kBriefcaseLockClipWidth, 30, 6, 0xC0));  // the lock
+    out.emplace_back("briefedg.flc", BarClip(200, 12, 6, 0x80));                      // the lid
+    AddGearPictures(out);
     AddSheet(out, {"gearbtn.gif", 40, 80, 2, 0x806850});
     AddSheet(out, {"brain00.gif", 49, 8 * 49, 8, 0x40C0C0});    // the pointer, one per sector
     AddSheet(out, {"brain01.gif", 14, 7 * 14, 7, 0xC0C040});    // the marker

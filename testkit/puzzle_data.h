@@ -26,6 +26,12 @@ inline constexpr int kPassPictureHeight = 150;
 inline constexpr int kPassPictureCount = 4;
 inline constexpr int kClockFaceSheetWidth = 140;  // "plate00-02.gif": 4 x 3 faces of this size
 inline constexpr int kClockFaceSheetHeight = 139;
+// The gear puzzle's levers at rest on its background: left edges, widths, top and height.
+inline constexpr int kGearLeverX[3] = {72, 202, 326};
+inline constexpr int kGearLeverWidths[3] = {54, 39, 32};
+inline constexpr int kGearLeverTop = 24;
+inline constexpr int kGearLeverHeight = 176;
+inline constexpr int kBriefcaseLockClipWidth = 60;  // "briefloc.flc", 6 frames
 
 // A picture of w x h in 'cells' cells stacked vertically (cell c of height h / cells), each cell
 // filled with its own colour, the first with 'colour'; with 'frame' a one-pixel white frame

@@ -75,6 +75,13 @@ std::string LockRoomProgram() {
     return text + "entry 1\nSTOP\n";
 }
 
+// The study's set-up: the briefcase, the gears, both braille screens and the letter grid in turn.
+std::string StudyRoomProgram() {
+    std::string text = "entry 0\nSETB " + std::to_string(kSampleStudyRoomSetUpVar) + " 1\n";
+    text += "SPECIAL 4 0 0\nSPECIAL 9 0 0\nSPECIAL 5 0 0\nSPECIAL 5 1 0\nSPECIAL 25 0 0\nSTOP\n";
+    return text + "entry 1\nSTOP\n";
+}
+
 constexpr uint32_t kArrowKey = 0xFFFF00FFu;  // 255, 0, 255: see-through
 constexpr uint32_t kWaitKey = 0xFC00FC;      // 252, 0, 252: see-through
 
@@ -389,8 +396,9 @@ bool WriteSampleGame(const fs::path& folder) {
     const std::string boxProgram = Program(TwoEntryProgram(kSampleBoxRoomSetUpVar, -1));
     const std::string phoneProgram = Program(PhoneRoomProgram());
     const std::string lockProgram = Program(LockRoomProgram());
+    const std::string studyProgram = Program(StudyRoomProgram());
     if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty() ||
-        phoneProgram.empty() || lockProgram.empty())
+        phoneProgram.empty() || lockProgram.empty() || studyProgram.empty())
         return false;
 
     RoomSectionSpec testRoom;  // room 0 runs test.ls's program and loads no world
@@ -403,6 +411,9 @@ bool WriteSampleGame(const fs::path& folder) {
     RoomSectionSpec lockRoom;  // the box room's world again, with the lock screens over it
     lockRoom.script = kSampleLockRoom;
     lockRoom.world = kSampleBoxRoomWorld;
+    RoomSectionSpec studyRoom;  // the box room's world again, with the puzzles over it
+    studyRoom.script = kSampleStudyRoom;
+    studyRoom.world = kSampleBoxRoomWorld;
     SceneMapSpec scene;
     scene.script = kSampleScene;
     const std::vector<CameraState> viewpoints = {Viewpoint(0, 0, 0), Viewpoint(0, 0, 90)};
@@ -414,6 +425,8 @@ bool WriteSampleGame(const fs::path& folder) {
     std::snprintf(phoneMember, sizeof phoneMember, "r%02d.dat", kSamplePhoneRoom);
     char lockMember[16];
     std::snprintf(lockMember, sizeof lockMember, "r%02d.dat", kSampleLockRoom);
+    char studyMember[16];
+    std::snprintf(studyMember, sizeof studyMember, "r%02d.dat", kSampleStudyRoom);
 
     bool ok = Put(folder / "Default.ini", kDefaults) &&
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
@@ -435,11 +448,13 @@ bool WriteSampleGame(const fs::path& folder) {
                                 {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
                                  {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
                                  {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))},
-                                 {lockMember, Text(WriteRoomMap(viewpoints, lockRoom))}});
+                                 {lockMember, Text(WriteRoomMap(viewpoints, lockRoom))},
+                                 {studyMember, Text(WriteRoomMap(viewpoints, studyRoom))}});
     ok = ok && WriteLibraryFile((folder / "test.ls").string(), {{"test.dat", roomProgram}});
     ok = ok && WriteLibraryFile((folder / "room.ls").string(), {{boxMember, boxProgram},
                                                                 {phoneMember, phoneProgram},
-                                                                {lockMember, lockProgram}});
+                                                                {lockMember, lockProgram},
+                                                                {studyMember, studyProgram}});
     // The box room's world: the files <dir>.* in its data folder on the disc (the stem of its
     // file 0, <dir>\<dir>.000).
     const std::string worldDir = DataDirName(kSampleBoxRoomWorld);

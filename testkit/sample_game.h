@@ -35,6 +35,10 @@ inline constexpr int kSampleCallSceneVar = 240;
 // clocks; the entry then sets byte variable 229.
 inline constexpr int kSampleLockRoom = 9;
 inline constexpr int kSampleLockRoomSetUpVar = 229;
+// Room 30, the study: the box room's world; its set-up entry sets byte variable 222 and opens
+// the briefcase lock, the gear puzzle, both braille puzzles and the letter grid one after another.
+inline constexpr int kSampleStudyRoom = 30;
+inline constexpr int kSampleStudyRoomSetUpVar = 222;
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;

@@ -73,6 +73,7 @@ void Button::SetHelpText(const char* text) {
 
 int Button::LoadGraphic(const char* library, const char* member) {
     frameGraphic_.reset();
+    lentGraphic_ = nullptr;
     if (library == nullptr || member == nullptr || pgFileManager == nullptr) return -1;
     FileEntry* file = pgFileManager->Open(library, plat::OF_READ);
     if (file == nullptr) {
@@ -96,6 +97,11 @@ int Button::LoadGraphic(const char* library, const char* member) {
     strip->color = colour;
     (void)strip->SetKeySkip(1);
     return 0;
+}
+
+void Button::LendGraphic(Canvas* strip) {
+    frameGraphic_.reset();
+    lentGraphic_ = strip;
 }
 
 void Button::SetupGraphic(int frames, const int8_t* order, int delay, int o, int i, int j) {
@@ -127,14 +133,15 @@ void Button::SetAnim(const int8_t* order) {
 
 void Button::SetFrame(int k) {
     if (k < 0 || k >= frameCount_) k = 0;
-    if (frameGraphic_ == nullptr) return;
+    const Canvas* strip = Strip();
+    if (strip == nullptr) return;
     // A zero (or negative) count of columns or rows, which a template can give when only one of
     // the two is set, means the single row or column the layout implies.
     const int along = frameCount_ > 0 ? frameCount_ : 1;
     const int columns = columns_ > 0 ? columns_ : (layout_ ? along : 1);
     const int rows = rows_ > 0 ? rows_ : (layout_ ? 1 : along);
-    const int fw = frameGraphic_->width / columns;
-    const int fh = frameGraphic_->height / rows;
+    const int fw = strip->width / columns;
+    const int fh = strip->height / rows;
     const int row = layout_ ? k / columns : k % rows;
     const int column = layout_ ? k % columns : k / rows;
     frameRect_ = Rect(column * fw, row * fh, column * fw + fw - 1, row * fh + fh - 1, 0);
@@ -172,7 +179,7 @@ void Button::Draw(int action) {
             if (!*alive) return;
             action = od.action & 0xFF;
         }
-    } else if (frameGraphic_ != nullptr && frameCount_ != 0) {
+    } else if (Strip() != nullptr && frameCount_ != 0) {
         const std::shared_ptr<bool> alive = alive_;
         DrawBtn(action);
         if (!*alive) return;
@@ -290,15 +297,15 @@ void Button::DrawItem(int action) {
 // ---- frame graphics ---------------------------------------------------------------------------
 
 void Button::DrawFrame(int k) {
-    if (pgWinMan == nullptr || frameGraphic_ == nullptr) return;
+    if (pgWinMan == nullptr || Strip() == nullptr) return;
     SetFrame(k);
     Canvas* screen = pgWinMan->BeginPaint(this);
     if (screen != nullptr) {
         // Frames are opaque: the key belongs to what is drawn into the strip (its captions).
         screen->SetInk(InkCopy, -1);
         (void)screen->SetKeySkip(0);
-        (void)screen->BlitPart(rect_.left, rect_.top, frameGraphic_.get(), frameRect_.left,
-                               frameRect_.top, frameRect_.right, frameRect_.bottom);
+        (void)screen->BlitPart(rect_.left, rect_.top, Strip(), frameRect_.left, frameRect_.top,
+                               frameRect_.right, frameRect_.bottom);
     }
     pgWinMan->EndPaint();
 }
@@ -358,7 +365,7 @@ void Button::DrawBtn(int& action) {
 }
 
 void Button::PrintBtnText(const char* text, Color24 colour, int dx, int dy) {
-    Canvas* strip = frameGraphic_.get();
+    Canvas* strip = Strip();
     if (strip == nullptr || frameCount_ <= 0 || text == nullptr) return;
     const int W = strip->width;
     const int fh = strip->height / frameCount_;

@@ -78,6 +78,9 @@ public:
     // The strip of frames from a library member, keyed on (252, 0, 252); -1 when a name is
     // null, the library does not open or the member cannot be read (no strip is kept then).
     int LoadGraphic(const char* library, const char* member);
+    // Draws from a strip the caller keeps and outlives the button's use of it (null: none); the
+    // button's own strip is dropped.
+    void LendGraphic(Canvas* strip);
     // frames, order (ended by -1, at most 20 kept; null empties it), delay in ms, layout o
     // (frames along the rows when set), columns i, rows j (both 0: one row or one column).
     void SetupGraphic(int frames, const int8_t* order, int delay, int o, int i, int j);
@@ -100,7 +103,7 @@ public:
     // further than in the frame below it.
     void PrintBtnText(const char* text, Color24 colour, int dx, int dy);
     // Lent: the strip, for callers that give it fonts before PrintBtnText.
-    Canvas* FrameGraphic() const { return frameGraphic_.get(); }
+    Canvas* FrameGraphic() const { return Strip(); }
 
     // The up face from a picture file or from the program's TGA resource, with the picture
     // mode bits (kFaceShaded also makes the down face).
@@ -136,6 +139,7 @@ protected:
     [[nodiscard]] bool Notify(int code);
 
 private:
+    Canvas* Strip() const { return lentGraphic_ != nullptr ? lentGraphic_ : frameGraphic_.get(); }
     bool InHitArea(int x, int y) const;
     bool HasFocus() const;
     void StartRepeat();
@@ -154,6 +158,7 @@ private:
     std::unique_ptr<Canvas> upFace_;
     std::unique_ptr<Canvas> downFace_;
     std::unique_ptr<Canvas> frameGraphic_;
+    Canvas* lentGraphic_ = nullptr;  // not owned: LendGraphic
     std::unique_ptr<Canvas> savedDrawing_;
     std::unique_ptr<Canvas> helpSaveUnder_;
     std::unique_ptr<char[]> helpText_;

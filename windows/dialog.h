@@ -57,6 +57,8 @@ public:
     }
     int GetResult() const { return result_; }
     int IsEnded() const { return ended_; }
+    // Clears the ended mark, so that a loop of the dialog's own can run until EndDialog again.
+    void ClearEnded() { ended_ = 0; }
     // The first direct child with that id.
     Window* GetDlgItem(int id);
 

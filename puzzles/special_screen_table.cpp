@@ -9,10 +9,12 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/comp_terminal_dlg.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
 #include "puzzles/pass_picture_dlg.h"
+#include "puzzles/verse_puzzle_dlg.h"
 #include "puzzles/video_phone_dlg.h"
 
 namespace {
@@ -79,6 +81,10 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return VideoPhoneDlg::Run;
     } else if constexpr (Row == 28) {
         return PassPictureDlg::Run;
+    } else if constexpr (Row == 21) {
+        return CompTerminalDlg::Run;
+    } else if constexpr (Row == 26) {
+        return VersePuzzleDlg::Run;
     } else {
         return kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr;
     }

@@ -223,7 +223,10 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
     AddSeries(out, "brail%02d.gif", 0, 6, 40, 80, 2, 0xB0A090);
     AddSeries(out, "bible%02d.gif", 0, 5, 100, 60, 2, 0xC0B090);
     AddSeries(out, "credo%02d.gif", 0, 2, 100, 60, 2, 0xA0A060);
-    AddSeries(out, "comp%02d.gif", 0, 2, 440, 300, 1, 0x104010);
+    AddSheet(out, {"comp00.gif", 61, 29, 1, 0x104010});    // Exit
+    AddSheet(out, {"comp01.gif", 440, 300, 1, 0x105010});  // the cash machine's screen
+    AddSheet(out, {"bible06.gif", 67, 27, 1, 0xB0A080});   // Exit of each verse dialog
+    AddSheet(out, {"bible206.gif", 67, 43, 1, 0xA09070});
     AddSeries(out, "pass%02d.gif", 0, kPassPictureCount, kPassPictureWidth, kPassPictureHeight, 1,
               0xE0C080);
     AddSounds(out, "kp%d.wv", 6);

@@ -31,6 +31,7 @@
 #include "testkit/map_record_writer.h"
 #include "testkit/midi_writer.h"
 #include "testkit/movie_writer.h"
+#include "testkit/puzzle_data.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
@@ -917,6 +918,18 @@ void MapRecordSeeds() {
     Put("map_records", "cut.dat", cut);
 }
 
+// The terminal's pages: carriage-return marks, long words and many short lines.
+void TerminalTextSeeds() {
+    PutText("terminal_text", "paragraphs.txt",
+            "TERMINAL ONE\\r\\rA first paragraph long enough to be wrapped over more than one "
+            "line of the text area.\\r\\rLine.\\rLine.");
+    PutText("terminal_text", "unbroken.txt", std::string(1499, 'W'));
+    std::string many;
+    for (int i = 0; i < 120; ++i)
+        many += "x\\r";
+    PutText("terminal_text", "many-lines.txt", many);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus DIR\n");
@@ -957,5 +970,6 @@ int main(int argc, char** argv) {
     SettingsSeeds();
     SongSeeds();
     FooterFileSeeds();
+    TerminalTextSeeds();
     return gFailures == 0 ? 0 : 1;
 }

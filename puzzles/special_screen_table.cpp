@@ -9,6 +9,7 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/brain_puzzle.h"
 #include "puzzles/comp_terminal_dlg.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
@@ -85,6 +86,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return CompTerminalDlg::Run;
     } else if constexpr (Row == 26) {
         return VersePuzzleDlg::Run;
+    } else if constexpr (Row == 13) {
+        return BrainPuzzle::Run;
     } else {
         return kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr;
     }

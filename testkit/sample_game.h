@@ -31,14 +31,14 @@ inline constexpr int kSamplePhoneRoomSetUpVar = 221;
 inline constexpr int kSampleCallScenes[] = {7, 12, 15, 18};
 inline constexpr int kSampleCallSceneVar = 240;
 // Rooms that open one special screen (row, first argument) from their set-up entry, over the
-// box room's world: the computer terminal with its password (room 21, "falcon") and the verse
-// puzzle with its clue area (room 26).
+// box room's world: the brain maze (room 13), the computer terminal with its password (room 21,
+// "falcon") and the verse puzzle with its clue area (room 26).
 struct SampleScreenRoom {
     int room;
     int row;
     int a;
 };
-inline constexpr SampleScreenRoom kSampleScreenRooms[] = {{21, 21, 0}, {26, 26, 1}};
+inline constexpr SampleScreenRoom kSampleScreenRooms[] = {{13, 13, 0}, {21, 21, 0}, {26, 26, 1}};
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;

@@ -918,6 +918,18 @@ void MapRecordSeeds() {
     Put("map_records", "cut.dat", cut);
 }
 
+// The brain maze: a seed byte, then the sample game's level 0 map whole and cut short.
+void BrainMazeSeeds() {
+    for (const testkit::LibraryMember& m : testkit::SpecialLibraryMembers()) {
+        if (m.name != "brainlv1.dat") continue;
+        std::vector<uint8_t> bytes(1, 7);
+        bytes.insert(bytes.end(), m.data.begin(), m.data.end());
+        Put("brain_maze_map", "sample-level.dat", bytes);
+        bytes.resize(1 + 3 * 640 * 60 / 8);
+        Put("brain_maze_map", "sample-level-cut.dat", bytes);
+    }
+}
+
 // The terminal's pages: carriage-return marks, long words and many short lines.
 void TerminalTextSeeds() {
     PutText("terminal_text", "paragraphs.txt",
@@ -970,6 +982,7 @@ int main(int argc, char** argv) {
     SettingsSeeds();
     SongSeeds();
     FooterFileSeeds();
+    BrainMazeSeeds();
     TerminalTextSeeds();
     return gFailures == 0 ? 0 : 1;
 }

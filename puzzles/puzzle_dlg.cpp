@@ -263,10 +263,14 @@ void PuzzleDlg::OnMouseMove(int x, int y) {
 }
 
 void PuzzleDlg::CheckSkipKey(int ch) {
-    if (!PuzzleSkipKey(skip_, &skipPosition_, ch)) return;
+    if (FeedSkipKey(ch)) EndDialog(0);
+}
+
+bool PuzzleDlg::FeedSkipKey(int ch) {
+    if (!PuzzleSkipKey(skip_, &skipPosition_, ch)) return false;
     award_ = 0;
     extra_ = 0;
-    EndDialog(0);
+    return true;
 }
 
 // ---- timers ----

@@ -108,6 +108,9 @@ public:
     void ShowMessageAA(int control, int stringId, AAFont* font, uint32_t rgb, int flags);
     void ClearControl(int control);
     void CheckSkipKey(int ch);
+    // The skip sequence without ending the dialog: true when the character completed it (the
+    // outcome is then 3 and the points are gone); for screens that go on after a skip.
+    bool FeedSkipKey(int ch);
     void AwardPoints();
     void HandleNetMessage(int message, const void* data, size_t size);
 

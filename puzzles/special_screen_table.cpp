@@ -14,6 +14,8 @@
 #include "puzzles/briefcase_puzzle.h"
 #include "puzzles/credo_puzzle.h"
 #include "puzzles/gear_puzzle.h"
+#include "puzzles/brain_puzzle.h"
+#include "puzzles/comp_terminal_dlg.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
@@ -21,6 +23,7 @@
 #include "puzzles/letter_key_puzzle.h"
 #include "puzzles/pass_picture_dlg.h"
 #include "puzzles/phone_puzzle.h"
+#include "puzzles/verse_puzzle_dlg.h"
 #include "puzzles/video_phone_dlg.h"
 
 namespace {
@@ -103,6 +106,12 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return PhonePuzzle::Run;
     } else if constexpr (Row == 27) {
         return ClockPuzzle::Run;
+    } else if constexpr (Row == 21) {
+        return CompTerminalDlg::Run;
+    } else if constexpr (Row == 26) {
+        return VersePuzzleDlg::Run;
+    } else if constexpr (Row == 13) {
+        return BrainPuzzle::Run;
     } else {
         return kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr;
     }

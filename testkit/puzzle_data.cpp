@@ -51,6 +51,33 @@ void AddBackground(std::vector<LibraryMember>& out, const char* name, uint32_t c
                                                    1, colour, true)));
 }
 
+// The sample brain maze, level 0 (also the ground outside, read as level -1): open ground round
+// a walled box of floor, the entrance through the wall at the left and stairs down at the right;
+// levels 1 and 2 the same box with stairs up at the left (level 2 without stairs down). The
+// player starts outside at (600, 400).
+int SampleMazeCode(int level, int x, int y) {
+    if (x < 60 || y < 30 || x >= 580 || y >= 450) return 0;
+    const bool middle = y >= 220 && y < 260;
+    if (middle && x < 80) return level == 0 ? 5 : 7;
+    if (x < 70 || y < 40 || x >= 570 || y >= 440) return 4;
+    if (middle && x >= 540 && level < 2) return 6;
+    return 1;
+}
+
+// The maze's background with level 0 painted on it: walls, the entrance and the stairs.
+IndexedImage BrainBackground() {
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0x381018, true);
+    const uint8_t first = static_cast<uint8_t>(image.palette.size());
+    image.palette.insert(image.palette.end(), {0x907080, 0xE0A030, 0x3070E0});
+    for (int y = 0; y < kPuzzleBackgroundHeight; ++y)
+        for (int x = 0; x < kPuzzleBackgroundWidth; ++x) {
+            const int code = SampleMazeCode(0, x, y);
+            if (code >= 4) image.Set(x, y, static_cast<uint8_t>(first + code - 4));
+        }
+    return image;
+}
+
 void AddSounds(std::vector<LibraryMember>& out, const char* format, int count) {
     for (int n = 0; n < count; ++n)
         out.emplace_back(Name(format, n), PuzzleSound(n + 1));
@@ -380,7 +407,10 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
     AddSeries(out, "brail%02d.gif", 0, 6, 40, 80, 2, 0xB0A090);
     AddSeries(out, "bible%02d.gif", 0, 5, 100, 60, 2, 0xC0B090);
     AddSheet(out, {"credo00.gif", 67, 27, 1, 0xA0A060});  // Exit
-    AddSeries(out, "comp%02d.gif", 0, 2, 440, 300, 1, 0x104010);
+    AddSheet(out, {"comp00.gif", 61, 29, 1, 0x104010});    // Exit
+    AddSheet(out, {"comp01.gif", 440, 300, 1, 0x105010});  // the cash machine's screen
+    AddSheet(out, {"bible06.gif", 67, 27, 1, 0xB0A080});   // Exit of each verse dialog
+    AddSheet(out, {"bible206.gif", 67, 43, 1, 0xA09070});
     AddSeries(out, "pass%02d.gif", 0, kPassPictureCount, kPassPictureWidth, kPassPictureHeight, 1,
               0xE0C080);
     AddSounds(out, "kp%d.wv", 6);
@@ -391,10 +421,11 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
 std::vector<LibraryMember> SpecialLibraryMembers() {
     std::vector<LibraryMember> out;
     const std::pair<const char*, uint32_t> backgrounds[] = {
-        {"brief.gif", 0x503820}, {"brain.gif", 0x381018}, {"safe.gif", 0x404040},
-        {"plate.gif", 0x604020}, {"mean.gif", 0x201010},  {"meanttl.gif", 0x102030}};
+        {"brief.gif", 0x503820}, {"safe.gif", 0x404040}, {"plate.gif", 0x604020},
+        {"mean.gif", 0x201010},  {"meanttl.gif", 0x102030}};
     for (const auto& [name, colour] : backgrounds)
         AddBackground(out, name, colour);
+    out.emplace_back("brain.gif", PuzzleGif(BrainBackground()));
     AddSeries(out, "brief%02d.gif", 0, 10, 39, 4 * 35, 4, 0xD0D0C0);  // wheel digits
     AddSheet(out, {"brief10.gif", 66, 54, 2, 0x806040});              // Exit
     AddSheet(out, {"brief11.gif", 60, 40, 2, 0x907050});              // Reset
@@ -421,17 +452,10 @@ std::vector<LibraryMember> SpecialLibraryMembers() {
     AddSounds(out, "gear%02d.wv", 1);
     AddSounds(out, "mean%02d.wv", 2);
     out.emplace_back("click.wv", PuzzleSound(9));
-    // Maze level 0 (also the ground outside, read as level -1): a walled box of floor with the
-    // entrance at the left and stairs down at the right; levels 1 and 2 the same with stairs
-    // up at the left.
-    for (int level = 1; level <= 3; ++level) {
+    for (int level = 1; level <= 3; ++level)
         out.emplace_back(Name("brainlv%d.dat", level), WriteMazeMap([level](int x, int y) {
-                             if (x < 40 || y < 40 || x >= 600 || y >= 440) return 4;
-                             if (x < 60 && y >= 220 && y < 260) return level == 1 ? 5 : 7;
-                             if (x >= 580 && y >= 220 && y < 260 && level < 3) return 6;
-                             return 1;
+                             return SampleMazeCode(level - 1, x, y);
                          }));
-    }
     return out;
 }
 

@@ -375,6 +375,22 @@ std::vector<uint8_t> LogoMovie() {
     return WriteSmackerFile(320, 240, kSampleLogoMsPerFrame, frames);
 }
 
+// A room whose set-up entry opens one special screen: the box room's world behind it.
+bool AddScreenRoom(const SampleScreenRoom& screen, const std::vector<CameraState>& viewpoints,
+                   std::vector<LibraryMember>& maps, std::vector<LibraryMember>& programs) {
+    const std::string program = Program("entry 0\nSPECIAL " + std::to_string(screen.row) + " " +
+                                        std::to_string(screen.a) + " 0\nSTOP\nentry 1\nSTOP\n");
+    if (program.empty()) return false;
+    RoomSectionSpec room;
+    room.script = static_cast<int16_t>(screen.room);
+    room.world = kSampleBoxRoomWorld;
+    char member[16];
+    std::snprintf(member, sizeof member, "r%02d.dat", screen.room);
+    maps.push_back({member, Text(WriteRoomMap(viewpoints, room))});
+    programs.push_back({member, program});
+    return true;
+}
+
 }  // namespace
 
 std::string SampleDriveTable(const fs::path& folder) {
@@ -444,17 +460,21 @@ bool WriteSampleGame(const fs::path& folder) {
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
                                 {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});
-    ok = ok && WriteLibraryFile((folder / "rmap.ls").string(),
-                                {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
-                                 {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
-                                 {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))},
-                                 {lockMember, Text(WriteRoomMap(viewpoints, lockRoom))},
-                                 {studyMember, Text(WriteRoomMap(viewpoints, studyRoom))}});
+    std::vector<LibraryMember> roomMaps = {
+        {"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
+        {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
+        {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))},
+        {lockMember, Text(WriteRoomMap(viewpoints, lockRoom))},
+        {studyMember, Text(WriteRoomMap(viewpoints, studyRoom))}};
+    std::vector<LibraryMember> roomPrograms = {{boxMember, boxProgram},
+                                               {phoneMember, phoneProgram},
+                                               {lockMember, lockProgram},
+                                               {studyMember, studyProgram}};
+    for (const SampleScreenRoom& screen : kSampleScreenRooms)
+        ok = ok && AddScreenRoom(screen, viewpoints, roomMaps, roomPrograms);
+    ok = ok && WriteLibraryFile((folder / "rmap.ls").string(), roomMaps);
     ok = ok && WriteLibraryFile((folder / "test.ls").string(), {{"test.dat", roomProgram}});
-    ok = ok && WriteLibraryFile((folder / "room.ls").string(), {{boxMember, boxProgram},
-                                                                {phoneMember, phoneProgram},
-                                                                {lockMember, lockProgram},
-                                                                {studyMember, studyProgram}});
+    ok = ok && WriteLibraryFile((folder / "room.ls").string(), roomPrograms);
     // The box room's world: the files <dir>.* in its data folder on the disc (the stem of its
     // file 0, <dir>\<dir>.000).
     const std::string worldDir = DataDirName(kSampleBoxRoomWorld);

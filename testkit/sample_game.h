@@ -39,6 +39,15 @@ inline constexpr int kSampleLockRoomSetUpVar = 229;
 // the briefcase lock, the gear puzzle, both braille puzzles and the letter grid one after another.
 inline constexpr int kSampleStudyRoom = 30;
 inline constexpr int kSampleStudyRoomSetUpVar = 222;
+// Rooms that open one special screen (row, first argument) from their set-up entry, over the
+// box room's world: the brain maze (room 13), the computer terminal with its password (room 21,
+// "falcon") and the verse puzzle with its clue area (room 26).
+struct SampleScreenRoom {
+    int room;
+    int row;
+    int a;
+};
+inline constexpr SampleScreenRoom kSampleScreenRooms[] = {{13, 13, 0}, {21, 21, 0}, {26, 26, 1}};
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;

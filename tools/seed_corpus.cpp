@@ -33,6 +33,7 @@
 #include "testkit/map_record_writer.h"
 #include "testkit/midi_writer.h"
 #include "testkit/movie_writer.h"
+#include "testkit/puzzle_data.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
@@ -934,6 +935,30 @@ void MapRecordSeeds() {
     Put("map_records", "cut.dat", cut);
 }
 
+// The brain maze: a seed byte, then the sample game's level 0 map whole and cut short.
+void BrainMazeSeeds() {
+    for (const testkit::LibraryMember& m : testkit::SpecialLibraryMembers()) {
+        if (m.name != "brainlv1.dat") continue;
+        std::vector<uint8_t> bytes(1, 7);
+        bytes.insert(bytes.end(), m.data.begin(), m.data.end());
+        Put("brain_maze_map", "sample-level.dat", bytes);
+        bytes.resize(1 + 3 * 640 * 60 / 8);
+        Put("brain_maze_map", "sample-level-cut.dat", bytes);
+    }
+}
+
+// The terminal's pages: carriage-return marks, long words and many short lines.
+void TerminalTextSeeds() {
+    PutText("terminal_text", "paragraphs.txt",
+            "TERMINAL ONE\\r\\rA first paragraph long enough to be wrapped over more than one "
+            "line of the text area.\\r\\rLine.\\rLine.");
+    PutText("terminal_text", "unbroken.txt", std::string(1499, 'W'));
+    std::string many;
+    for (int i = 0; i < 120; ++i)
+        many += "x\\r";
+    PutText("terminal_text", "many-lines.txt", many);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus DIR\n");
@@ -975,5 +1000,7 @@ int main(int argc, char** argv) {
     SettingsSeeds();
     SongSeeds();
     FooterFileSeeds();
+    BrainMazeSeeds();
+    TerminalTextSeeds();
     return gFailures == 0 ? 0 : 1;
 }

@@ -114,10 +114,12 @@ TEST(PuzzleDataTablesTest, BinaryTablesFollowTheirLayouts) {
                                (static_cast<uint32_t>(static_cast<uint8_t>(map[3 * g + 2])) << 16);
             return static_cast<int>((v >> (3 * (x % 8))) & 7);
         };
-        EXPECT_EQ(code(0, 0), 4);
+        EXPECT_EQ(code(0, 0), 0);
+        EXPECT_EQ(code(600, 400), 0);
+        EXPECT_EQ(code(65, 35), 4);
         EXPECT_EQ(code(320, 240), 1);
-        EXPECT_EQ(code(45, 230), level == 1 ? 5 : 7);
-        EXPECT_EQ(code(590, 230), level < 3 ? 6 : 1);
+        EXPECT_EQ(code(65, 230), level == 1 ? 5 : 7);
+        EXPECT_EQ(code(550, 230), level < 3 ? 6 : 1);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
 #include "puzzles/pass_picture_dlg.h"
+#include "puzzles/passcard_puzzle.h"
 #include "puzzles/video_phone_dlg.h"
 
 namespace {
@@ -75,6 +76,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return JigsawPuzzle::Run;
     } else if constexpr (Row == 3) {
         return KeygPuzzle::Run;
+    } else if constexpr (Row == 7) {
+        return PasscardPuzzle::Run;
     } else if constexpr (Row == 14) {
         return VideoPhoneDlg::Run;
     } else if constexpr (Row == 28) {

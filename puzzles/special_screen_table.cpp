@@ -9,6 +9,7 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/brick_rows_puzzle.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
@@ -78,6 +79,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return KeygPuzzle::Run;
     } else if constexpr (Row == 7) {
         return PasscardPuzzle::Run;
+    } else if constexpr (Row == 10) {
+        return BrickRowsPuzzle::Run;
     } else if constexpr (Row == 14) {
         return VideoPhoneDlg::Run;
     } else if constexpr (Row == 28) {

@@ -10,6 +10,7 @@
 #include "core/not_built.h"
 #include "game/game_state.h"
 #include "puzzles/brick_rows_puzzle.h"
+#include "puzzles/chess_jigsaw.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
@@ -83,6 +84,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return BrickRowsPuzzle::Run;
     } else if constexpr (Row == 14) {
         return VideoPhoneDlg::Run;
+    } else if constexpr (Row == 20) {
+        return ChessJigsaw::Run;
     } else if constexpr (Row == 28) {
         return PassPictureDlg::Run;
     } else {

@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "puzzles/brick_rows_puzzle.h"
 #include "puzzles/chess_jigsaw.h"
+#include "puzzles/domino_puzzle.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
@@ -76,6 +77,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return KeypadCodePuzzle::Run;
     } else if constexpr (Row == 1) {
         return JigsawPuzzle::Run;
+    } else if constexpr (Row == 2) {
+        return DominoPuzzle::Run;
     } else if constexpr (Row == 3) {
         return KeygPuzzle::Run;
     } else if constexpr (Row == 7) {

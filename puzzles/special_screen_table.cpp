@@ -15,6 +15,7 @@
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
+#include "puzzles/name_tag_puzzle.h"
 #include "puzzles/pass_picture_dlg.h"
 #include "puzzles/passcard_puzzle.h"
 #include "puzzles/video_phone_dlg.h"
@@ -83,6 +84,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return KeygPuzzle::Run;
     } else if constexpr (Row == 7) {
         return PasscardPuzzle::Run;
+    } else if constexpr (Row == 8) {
+        return NameTagPuzzle::Run;
     } else if constexpr (Row == 10) {
         return BrickRowsPuzzle::Run;
     } else if constexpr (Row == 14) {

@@ -61,6 +61,16 @@ std::string PhoneRoomProgram() {
     return text + "entry 1\nSTOP\n";
 }
 
+// The piece puzzle room's set-up: each screen in turn (the passcard's variant 1, the larger
+// card), then its byte variable.
+std::string PieceRoomProgram() {
+    std::string text = "entry 0\n";
+    for (int screen : kSamplePieceRoomScreens)
+        text += "SPECIAL " + std::to_string(screen) + (screen == 7 ? " 1 0\n" : " 0 0\n");
+    text += "SETB " + std::to_string(kSamplePieceRoomSetUpVar) + " 1\nSTOP\n";
+    return text + "entry 1\nSTOP\n";
+}
+
 constexpr uint32_t kArrowKey = 0xFFFF00FFu;  // 255, 0, 255: see-through
 constexpr uint32_t kWaitKey = 0xFC00FC;      // 252, 0, 252: see-through
 
@@ -319,8 +329,9 @@ bool WriteSampleGame(const fs::path& folder) {
         Program(TwoEntryProgram(kSampleSceneSetUpVar, kSampleScenePassVar));
     const std::string boxProgram = Program(TwoEntryProgram(kSampleBoxRoomSetUpVar, -1));
     const std::string phoneProgram = Program(PhoneRoomProgram());
+    const std::string pieceProgram = Program(PieceRoomProgram());
     if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty() ||
-        phoneProgram.empty())
+        phoneProgram.empty() || pieceProgram.empty())
         return false;
 
     RoomSectionSpec testRoom;  // room 0 runs test.ls's program and loads no world
@@ -330,6 +341,9 @@ bool WriteSampleGame(const fs::path& folder) {
     RoomSectionSpec phoneRoom;  // the box room's world again, with the phone over it
     phoneRoom.script = kSamplePhoneRoom;
     phoneRoom.world = kSampleBoxRoomWorld;
+    RoomSectionSpec pieceRoom;  // the box room's world again, with the piece puzzles over it
+    pieceRoom.script = kSamplePieceRoom;
+    pieceRoom.world = kSampleBoxRoomWorld;
     SceneMapSpec scene;
     scene.script = kSampleScene;
     const std::vector<CameraState> viewpoints = {Viewpoint(0, 0, 0), Viewpoint(0, 0, 90)};
@@ -339,6 +353,8 @@ bool WriteSampleGame(const fs::path& folder) {
     std::snprintf(boxMember, sizeof boxMember, "r%02d.dat", kSampleBoxRoom);
     char phoneMember[16];
     std::snprintf(phoneMember, sizeof phoneMember, "r%02d.dat", kSamplePhoneRoom);
+    char pieceMember[16];
+    std::snprintf(pieceMember, sizeof pieceMember, "r%02d.dat", kSamplePieceRoom);
 
     bool ok = Put(folder / "Default.ini", kDefaults) &&
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
@@ -352,10 +368,12 @@ bool WriteSampleGame(const fs::path& folder) {
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(),
                                 {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
                                  {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
-                                 {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))}});
+                                 {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))},
+                                 {pieceMember, Text(WriteRoomMap(viewpoints, pieceRoom))}});
     ok = ok && WriteLibraryFile((folder / "test.ls").string(), {{"test.dat", roomProgram}});
-    ok = ok && WriteLibraryFile((folder / "room.ls").string(),
-                                {{boxMember, boxProgram}, {phoneMember, phoneProgram}});
+    ok = ok && WriteLibraryFile((folder / "room.ls").string(), {{boxMember, boxProgram},
+                                                                {phoneMember, phoneProgram},
+                                                                {pieceMember, pieceProgram}});
     // The box room's world: the files <dir>.* in its data folder on the disc (the stem of its
     // file 0, <dir>\<dir>.000).
     const std::string worldDir = DataDirName(kSampleBoxRoomWorld);

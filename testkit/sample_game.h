@@ -30,6 +30,12 @@ inline constexpr int kSamplePhoneRoom = 2;
 inline constexpr int kSamplePhoneRoomSetUpVar = 221;
 inline constexpr int kSampleCallScenes[] = {7, 12, 15, 18};
 inline constexpr int kSampleCallSceneVar = 240;
+// Room 23: the box room's world with the piece puzzles opened one after the other by its set-up
+// entry (the domino square, the larger passcard, the name grille, the eight-brick board, the
+// chess squares); the entry then sets byte variable 222.
+inline constexpr int kSamplePieceRoom = 23;
+inline constexpr int kSamplePieceRoomSetUpVar = 222;
+inline constexpr int kSamplePieceRoomScreens[] = {2, 7, 8, 10, 20};
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;

@@ -152,6 +152,8 @@ void DominoPuzzle::RunDialog() {
     if (PuzzleScorePanel* panel = Panel()) panel->StopTick();
     const uint8_t outcome = gGameState.GetByteVar(kPuzzleOutcomeVar);
     if (outcome == kPuzzleSkipped) ShowSolution();
+    // The modal run took the board off the screen; the flash is shown on it.
+    if (outcome == kPuzzleSolved) Paint();
     AwardPoints();
     SaveState();
     if (outcome == kPuzzleSolved || outcome == kPuzzleSkipped) Flash();

@@ -133,8 +133,11 @@ void NameTagPuzzle::RunDialog() {
     SaveState();
     AddTopics();
     const uint8_t outcome = gGameState.GetByteVar(kPuzzleOutcomeVar);
-    if (outcome == kPuzzleSolved || outcome == kPuzzleSkipped)
+    if (outcome == kPuzzleSolved || outcome == kPuzzleSkipped) {
+        // The modal run took the chart off the screen; the list stays in view for the wait.
+        Paint();
         Host().WaitWithMessages(kNameTagDoneMs, 1);
+    }
 }
 
 void NameTagPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {

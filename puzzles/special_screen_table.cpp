@@ -24,6 +24,15 @@
 #include "puzzles/pass_picture_dlg.h"
 #include "puzzles/phone_puzzle.h"
 #include "puzzles/verse_puzzle_dlg.h"
+#include "puzzles/brick_rows_puzzle.h"
+#include "puzzles/chess_jigsaw.h"
+#include "puzzles/domino_puzzle.h"
+#include "puzzles/jigsaw_dlg.h"
+#include "puzzles/keyg_puzzle.h"
+#include "puzzles/keypad_code_puzzle.h"
+#include "puzzles/name_tag_puzzle.h"
+#include "puzzles/pass_picture_dlg.h"
+#include "puzzles/passcard_puzzle.h"
 #include "puzzles/video_phone_dlg.h"
 
 namespace {
@@ -84,6 +93,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return KeypadCodePuzzle::Run;
     } else if constexpr (Row == 1) {
         return JigsawPuzzle::Run;
+    } else if constexpr (Row == 2) {
+        return DominoPuzzle::Run;
     } else if constexpr (Row == 3) {
         return KeygPuzzle::Run;
     } else if constexpr (Row == 4) {
@@ -96,6 +107,16 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return VideoPhoneDlg::Run;
     } else if constexpr (Row == 25) {
         return CredoPuzzle::Run;
+    } else if constexpr (Row == 7) {
+        return PasscardPuzzle::Run;
+    } else if constexpr (Row == 8) {
+        return NameTagPuzzle::Run;
+    } else if constexpr (Row == 10) {
+        return BrickRowsPuzzle::Run;
+    } else if constexpr (Row == 14) {
+        return VideoPhoneDlg::Run;
+    } else if constexpr (Row == 20) {
+        return ChessJigsaw::Run;
     } else if constexpr (Row == 28) {
         return PassPictureDlg::Run;
     } else if constexpr (Row == 19) {

@@ -472,15 +472,15 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         {"jig", "jig%02d.gif", 20, 20, 20, 0x405060},
         {"dominos", "domino%02d.gif", 9, 9, 9, 0xB1632E},
         {"circuit", "circui%02d.gif", 6, 6, 6, 0x0090F8},
-        {"card", "card%02d.gif", 14, 7, 7, 0x506070},
+        {"card", "card%02d.gif", 14, 7, 14, 0x506070},  // two target sets
         {"templ", "templ%02d.gif", 1, 1, 1, 0xB1632E},
-        {"card2", "card2%02d.gif", 20, 10, 10, 0xB8B098},
+        {"card2", "card2%02d.gif", 20, 10, 20, 0xB8B098},
         {"brick", "brick%02d.gif", 8, 8, 64, 0xD4944C},
         {"atm", "atm%02d.gif", 8, 8, 8, 0x4A4A4A},
         {"magkey", "magkey%02d.gif", 1, 1, 1, 0x905820},
         {"cbrick", "cbrick%02d.gif", 13, 13, 13, 0x283828},
         {"clever", "clever%02d.gif", 3, 3, 3, 0x283828},
-        {"chess", "chess%02d.gif", 6, 6, 6, 0xBEBEBE},
+        {"chess", "chess%02d.gif", 6, 6, 64, 0xBEBEBE},  // the board's squares
         {"chess2", "chess2%02d.gif", 24, 46, 64, 0x9E9E9E},
     };
     std::vector<LibraryMember> out;
@@ -492,6 +492,13 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         out.emplace_back(stem + ".set", WritePieceStarts(SpreadPieces(row.pieces)));
         out.emplace_back(stem + ".end",
                          WriteTargets(GridTargets(row.targets, 8, 200, 120, kPuzzlePieceSide)));
+    }
+    // The domino slots lie three by three; the brick and chess boards' eight rows fit the
+    // picture's height, left of the score panel.
+    for (LibraryMember& m : out) {
+        if (m.name == "dominos.end") m.data = WriteTargets(GridTargets(9, 3, 230, 120, 70));
+        if (m.name == "brick.end") m.data = WriteTargets(GridTargets(64, 8, 80, 90, 48));
+        if (m.name == "chess.end") m.data = WriteTargets(GridTargets(64, 8, 104, 110, 48));
     }
     // The extra pictures the screens load beside their rows.
     AddSheet(out, {"card299.gif", 300, 190, 1, 0xE0E0D0});     // the whole card

@@ -82,6 +82,16 @@ std::string StudyRoomProgram() {
     return text + "entry 1\nSTOP\n";
 }
 
+// The piece puzzle room's set-up: each screen in turn (the passcard's variant 1, the larger
+// card), then its byte variable.
+std::string PieceRoomProgram() {
+    std::string text = "entry 0\n";
+    for (int screen : kSamplePieceRoomScreens)
+        text += "SPECIAL " + std::to_string(screen) + (screen == 7 ? " 1 0\n" : " 0 0\n");
+    text += "SETB " + std::to_string(kSamplePieceRoomSetUpVar) + " 1\nSTOP\n";
+    return text + "entry 1\nSTOP\n";
+}
+
 constexpr uint32_t kArrowKey = 0xFFFF00FFu;  // 255, 0, 255: see-through
 constexpr uint32_t kWaitKey = 0xFC00FC;      // 252, 0, 252: see-through
 
@@ -413,8 +423,10 @@ bool WriteSampleGame(const fs::path& folder) {
     const std::string phoneProgram = Program(PhoneRoomProgram());
     const std::string lockProgram = Program(LockRoomProgram());
     const std::string studyProgram = Program(StudyRoomProgram());
+    const std::string pieceProgram = Program(PieceRoomProgram());
     if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty() ||
-        phoneProgram.empty() || lockProgram.empty() || studyProgram.empty())
+        phoneProgram.empty() || lockProgram.empty() || studyProgram.empty() ||
+        pieceProgram.empty())
         return false;
 
     RoomSectionSpec testRoom;  // room 0 runs test.ls's program and loads no world
@@ -430,6 +442,9 @@ bool WriteSampleGame(const fs::path& folder) {
     RoomSectionSpec studyRoom;  // the box room's world again, with the puzzles over it
     studyRoom.script = kSampleStudyRoom;
     studyRoom.world = kSampleBoxRoomWorld;
+    RoomSectionSpec pieceRoom;  // the box room's world again, with the piece puzzles over it
+    pieceRoom.script = kSamplePieceRoom;
+    pieceRoom.world = kSampleBoxRoomWorld;
     SceneMapSpec scene;
     scene.script = kSampleScene;
     const std::vector<CameraState> viewpoints = {Viewpoint(0, 0, 0), Viewpoint(0, 0, 90)};
@@ -443,6 +458,8 @@ bool WriteSampleGame(const fs::path& folder) {
     std::snprintf(lockMember, sizeof lockMember, "r%02d.dat", kSampleLockRoom);
     char studyMember[16];
     std::snprintf(studyMember, sizeof studyMember, "r%02d.dat", kSampleStudyRoom);
+    char pieceMember[16];
+    std::snprintf(pieceMember, sizeof pieceMember, "r%02d.dat", kSamplePieceRoom);
 
     bool ok = Put(folder / "Default.ini", kDefaults) &&
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
@@ -465,11 +482,13 @@ bool WriteSampleGame(const fs::path& folder) {
         {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
         {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))},
         {lockMember, Text(WriteRoomMap(viewpoints, lockRoom))},
-        {studyMember, Text(WriteRoomMap(viewpoints, studyRoom))}};
+        {studyMember, Text(WriteRoomMap(viewpoints, studyRoom))},
+        {pieceMember, Text(WriteRoomMap(viewpoints, pieceRoom))}};
     std::vector<LibraryMember> roomPrograms = {{boxMember, boxProgram},
                                                {phoneMember, phoneProgram},
                                                {lockMember, lockProgram},
-                                               {studyMember, studyProgram}};
+                                               {studyMember, studyProgram},
+                                               {pieceMember, pieceProgram}};
     for (const SampleScreenRoom& screen : kSampleScreenRooms)
         ok = ok && AddScreenRoom(screen, viewpoints, roomMaps, roomPrograms);
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(), roomMaps);

@@ -48,6 +48,12 @@ struct SampleScreenRoom {
     int a;
 };
 inline constexpr SampleScreenRoom kSampleScreenRooms[] = {{13, 13, 0}, {21, 21, 0}, {26, 26, 1}};
+// Room 23: the box room's world with the piece puzzles opened one after the other by its set-up
+// entry (the domino square, the larger passcard, the name grille, the eight-brick board, the
+// chess squares); the entry then sets byte variable 224.
+inline constexpr int kSamplePieceRoom = 23;
+inline constexpr int kSamplePieceRoomSetUpVar = 224;
+inline constexpr int kSamplePieceRoomScreens[] = {2, 7, 8, 10, 20};
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;

@@ -1,0 +1,33 @@
+// The torn passcard: the two-sided pieces of a card put together either way up. Variant 0 is
+// the seven-piece card, any other the ten-piece one; once solved or skipped the larger card is
+// shown whole for two seconds, and the cards exchange the player's items.
+#pragma once
+
+#include <cstdint>
+
+#include "puzzles/jigsaw_dlg.h"
+
+inline constexpr int kPasscardRow = 3;
+inline constexpr int kPasscardLargeRow = 5;
+inline constexpr int kPasscardWholeX = 170;
+inline constexpr int kPasscardWholeY = 146;
+inline constexpr int kPasscardWholeMs = 2000;
+
+class PasscardPuzzle : public JigsawDlg {
+public:
+    // Only the low 16 bits of the variant count.
+    explicit PasscardPuzzle(uint32_t variant);
+
+    uint32_t Variant() const { return variant_; }
+    void RunDialog();
+    void ShowWholeCard();
+    void GiveItems();
+
+    static void Run(int32_t a, int32_t b);
+
+protected:
+    void Init() override;
+
+private:
+    uint32_t variant_;
+};

@@ -9,9 +9,12 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/brick_puzzle.h"
+#include "puzzles/cell_door_puzzle.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
+#include "puzzles/mag_key_puzzle.h"
 #include "puzzles/pass_picture_dlg.h"
 #include "puzzles/video_phone_dlg.h"
 
@@ -77,6 +80,12 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return KeygPuzzle::Run;
     } else if constexpr (Row == 14) {
         return VideoPhoneDlg::Run;
+    } else if constexpr (Row == 15) {
+        return MagKeyPuzzle::Run;
+    } else if constexpr (Row == 16) {
+        return BrickPuzzle::Run;
+    } else if constexpr (Row == 17) {
+        return CellDoorPuzzle::Run;
     } else if constexpr (Row == 28) {
         return PassPictureDlg::Run;
     } else {

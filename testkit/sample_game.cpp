@@ -61,6 +61,13 @@ std::string PhoneRoomProgram() {
     return text + "entry 1\nSTOP\n";
 }
 
+std::string LockRoomProgram() {
+    std::string text = "entry 0\n";
+    for (int screen : kSampleLockRoomScreens)
+        text += "SPECIAL " + std::to_string(screen) + " 0 0\n";
+    return text + "STOP\nentry 1\nSTOP\n";
+}
+
 constexpr uint32_t kArrowKey = 0xFFFF00FFu;  // 255, 0, 255: see-through
 constexpr uint32_t kWaitKey = 0xFC00FC;      // 252, 0, 252: see-through
 
@@ -319,8 +326,9 @@ bool WriteSampleGame(const fs::path& folder) {
         Program(TwoEntryProgram(kSampleSceneSetUpVar, kSampleScenePassVar));
     const std::string boxProgram = Program(TwoEntryProgram(kSampleBoxRoomSetUpVar, -1));
     const std::string phoneProgram = Program(PhoneRoomProgram());
+    const std::string lockProgram = Program(LockRoomProgram());
     if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty() ||
-        phoneProgram.empty())
+        phoneProgram.empty() || lockProgram.empty())
         return false;
 
     RoomSectionSpec testRoom;  // room 0 runs test.ls's program and loads no world
@@ -330,6 +338,11 @@ bool WriteSampleGame(const fs::path& folder) {
     RoomSectionSpec phoneRoom;  // the box room's world again, with the phone over it
     phoneRoom.script = kSamplePhoneRoom;
     phoneRoom.world = kSampleBoxRoomWorld;
+    RoomSectionSpec lockRoom;  // the box room's world behind the three screens
+    lockRoom.script = kSampleLockRoom;
+    lockRoom.world = kSampleBoxRoomWorld;
+    char lockMember[16];
+    std::snprintf(lockMember, sizeof lockMember, "r%02d.dat", kSampleLockRoom);
     SceneMapSpec scene;
     scene.script = kSampleScene;
     const std::vector<CameraState> viewpoints = {Viewpoint(0, 0, 0), Viewpoint(0, 0, 90)};
@@ -352,10 +365,12 @@ bool WriteSampleGame(const fs::path& folder) {
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(),
                                 {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
                                  {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
-                                 {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))}});
+                                 {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))},
+                                 {lockMember, Text(WriteRoomMap(viewpoints, lockRoom))}});
     ok = ok && WriteLibraryFile((folder / "test.ls").string(), {{"test.dat", roomProgram}});
-    ok = ok && WriteLibraryFile((folder / "room.ls").string(),
-                                {{boxMember, boxProgram}, {phoneMember, phoneProgram}});
+    ok = ok && WriteLibraryFile((folder / "room.ls").string(), {{boxMember, boxProgram},
+                                                                {phoneMember, phoneProgram},
+                                                                {lockMember, lockProgram}});
     // The box room's world: the files <dir>.* in its data folder on the disc (the stem of its
     // file 0, <dir>\<dir>.000).
     const std::string worldDir = DataDirName(kSampleBoxRoomWorld);

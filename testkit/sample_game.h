@@ -30,6 +30,10 @@ inline constexpr int kSamplePhoneRoom = 2;
 inline constexpr int kSamplePhoneRoomSetUpVar = 221;
 inline constexpr int kSampleCallScenes[] = {7, 12, 15, 18};
 inline constexpr int kSampleCallSceneVar = 240;
+// Room 16: the box room's world; its set-up entry opens the magnetic key, the brick wall and the cell door
+// lock (special screens 15, 16, 17) one after another, each when the one before closes.
+inline constexpr int kSampleLockRoom = 16;
+inline constexpr int kSampleLockRoomScreens[] = {15, 16, 17};
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;

@@ -14,10 +14,10 @@ constexpr Slot kSlots[10] = {{0, 0, true},  {1, 0, true}, {0, 1, true},  {1, 1, 
 
 }  // namespace
 
-const CircuitSpec kCircuitA = {{{{0, 3}, {0, 6}, {0, 9}, {0, 12}}},
+const CircuitLine kCircuitA = {{{{0, 3}, {0, 6}, {0, 9}, {0, 12}}},
                                {{{15, 3}, {15, 6}, {15, 9}, {15, 12}}},
                                {kCircuitRight, kCircuitUp, kCircuitDown, kCircuitLeft}};
-const CircuitSpec kCircuitB = {{{{3, 0}, {6, 0}, {9, 0}, {12, 0}}},
+const CircuitLine kCircuitB = {{{{3, 0}, {6, 0}, {9, 0}, {12, 0}}},
                                {{{3, 15}, {6, 15}, {9, 15}, {12, 15}}},
                                {kCircuitDown, kCircuitLeft, kCircuitRight, kCircuitUp}};
 
@@ -68,7 +68,7 @@ void CircuitBoard::MarkPieceLinks(int left, int top, int kind, int orientation) 
     }
 }
 
-void CircuitBoard::Trace(const CircuitSpec& circuit, CircuitRoute* route) {
+void CircuitBoard::Trace(const CircuitLine& circuit, CircuitRoute* route) {
     for (const auto& start : circuit.starts) {
         for (CircuitCell& c : cells_) {
             c.flags &= ~kCircuitVisited;
@@ -80,7 +80,7 @@ void CircuitBoard::Trace(const CircuitSpec& circuit, CircuitRoute* route) {
     }
 }
 
-void CircuitBoard::Enter(const CircuitSpec& circuit, int cell, CircuitRoute* route) {
+void CircuitBoard::Enter(const CircuitLine& circuit, int cell, CircuitRoute* route) {
     if (depth_ + 1 >= route->length) return;
     CircuitCell& c = cells_[static_cast<size_t>(cell)];
     if ((c.flags & kCircuitVisited) && c.depth <= depth_) return;

@@ -29,13 +29,13 @@ struct CircuitCell {
 };
 
 // A circuit: start and end cells (column, row) and the order of the steps tried at each cell.
-struct CircuitSpec {
+struct CircuitLine {
     std::array<std::array<int, 2>, 4> starts;
     std::array<std::array<int, 2>, 4> ends;
     std::array<uint16_t, 4> steps;
 };
-extern const CircuitSpec kCircuitA;  // left to right
-extern const CircuitSpec kCircuitB;  // top to bottom
+extern const CircuitLine kCircuitA;  // left to right
+extern const CircuitLine kCircuitB;  // top to bottom
 
 // The links of a piece kind (index limited to 3) at a quarter turn: bit n enables slot n.
 extern const uint16_t kCircuitLinkMasks[4][4];
@@ -55,14 +55,14 @@ public:
     void MarkPieceLinks(int left, int top, int kind, int orientation);
     // The shortest route of the circuit from any of its start cells; 'route' keeps its length
     // (kCircuitNoRoute: none) and cells; ties keep the first found.
-    void Trace(const CircuitSpec& circuit, CircuitRoute* route);
+    void Trace(const CircuitLine& circuit, CircuitRoute* route);
     const CircuitCell& Cell(int column, int row) const {
         return cells_[row * kCircuitSide + column];
     }
     CircuitCell& Cell(int column, int row) { return cells_[row * kCircuitSide + column]; }
 
 private:
-    void Enter(const CircuitSpec& circuit, int cell, CircuitRoute* route);
+    void Enter(const CircuitLine& circuit, int cell, CircuitRoute* route);
 
     std::array<CircuitCell, kCircuitCells> cells_{};
     std::vector<int> stack_;

@@ -200,18 +200,18 @@ std::string PuzzleSound(int seed) {
 std::vector<WallBrick> BrickWallBricks() {
     // The wall stands built but for three single bricks that lie beside it: 11 in the bottom
     // row, 5 and 6 under the ends of the long bricks 7 and 8 beside the doorway.
-    struct Spec {
+    struct Place {
         int columns, column, row;
     };
-    const Spec specs[] = {{2, 0, 4}, {2, 3, 4}, {2, 5, 4}, {2, 0, 3}, {2, 5, 3},
-                          {1, 1, 2}, {1, 5, 2}, {2, 0, 1}, {3, 5, 1}, {3, 0, 0},
-                          {3, 3, 0}, {1, 2, 4}, {3, 0, -1}};
+    const Place places[] = {{2, 0, 4}, {2, 3, 4}, {2, 5, 4}, {2, 0, 3}, {2, 5, 3},
+                            {1, 1, 2}, {1, 5, 2}, {2, 0, 1}, {3, 5, 1}, {3, 0, 0},
+                            {3, 3, 0}, {1, 2, 4}, {3, 0, -1}};
     std::vector<WallBrick> out;
     for (int n = 0; n < 13; ++n) {
         WallBrick b;
-        b.columns = specs[n].columns;
-        b.column = specs[n].column;
-        b.row = specs[n].row;
+        b.columns = places[n].columns;
+        b.column = places[n].column;
+        b.row = places[n].row;
         b.start.left = static_cast<int16_t>(110 + 60 * b.column);
         b.start.top = static_cast<int16_t>(110 + 60 * b.row);
         b.start.z = static_cast<uint8_t>(n);

@@ -33,8 +33,8 @@ std::vector<uint8_t> PathBoard(const std::vector<int>& path) {
     return bytes;
 }
 
-CircuitSpec From(int start, int end) {
-    CircuitSpec c = kCircuitA;
+CircuitLine From(int start, int end) {
+    CircuitLine c = kCircuitA;
     for (auto& s : c.starts)
         s = {start % 16, start / 16};
     for (auto& e : c.ends)

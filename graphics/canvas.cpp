@@ -45,9 +45,9 @@ size_t BufferBytes(int32_t width, int32_t height, int32_t bits) {
 }
 
 // A row table of max(width, height) entries (a quarter turn fits), the first height filled.
-int32_t* MakeRowTable(int32_t width, int32_t height, int32_t stride) {
+std::unique_ptr<int32_t[]> MakeRowTable(int32_t width, int32_t height, int32_t stride) {
     const int32_t entries = std::max({width, height, 1});
-    int32_t* rows = new int32_t[entries]();
+    auto rows = std::make_unique<int32_t[]>(static_cast<size_t>(entries));
     for (int32_t y = 0; y < height; ++y)
         rows[y] = y * stride;
     return rows;
@@ -139,8 +139,10 @@ Canvas::Canvas(int32_t w, int32_t h, int32_t bits) {
     bitsPerPixel = bits;
     pitch = bits == 1 ? width : width * BytesPerPixel(bits);
     const size_t bytes = BufferBytes(width, height, bits);
-    pixels = new uint8_t[std::max<size_t>(bytes, 1)]();
-    rowOffsets = MakeRowTable(width, height, pitch);
+    ownedPixels_ = std::make_unique<uint8_t[]>(std::max<size_t>(bytes, 1));
+    pixels = ownedPixels_.get();
+    ownedRows_ = MakeRowTable(width, height, pitch);
+    rowOffsets = ownedRows_.get();
     rowCapacity = std::max({width, height, 1});
     InitCommon();
 }
@@ -151,16 +153,15 @@ Canvas::Canvas(int32_t w, int32_t h, int32_t bits, uint8_t* callerPixels) {
     bitsPerPixel = bits;
     pitch = bits == 1 ? width : width * BytesPerPixel(bits);
     pixels = callerPixels;
-    ownership = kPixelsNotOwned;
-    rowOffsets = MakeRowTable(width, height, pitch);
+    ownedRows_ = MakeRowTable(width, height, pitch);
+    rowOffsets = ownedRows_.get();
     rowCapacity = std::max({width, height, 1});
     InitCommon();
 }
 
 Canvas::Canvas(int32_t w, int32_t h, int32_t bits, std::unique_ptr<uint8_t[]> handed)
     : Canvas(w, h, bits, handed.get()) {
-    handed.release();
-    ownership &= ~kPixelsNotOwned;
+    ownedPixels_ = std::move(handed);
 }
 
 Canvas::Canvas(int32_t w, int32_t h, int32_t bits, int32_t* callerRows, uint8_t* callerPixels) {
@@ -171,14 +172,13 @@ Canvas::Canvas(int32_t w, int32_t h, int32_t bits, int32_t* callerRows, uint8_t*
     pixels = callerPixels;
     rowOffsets = callerRows;
     rowCapacity = height;  // all the caller's table is known to hold
-    ownership = kPixelsNotOwned | kRowsNotOwned;
     InitCommon();
 }
 
 Canvas::Canvas(plat::IDirectDrawSurface* drawSurface) {
     surface = drawSurface;
-    lockBlock = new SurfaceLock{};
-    ownership = kPixelsNotOwned;
+    ownedLock_ = std::make_unique<SurfaceLock>();
+    lockBlock = ownedLock_.get();
     InitFromSurface();
 }
 
@@ -202,7 +202,8 @@ void Canvas::InitFromSurface() {
     Lock(&locked);
     lockBlock->enable = 0;
     Unlock(pixels);
-    rowOffsets = new int32_t[std::max(height, 1)]();
+    ownedRows_ = std::make_unique<int32_t[]>(static_cast<size_t>(std::max(height, 1)));
+    rowOffsets = ownedRows_.get();
     rowCapacity = std::max(height, 1);
     for (int32_t y = 0; y < height; ++y)
         rowOffsets[y] = y * pitch;
@@ -241,7 +242,6 @@ Canvas& Canvas::operator=(const Canvas& other) {
 void Canvas::CopyFrom(const Canvas& other) {
     lockBlock = nullptr;
     surface = nullptr;
-    ownership = 0;
     spanRoutine = nullptr;
     polygonSpan = nullptr;
     bitsPerPixel = other.bitsPerPixel;
@@ -249,8 +249,11 @@ void Canvas::CopyFrom(const Canvas& other) {
     width = hasPixels ? other.width : 0;
     height = hasPixels ? other.height : 0;
     pitch = bitsPerPixel == 1 ? width : width * BytesPerPixel(bitsPerPixel);
-    pixels = new uint8_t[std::max<size_t>(BufferBytes(width, height, bitsPerPixel), 1)]();
-    rowOffsets = MakeRowTable(width, height, pitch);
+    ownedPixels_ =
+        std::make_unique<uint8_t[]>(std::max<size_t>(BufferBytes(width, height, bitsPerPixel), 1));
+    pixels = ownedPixels_.get();
+    ownedRows_ = MakeRowTable(width, height, pitch);
+    rowOffsets = ownedRows_.get();
     rowCapacity = std::max({width, height, 1});
     for (int32_t y = 0; y < height; ++y) {
         if (bitsPerPixel == 1) {
@@ -300,11 +303,20 @@ Canvas::~Canvas() {
     FreeOwned();
 }
 
+uint32_t Canvas::Ownership() const {
+    uint32_t notOwned = 0;
+    if (ownedPixels_ == nullptr) notOwned |= kPixelsNotOwned;
+    if (ownedRows_ == nullptr) notOwned |= kRowsNotOwned;
+    if (ownedPalette_ == nullptr) notOwned |= kPaletteNotOwned;
+    if (ownedLock_ == nullptr) notOwned |= kLockNotOwned;
+    return notOwned;
+}
+
 void Canvas::FreeOwned() {
-    if (!(ownership & kPixelsNotOwned)) delete[] pixels;
-    if (!(ownership & kRowsNotOwned)) delete[] rowOffsets;
-    if (!(ownership & kPaletteNotOwned)) delete[] palette;
-    if (!(ownership & kLockNotOwned)) delete lockBlock;
+    ownedPixels_.reset();
+    ownedRows_.reset();
+    ownedPalette_.reset();
+    ownedLock_.reset();
     pixels = nullptr;
     rowOffsets = nullptr;
     palette = nullptr;
@@ -313,10 +325,9 @@ void Canvas::FreeOwned() {
 }
 
 void Canvas::AllocatePalette(uint32_t count) {
-    if (!(ownership & kPaletteNotOwned)) delete[] palette;
-    palette = new uint32_t[std::max<uint32_t>(count, 1)]();
+    ownedPalette_ = std::make_unique<uint32_t[]>(std::max<uint32_t>(count, 1));
+    palette = ownedPalette_.get();
     paletteSize = count;
-    ownership &= ~kPaletteNotOwned;
 }
 
 int Canvas::LiveCount() {
@@ -538,7 +549,6 @@ void Canvas::BecomeAliasOf(const Canvas& source) {
     pitch = source.pitch;
     extent = source.extent.Intersect(0, 0, width - 1, height - 1);
     clip = clip.Intersect(extent);
-    ownership = kNothingOwned;
     pixels = source.pixels;
     rowOffsets = source.rowOffsets;
     rowCapacity = source.rowCapacity;

@@ -255,7 +255,8 @@ public:
     // anchored: scaled, the pen at its bottom centre. Damaged data stops the drawing.
     void DrawSprite(const uint8_t* sprite, size_t length, Canvas* paletteCanvas, int anchored);
 
-    // Geometry and buffers.
+    // Geometry and buffers. The pointers are views: what the canvas owns is held privately
+    // (see Ownership), so nothing outside can make it free a buffer it was only lent.
     SurfaceLock* lockBlock = nullptr;
     int32_t width = 0;
     int32_t height = 0;
@@ -275,9 +276,9 @@ public:
     const SpanRoutine* spanRoutine = nullptr;
     const PolygonSpanRoutine* polygonSpan = nullptr;
 
-    // Which buffers this canvas does not free (kPixelsNotOwned, ...): fixed by the constructor
-    // that made it, never changed from outside.
-    uint32_t Ownership() const { return ownership; }
+    // Which buffers this canvas does not own and so will not free (kPixelsNotOwned, ...); an
+    // absent buffer counts as not owned.
+    uint32_t Ownership() const;
 
 protected:
     Canvas(int32_t width, int32_t height, int32_t bits);
@@ -293,9 +294,12 @@ protected:
     void AllocatePalette(uint32_t count);
     void FreeOwned();
 
-    uint32_t ownership = 0;
-
 private:
+    std::unique_ptr<uint8_t[]> ownedPixels_;
+    std::unique_ptr<int32_t[]> ownedRows_;
+    std::unique_ptr<uint32_t[]> ownedPalette_;
+    std::unique_ptr<SurfaceLock> ownedLock_;
+
     // Fog ink (mode 10) at level over entries 1-255 in place, the depth test, key skip, depth
     // value and source set aside meanwhile.
     void FogEntries(uint32_t* entries, uint32_t count, int level);

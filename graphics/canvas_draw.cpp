@@ -283,10 +283,10 @@ int Canvas::Rotate(void* scratch, int direction) {
 }
 
 void Canvas::AdoptPalette(uint32_t* entries, int format, int blueFirst, int shift) {
-    if (!(ownership & kPaletteNotOwned)) delete[] palette;
+    // Adopting the palette this canvas already owns must not free it under the new view.
+    if (entries != ownedPalette_.get()) ownedPalette_.reset();
     palette = entries;
     paletteSize = entries != nullptr ? kPaletteEntries : 0;
-    ownership |= kPaletteNotOwned;
     if (format == 0 || entries == nullptr) return;
     paletteFormat = format;
     for (int i = 0; i < kPaletteEntries; ++i) {

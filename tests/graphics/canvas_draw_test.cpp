@@ -313,4 +313,13 @@ TEST(CanvasDrawTest, AdoptedPaletteIsConverted) {
     EXPECT_EQ(entries[0], (0x08u >> 3 << 11) | (0x04u >> 2 << 5) | (0xF8u >> 3));
 }
 
+TEST(CanvasDrawTest, AdoptingItsOwnPaletteKeepsIt) {
+    Canvas8 c(2, 2);
+    ASSERT_NE(c.palette, nullptr);
+    c.palette[5] = 0x123456;
+    c.AdoptPalette(c.palette, 0, 0, 0);
+    EXPECT_EQ(c.palette[5], 0x123456u);
+    EXPECT_EQ(c.Ownership() & kPaletteNotOwned, 0u);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@ SpanCache gTestCache;
 class WordCanvas final : public Canvas {
 public:
     WordCanvas(int32_t w, int32_t h) : Canvas(w, h, 16) { Init(); }
+    WordCanvas(int32_t w, int32_t h, uint8_t* lent) : Canvas(w, h, 16, lent) { Init(); }
     explicit WordCanvas(plat::IDirectDrawSurface* s) : Canvas(s) { Init(); }
     WordCanvas(const WordCanvas& other) : Canvas(other) {
         spanCache = &gTestCache;
@@ -74,7 +75,8 @@ TEST(CanvasTest, OwnBufferRowTableFitsAQuarterTurn) {
     EXPECT_EQ(c.lineStyle, -1);
     EXPECT_EQ(c.xStep, kFixOne);
     EXPECT_EQ(c.xStepWhole, 1);
-    EXPECT_EQ(c.Ownership(), 0u);
+    // Its own pixels and row table; it has no palette or lock block to own.
+    EXPECT_EQ(c.Ownership(), kPaletteNotOwned | kLockNotOwned);
     EXPECT_EQ(c.paletteFormat, 18);
     EXPECT_EQ(MulTable[255][255], 254);
     EXPECT_EQ(MulTable[128][2], 1);
@@ -87,11 +89,29 @@ TEST(CanvasTest, SurfaceMasksDecideBetween555And565) {
     EXPECT_EQ(b.bitsPerPixel, 16);
     EXPECT_EQ(a.pixels, s555.Memory());
     EXPECT_EQ(a.pitch, s555.Pitch());
-    EXPECT_EQ(a.Ownership(), kPixelsNotOwned);
+    EXPECT_EQ(a.Ownership(), kPixelsNotOwned | kPaletteNotOwned);  // the surface's memory
     // The first lock happened and was undone; locking is disabled afterwards.
     EXPECT_EQ(s555.LockCount(), 1);
     EXPECT_EQ(s555.UnlockCount(), 1);
     EXPECT_EQ(a.lockBlock->enable, 0);
+}
+
+// The public buffer pointers are views: moving one elsewhere must neither free the lent buffer
+// nor lose the one the canvas owns (a sanitizer build reports either).
+TEST(CanvasTest, RepointedViewsNeverFreeWhatTheyPointAt) {
+    uint8_t lent[4 * 2 * 2] = {};
+    {
+        WordCanvas owning(4, 2);
+        EXPECT_EQ(owning.Ownership() & kPixelsNotOwned, 0u);
+        owning.pixels = lent;
+        owning.pixels[0] = 7;
+    }
+    EXPECT_EQ(lent[0], 7);
+    {
+        WordCanvas borrowing(4, 2, lent);
+        EXPECT_EQ(borrowing.Ownership() & kPixelsNotOwned, kPixelsNotOwned);
+    }
+    EXPECT_EQ(lent[0], 7);
 }
 
 TEST(CanvasTest, SetPatternWrapMasksAndSourceFormats) {

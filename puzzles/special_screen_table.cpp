@@ -9,30 +9,29 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
-#include "puzzles/clock_puzzle.h"
 #include "puzzles/braille_puzzle.h"
-#include "puzzles/briefcase_puzzle.h"
-#include "puzzles/credo_puzzle.h"
-#include "puzzles/gear_puzzle.h"
 #include "puzzles/brain_puzzle.h"
+#include "puzzles/brick_puzzle.h"
+#include "puzzles/brick_rows_puzzle.h"
+#include "puzzles/briefcase_puzzle.h"
+#include "puzzles/cell_door_puzzle.h"
+#include "puzzles/chess_jigsaw.h"
+#include "puzzles/clock_puzzle.h"
 #include "puzzles/comp_terminal_dlg.h"
+#include "puzzles/credo_puzzle.h"
+#include "puzzles/domino_puzzle.h"
+#include "puzzles/gear_puzzle.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
 #include "puzzles/keypad_code_puzzle.h"
 #include "puzzles/keypad_puzzle.h"
 #include "puzzles/letter_key_puzzle.h"
-#include "puzzles/pass_picture_dlg.h"
-#include "puzzles/phone_puzzle.h"
-#include "puzzles/verse_puzzle_dlg.h"
-#include "puzzles/brick_rows_puzzle.h"
-#include "puzzles/chess_jigsaw.h"
-#include "puzzles/domino_puzzle.h"
-#include "puzzles/jigsaw_dlg.h"
-#include "puzzles/keyg_puzzle.h"
-#include "puzzles/keypad_code_puzzle.h"
+#include "puzzles/mag_key_puzzle.h"
 #include "puzzles/name_tag_puzzle.h"
 #include "puzzles/pass_picture_dlg.h"
 #include "puzzles/passcard_puzzle.h"
+#include "puzzles/phone_puzzle.h"
+#include "puzzles/verse_puzzle_dlg.h"
 #include "puzzles/video_phone_dlg.h"
 
 namespace {
@@ -101,38 +100,42 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return BriefcasePuzzle::Run;
     } else if constexpr (Row == 5) {
         return BraillePuzzle::Run;
-    } else if constexpr (Row == 9) {
-        return GearPuzzle::Run;
-    } else if constexpr (Row == 14) {
-        return VideoPhoneDlg::Run;
-    } else if constexpr (Row == 25) {
-        return CredoPuzzle::Run;
     } else if constexpr (Row == 7) {
         return PasscardPuzzle::Run;
     } else if constexpr (Row == 8) {
         return NameTagPuzzle::Run;
+    } else if constexpr (Row == 9) {
+        return GearPuzzle::Run;
     } else if constexpr (Row == 10) {
         return BrickRowsPuzzle::Run;
-    } else if constexpr (Row == 14) {
-        return VideoPhoneDlg::Run;
-    } else if constexpr (Row == 20) {
-        return ChessJigsaw::Run;
-    } else if constexpr (Row == 28) {
-        return PassPictureDlg::Run;
-    } else if constexpr (Row == 19) {
-        return LetterKeyPuzzle::Run;
-    } else if constexpr (Row == 22) {
-        return KeypadPuzzle::Run;
     } else if constexpr (Row == 12) {
         return PhonePuzzle::Run;
-    } else if constexpr (Row == 27) {
-        return ClockPuzzle::Run;
-    } else if constexpr (Row == 21) {
-        return CompTerminalDlg::Run;
-    } else if constexpr (Row == 26) {
-        return VersePuzzleDlg::Run;
     } else if constexpr (Row == 13) {
         return BrainPuzzle::Run;
+    } else if constexpr (Row == 14) {
+        return VideoPhoneDlg::Run;
+    } else if constexpr (Row == 15) {
+        return MagKeyPuzzle::Run;
+    } else if constexpr (Row == 16) {
+        return BrickPuzzle::Run;
+    } else if constexpr (Row == 17) {
+        return CellDoorPuzzle::Run;
+    } else if constexpr (Row == 19) {
+        return LetterKeyPuzzle::Run;
+    } else if constexpr (Row == 20) {
+        return ChessJigsaw::Run;
+    } else if constexpr (Row == 21) {
+        return CompTerminalDlg::Run;
+    } else if constexpr (Row == 22) {
+        return KeypadPuzzle::Run;
+    } else if constexpr (Row == 25) {
+        return CredoPuzzle::Run;
+    } else if constexpr (Row == 26) {
+        return VersePuzzleDlg::Run;
+    } else if constexpr (Row == 27) {
+        return ClockPuzzle::Run;
+    } else if constexpr (Row == 28) {
+        return PassPictureDlg::Run;
     } else {
         return kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr;
     }

@@ -381,6 +381,33 @@ std::string PuzzleSound(int seed) {
     return Bytes(WriteWaveFile(data));
 }
 
+std::vector<WallBrick> BrickWallBricks() {
+    // The wall stands built but for three single bricks that lie beside it: 11 in the bottom
+    // row, 5 and 6 under the ends of the long bricks 7 and 8 beside the doorway.
+    struct Place {
+        int columns, column, row;
+    };
+    const Place places[] = {{2, 0, 4}, {2, 3, 4}, {2, 5, 4}, {2, 0, 3}, {2, 5, 3},
+                            {1, 1, 2}, {1, 5, 2}, {2, 0, 1}, {3, 5, 1}, {3, 0, 0},
+                            {3, 3, 0}, {1, 2, 4}, {3, 0, -1}};
+    std::vector<WallBrick> out;
+    for (int n = 0; n < 13; ++n) {
+        WallBrick b;
+        b.columns = places[n].columns;
+        b.column = places[n].column;
+        b.row = places[n].row;
+        b.start.left = static_cast<int16_t>(110 + 60 * b.column);
+        b.start.top = static_cast<int16_t>(110 + 60 * b.row);
+        b.start.z = static_cast<uint8_t>(n);
+        out.push_back(b);
+    }
+    out[5].start = {20, 130, 0, 5};
+    out[6].start = {20, 200, 0, 6};
+    out[11].start = {20, 415, 0, 11};
+    out[12].start = {166, 48, 0, 12};  // the fixed top brick above the wall
+    return out;
+}
+
 std::vector<LibraryMember> PuzzleLibraryMembers() {
     std::vector<LibraryMember> out;
     const std::pair<const char*, uint32_t> backgrounds[] = {
@@ -406,7 +433,7 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
     AddSheet(out, {"telebtn.gif", 66, 54, 2, 0x707070});
     AddSeries(out, "brail%02d.gif", 0, 6, 40, 80, 2, 0xB0A090);
     AddSeries(out, "bible%02d.gif", 0, 5, 100, 60, 2, 0xC0B090);
-    AddSheet(out, {"credo00.gif", 67, 27, 1, 0xA0A060});  // Exit
+    AddSheet(out, {"credo00.gif", 67, 27, 1, 0xA0A060});   // Exit
     AddSheet(out, {"comp00.gif", 61, 29, 1, 0x104010});    // Exit
     AddSheet(out, {"comp01.gif", 440, 300, 1, 0x105010});  // the cash machine's screen
     AddSheet(out, {"bible06.gif", 67, 27, 1, 0xB0A080});   // Exit of each verse dialog
@@ -420,9 +447,11 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
 
 std::vector<LibraryMember> SpecialLibraryMembers() {
     std::vector<LibraryMember> out;
-    const std::pair<const char*, uint32_t> backgrounds[] = {
-        {"brief.gif", 0x503820}, {"safe.gif", 0x404040}, {"plate.gif", 0x604020},
-        {"mean.gif", 0x201010},  {"meanttl.gif", 0x102030}};
+    const std::pair<const char*, uint32_t> backgrounds[] = {{"brief.gif", 0x503820},
+                                                            {"safe.gif", 0x404040},
+                                                            {"plate.gif", 0x604020},
+                                                            {"mean.gif", 0x201010},
+                                                            {"meanttl.gif", 0x102030}};
     for (const auto& [name, colour] : backgrounds)
         AddBackground(out, name, colour);
     out.emplace_back("brain.gif", PuzzleGif(BrainBackground()));
@@ -478,8 +507,6 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         {"brick", "brick%02d.gif", 8, 8, 64, 0xD4944C},
         {"atm", "atm%02d.gif", 8, 8, 8, 0x4A4A4A},
         {"magkey", "magkey%02d.gif", 1, 1, 1, 0x905820},
-        {"cbrick", "cbrick%02d.gif", 13, 13, 13, 0x283828},
-        {"clever", "clever%02d.gif", 3, 3, 3, 0x283828},
         {"chess", "chess%02d.gif", 6, 6, 64, 0xBEBEBE},  // the board's squares
         {"chess2", "chess2%02d.gif", 24, 46, 64, 0x9E9E9E},
     };
@@ -493,6 +520,41 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         out.emplace_back(stem + ".end",
                          WriteTargets(GridTargets(row.targets, 8, 200, 120, kPuzzlePieceSide)));
     }
+    // The brick wall: bricks of whole cells, targets on every cell of the grid.
+    AddBackground(out, "cbrick.gif", 0x283828);
+    std::vector<PiecePlacement> brickStarts;
+    const std::vector<WallBrick> bricks = BrickWallBricks();
+    for (size_t n = 0; n < bricks.size(); ++n) {
+        out.emplace_back(Name("cbrick%02d.gif", static_cast<int>(n)),
+                         PuzzleGif(PuzzlePicture(60 * bricks[n].columns, 60 * bricks[n].rows, 1,
+                                                 PuzzleCellColor(0xA04830, static_cast<int>(n)))));
+        brickStarts.push_back(bricks[n].start);
+    }
+    out.emplace_back("cbrick.set", WritePieceStarts(brickStarts));
+    out.emplace_back("cbrick.end", WriteTargets(GridTargets(40, 8, 110, 110, 60)));
+    // The cell door: handles on three upright tracks.
+    AddBackground(out, "clever.gif", 0x283828);
+    AddSeries(out, "clever%02d.gif", 0, 3, kPuzzlePieceSide, kPuzzlePieceSide, 1, 0xC0C0C0);
+    {
+        IndexedImage mask(320, 400, 0);
+        mask.palette = {0x000000, 0xFC0000};
+        for (int y = kCellDoorTrackTop - 43; y <= kCellDoorTrackBottom - 43; ++y)
+            for (int x : kCellDoorTrackX)
+                mask.Set(x - 257, y, uint8_t{1});
+        out.emplace_back("clever03.gif", PuzzleGif(mask));
+        std::vector<PiecePlacement> starts;
+        std::vector<std::pair<int16_t, int16_t>> rests;
+        for (int h = 0; h < 3; ++h) {
+            const int left = kCellDoorTrackX[h] - 8;
+            starts.push_back({static_cast<int16_t>(left), static_cast<int16_t>(kCellDoorRestTop[0]),
+                              0, static_cast<uint8_t>(h)});
+            for (int top : kCellDoorRestTop)
+                rests.emplace_back(static_cast<int16_t>(left + kPuzzlePieceSide / 2),
+                                   static_cast<int16_t>(top + kPuzzlePieceSide / 2));
+        }
+        out.emplace_back("clever.set", WritePieceStarts(starts));
+        out.emplace_back("clever.end", WriteTargets(rests));
+    }
     // The domino slots lie three by three; the brick and chess boards' eight rows fit the
     // picture's height, left of the score panel.
     for (LibraryMember& m : out) {
@@ -504,9 +566,8 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
     AddSheet(out, {"card299.gif", 300, 190, 1, 0xE0E0D0});     // the whole card
     AddSheet(out, {"domino09.gif", 52, 2 * 52, 2, 0xFFE000});  // slot mark, flash frame
     AddSheet(out, {"brick08.gif", 66, 54, 2, 0x805830});       // Exit
-    AddSheet(out, {"cbrickb.gif", 420, 260, 1, 0x605040});     // the wall's frame
+    AddSheet(out, {"cbrickb.gif", 480, 300, 1, 0x605040});     // the wall's frame
     AddSheet(out, {"templ01.gif", 160, 240, 1, 0xE8E0C8});     // the name list
-    AddSheet(out, {"clever03.gif", 320, 400, 1, 0xFC0000});    // the track mask: all track
     AddSheet(out, {"chess230.gif", 90, 3 * 24, 3, 0x606060});  // move buttons, three states
     AddSheet(out, {"chess231.gif", 90, 3 * 24, 3, 0x707070});
     AddSeries(out, "atm%02d.gif", 8, 8, 12, 3 * 12, 3, 0x20C020);  // slot lights, three states

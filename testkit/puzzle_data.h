@@ -71,6 +71,26 @@ std::string WriteMazeMap(const std::function<int(int x, int y)>& code);
 // A short tone as a RIFF/WAVE member.
 std::string PuzzleSound(int seed);
 
+// The brick wall's bricks: sizes in cells, start places (the wall built but for bricks 5, 6 and
+// 11, which lie beside it) and where each lies in the finished wall (cell column, row); brick 12
+// is the fixed top brick above the wall.
+struct WallBrick {
+    int columns = 1;
+    int rows = 1;
+    PiecePlacement start;
+    int column = 0;
+    int row = 0;
+};
+std::vector<WallBrick> BrickWallBricks();
+
+// The cell door lock: three upright tracks in the mask laid at (257, 43), at these dialog x, from
+// y 63 to 423; each handle's probe (8 pixels inside its top-left corner) runs on its track and its
+// rest positions (the handle's centre) lie at the three y below. Every handle starts on its first.
+inline constexpr int kCellDoorTrackX[3] = {297, 417, 537};
+inline constexpr int kCellDoorRestTop[3] = {80, 200, 320};
+inline constexpr int kCellDoorTrackTop = 63;
+inline constexpr int kCellDoorTrackBottom = 423;
+
 std::vector<LibraryMember> PuzzleLibraryMembers();   // "puzzle.ls"
 std::vector<LibraryMember> SpecialLibraryMembers();  // "special.ls"
 std::vector<LibraryMember> JigsawLibraryMembers();   // "jigsaw.ls"

@@ -92,6 +92,14 @@ std::string PieceRoomProgram() {
     return text + "entry 1\nSTOP\n";
 }
 
+// The wall room's set-up: the magnetic key, the brick wall and the cell door lock in turn.
+std::string WallRoomProgram() {
+    std::string text = "entry 0\n";
+    for (int screen : kSampleWallRoomScreens)
+        text += "SPECIAL " + std::to_string(screen) + " 0 0\n";
+    return text + "STOP\nentry 1\nSTOP\n";
+}
+
 constexpr uint32_t kArrowKey = 0xFFFF00FFu;  // 255, 0, 255: see-through
 constexpr uint32_t kWaitKey = 0xFC00FC;      // 252, 0, 252: see-through
 
@@ -424,9 +432,10 @@ bool WriteSampleGame(const fs::path& folder) {
     const std::string lockProgram = Program(LockRoomProgram());
     const std::string studyProgram = Program(StudyRoomProgram());
     const std::string pieceProgram = Program(PieceRoomProgram());
+    const std::string wallProgram = Program(WallRoomProgram());
     if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty() ||
         phoneProgram.empty() || lockProgram.empty() || studyProgram.empty() ||
-        pieceProgram.empty())
+        pieceProgram.empty() || wallProgram.empty())
         return false;
 
     RoomSectionSpec testRoom;  // room 0 runs test.ls's program and loads no world
@@ -445,6 +454,11 @@ bool WriteSampleGame(const fs::path& folder) {
     RoomSectionSpec pieceRoom;  // the box room's world again, with the piece puzzles over it
     pieceRoom.script = kSamplePieceRoom;
     pieceRoom.world = kSampleBoxRoomWorld;
+    RoomSectionSpec wallRoom;  // the box room's world behind the three screens
+    wallRoom.script = kSampleWallRoom;
+    wallRoom.world = kSampleBoxRoomWorld;
+    char wallMember[16];
+    std::snprintf(wallMember, sizeof wallMember, "r%02d.dat", kSampleWallRoom);
     SceneMapSpec scene;
     scene.script = kSampleScene;
     const std::vector<CameraState> viewpoints = {Viewpoint(0, 0, 0), Viewpoint(0, 0, 90)};
@@ -477,18 +491,16 @@ bool WriteSampleGame(const fs::path& folder) {
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
                                 {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});
-    std::vector<LibraryMember> roomMaps = {
-        {"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
-        {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
-        {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))},
-        {lockMember, Text(WriteRoomMap(viewpoints, lockRoom))},
-        {studyMember, Text(WriteRoomMap(viewpoints, studyRoom))},
-        {pieceMember, Text(WriteRoomMap(viewpoints, pieceRoom))}};
-    std::vector<LibraryMember> roomPrograms = {{boxMember, boxProgram},
-                                               {phoneMember, phoneProgram},
-                                               {lockMember, lockProgram},
-                                               {studyMember, studyProgram},
-                                               {pieceMember, pieceProgram}};
+    std::vector<LibraryMember> roomMaps = {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
+                                           {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
+                                           {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))},
+                                           {lockMember, Text(WriteRoomMap(viewpoints, lockRoom))},
+                                           {studyMember, Text(WriteRoomMap(viewpoints, studyRoom))},
+                                           {pieceMember, Text(WriteRoomMap(viewpoints, pieceRoom))},
+                                           {wallMember, Text(WriteRoomMap(viewpoints, wallRoom))}};
+    std::vector<LibraryMember> roomPrograms = {
+        {boxMember, boxProgram},     {phoneMember, phoneProgram}, {lockMember, lockProgram},
+        {studyMember, studyProgram}, {pieceMember, pieceProgram}, {wallMember, wallProgram}};
     for (const SampleScreenRoom& screen : kSampleScreenRooms)
         ok = ok && AddScreenRoom(screen, viewpoints, roomMaps, roomPrograms);
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(), roomMaps);

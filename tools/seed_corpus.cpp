@@ -872,6 +872,18 @@ void ClockStateSeeds() {
     Put("clock_state", "out-of-range.bin", seed(9, -4, 24, 100, "9"));
 }
 
+// The magnetic key's shape file: the kit's 24 squares, and one whose count runs past its offsets.
+void KeyShapeSeeds() {
+    std::vector<std::vector<std::pair<uint8_t, uint8_t>>> shapes;
+    for (int s = 0; s < 24; ++s)
+        shapes.push_back({{10, 10}, {50, 10}, {50, 50}, {10, 50}});
+    const std::string full = testkit::WriteKeyShapes(shapes);
+    Put("key_shapes", "squares.pat", std::vector<uint8_t>(full.begin(), full.end()));
+    std::string cut = testkit::WriteKeyShapes({{{1, 2}, {3, 4}}});
+    cut[0] = 40;
+    Put("key_shapes", "count-past-offsets.pat", std::vector<uint8_t>(cut.begin(), cut.end()));
+}
+
 void SmackerSeeds() {
     Put("smacker", "three-frames.smk",
         WriteSmackerFile(16, 8, 50, {{63, 0, 0}, {0, 63, 0}, {10, 20, 30}}));
@@ -990,6 +1002,7 @@ int main(int argc, char** argv) {
     HelpSeeds();
     JigsawStateSeeds();
     ClockStateSeeds();
+    KeyShapeSeeds();
     DibSeeds();
     MciDatSeeds();
     MapRecordSeeds();

@@ -406,6 +406,8 @@ TEST_F(StartupRunTest, TheMovementKeysMoveTheViewer) {
         EXPECT_EQ(turned, c.turned) << c.keys;
         EXPECT_EQ(walked, c.walked) << c.keys;
     }
+}
+
 // F4 on the phone opens the hint dialog: the phone room opened topic 80 with its first step
 // achieved; its row, then the offered second hint, then OK. The dialog sits at the screen's
 // top left; row r's button is at (34, 144 + 24 r), OK at (520, 438).
@@ -427,6 +429,8 @@ TEST_F(StartupRunTest, F4OnThePhoneBuysAHint) {
     const auto score = static_cast<int16_t>(static_cast<uint8_t>(save[kScoreOffset]) |
                                             static_cast<uint8_t>(save[kScoreOffset + 1]) << 8);
     EXPECT_EQ(score, -4);
+}
+
 // The piece puzzle room's set-up opens its five screens one after the other; Esc leaves each
 // (outcome 0) and the entry goes on to its byte variable. The sample has no speech files: the
 // brick board's first-visit speech shows a file error box, which takes one more Esc.

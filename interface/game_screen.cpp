@@ -534,9 +534,3 @@ void NotebookPanel::CloseAndClear() {
 void TravelPanel::RunTravel(int /*n*/) {
     NotBuiltYet("modal travel");
 }
-
-// The panel's drags are not built; the viewer's motion stops all the same.
-void MovePanel::StopMotion() {
-    NotBuiltYet("movement panel");
-    if (pgWorldView != nullptr) pgWorldView->StopMotion();
-}

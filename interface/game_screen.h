@@ -121,6 +121,8 @@ public:
 
     int MouseLooking() const { return mouseLook_; }
     int LastRegion() const { return lastRegion_; }
+    // The pointer left the view for a panel: the next move over the view asks the room again.
+    void ForgetPointerTarget() { lastRegion_ = kNoRegion; }
     int TitlePending() const { return titlePending_; }
     // A movie took the screen: the next repaint shows no title picture.
     void ClearTitlePending() { titlePending_ = 0; }

@@ -303,6 +303,38 @@ std::string RadarMarker() {
     return Text(WriteGif(image));
 }
 
+// The movement panel at 640 x 480: a grey trapezoid with the drag pad darker, and its thirteen
+// two-frame buttons (pressed above, released below), each as large as its shape.
+std::vector<LibraryMember> MovePanelPictures() {
+    std::vector<LibraryMember> out;
+    IndexedImage panel(289, 84, 0);
+    panel.palette = {kWaitKey, 0x5A606E, 0x282C34};
+    for (int y = 0; y < 84; ++y)
+        for (int x = 0; x < 289; ++x) {
+            const int left = 60 - 60 * y / 83, right = 230 + 58 * y / 83;
+            if (x < left || x > right) continue;
+            panel.Set(x, y, x >= 117 && x <= 172 && y >= 18 && y <= 54 ? 2 : 1);
+        }
+    out.push_back({"vpanel.gif", Text(WriteGif(panel))});
+    const struct {
+        const char* name;
+        int w, h;
+    } buttons[] = {{"vclose", 54, 15},  {"vlookup", 24, 20}, {"vlook", 24, 19},
+                   {"vlookdn", 24, 20}, {"velevup", 24, 19}, {"velev", 24, 19},
+                   {"velevdn", 24, 19}, {"vslidlf", 26, 16}, {"vslidrt", 28, 16},
+                   {"vmovefo", 7, 8},   {"vmovert", 8, 8},   {"vmovebk", 8, 8},
+                   {"vmovelf", 8, 8}};
+    for (const auto& b : buttons) {
+        IndexedImage strip(b.w, 2 * b.h, 0);
+        strip.palette = {0xE0E0A0, 0x8C96A8};
+        for (int y = b.h; y < 2 * b.h; ++y)
+            for (int x = 0; x < b.w; ++x)
+                strip.Set(x, y, 1);
+        out.push_back({std::string(b.name) + ".gif", Text(WriteGif(strip))});
+    }
+    return out;
+}
+
 // The video phone's picture: a dark handset body on the see-through colour, the contact
 // screen's bezel and the wells its three buttons sit in.
 std::string PhoneBackground() {
@@ -487,6 +519,7 @@ bool WriteSampleGame(const fs::path& folder) {
     for (const char* title : {"WARDHALL", "SPLSHAD", "HOTEL", "CLOCKTWR", "AID", "DAY1"})
         graphics.push_back({std::string(title) + ".GIF", TitlePicture(title)});
     std::ranges::move(HintPictures(), std::back_inserter(graphics));
+    std::ranges::move(MovePanelPictures(), std::back_inserter(graphics));
     std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "piece_screen_helpers.h"
 #include "platform/virtual_keys.h"
 #include "puzzle_fixture.h"
 #include "puzzles/puzzle_clock.h"
@@ -199,24 +200,33 @@ TEST_F(CircuitScreenTest, AlarmStagesAdvanceAndTheRestGoesBackToTheCountdown) {
     gGameState.SetByteVar(kCircuitAlarmVar, 1);
     gGameState.SetByteVar(kCircuitStageVar, 2);
     ASSERT_FALSE(gGameState.TimerActive(kCircuitAlarmTimer));
+    puzzle_test::NarrationRecorder sound;
+    sound.channel = 5;
+    ScopedPuzzleSound scopedSound(&sound);
     auto dlg = Open();
+    sound.speeches.clear();
     // No countdown running: the first tick starts the next stage.
     EXPECT_EQ(dlg->Ticks(), 0);
     dlg->OnTimer(kCircuitAlarmTick);
     EXPECT_EQ(gGameState.GetByteVar(kCircuitStageVar), 3);
     EXPECT_EQ(dlg->Ticks(), kCircuitStageTicks);
     EXPECT_EQ(dlg->FollowUp(), 49);
-    dlg->OnTimer(kJigsawNarrationTimer);  // other timers do not count
+    // The follow-up waits for the stage's speech to end, then plays on the next tick.
     dlg->OnTimer(kCircuitAlarmTick);
-    EXPECT_EQ(dlg->Ticks(), kCircuitStageTicks - 1);
+    EXPECT_EQ(dlg->FollowUp(), 49);
+    dlg->OnTimer(kJigsawNarrationTimer);  // the speech has ended; this timer does not count
+    dlg->OnTimer(kCircuitAlarmTick);
+    EXPECT_EQ(dlg->FollowUp(), -1);
+    EXPECT_EQ(sound.speeches, (std::vector<std::pair<int, int>>{{62, 41}, {62, 49}}));
+    EXPECT_EQ(dlg->Ticks(), kCircuitStageTicks - 2);
     EXPECT_FALSE(dlg->IsEnded());
     dlg.reset();
     EXPECT_TRUE(gGameState.TimerActive(kCircuitAlarmTimer));
-    EXPECT_EQ(gGameState.TimerRemaining(kCircuitAlarmTimer), (kCircuitStageTicks - 1) * 55 / 100);
+    EXPECT_EQ(gGameState.TimerRemaining(kCircuitAlarmTimer), (kCircuitStageTicks - 2) * 55 / 100);
     // Reopened, the ticks come from the countdown; the last stage ends the screen.
     gGameState.SetByteVar(kCircuitStageVar, 9);
     dlg = Open();
-    EXPECT_EQ(dlg->Ticks(), CircuitTicksFromTenths((kCircuitStageTicks - 1) * 55 / 100));
+    EXPECT_EQ(dlg->Ticks(), CircuitTicksFromTenths((kCircuitStageTicks - 2) * 55 / 100));
     while (!dlg->IsEnded() && dlg->Ticks() > 0)
         dlg->OnTimer(kCircuitAlarmTick);
     EXPECT_EQ(gGameState.GetByteVar(kCircuitStageVar), 10);

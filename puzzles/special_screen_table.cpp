@@ -16,6 +16,7 @@
 #include "puzzles/briefcase_puzzle.h"
 #include "puzzles/cell_door_puzzle.h"
 #include "puzzles/chess_jigsaw.h"
+#include "puzzles/circuit_puzzle.h"
 #include "puzzles/clock_puzzle.h"
 #include "puzzles/comp_terminal_dlg.h"
 #include "puzzles/credo_puzzle.h"
@@ -100,6 +101,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return BriefcasePuzzle::Run;
     } else if constexpr (Row == 5) {
         return BraillePuzzle::Run;
+    } else if constexpr (Row == 6) {
+        return CircuitPuzzle::Run;
     } else if constexpr (Row == 7) {
         return PasscardPuzzle::Run;
     } else if constexpr (Row == 8) {

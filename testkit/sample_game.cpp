@@ -92,7 +92,8 @@ std::string PieceRoomProgram() {
     return text + "entry 1\nSTOP\n";
 }
 
-// The wall room's set-up: the magnetic key, the brick wall and the cell door lock in turn.
+// The wall room's set-up: the magnetic key, the brick wall, the cell door lock and the circuit
+// board in turn.
 std::string WallRoomProgram() {
     std::string text = "entry 0\n";
     for (int screen : kSampleWallRoomScreens)

@@ -57,7 +57,7 @@ inline constexpr int kSamplePieceRoomScreens[] = {2, 7, 8, 10, 20};
 // Room 16: the box room's world; its set-up entry opens the magnetic key, the brick wall and the
 // cell door lock (special screens 15, 16, 17) one after another, each when the one before closes.
 inline constexpr int kSampleWallRoom = 16;
-inline constexpr int kSampleWallRoomScreens[] = {15, 16, 17};
+inline constexpr int kSampleWallRoomScreens[] = {15, 16, 17, 6};
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;

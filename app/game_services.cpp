@@ -170,6 +170,14 @@ int AppGameHost::ShowHelpTopic(Window* caller, int topic) {
     return pgHelp != nullptr ? pgHelp->ShowHelpTopic(caller, topic) : 0;
 }
 
+int AppGameHost::TopicAsked(int topic) {
+    return pgCharacterScene != nullptr ? pgCharacterScene->TopicAsked(topic) : 0;
+}
+
+void AppGameHost::MarkTopicAsked(int topic) {
+    if (pgCharacterScene != nullptr) pgCharacterScene->MarkTopicAsked(topic);
+}
+
 int AppGameHost::EnterCharacterScene(int scene, int entry) {
     return pgCharacterScene != nullptr ? pgCharacterScene->Enter(scene, entry, 1) : 0;
 }

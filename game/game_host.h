@@ -100,6 +100,10 @@ public:
     // Enters character scene 'scene' at script entry 'entry' (its program loaded, the
     // interpreter's run flag raised); 0 when it cannot be entered. The idle host has no scenes.
     virtual int EnterCharacterScene(int /*scene*/, int /*entry*/) { return 0; }
+    // Whether the character of the current scene has been asked topic n; recording that it has.
+    // The idle host has no character: nothing is asked.
+    virtual int TopicAsked(int /*topic*/) { return 0; }
+    virtual void MarkTopicAsked(int /*topic*/) {}
 };
 
 // The installed host; never null.

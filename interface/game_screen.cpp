@@ -522,15 +522,6 @@ void GameScreen::OnAcquireAppFocus() {
 
 // ---- stand-ins for the panels not built yet ----------------------------------------------------
 
-void NotebookPanel::DrawEntries(int /*rebuild*/) {
-    NotBuiltYet("notebook entries");
-}
-
-// The stand-in keeps no entries: closing is all there is to do.
-void NotebookPanel::CloseAndClear() {
-    Close(0);
-}
-
 void TravelPanel::RunTravel(int /*n*/) {
     NotBuiltYet("modal travel");
 }

@@ -217,7 +217,8 @@ TEST_F(ScriptVMTest, AChoiceAfterANotebookReplyRedrawsTheNotebook) {
     Load(kConversation);
     vm_.choicesInNotebook = 1;
     RunAt(0);
-    EXPECT_EQ(screen_.notebook.draws, 1);
+    // Once by the choice step, once more as the opening slide prepares the page.
+    EXPECT_EQ(screen_.notebook.draws, 2);
     EXPECT_EQ(screen_.notebook.lastRebuild, 1);
     EXPECT_FALSE(screen_.GetResponseMenu()->Visible());
 }

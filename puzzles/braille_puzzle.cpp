@@ -10,6 +10,7 @@
 #include "graphics/canvas.h"
 #include "graphics/ink_key.h"
 #include "platform/virtual_keys.h"
+#include "puzzles/puzzle_shared.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
 #include "windows/win_man.h"
@@ -33,19 +34,6 @@ constexpr int kNarrationDirectory = 96;
 constexpr int kNarrationFile = 13;
 constexpr int kLetterStateBytes = kBrailleCells + 1;
 constexpr const char* kLargeFont = "bed24.mfa";
-
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
-void FillOn(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb) {
-    const int fill = canvas->fillFlag;
-    canvas->SetInk(InkCopy, -1);
-    canvas->fillFlag = 1;
-    canvas->SetColor(rgb);
-    canvas->Rectangle(left, top, right, bottom);
-    canvas->fillFlag = fill;
-}
 
 }  // namespace
 
@@ -122,7 +110,8 @@ void BraillePuzzle::DrawBars(int copy) {
     Canvas* bg = Background();
     if (bg == nullptr) return;
     for (int i = 0; i < kBrailleCells; ++i)
-        FillOn(bg, BarX(i), BarY(), BarX(i) + kBarWidth - 1, BarY() + kBarHeight - 1, kBarRgb);
+        FillPuzzleRect(bg, BarX(i), BarY(), BarX(i) + kBarWidth - 1, BarY() + kBarHeight - 1,
+                       kBarRgb);
     if (!copy || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
@@ -141,8 +130,8 @@ void BraillePuzzle::DrawCursor(int state) {
     const int i = letters_.cursor;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr)
-        FillOn(screen, Left() + BarX(i), Top() + BarY(), Left() + BarX(i) + kBarWidth - 1,
-               Top() + BarY() + kBarHeight - 1, dark ? kCursorDarkRgb : kCursorLitRgb);
+        FillPuzzleRect(screen, Left() + BarX(i), Top() + BarY(), Left() + BarX(i) + kBarWidth - 1,
+                       Top() + BarY() + kBarHeight - 1, dark ? kCursorDarkRgb : kCursorLitRgb);
     pgWinMan->EndPaint();
 }
 
@@ -281,7 +270,7 @@ void BraillePuzzle::RunDialog() {
     if (gGameState.IsPuzzleSolved(kBrailleFirstRow))
         gGameState.SetPuzzleSolved(kBrailleFirstRow + 1);
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) & 1) {
-        MouseMan* mouse = Mouse();
+        MouseMan* mouse = PuzzleMouse();
         if (mouse != nullptr) mouse->HideMouse(1);
         DrawBars(1);
         if (onceFlags & 2) {

@@ -8,6 +8,7 @@
 #include "graphics/canvas.h"
 #include "graphics/ink_key.h"
 #include "media/anim_clip.h"
+#include "puzzles/puzzle_shared.h"
 #include "windows/button.h"
 #include "windows/mouse_man.h"
 #include "windows/win_man.h"
@@ -30,10 +31,6 @@ constexpr int kClipScale = 256;
 constexpr const char* kLockClip = "briefloc.flc";
 constexpr const char* kEdgeClip = "briefedg.flc";
 constexpr const char* kLampPicture = "brief12.gif";
-
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
 
 bool IsWheel(int id) {
     return id >= kBriefcaseWheelFirst && id < kBriefcaseWheelFirst + kBriefcaseWheels;
@@ -160,7 +157,7 @@ void BriefcasePuzzle::DrawLamp(int on) {
 }
 
 void BriefcasePuzzle::FlashLamp() {
-    MouseMan* mouse = Mouse();
+    MouseMan* mouse = PuzzleMouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     for (int n = 0; n < 3; ++n) {
         DrawLamp(1);

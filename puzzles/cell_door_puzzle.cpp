@@ -6,6 +6,7 @@
 #include "game/game_state.h"
 #include "graphics/canvas.h"
 #include "puzzles/puzzle_dlg.h"
+#include "puzzles/puzzle_shared.h"
 #include "windows/mouse_man.h"
 #include "windows/win_man.h"
 
@@ -15,10 +16,6 @@ constexpr int kNarrationDir = 96;
 constexpr int kIntroFile = 3;
 constexpr uint8_t kIntroDone = 0x01;
 constexpr int kClickSlot = 0;
-
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
 
 }  // namespace
 
@@ -102,7 +99,7 @@ CellDoorPuzzle::~CellDoorPuzzle() = default;
 void CellDoorPuzzle::Init() {
     JigsawDlg::Init();
     LoadSounds(info_->library, "celdoor.wv", 1, kClickSlot);
-    MouseMan* mouse = Mouse();
+    MouseMan* mouse = PuzzleMouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     if (!(onceFlags & kIntroDone)) {
         Show();
@@ -145,7 +142,7 @@ void CellDoorPuzzle::OnMouseMove(int x, int y) {
         JigsawDlg::OnMouseMove(c.x + Left(), c.y + Top());
     }
     if (!walk.complete) {
-        if (MouseMan* mouse = Mouse()) mouse->SetMousePos(grab_.x + Left(), grab_.y + Top());
+        if (MouseMan* mouse = PuzzleMouse()) mouse->SetMousePos(grab_.x + Left(), grab_.y + Top());
     }
 }
 

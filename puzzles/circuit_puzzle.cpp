@@ -36,10 +36,6 @@ constexpr int kFlashMs = 500;
 constexpr int kRestartTenths = 300;
 constexpr int kLiftAside = 1000;
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 void CopyOpaque(Canvas* to, Canvas* from, const Rect& r) {
     if (to == nullptr || from == nullptr) return;
     const int ink = to->SetInk(InkCopy, -1);
@@ -118,7 +114,7 @@ void CircuitPuzzle::Init() {
             pieces_[i].rect = MoveRect(pieces_[i].rect, kLiftAside, 0);
     LoadBoard();
     if (alarm_) ticks_ = CircuitTicksFromTenths(gGameState.TimerRemaining(kCircuitAlarmTimer));
-    MouseMan* mouse = Mouse();
+    MouseMan* mouse = PuzzleMouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     Paint();
     Refresh();
@@ -220,7 +216,7 @@ void CircuitPuzzle::GrabPiece(JigsawPiece& piece, int x, int y) {
         if (i != piece.index) DrawPiece(pieces_[i], work_.get(), 0);
     SaveUnder(piece.rect);
     DrawPiece(piece, work_.get(), 0);
-    if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
+    if (MouseMan* mouse = PuzzleMouse()) mouse->HideMouse(1);
     CopyToScreen(kCircuitBoardRect);
     CopyToScreen(piece.rect);
     held_ = &piece;
@@ -329,7 +325,7 @@ void CircuitPuzzle::RunDialog() {
     clock_->Stop();
     if (panel_) panel_->StopTick();
     if (count_ == 2) gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
-    MouseMan* mouse = Mouse();
+    MouseMan* mouse = PuzzleMouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) == kPuzzleSolved)
         FlashMessage(kCircuitDoneString, 0x00FF00);

@@ -19,6 +19,7 @@
 #include "media/anim_clip.h"
 #include "platform/paths.h"
 #include "platform/virtual_keys.h"
+#include "puzzles/puzzle_shared.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
 #include "windows/string_runs.h"
@@ -54,19 +55,6 @@ constexpr int kCompY = 87;
 constexpr int kNarrationDirectory = 96;
 constexpr int kNarrationFile = 11;
 constexpr int kCursorLength = 8;
-
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
-void FillRect(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb) {
-    const int fill = canvas->fillFlag;
-    canvas->SetInk(InkCopy, -1);
-    canvas->fillFlag = 1;
-    canvas->SetColor(rgb);
-    canvas->Rectangle(left, top, right, bottom);
-    canvas->fillFlag = fill;
-}
 
 }  // namespace
 
@@ -255,14 +243,14 @@ void CompTerminalDlg::ClearTextArea(bool onScreen) {
     if (onScreen) {
         if (pgWinMan == nullptr) return;
         Canvas* screen = pgWinMan->BeginPaint(nullptr);
-        FillRect(screen, Left() + kTerminalAreaLeft, Top() + kTerminalAreaTop,
-                 Left() + kTerminalAreaRight, Top() + kTerminalAreaBottom, 0);
+        FillPuzzleRect(screen, Left() + kTerminalAreaLeft, Top() + kTerminalAreaTop,
+                       Left() + kTerminalAreaRight, Top() + kTerminalAreaBottom, 0);
         pgWinMan->EndPaint();
         return;
     }
     if (background_ != nullptr)
-        FillRect(background_.get(), kTerminalAreaLeft, kTerminalAreaTop, kTerminalAreaRight,
-                 kTerminalAreaBottom, 0);
+        FillPuzzleRect(background_.get(), kTerminalAreaLeft, kTerminalAreaTop, kTerminalAreaRight,
+                       kTerminalAreaBottom, 0);
 }
 
 void CompTerminalDlg::DrawLabel(int id, const char* label, bool shown) {
@@ -338,8 +326,8 @@ void CompTerminalDlg::ShowCursor(bool on) {
     if (password_.Full() && font_ != nullptr)
         x -= font_->CharWidth(password_.typed[kTerminalTypedMax]);
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    FillRect(screen, Left() + x, Top() + inputY_, Left() + x + kCursorLength - 1, Top() + inputY_,
-             on ? 0xFFFFFF : 0);
+    FillPuzzleRect(screen, Left() + x, Top() + inputY_, Left() + x + kCursorLength - 1,
+                   Top() + inputY_, on ? 0xFFFFFF : 0);
     pgWinMan->EndPaint();
     cursorShown_ = on ? 1 : 0;
 }
@@ -376,8 +364,8 @@ void CompTerminalDlg::EraseLast() {
     typedWidth_ = TextWidth(password_.typed);
     if (pgWinMan == nullptr || oldWidth == typedWidth_) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    FillRect(screen, Left() + inputX_ + 5 + typedWidth_, Top() + promptY_,
-             Left() + inputX_ + 5 + oldWidth - 1, Top() + inputY_, 0);
+    FillPuzzleRect(screen, Left() + inputX_ + 5 + typedWidth_, Top() + promptY_,
+                   Left() + inputX_ + 5 + oldWidth - 1, Top() + inputY_, 0);
     pgWinMan->EndPaint();
 }
 
@@ -572,7 +560,7 @@ void CompTerminalDlg::ShowAtmSequence() {
         }
         if (x == kAtmX) Host().WaitWithMessages(kAtmMs, 0);
     }
-    MouseMan* mouse = Mouse();
+    MouseMan* mouse = PuzzleMouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     PlayNarration(kNarrationDirectory, kNarrationFile, 1);
     if (mouse != nullptr) mouse->ShowMouse();

@@ -43,6 +43,19 @@ Canvas* PuzzleScreen() {
     return pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
 }
 
+MouseMan* PuzzleMouse() {
+    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+}
+
+void FillPuzzleRect(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb) {
+    const int fill = canvas->fillFlag;
+    canvas->SetInk(InkCopy, -1);
+    canvas->fillFlag = 1;
+    canvas->SetColor(rgb);
+    canvas->Rectangle(left, top, right, bottom);
+    canvas->fillFlag = fill;
+}
+
 Color24 PuzzleRgb(const uint8_t c[3]) {
     Color24 colour;
     colour.red = c[0];

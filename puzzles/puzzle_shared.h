@@ -13,6 +13,7 @@
 #include "windows/window.h"
 
 class Canvas;
+class MouseMan;
 class CaptionBox;
 class FileEntry;
 class PuzzleScorePanel;
@@ -21,6 +22,9 @@ inline constexpr int kPuzzleSlotCount = 15;
 
 bool PuzzleAtGamerLevel();
 Canvas* PuzzleScreen();
+MouseMan* PuzzleMouse();
+// A filled rectangle of one colour, copied whatever the canvas's ink; its fill flag is kept.
+void FillPuzzleRect(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb);
 Color24 PuzzleRgb(const uint8_t c[3]);
 // Makes (252, 0, 252) the canvas's key colour and skips it when drawing.
 void PuzzleKeyOn(Canvas* canvas);

@@ -427,19 +427,29 @@ std::vector<uint8_t> LogoMovie() {
 }
 
 // A room whose set-up entry opens one special screen: the box room's world behind it.
-bool AddScreenRoom(const SampleScreenRoom& screen, const std::vector<CameraState>& viewpoints,
-                   std::vector<LibraryMember>& maps, std::vector<LibraryMember>& programs) {
-    const std::string program = Program("entry 0\nSPECIAL " + std::to_string(screen.row) + " " +
-                                        std::to_string(screen.a) + " 0\nSTOP\nentry 1\nSTOP\n");
+// A room over the box room's world that runs the given program text: its map record and its
+// assembled program join the room libraries. False when the program does not assemble.
+bool AddBoxWorldRoom(int number, const std::string& text,
+                     const std::vector<CameraState>& viewpoints, std::vector<LibraryMember>& maps,
+                     std::vector<LibraryMember>& programs) {
+    const std::string program = Program(text);
     if (program.empty()) return false;
     RoomSectionSpec room;
-    room.script = static_cast<int16_t>(screen.room);
+    room.script = static_cast<int16_t>(number);
     room.world = kSampleBoxRoomWorld;
     char member[16];
-    std::snprintf(member, sizeof member, "r%02d.dat", screen.room);
+    std::snprintf(member, sizeof member, "r%02d.dat", number);
     maps.push_back({member, Text(WriteRoomMap(viewpoints, room))});
     programs.push_back({member, program});
     return true;
+}
+
+bool AddScreenRoom(const SampleScreenRoom& screen, const std::vector<CameraState>& viewpoints,
+                   std::vector<LibraryMember>& maps, std::vector<LibraryMember>& programs) {
+    return AddBoxWorldRoom(screen.room,
+                           "entry 0\nSPECIAL " + std::to_string(screen.row) + " " +
+                               std::to_string(screen.a) + " 0\nSTOP\nentry 1\nSTOP\n",
+                           viewpoints, maps, programs);
 }
 
 }  // namespace
@@ -461,37 +471,13 @@ bool WriteSampleGame(const fs::path& folder) {
     const std::string sceneProgram =
         Program(TwoEntryProgram(kSampleSceneSetUpVar, kSampleScenePassVar));
     const std::string boxProgram = Program(TwoEntryProgram(kSampleBoxRoomSetUpVar, -1));
-    const std::string phoneProgram = Program(PhoneRoomProgram());
-    const std::string lockProgram = Program(LockRoomProgram());
-    const std::string studyProgram = Program(StudyRoomProgram());
-    const std::string pieceProgram = Program(PieceRoomProgram());
-    const std::string wallProgram = Program(WallRoomProgram());
-    if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty() ||
-        phoneProgram.empty() || lockProgram.empty() || studyProgram.empty() ||
-        pieceProgram.empty() || wallProgram.empty())
+    if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty())
         return false;
 
     RoomSectionSpec testRoom;  // room 0 runs test.ls's program and loads no world
     RoomSectionSpec boxRoom;
     boxRoom.script = kSampleBoxRoom;
     boxRoom.world = kSampleBoxRoomWorld;
-    RoomSectionSpec phoneRoom;  // the box room's world again, with the phone over it
-    phoneRoom.script = kSamplePhoneRoom;
-    phoneRoom.world = kSampleBoxRoomWorld;
-    RoomSectionSpec lockRoom;  // the box room's world again, with the lock screens over it
-    lockRoom.script = kSampleLockRoom;
-    lockRoom.world = kSampleBoxRoomWorld;
-    RoomSectionSpec studyRoom;  // the box room's world again, with the puzzles over it
-    studyRoom.script = kSampleStudyRoom;
-    studyRoom.world = kSampleBoxRoomWorld;
-    RoomSectionSpec pieceRoom;  // the box room's world again, with the piece puzzles over it
-    pieceRoom.script = kSamplePieceRoom;
-    pieceRoom.world = kSampleBoxRoomWorld;
-    RoomSectionSpec wallRoom;  // the box room's world behind the three screens
-    wallRoom.script = kSampleWallRoom;
-    wallRoom.world = kSampleBoxRoomWorld;
-    char wallMember[16];
-    std::snprintf(wallMember, sizeof wallMember, "r%02d.dat", kSampleWallRoom);
     SceneMapSpec scene;
     scene.script = kSampleScene;
     const std::vector<CameraState> viewpoints = {Viewpoint(0, 0, 0), Viewpoint(0, 0, 90)};
@@ -499,15 +485,6 @@ bool WriteSampleGame(const fs::path& folder) {
     std::snprintf(sceneMember, sizeof sceneMember, "c%02d.dat", kSampleScene);
     char boxMember[16];
     std::snprintf(boxMember, sizeof boxMember, "r%02d.dat", kSampleBoxRoom);
-    char phoneMember[16];
-    std::snprintf(phoneMember, sizeof phoneMember, "r%02d.dat", kSamplePhoneRoom);
-    char lockMember[16];
-    std::snprintf(lockMember, sizeof lockMember, "r%02d.dat", kSampleLockRoom);
-    char studyMember[16];
-    std::snprintf(studyMember, sizeof studyMember, "r%02d.dat", kSampleStudyRoom);
-    char pieceMember[16];
-    std::snprintf(pieceMember, sizeof pieceMember, "r%02d.dat", kSamplePieceRoom);
-
     bool ok = Put(folder / "Default.ini", kDefaults) &&
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
               Put(folder / "CD" / "DATA" / "QuorLogo.smk", Text(LogoMovie())) &&
@@ -526,15 +503,16 @@ bool WriteSampleGame(const fs::path& folder) {
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
                                 {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});
     std::vector<LibraryMember> roomMaps = {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
-                                           {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))},
-                                           {phoneMember, Text(WriteRoomMap(viewpoints, phoneRoom))},
-                                           {lockMember, Text(WriteRoomMap(viewpoints, lockRoom))},
-                                           {studyMember, Text(WriteRoomMap(viewpoints, studyRoom))},
-                                           {pieceMember, Text(WriteRoomMap(viewpoints, pieceRoom))},
-                                           {wallMember, Text(WriteRoomMap(viewpoints, wallRoom))}};
-    std::vector<LibraryMember> roomPrograms = {
-        {boxMember, boxProgram},     {phoneMember, phoneProgram}, {lockMember, lockProgram},
-        {studyMember, studyProgram}, {pieceMember, pieceProgram}, {wallMember, wallProgram}};
+                                           {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}};
+    std::vector<LibraryMember> roomPrograms = {{boxMember, boxProgram}};
+    // The phone room, then the rooms whose set-up opens several special screens in turn.
+    const std::pair<int, std::string> boxWorldRooms[] = {{kSamplePhoneRoom, PhoneRoomProgram()},
+                                                         {kSampleLockRoom, LockRoomProgram()},
+                                                         {kSampleStudyRoom, StudyRoomProgram()},
+                                                         {kSamplePieceRoom, PieceRoomProgram()},
+                                                         {kSampleWallRoom, WallRoomProgram()}};
+    for (const auto& [number, text] : boxWorldRooms)
+        ok = ok && AddBoxWorldRoom(number, text, viewpoints, roomMaps, roomPrograms);
     for (const SampleScreenRoom& screen : kSampleScreenRooms)
         ok = ok && AddScreenRoom(screen, viewpoints, roomMaps, roomPrograms);
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(), roomMaps);

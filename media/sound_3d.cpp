@@ -381,6 +381,9 @@ void Sound3D::Resume(int n) {
 
 int Sound3D::GetState(int n) const {
     if (!ChannelIndex(n) || !ready_) return kSoundFree;
+    // Under the lock: a loop's restart on the refill thread passes through stopped, which an
+    // asker must not see as the sound's end.
+    SoundLock lock(*this);
     return channels_[n]->state.load();
 }
 

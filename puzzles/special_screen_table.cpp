@@ -9,6 +9,7 @@
 #include "core/debug_log.h"
 #include "core/not_built.h"
 #include "game/game_state.h"
+#include "puzzles/atm_puzzle.h"
 #include "puzzles/braille_puzzle.h"
 #include "puzzles/brain_puzzle.h"
 #include "puzzles/brick_puzzle.h"
@@ -111,6 +112,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return GearPuzzle::Run;
     } else if constexpr (Row == 10) {
         return BrickRowsPuzzle::Run;
+    } else if constexpr (Row == 11) {
+        return AtmPuzzle::Run;
     } else if constexpr (Row == 12) {
         return PhonePuzzle::Run;
     } else if constexpr (Row == 13) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "puzzles/atm_puzzle.h"
 #include "testkit/byte_writer.h"
 #include "testkit/flic_writer.h"
 #include "testkit/gif_writer.h"
@@ -561,6 +562,30 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         if (m.name == "dominos.end") m.data = WriteTargets(GridTargets(9, 3, 230, 120, 70));
         if (m.name == "brick.end") m.data = WriteTargets(GridTargets(64, 8, 80, 90, 48));
         if (m.name == "chess.end") m.data = WriteTargets(GridTargets(64, 8, 104, 110, 48));
+    }
+    // The cash machine: upright cards at their home places, one target (the slot) under a dark
+    // opening.
+    {
+        std::erase_if(out, [](const LibraryMember& m) {
+            return m.name == "atm.gif" || m.name == "atm.set" || m.name == "atm.end" ||
+                   (m.name.rfind("atm0", 0) == 0 && m.name < "atm08.gif");
+        });
+        IndexedImage face =
+            PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0x4A4A4A, true);
+        face.palette.push_back(0x000000);
+        const auto black = static_cast<uint8_t>(face.palette.size() - 1);
+        for (int y = kAtmSlotY - 5; y < kAtmSlotY - 1; ++y)
+            for (int x = kAtmSlotX - 4; x < kAtmSlotX + kAtmCardHeight + 4; ++x)
+                face.Set(x, y, black);
+        out.emplace_back("atm.gif", PuzzleGif(face));
+        AddSeries(out, "atm%02d.gif", 0, 8, kAtmCardWidth, kAtmCardHeight, 1, 0x3060A0);
+        std::vector<PiecePlacement> starts;
+        for (int i = 0; i < kAtmCards; ++i)
+            starts.push_back({static_cast<int16_t>(kAtmCardHomePositions[i].x),
+                              static_cast<int16_t>(kAtmCardHomePositions[i].y), 0,
+                              static_cast<uint8_t>(i)});
+        out.emplace_back("atm.set", WritePieceStarts(starts));
+        out.emplace_back("atm.end", WriteTargets({{kAtmSlotX, kAtmSlotY}}));
     }
     // The extra pictures the screens load beside their rows.
     AddSheet(out, {"card299.gif", 300, 190, 1, 0xE0E0D0});     // the whole card

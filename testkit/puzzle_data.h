@@ -32,6 +32,12 @@ inline constexpr int kGearLeverWidths[3] = {54, 39, 32};
 inline constexpr int kGearLeverTop = 24;
 inline constexpr int kGearLeverHeight = 176;
 inline constexpr int kBriefcaseLockClipWidth = 60;  // "briefloc.flc", 6 frames
+// The cash machine's cards (upright, as loaded) and its slot, the one target of "atm.end": the
+// top-left corner of a card turned sideways, below the slot's dark opening in "atm.gif".
+inline constexpr int kAtmCardWidth = 52;
+inline constexpr int kAtmCardHeight = 84;
+inline constexpr int kAtmSlotX = 470;
+inline constexpr int kAtmSlotY = 200;
 
 // A picture of w x h in 'cells' cells stacked vertically (cell c of height h / cells), each cell
 // filled with its own colour, the first with 'colour'; with 'frame' a one-pixel white frame

@@ -72,7 +72,9 @@ TEST(PuzzleDataTablesTest, EveryPieceRowHasItsStartsAndTargets) {
             EXPECT_TRUE(seen[i]) << stem << " z " << i;
         const size_t ends = jigsaw.at(std::string(stem) + ".end").size();
         EXPECT_EQ(ends % 4, 0u) << stem;
-        EXPECT_GE(ends / 4, static_cast<size_t>(std::min(pieces, 64))) << stem;
+        // The cash machine's cards share one target, the slot.
+        const int least = std::string(stem) == "atm" ? 1 : std::min(pieces, 64);
+        EXPECT_GE(ends / 4, static_cast<size_t>(least)) << stem;
         EXPECT_LE(ends / 4, 256u) << stem;
     }
     EXPECT_EQ(jigsaw.at("brick.end").size(), 64u * 4);  // the 64 squares of the board

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
@@ -108,6 +107,23 @@ int AtmSecondsLeft(bool gamer, int used) {
     return left <= 1 ? period : left;
 }
 
+bool AtmReadSaved(std::span<const uint8_t> buffer, int pieces, AtmSaved* saved) {
+    const int at = AtmSavedOffset(pieces);
+    if (saved == nullptr || pieces < 0 || static_cast<size_t>(at) + 4 + kAtmCards > buffer.size())
+        return false;
+    saved->used = ReadLe32(buffer.data() + at);
+    std::copy_n(buffer.begin() + at + 4, kAtmCards, saved->slots.begin());
+    return true;
+}
+
+bool AtmWriteSaved(std::span<uint8_t> buffer, int pieces, const AtmSaved& saved) {
+    const int at = AtmSavedOffset(pieces);
+    if (pieces < 0 || static_cast<size_t>(at) + 4 + kAtmCards > buffer.size()) return false;
+    PutLe32(buffer.data() + at, saved.used);
+    std::copy_n(saved.slots.begin(), kAtmCards, buffer.begin() + at + 4);
+    return true;
+}
+
 void AtmEntry::Clear() {
     cells.fill(' ');
     cursor = 0;
@@ -189,10 +205,6 @@ Rect AtmPuzzle::EntryRect() {
     if (const Window* entry = GetDlgItem(kAtmEntryControl))
         return Rect(entry->Left(), entry->Top(), entry->Right(), entry->Bottom(), 0);
     return MoveRect(kEntryFallback, Left(), Top());
-}
-
-uint8_t* AtmPuzzle::SlotBytes() const {
-    return SubclassWord() + 4;
 }
 
 std::optional<Point> AtmPuzzle::Slot() const {
@@ -454,12 +466,12 @@ void AtmPuzzle::OnCommand(Window* sender, int /*code*/) {
 
 void AtmPuzzle::RestoreState() {
     JigsawDlg::RestoreState();
-    int used = 0;
-    if (state_ != nullptr && SlotBytes() + kAtmCards <= state_ + stateSize_) {
-        used = ReadLe32(SubclassWord());
-        std::memcpy(slots_.data(), SlotBytes(), slots_.size());
-    }
-    clock_->secondsLeft = AtmSecondsLeft(PuzzleAtGamerLevel(), used);
+    AtmSaved saved;
+    if (state_ != nullptr &&
+        AtmReadSaved(std::span<const uint8_t>(state_, static_cast<size_t>(stateSize_)), pieceCount_,
+                     &saved))
+        slots_ = saved.slots;
+    clock_->secondsLeft = AtmSecondsLeft(PuzzleAtGamerLevel(), saved.used);
     // A card left in the slot unnamed (or a state that is no state) comes back out, as does a
     // card not named that lies off the play area: otherwise it could never be fetched again.
     for (int i = 0; i < kAtmCards && i < pieceCount_; ++i) {
@@ -476,9 +488,12 @@ void AtmPuzzle::RestoreState() {
 void AtmPuzzle::SaveState() {
     if (waiting_ >= 0) EjectCard(waiting_, false);
     JigsawDlg::SaveState();
-    if (state_ == nullptr || failed_ || SlotBytes() + kAtmCards > state_ + stateSize_) return;
-    PutLe32(SubclassWord(), std::max(Period() - clock_->secondsLeft, 0));
-    std::memcpy(SlotBytes(), slots_.data(), slots_.size());
+    if (state_ == nullptr || failed_) return;
+    AtmSaved saved;
+    saved.used = std::max(Period() - clock_->secondsLeft, 0);
+    saved.slots = slots_;
+    (void)AtmWriteSaved(std::span<uint8_t>(state_, static_cast<size_t>(stateSize_)), pieceCount_,
+                        saved);
 }
 
 void AtmPuzzle::RunDialog() {

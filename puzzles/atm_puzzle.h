@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "graphics/rect.h"
 #include "puzzles/jigsaw_dlg.h"
@@ -55,6 +56,19 @@ Point AtmRestingCorner(const Rect& card);
 // The clock's seconds on opening: the level's period less the seconds used; a period used up to
 // its last second starts afresh. A negative stored count counts as 0.
 int AtmSecondsLeft(bool gamer, int used);
+
+// What the screen keeps behind the pieces' state: the seconds used (a 32-bit word after the
+// once-only byte's word) and the eight slot states. False, and nothing read, when the buffer is
+// too short for them.
+struct AtmSaved {
+    int used = 0;
+    std::array<uint8_t, kAtmCards> slots{};
+};
+inline constexpr int AtmSavedOffset(int pieces) {
+    return kJigsawRecordsOffset + kJigsawRecordSize * pieces + 4;
+}
+bool AtmReadSaved(std::span<const uint8_t> buffer, int pieces, AtmSaved* saved);
+bool AtmWriteSaved(std::span<uint8_t> buffer, int pieces, const AtmSaved& saved);
 
 // The nine cells of the entry line and its cursor.
 struct AtmEntry {
@@ -116,7 +130,6 @@ protected:
 private:
     AAFont* EntryFont() const;
     Rect EntryRect();  // the entry control in screen coordinates
-    uint8_t* SlotBytes() const;
 
     std::array<uint8_t, kAtmCards> slots_{};
     std::array<uint8_t, kAtmCards> drawnSlots_{};

@@ -572,11 +572,21 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         });
         IndexedImage face =
             PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0x4A4A4A, true);
-        face.palette.push_back(0x000000);
-        const auto black = static_cast<uint8_t>(face.palette.size() - 1);
-        for (int y = kAtmSlotY - 5; y < kAtmSlotY - 1; ++y)
-            for (int x = kAtmSlotX - 4; x < kAtmSlotX + kAtmCardHeight + 4; ++x)
-                face.Set(x, y, black);
+        const auto fill = [&face](int x0, int y0, int x1, int y1, uint32_t colour) {
+            face.palette.push_back(colour);
+            const auto index = static_cast<uint8_t>(face.palette.size() - 1);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    face.Set(x, y, index);
+        };
+        fill(kAtmSlotX - 4, kAtmSlotY - 5, kAtmSlotX + kAtmCardHeight + 3, kAtmSlotY - 2, 0);
+        fill(40, 150, 400, 234, 0x8CA8A8);
+        fill(0, 0, -1, -1, PuzzleCellColor(kAtmLightColor, 0));
+        const auto dark = static_cast<uint8_t>(face.palette.size() - 1);
+        for (const AtmCorner& at : kAtmSlotLightPositions)
+            for (int y = at.y; y < at.y + kAtmLightSide; ++y)
+                for (int x = at.x; x < at.x + kAtmLightSide; ++x)
+                    face.Set(x, y, dark);
         out.emplace_back("atm.gif", PuzzleGif(face));
         AddSeries(out, "atm%02d.gif", 0, 8, kAtmCardWidth, kAtmCardHeight, 1, 0x3060A0);
         std::vector<PiecePlacement> starts;
@@ -595,7 +605,9 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
     AddSheet(out, {"templ01.gif", 160, 240, 1, 0xE8E0C8});     // the name list
     AddSheet(out, {"chess230.gif", 90, 3 * 24, 3, 0x606060});  // move buttons, three states
     AddSheet(out, {"chess231.gif", 90, 3 * 24, 3, 0x707070});
-    AddSeries(out, "atm%02d.gif", 8, 8, 12, 3 * 12, 3, 0x20C020);  // slot lights, three states
+    for (int n = 8; n < 16; ++n)  // slot lights, three states
+        AddSheet(out, {Name("atm%02d.gif", n).c_str(), kAtmLightSide, 3 * kAtmLightSide, 3,
+                       kAtmLightColor});
     out.emplace_back("circuit.dat", WriteCircuitBoard());
     std::vector<std::vector<std::pair<uint8_t, uint8_t>>> shapes;
     for (int s = 0; s < 24; ++s) {

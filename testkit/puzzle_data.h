@@ -38,6 +38,10 @@ inline constexpr int kAtmCardWidth = 52;
 inline constexpr int kAtmCardHeight = 84;
 inline constexpr int kAtmSlotX = 470;
 inline constexpr int kAtmSlotY = 200;
+// Every slot light "atm08-15.gif" (12 x 36) shows frame f in PuzzleCellColor(kAtmLightColor, f);
+// "atm.gif" holds them dark (frame 0) and a lighter panel behind the prompt and the entry line.
+inline constexpr uint32_t kAtmLightColor = 0x304030;
+inline constexpr int kAtmLightSide = 12;
 
 // A picture of w x h in 'cells' cells stacked vertically (cell c of height h / cells), each cell
 // filled with its own colour, the first with 'colour'; with 'frame' a one-pixel white frame

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/byte_reader.h"
 #include "graphics/canvas.h"
@@ -126,6 +127,28 @@ TEST(AtmModel, AUsedUpPeriodStartsAfresh) {
         EXPECT_EQ(AtmSecondsLeft(c.gamer, c.used), c.left) << c.gamer << " " << c.used;
 }
 
+TEST(AtmModel, TheSavedWordsLieBehindThePiecesAndAShortBufferIsRefused) {
+    EXPECT_EQ(AtmSavedOffset(8), 71);  // the once-only byte at 67, its word's 4 bytes
+    std::vector<uint8_t> buffer(AtmSavedOffset(8) + 4 + kAtmCards, 0xEE);
+    AtmSaved saved;
+    saved.used = 75;
+    saved.slots = {1, 0, 2, 0, 0, 1, 0, 0};
+    ASSERT_TRUE(AtmWriteSaved(buffer, 8, saved));
+    EXPECT_EQ(buffer[71], 75);
+    EXPECT_EQ(buffer[75], 1);
+    EXPECT_EQ(buffer[77], 2);
+    AtmSaved read;
+    ASSERT_TRUE(AtmReadSaved(buffer, 8, &read));
+    EXPECT_EQ(read.used, 75);
+    EXPECT_EQ(read.slots, saved.slots);
+    buffer.pop_back();
+    AtmSaved untouched;
+    EXPECT_FALSE(AtmReadSaved(buffer, 8, &untouched));
+    EXPECT_FALSE(AtmWriteSaved(buffer, 8, saved));
+    EXPECT_EQ(untouched.used, 0);
+    EXPECT_FALSE(AtmReadSaved(buffer, 50, &untouched));
+}
+
 class Probe : public AtmPuzzle {
 public:
     using AtmPuzzle::Init;
@@ -159,10 +182,9 @@ protected:
         const AtmCorner at = kAtmSlotLightPositions[static_cast<size_t>(card)];
         return Pixel(dlg.Left() + at.x + 5, dlg.Top() + at.y + 5);
     }
-    // Frame f of card n's slot light, as the kit paints it.
-    uint32_t LightColour(int card, int frame) {
-        return Value(
-            testkit::PuzzleCellColor(testkit::PuzzleCellColor(0x20C020, 3 * (8 + card)), frame));
+    // Frame f of a slot light, as the kit paints it.
+    uint32_t LightColour(int frame) {
+        return Value(testkit::PuzzleCellColor(testkit::kAtmLightColor, frame));
     }
 };
 
@@ -187,7 +209,7 @@ TEST_F(AtmScreenTest, AnUprightCardDroppedNearTheSlotIsTurnedAndInserted) {
     EXPECT_EQ(host.waits.size(), 18u);
     for (const auto& [ms, filter] : host.waits)
         EXPECT_EQ(ms, kAtmSlideMs);
-    EXPECT_EQ(LightPixel(*dlg, 3), LightColour(3, 2));
+    EXPECT_EQ(LightPixel(*dlg, 3), LightColour(2));
 }
 
 TEST_F(AtmScreenTest, ASidewaysCardDroppedNearTheSlotSnapsIn) {
@@ -240,7 +262,7 @@ TEST_F(AtmScreenTest, TheRightNameLightsTheCardAndAWrongOneDoesNot) {
     EXPECT_EQ(dlg->SlotState(0), kAtmCardNamed);
     EXPECT_EQ(Cells(dlg->Entry()), "         ");
     EXPECT_NE(Event(655), 0);
-    EXPECT_EQ(LightPixel(*dlg, 0), LightColour(0, 1));
+    EXPECT_EQ(LightPixel(*dlg, 0), LightColour(1));
     EXPECT_FALSE(dlg->IsEnded());
     // Named cards stay in the machine.
     EXPECT_GE(dlg->Piece(0).rect.left, 1000);
@@ -259,7 +281,7 @@ TEST_F(AtmScreenTest, AClickWhileACardWaitsEjectsIt) {
     EXPECT_EQ(card.orientation, 0);
     EXPECT_EQ(Point(card.rect.left, card.rect.top), Point(53, 326));
     EXPECT_EQ(Cells(dlg->Entry()), "         ");
-    EXPECT_EQ(LightPixel(*dlg, 2), LightColour(2, 0));
+    EXPECT_EQ(LightPixel(*dlg, 2), LightColour(0));
     // Typing now changes nothing.
     Type(*dlg, "low");
     EXPECT_EQ(Cells(dlg->Entry()), "         ");
@@ -325,16 +347,16 @@ TEST_F(AtmScreenTest, ASaveHoldingAWaitingCardIsRepairedOnOpening) {
     }
     int size = 0;
     uint8_t* state = gGameState.PuzzleState(8, 0, &size);
-    const int once = kJigsawRecordsOffset + kJigsawRecordSize * kAtmCards;
-    ASSERT_GE(size, once + 8 + kAtmCards);
+    const int slots = AtmSavedOffset(kAtmCards) + 4;
+    ASSERT_GE(size, slots + kAtmCards);
     // Card 4 off the screen, turned, waiting; card 5 named; card 7 with a state that is none.
     PutLe16(state + kJigsawRecordsOffset + 6 * 4, 1232);
     PutLe16(state + kJigsawRecordsOffset + 6 * 4 + 2, 1200);
     state[kJigsawRecordsOffset + 6 * 4 + 4] = 2;
     PutLe16(state + kJigsawRecordsOffset + 6 * 5, 1246);
-    state[once + 8 + 4] = kAtmCardWaiting;
-    state[once + 8 + 5] = kAtmCardNamed;
-    state[once + 8 + 7] = 9;
+    state[slots + 4] = kAtmCardWaiting;
+    state[slots + 5] = kAtmCardNamed;
+    state[slots + 7] = 9;
     auto dlg = Open();
     EXPECT_EQ(dlg->SlotState(4), kAtmCardOut);
     EXPECT_EQ(dlg->Piece(4).orientation, 0);

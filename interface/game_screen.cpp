@@ -136,9 +136,9 @@ GameScreen::~GameScreen() {
 
 int GameScreen::PlayPanels(SlidePanel* out[4]) {
     int n = 0;
-    for (SlidePanel* panel : {static_cast<SlidePanel*>(movePanel_), console_,
-                              static_cast<SlidePanel*>(inventoryPanel_),
-                              static_cast<SlidePanel*>(travelPanel_)}) {
+    for (SlidePanel* panel :
+         {static_cast<SlidePanel*>(movePanel_), console_, static_cast<SlidePanel*>(inventoryPanel_),
+          static_cast<SlidePanel*>(travelPanel_)}) {
         if (panel != nullptr) out[n++] = panel;
     }
     return n;

@@ -99,12 +99,28 @@ int CeilDiv(int a, int b) {
 
 }  // namespace
 
-const InventoryPanelGeometry InventoryPanel::kWide = {
-    6,   30, 197, 25, 38, 283, Rect(577, 0, 799, 135, 0), Point(320, 95), 135,
-    {0, 0, 310, 0, 176, 134, 0, 134}, {0, 0, 400, 0, 400, 134, 0, 134}};
-const InventoryPanelGeometry InventoryPanel::kNarrow = {
-    5,   20, 159, 23, 33, 223, Rect(462, 0, 639, 108, 0), Point(259, 74), 108,
-    {0, 0, 249, 0, 142, 107, 0, 107}, {0, 0, 320, 0, 320, 107, 0, 107}};
+const InventoryPanelGeometry InventoryPanel::kWide = {6,
+                                                      30,
+                                                      197,
+                                                      25,
+                                                      38,
+                                                      283,
+                                                      Rect(577, 0, 799, 135, 0),
+                                                      Point(320, 95),
+                                                      135,
+                                                      {0, 0, 310, 0, 176, 134, 0, 134},
+                                                      {0, 0, 400, 0, 400, 134, 0, 134}};
+const InventoryPanelGeometry InventoryPanel::kNarrow = {5,
+                                                        20,
+                                                        159,
+                                                        23,
+                                                        33,
+                                                        223,
+                                                        Rect(462, 0, 639, 108, 0),
+                                                        Point(259, 74),
+                                                        108,
+                                                        {0, 0, 249, 0, 142, 107, 0, 107},
+                                                        {0, 0, 320, 0, 320, 107, 0, 107}};
 
 InventoryPanel::InventoryPanel(Window* parent)
     : SlidePanel(parent, kDockRight, "inv.gif", 0, 0, 0), geometry_(Wide() ? &kWide : &kNarrow) {
@@ -113,9 +129,8 @@ InventoryPanel::InventoryPanel(Window* parent)
     // The buttons are placed where they sit on the open panel; the window starts closed.
     const int dx = open_.left - Left(), dy = open_.top - Top();
     for (const PanelButtonRow& row : Wide() ? kWideButtons : kNarrowButtons) {
-        auto* button =
-            new ImageButton(this, row.id, row.x + dx, row.y + dy, row.picture, kButtonFrames,
-                            row.shape);
+        auto* button = new ImageButton(this, row.id, row.x + dx, row.y + dy, row.picture,
+                                       kButtonFrames, row.shape);
         if (row.id == kLock) button->SetToggle(true);
         buttons_[static_cast<size_t>(row.id)] = button;
         buttonAt_[static_cast<size_t>(row.id)] = Point(row.x, row.y);
@@ -406,7 +421,8 @@ void InventoryPanel::ShowTip() {
         const char* s = pgRes != nullptr ? pgRes->GetString(kExamineString) : nullptr;
         std::strncpy(text, s != nullptr ? s : "", kTipTextMax);
     } else if (tipItem_ != -1) {
-        const char* s = pgRes != nullptr ? pgRes->GetString(kItemNameStringBase + tipItem_) : nullptr;
+        const char* s =
+            pgRes != nullptr ? pgRes->GetString(kItemNameStringBase + tipItem_) : nullptr;
         std::strncpy(text, s != nullptr ? s : "", kTipTextMax);
     } else {
         return;

@@ -17,9 +17,9 @@
 #include "game/camera_state.h"
 #include "platform/resource_module.h"
 #include "testkit/config_data.h"
+#include "testkit/exam_table_writer.h"
 #include "testkit/font_writer.h"
 #include "testkit/gif_writer.h"
-#include "testkit/exam_table_writer.h"
 #include "testkit/hint_pictures.h"
 #include "testkit/inventory_pictures.h"
 #include "testkit/library_writer.h"
@@ -529,13 +529,10 @@ bool WriteSampleGame(const fs::path& folder) {
                                            {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}};
     std::vector<LibraryMember> roomPrograms = {{boxMember, boxProgram}};
     // The phone room, then the rooms whose set-up opens several special screens in turn.
-    const std::pair<int, std::string> boxWorldRooms[] = {{kSamplePhoneRoom, PhoneRoomProgram()},
-                                                         {kSampleLockRoom, LockRoomProgram()},
-                                                         {kSampleStudyRoom, StudyRoomProgram()},
-                                                         {kSamplePieceRoom, PieceRoomProgram()},
-                                                         {kSampleWallRoom, WallRoomProgram()},
-                                                         {kSampleInventoryRoom,
-                                                          InventoryRoomProgram()}};
+    const std::pair<int, std::string> boxWorldRooms[] = {
+        {kSamplePhoneRoom, PhoneRoomProgram()}, {kSampleLockRoom, LockRoomProgram()},
+        {kSampleStudyRoom, StudyRoomProgram()}, {kSamplePieceRoom, PieceRoomProgram()},
+        {kSampleWallRoom, WallRoomProgram()},   {kSampleInventoryRoom, InventoryRoomProgram()}};
     for (const auto& [number, text] : boxWorldRooms)
         ok = ok && AddBoxWorldRoom(number, text, viewpoints, roomMaps, roomPrograms);
     for (const SampleScreenRoom& screen : kSampleScreenRooms)

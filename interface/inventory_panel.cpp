@@ -26,15 +26,7 @@
 namespace {
 
 constexpr int kArrowPointer = 5;
-constexpr int kWideScreen = 800;
 constexpr int kButtonFrames = 2;
-
-struct PanelButtonRow {
-    int id;
-    const char* picture;
-    int x, y;
-    int32_t shape[8];
-};
 
 // Table order is the order the buttons are made in.
 constexpr PanelButtonRow kWideButtons[InventoryPanel::kButtonCount] = {
@@ -50,13 +42,6 @@ constexpr PanelButtonRow kNarrowButtons[InventoryPanel::kButtonCount] = {
     {InventoryPanel::kOn, "invdn.gif", 9, 397, {4, 30, 20, 14, 20, 48, 4, 48}},
     {InventoryPanel::kBack, "invup.gif", 10, 124, {3, 5, 19, 5, 19, 22, 3, 38}},
 };
-
-bool Wide() {
-    const Window* root = pgWinMan != nullptr ? pgWinMan->Root() : nullptr;
-    if (root != nullptr) return std::max(root->Left(), root->Right()) + 1 == kWideScreen;
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-    return screen != nullptr && screen->width == kWideScreen;
-}
 
 HotQuad QuadOf(const int32_t (&q)[8]) {
     return HotQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
@@ -123,12 +108,13 @@ const InventoryPanelGeometry InventoryPanel::kNarrow = {5,
                                                         {0, 0, 320, 0, 320, 107, 0, 107}};
 
 InventoryPanel::InventoryPanel(Window* parent)
-    : SlidePanel(parent, kDockRight, "inv.gif", 0, 0, 0), geometry_(Wide() ? &kWide : &kNarrow) {
+    : SlidePanel(parent, kDockRight, "inv.gif", 0, 0, 0),
+      geometry_(WideScreen() ? &kWide : &kNarrow) {
     openShape_ = QuadOf(geometry_->openShape);
     peekShape_ = QuadOf(geometry_->peekShape);
     // The buttons are placed where they sit on the open panel; the window starts closed.
     const int dx = open_.left - Left(), dy = open_.top - Top();
-    for (const PanelButtonRow& row : Wide() ? kWideButtons : kNarrowButtons) {
+    for (const PanelButtonRow& row : WideScreen() ? kWideButtons : kNarrowButtons) {
         auto* button = new ImageButton(this, row.id, row.x + dx, row.y + dy, row.picture,
                                        kButtonFrames, row.shape);
         if (row.id == kLock) button->SetToggle(true);
@@ -469,12 +455,15 @@ void InventoryPanel::OnTimer(int id) {
     ShowTip();
 }
 
-void InventoryPanel::OnLBDown(int x, int y) {
+bool InventoryPanel::OpenFromHover() {
     CancelTip();
-    if (state_ == kHover) {
-        Open(1, 1);
-        return;
-    }
+    if (state_ != kHover) return false;
+    Open(1, 1);
+    return true;
+}
+
+void InventoryPanel::OnLBDown(int x, int y) {
+    if (OpenFromHover()) return;
     if (positions_ > 0 && thumbRect_.left < x && x < thumbRect_.right && thumbRect_.top < y &&
         y < thumbRect_.bottom) {
         dragging_ = 1;
@@ -557,11 +546,7 @@ void InventoryPanel::OnLBUp(int x, int y) {
 }
 
 void InventoryPanel::OnLBDblClick(int x, int y) {
-    CancelTip();
-    if (state_ == kHover) {
-        Open(1, 1);
-        return;
-    }
+    if (OpenFromHover()) return;
     if (pgInventory == nullptr) return;
     const int item = pgInventory->ItemAt(x - Left(), y - Top(), nullptr);
     if (item < 0) return;

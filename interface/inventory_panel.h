@@ -112,6 +112,8 @@ private:
     void ScrollTo(int position, bool refreshAfterThumb);
     void DragTo(int y);
     void EndDrag();
+    // Every press and double click first cancels the tip; in the hover it opens the panel.
+    bool OpenFromHover();
     void Examine(int item);
     void PutMagnifierBack();
     void StartTipTimer(int ms);

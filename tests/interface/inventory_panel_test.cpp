@@ -21,6 +21,7 @@
 #include "graphics/screen_canvas.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
+#include "panel_pointer.h"
 #include "platform/cursor.h"
 #include "platform/headless_backend.h"
 #include "platform/input_state.h"
@@ -47,10 +48,6 @@ std::string Gif(int width, int height, uint32_t colour = kPanelColour) {
     image.palette = {colour};
     const std::vector<uint8_t> bytes = testkit::WriteGif(image);
     return std::string(bytes.begin(), bytes.end());
-}
-
-long Lp(int x, int y) {
-    return static_cast<long>((y << 16) | (x & 0xFFFF));
 }
 
 // The real inventory, its combine, compact and examine calls noted.
@@ -159,23 +156,12 @@ protected:
                 b->Top() + (shape->Y(0) + shape->Y(2)) / 2};
     }
 
-    void Down(Point p) {
+    static void Down(Point p) { panel_pointer::Down(p); }
+    static void Up(Point p) { panel_pointer::Up(p); }
+    static void MoveTo(Point p) { panel_pointer::MoveTo(p); }
+    static void DoubleClick(Point p) {
         plat::SetCursorPos(p.x, p.y);
-        plat::detail::NoteAsyncKey(plat::VK_LBUTTON, true);
-        pgWinMan->DispatchMessageA(plat::WM_LBUTTONDOWN, 1, Lp(p.x, p.y));
-    }
-    void Up(Point p) {
-        plat::SetCursorPos(p.x, p.y);
-        plat::detail::NoteAsyncKey(plat::VK_LBUTTON, false);
-        pgWinMan->DispatchMessageA(plat::WM_LBUTTONUP, 0, Lp(p.x, p.y));
-    }
-    void DoubleClick(Point p) {
-        plat::SetCursorPos(p.x, p.y);
-        pgWinMan->DispatchMessageA(plat::WM_LBUTTONDBLCLK, 1, Lp(p.x, p.y));
-    }
-    void MoveTo(Point p) {
-        plat::SetCursorPos(p.x, p.y);
-        pgWinMan->DispatchMessageA(plat::WM_MOUSEMOVE, 0, Lp(p.x, p.y));
+        pgWinMan->DispatchMessageA(plat::WM_LBUTTONDBLCLK, 1, panel_pointer::Lp(p.x, p.y));
     }
     void Click(Point p) {
         Down(p);

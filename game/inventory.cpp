@@ -93,8 +93,19 @@ int Inventory::CacheEntryOf(int item) const {
     return -1;
 }
 
+bool Inventory::PictureName(int item, char (&name)[kPictureNameSize]) {
+    name[0] = '\0';
+    if (item < 0 || item >= kPictureIds) return false;
+    std::snprintf(name, sizeof name, "inv%03d.gif", item);
+    return true;
+}
+
 int Inventory::LoadPicture(FileEntry* library, int n) {
-    if (n < 0) return -1;
+    char name[kPictureNameSize];
+    if (!PictureName(n, name)) {
+        if (n >= 0) DebugPrint(1, "Inventory: item %d has no picture name\n", n);
+        return -1;
+    }
     if (const int cached = CacheEntryOf(n); cached >= 0) return cached;
     int entry = CacheEntryOf(-1);
     if (entry < 0) {
@@ -118,8 +129,6 @@ int Inventory::LoadPicture(FileEntry* library, int n) {
     store.palette.fill(0);
     store.pixels.fill(0);
 
-    char name[24];
-    std::snprintf(name, sizeof name, "inv%03d.gif", n);
     const int32_t format = drawing_ != nullptr ? drawing_->bitsPerPixel : 32;
     ImageFile file(library, name, kImageGif);
     Canvas* picture = library != nullptr ? file.GetCanvas(format) : nullptr;

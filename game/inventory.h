@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -25,6 +26,9 @@ public:
     static constexpr int kMaxSlots = 30;
     static constexpr int kNothing = -1;     // a slot showing nothing
     static constexpr int kEmptyFrame = -2;  // a slot showing the frame alone
+    // Item pictures are named by three digits: ids outside 0-999 have none.
+    static constexpr int kPictureIds = 1000;
+    static constexpr size_t kPictureNameSize = 16;
 
     struct Combination {
         int16_t lower;
@@ -38,6 +42,10 @@ public:
     // The fixed tables: combinations sorted by the lower item; result events ending with -1.
     static const std::span<const Combination> kCombinations;
     static const std::span<const ResultEvent> kResultEvents;
+
+    // The member name "inv%03d.gif" of item n's picture in "inv.ls"; false (and an empty name)
+    // for an id that has no picture name, so that a damaged list never names another file.
+    static bool PictureName(int item, char (&name)[kPictureNameSize]);
 
     // The slot layout for the screen width: 800 or wider takes the large layout.
     explicit Inventory(int screenWidth = 640);
@@ -57,14 +65,14 @@ public:
     int ItemAt(int x, int y, int* position) const;
     // Combines item a, dragged from list position pa, with item b at position pb: the result
     // item, or -1 when the two do not combine (nothing changes then).
-    int Combine(int a, int pa, int b, int pb);
+    virtual int Combine(int a, int pa, int b, int pb);
     // From the list position of 'slot' onward, removes the entries of -1.
-    void Compact(int slot);
+    virtual void Compact(int slot);
 
     // ---- examining (game/inventory_examine.cpp) ----
     // The examine command: a special screen, or the item's examine file in the viewer or as a
     // movie, then the record's effects; the slots are compacted and refreshed. 0.
-    int ExamineItem(int item);
+    virtual int ExamineItem(int item);
     // Record n of exam.dat becomes the current one and n the examined item; 1, or 0 when the
     // file is missing or damaged or n is not below its count.
     int ReadExamRecord(int n);

@@ -109,7 +109,7 @@ GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
     captionBox_ = new CaptionBox(wide ? 140 : 60, 5, kCaptionWidth, kCaptionHeight, this);
     captionBox_->Disable();
     movePanel_ = new MovePanel(this);
-    inventoryPanel_ = new SlidePanel(this, SlidePanel::kDockRight, "inv.gif", 0, 0, 0);
+    inventoryPanel_ = new InventoryPanel(this);
     travelPanel_ = new TravelPanel(this);
     responseMenu_ = std::make_unique<ResponseMenu>();
     notebook_ = new NotebookPanel(this);
@@ -136,8 +136,9 @@ GameScreen::~GameScreen() {
 
 int GameScreen::PlayPanels(SlidePanel* out[4]) {
     int n = 0;
-    for (SlidePanel* panel : {static_cast<SlidePanel*>(movePanel_), console_, inventoryPanel_,
-                              static_cast<SlidePanel*>(travelPanel_)}) {
+    for (SlidePanel* panel :
+         {static_cast<SlidePanel*>(movePanel_), console_, static_cast<SlidePanel*>(inventoryPanel_),
+          static_cast<SlidePanel*>(travelPanel_)}) {
         if (panel != nullptr) out[n++] = panel;
     }
     return n;
@@ -151,7 +152,8 @@ void GameScreen::EnterMenuMode() {
         console_->Open(1, 1);
         if (console_->State() == SlidePanel::kOpen) console_->SetState(SlidePanel::kLockedOpen);
     }
-    for (SlidePanel* panel : {inventoryPanel_, static_cast<SlidePanel*>(travelPanel_)}) {
+    for (SlidePanel* panel :
+         {static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_)}) {
         if (panel == nullptr) continue;
         panel->Close(0);
         panel->Disable();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "interface/inventory_panel.h"
 #include "interface/move_panel.h"
 #include "interface/notebook_panel.h"
 #include "interface/response_menu.h"
@@ -76,7 +77,7 @@ public:
     ResponseMenu* GetResponseMenu() { return responseMenu_.get(); }
     SlidePanel* GetConsolePanel() { return console_; }
     TravelPanel* GetTravelPanel() { return travelPanel_; }
-    SlidePanel* GetInventoryPanel() { return inventoryPanel_; }
+    InventoryPanel* GetInventoryPanel() { return inventoryPanel_; }
     virtual MovePanel* GetMovePanel() { return movePanel_; }
     virtual NotebookPanel* GetNotebookPanel() { return notebook_; }
     // The radar picture the movement panel draws as its position marker.
@@ -139,7 +140,7 @@ private:
     CaptionBox* captionBox_ = nullptr;
     MovePanel* movePanel_ = nullptr;
     SlidePanel* console_ = nullptr;
-    SlidePanel* inventoryPanel_ = nullptr;
+    InventoryPanel* inventoryPanel_ = nullptr;
     TravelPanel* travelPanel_ = nullptr;
     std::unique_ptr<ResponseMenu> responseMenu_;
     NotebookPanel* notebook_ = nullptr;

@@ -63,10 +63,13 @@ void HeldItemCursor::Take(int item) {
     gPicture.reset();
     gUnder.reset();
     if (item != -1) {
-        char name[32];
-        std::snprintf(name, sizeof name, "inv%03d.gif", item);
-        gPicture = LoadPicture("inv.ls", name);
-        if (gPicture == nullptr) DebugPrint(1, "HeldItemCursor: no picture %s\n", name);
+        char name[Inventory::kPictureNameSize];
+        if (Inventory::PictureName(item, name)) {
+            gPicture = LoadPicture("inv.ls", name);
+            if (gPicture == nullptr) DebugPrint(1, "HeldItemCursor: no picture %s\n", name);
+        } else {
+            DebugPrint(1, "HeldItemCursor: item %d has no picture name\n", item);
+        }
     }
     const Canvas* screen = ScreenShape();
     const int screenW = screen != nullptr ? screen->width : 0;

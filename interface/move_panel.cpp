@@ -22,15 +22,7 @@
 namespace {
 
 constexpr int kArrowPointer = 5;
-constexpr int kWideScreen = 800;
 constexpr int kSlideSteps = 20;
-
-struct PanelButtonRow {
-    int id;
-    const char* picture;
-    int x, y;
-    int32_t shape[8];
-};
 
 // Table order is also the order the buttons are made in.
 constexpr PanelButtonRow kWideButtons[MovePanel::kButtonCount] = {
@@ -77,15 +69,8 @@ constexpr PadGeometry kWidePad = {
 constexpr PadGeometry kNarrowPad = {
     117, 18, 172, 54, 144, 35, 27, 20, {60, 0, 230, 0, 288, 83, 0, 83}};
 
-bool Wide() {
-    const Window* root = pgWinMan != nullptr ? pgWinMan->Root() : nullptr;
-    if (root != nullptr) return std::max(root->Left(), root->Right()) + 1 == kWideScreen;
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-    return screen != nullptr && screen->width == kWideScreen;
-}
-
 const PadGeometry& Pad() {
-    return Wide() ? kWidePad : kNarrowPad;
+    return SlidePanel::WideScreen() ? kWidePad : kNarrowPad;
 }
 
 MouseMan* Mouse() {
@@ -155,7 +140,7 @@ MovePanel::MovePanel(Window* parent) : SlidePanel(parent, kDockBottom, "vpanel.g
     shape_ = HotQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
     // The buttons are placed where they sit on the open panel; the window starts closed.
     const int dx = open_.left - Left(), dy = open_.top - Top();
-    for (const PanelButtonRow& row : Wide() ? kWideButtons : kNarrowButtons)
+    for (const PanelButtonRow& row : WideScreen() ? kWideButtons : kNarrowButtons)
         new HoldButton(this, row.id, row.x + dx, row.y + dy, row.picture, 2, row.shape);
     dragging_ = 0;
 }

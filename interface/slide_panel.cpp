@@ -72,6 +72,14 @@ SlidePanel::SlidePanel(Window* parent, int dock, const char* picture, int, int, 
 // The window's own close kills its timers.
 SlidePanel::~SlidePanel() = default;
 
+bool SlidePanel::WideScreen() {
+    constexpr int kWideScreen = 800;
+    const Window* root = pgWinMan != nullptr ? pgWinMan->Root() : nullptr;
+    if (root != nullptr) return std::max(root->Left(), root->Right()) + 1 == kWideScreen;
+    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    return screen != nullptr && screen->width == kWideScreen;
+}
+
 int SlidePanel::RootRight() {
     if (pgWinMan != nullptr && pgWinMan->Root() != nullptr)
         return std::max(pgWinMan->Root()->Left(), pgWinMan->Root()->Right());

@@ -9,11 +9,21 @@
 // rectangle; the save-under flag says whether the panel keeps one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "graphics/canvas.h"
 #include "graphics/rect.h"
 #include "windows/window.h"
+
+// One row of a panel's static button table: the button's id, its place on the open panel, its
+// picture and its hit shape (four corners relative to the button, clockwise from the top-left).
+struct PanelButtonRow {
+    int id;
+    const char* picture;
+    int x, y;
+    int32_t shape[8];
+};
 
 class SlidePanel : public Window {
 public:
@@ -87,6 +97,9 @@ public:
     // Handed to WorldView::RenderFrame while sliding out: the background under the panel is
     // taken from the frame just drawn. 1, or 0 without a panel.
     static int RenderCallback(void* panel);
+
+    // Whether the screen has the 800-pixel layout (else the 640-pixel one).
+    static bool WideScreen();
 
     int State() const { return state_; }
     // The owners lock (5 to 6) and unlock (6 to 5) an open panel.

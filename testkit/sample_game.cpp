@@ -17,9 +17,11 @@
 #include "game/camera_state.h"
 #include "platform/resource_module.h"
 #include "testkit/config_data.h"
+#include "testkit/exam_table_writer.h"
 #include "testkit/font_writer.h"
 #include "testkit/gif_writer.h"
 #include "testkit/hint_pictures.h"
+#include "testkit/inventory_pictures.h"
 #include "testkit/library_writer.h"
 #include "testkit/map_record_writer.h"
 #include "testkit/puzzle_data.h"
@@ -99,6 +101,26 @@ std::string WallRoomProgram() {
     for (int screen : kSampleWallRoomScreens)
         text += "SPECIAL " + std::to_string(screen) + " 0 0\n";
     return text + "STOP\nentry 1\nSTOP\n";
+}
+
+// The inventory room's set-up: the sample items into the inventory.
+std::string InventoryRoomProgram() {
+    std::string text = "entry 0\n";
+    for (int item : kSampleInventoryItems)
+        text += "SETITEM " + std::to_string(item) + " 1\n";
+    text += "SETB " + std::to_string(kSampleInventoryRoomSetUpVar) + " 1\nSTOP\n";
+    return text + "entry 1\nSTOP\n";
+}
+
+// exam.dat: item 12 is kept when examined and sets a byte variable; the others have no effect.
+std::string ExamTable() {
+    std::vector<ExamRow> rows(kSampleExaminedItem + 1);
+    ExamRow& row = rows[kSampleExaminedItem];
+    row.items[0] = kSampleExaminedItem;
+    row.byteVar = kSampleExamineVar;
+    row.value = 1;
+    const std::vector<uint8_t> bytes = ExamTableBytes(rows);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 constexpr uint32_t kArrowKey = 0xFFFF00FFu;  // 255, 0, 255: see-through
@@ -499,6 +521,7 @@ bool WriteSampleGame(const fs::path& folder) {
     std::ranges::move(HintPictures(), std::back_inserter(graphics));
     std::ranges::move(MovePanelPictures(), std::back_inserter(graphics));
     std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
+    std::ranges::move(InventoryPanelPictures(), std::back_inserter(graphics));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
                                 {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});
@@ -506,11 +529,10 @@ bool WriteSampleGame(const fs::path& folder) {
                                            {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}};
     std::vector<LibraryMember> roomPrograms = {{boxMember, boxProgram}};
     // The phone room, then the rooms whose set-up opens several special screens in turn.
-    const std::pair<int, std::string> boxWorldRooms[] = {{kSamplePhoneRoom, PhoneRoomProgram()},
-                                                         {kSampleLockRoom, LockRoomProgram()},
-                                                         {kSampleStudyRoom, StudyRoomProgram()},
-                                                         {kSamplePieceRoom, PieceRoomProgram()},
-                                                         {kSampleWallRoom, WallRoomProgram()}};
+    const std::pair<int, std::string> boxWorldRooms[] = {
+        {kSamplePhoneRoom, PhoneRoomProgram()}, {kSampleLockRoom, LockRoomProgram()},
+        {kSampleStudyRoom, StudyRoomProgram()}, {kSamplePieceRoom, PieceRoomProgram()},
+        {kSampleWallRoom, WallRoomProgram()},   {kSampleInventoryRoom, InventoryRoomProgram()}};
     for (const auto& [number, text] : boxWorldRooms)
         ok = ok && AddBoxWorldRoom(number, text, viewpoints, roomMaps, roomPrograms);
     for (const SampleScreenRoom& screen : kSampleScreenRooms)
@@ -547,6 +569,12 @@ bool WriteSampleGame(const fs::path& folder) {
     puzzles.push_back({"vid01.gif", PhoneButton(82, "MESSAGE", true)});
     puzzles.push_back({"vid02.gif", PhoneButton(83, "DIAL", true)});
     ok = ok && WriteLibraryFile((folder / "puzzle.ls").string(), puzzles);
+    std::vector<int> items(std::begin(kSampleInventoryItems), std::end(kSampleInventoryItems));
+    items.push_back(kSampleCombinedItem);
+    ok = ok && WriteLibraryFile((folder / "inv.ls").string(), InventoryItemPictures(items));
+    ok = ok && Put(folder / "exam.dat", ExamTable());
+    ok = ok && Put(folder / "CD" / "DATA" / "EXAM" / "EXAM.012",
+                   InventoryExamPicture(kSampleExaminedItem));
     return ok;
 }
 

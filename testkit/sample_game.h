@@ -59,6 +59,15 @@ inline constexpr int kSamplePieceRoomScreens[] = {2, 7, 8, 10, 20};
 // cell door lock (special screens 15, 16, 17) one after another, each when the one before closes.
 inline constexpr int kSampleWallRoom = 16;
 inline constexpr int kSampleWallRoomScreens[] = {15, 16, 17, 6};
+// Room 5: the box room's world; its set-up entry puts the items below into the inventory (53
+// and 55 combine into 84) and sets byte variable 225. exam.dat gives item 12 a record that sets
+// byte variable 226 when it is examined.
+inline constexpr int kSampleInventoryRoom = 5;
+inline constexpr int kSampleInventoryRoomSetUpVar = 225;
+inline constexpr int kSampleInventoryItems[] = {53, 55, 12, 20, 31, 44, 61};
+inline constexpr int kSampleCombinedItem = 84;
+inline constexpr int kSampleExaminedItem = 12;
+inline constexpr int kSampleExamineVar = 226;
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;

@@ -1,7 +1,8 @@
 // Whole runs of the program, headless, in a game folder with an input script: the sample game
 // started into its test room, its box room (with a screen dump), its character scene and its
-// menu with the logo movie, each ended by closing the window; the resume question dumped from a
-// fonts library that lacks the caption font; and a folder without the picture library.
+// menu with the logo movie, each ended by closing the window; items combined and examined in the
+// inventory room; the resume question dumped from a fonts library that lacks the caption font;
+// and a folder without the picture library.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -450,6 +451,45 @@ TEST_F(StartupRunTest, ThePieceRoomOpensItsPuzzlesInTurn) {
     ASSERT_EQ(save.size(), 8192u) << run.output;
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSamplePieceRoomSetUpVar], 1) << run.output;
     EXPECT_EQ(save[kByteVarsOffset + kPuzzleOutcomeVar], 0);
+}
+
+// The inventory room: the panel opened at the right edge, items 53 and 55 (the second column,
+// 55 above) combined by a click on one and a click on the other, item 12 (the foot of the first
+// column) examined with the magnifier (resting at (579, 74)) and the viewer closed by Esc. The
+// combination's animation takes a little over four seconds. Slots of the panel, open at x 320:
+// columns 64 pixels apart from x 368, rows 64 apart from y 128, 56 square.
+TEST_F(StartupRunTest, ItemsAreCombinedAndExaminedInTheInventoryPanel) {
+    Sample();
+    const auto slot = [](int column, int row) {
+        return std::to_string(396 + 64 * column) + " " + std::to_string(156 + 64 * row);
+    };
+    const std::string script =
+        "2400 activate\n2500 move 600 240\n2550 move 639 240\n2600 down left 639 240\n"
+        "2650 up left 639 240\n3000 down left " +
+        slot(1, 1) + "\n3050 up left " + slot(1, 1) + "\n3200 move " + slot(1, 0) +
+        "\n3250 down left " + slot(1, 0) + "\n3300 up left " + slot(1, 0) +
+        "\n8000 move 579 74\n8050 down left 579 74\n8100 move " + slot(0, 4) + "\n8150 up left " +
+        slot(0, 4) + "\n9000 keydown ESCAPE\n9050 keyup ESCAPE\n9500 deactivate\n10000 close\n";
+    const testkit::ProgramRun run =
+        Start({"/D", "/R" + std::to_string(testkit::kSampleInventoryRoom), "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    const auto byte = [&](int at) { return static_cast<uint8_t>(save[static_cast<size_t>(at)]); };
+    const auto word = [&](int at) { return static_cast<uint16_t>(byte(at) | byte(at + 1) << 8); };
+    EXPECT_EQ(byte(kByteVarsOffset + testkit::kSampleInventoryRoomSetUpVar), 1);
+    // 53 and 55 gave 84, and the examine closed the gap 53 left; the list is newest first.
+    std::vector<int> list;
+    for (int i = 0; i < word(kItemList.offset + kListCount); ++i)
+        list.push_back(word(kItemList.offset + kStateListHead + 2 * i));
+    EXPECT_EQ(list, (std::vector<int>{61, 44, 31, 20, 12, testkit::kSampleCombinedItem}))
+        << run.output;
+    EXPECT_EQ(byte(kItemStatesOffset + 53) & 3, kStateUsed);
+    EXPECT_EQ(byte(kItemStatesOffset + 55) & 3, kStateUsed);
+    // Item 12's examine record ran: its variable set, the item kept and marked.
+    EXPECT_EQ(byte(kByteVarsOffset + testkit::kSampleExamineVar), 1) << run.output;
+    EXPECT_EQ(byte(kItemStatesOffset + testkit::kSampleExaminedItem) & kStateMark, kStateMark);
+    EXPECT_EQ(byte(kItemStatesOffset + testkit::kSampleExaminedItem) & 3, kStateInList);
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ protected:
         settings_.viewSize = 2;
         screen_ = std::make_unique<GameScreen>();
         install_.emplace(pgGameScreen, screen_.get());
+        // The inventory panel draws its slots once when it is made.
+        inventory_.refreshes = 0;
     }
     void TearDown() override {
         install_.reset();

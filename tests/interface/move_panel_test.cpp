@@ -23,6 +23,7 @@
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
+#include "panel_pointer.h"
 #include "platform/cursor.h"
 #include "platform/headless_backend.h"
 #include "platform/input_state.h"
@@ -49,10 +50,6 @@ std::string Gif(int width, int height) {
     image.palette = {0x808080};
     const std::vector<uint8_t> bytes = testkit::WriteGif(image);
     return std::string(bytes.begin(), bytes.end());
-}
-
-long Lp(int x, int y) {
-    return static_cast<long>((y << 16) | (x & 0xFFFF));
 }
 
 class MovePanelTest : public testing::TestWithParam<int> {
@@ -116,20 +113,9 @@ protected:
         return {b->Left() + (shape->X(0) + shape->X(2)) / 2,
                 b->Top() + (shape->Y(0) + shape->Y(2)) / 2};
     }
-    void Down(Point p) {
-        plat::SetCursorPos(p.x, p.y);
-        plat::detail::NoteAsyncKey(plat::VK_LBUTTON, true);
-        pgWinMan->DispatchMessageA(plat::WM_LBUTTONDOWN, 1, Lp(p.x, p.y));
-    }
-    void Up(Point p) {
-        plat::SetCursorPos(p.x, p.y);
-        plat::detail::NoteAsyncKey(plat::VK_LBUTTON, false);
-        pgWinMan->DispatchMessageA(plat::WM_LBUTTONUP, 0, Lp(p.x, p.y));
-    }
-    void MoveTo(Point p) {
-        plat::SetCursorPos(p.x, p.y);
-        pgWinMan->DispatchMessageA(plat::WM_MOUSEMOVE, 0, Lp(p.x, p.y));
-    }
+    static void Down(Point p) { panel_pointer::Down(p); }
+    static void Up(Point p) { panel_pointer::Up(p); }
+    static void MoveTo(Point p) { panel_pointer::MoveTo(p); }
     const MotionRates& Rates() const { return view_.Rates(); }
 
     plat::ScopedBackend backend_;

@@ -422,4 +422,31 @@ TEST_F(InventoryTest, RefreshWithoutAPanelOrLibraryDrawsNothingAndDoesNotFail) {
     EXPECT_EQ(inventory.SlotItem(0), 5);
 }
 
+// Item ids come from the saved list: only 0-999 name a picture, so that an id of four digits
+// never reads another member of inv.ls.
+TEST_F(InventoryTest, OnlyIdsOfThreeDigitsNameAPicture) {
+    const struct {
+        int item;
+        const char* name;
+    } cases[] = {{0, "inv000.gif"}, {7, "inv007.gif"}, {999, "inv999.gif"},
+                 {1000, ""},        {-1, ""},          {65535, ""}};
+    for (const auto& c : cases) {
+        char name[Inventory::kPictureNameSize];
+        EXPECT_EQ(Inventory::PictureName(c.item, name), c.name[0] != '\0') << c.item;
+        EXPECT_STREQ(name, c.name) << c.item;
+    }
+    std::vector<testkit::LibraryMember> members;
+    members.emplace_back("INV1000.GIF", ItemGif());
+    members.emplace_back(MemberName(6), ItemGif());
+    ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("INV.LS"), members));
+    SetList({6, 1000});
+    Inventory inventory;
+    inventory.AttachPanel(nullptr, &drawing_, &background_);
+    inventory.Refresh(0);
+    EXPECT_GE(inventory.CacheEntryOf(6), 0);
+    EXPECT_EQ(inventory.CacheEntryOf(1000), -1);
+    const Rect r = inventory.SlotRect(1);
+    EXPECT_NE(Pixel(r.left + 5, r.top + 5), kItemColour);
+}
+
 }  // namespace

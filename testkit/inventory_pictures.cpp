@@ -1,0 +1,204 @@
+#include "testkit/inventory_pictures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "testkit/gif_writer.h"
+#include "testkit/rgb_image.h"
+
+namespace testkit {
+
+namespace {
+
+constexpr uint32_t kSeeThrough = 0xFC00FC;
+constexpr uint32_t kPointerSeeThrough = 0xFF00FF;
+
+// Panel palette: 0 see-through, 1 black, 2 case, 3 edge light, 4 edge dark, 5 glass band,
+// 6 groove, 7 brass.
+const std::vector<uint32_t> kPanelPalette = {kSeeThrough, 0x000000, 0x3A3026, 0x8C7A5E,
+                                             0x1A140E,    0x24343A, 0x141010, 0xC8A050};
+
+std::string Text(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void Fill(IndexedImage& image, int x0, int y0, int x1, int y1, uint8_t index) {
+    for (int y = std::max(0, y0); y <= std::min(image.height - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(image.width - 1, x1); ++x)
+            image.Set(x, y, index);
+}
+
+// A sunken well: dark upper-left, light lower-right, black inside.
+void Well(IndexedImage& image, int x0, int y0, int x1, int y1, uint8_t inside) {
+    Fill(image, x0 - 2, y0 - 2, x1 + 2, y1 + 2, 4);
+    Fill(image, x0 - 1, y0 - 1, x1 + 2, y1 + 2, 3);
+    Fill(image, x0, y0, x1, y1, inside);
+}
+
+std::string Panel() {
+    constexpr int kW = 320, kH = 480, kBand = 108;
+    IndexedImage image(kW, kH, 2);
+    image.palette = kPanelPalette;
+    // The upper left is see-through down to the slanted edge of the glass band.
+    for (int y = 0; y < kBand; ++y) {
+        const int edge = 249 - y;
+        Fill(image, 0, y, edge - 1, y, 0);
+        Fill(image, edge, y, kW - 1, y, y < 3 ? 3 : 5);
+        Fill(image, edge, y, edge + 2, y, 3);
+    }
+    Fill(image, 0, kBand, kW - 1, kBand + 2, 3);
+    Fill(image, 0, kBand, 2, kH - 1, 3);
+    Fill(image, 0, kH - 3, kW - 1, kH - 1, 4);
+    Well(image, 11, 159, 33, 159 + 223 + 32, 6);  // the slider's groove
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 5; ++r) {
+            const int x = 48 + 64 * c, y = 128 + 64 * r;
+            Well(image, x, y, x + 55, y + 55, 1);
+        }
+    return Text(WriteGif(image));
+}
+
+enum class Glyph { kUp, kDown, kLock, kExpand };
+
+// Two frames stacked downwards: pressed (darker, shifted) above, released below.
+std::string Button(int w, int h, Glyph glyph) {
+    IndexedImage strip(w, 2 * h, 0);
+    strip.palette = {kSeeThrough, 0x5C4A34, 0x3A2C1E, 0xE8C878, 0x8C7A5E, 0x1A140E};
+    for (int frame = 0; frame < 2; ++frame) {
+        const int top = frame * h, shift = frame == 0 ? 1 : 0;
+        Fill(strip, 1, top + 1, w - 2, top + h - 2, frame == 0 ? 2 : 1);
+        Fill(strip, 1, top + h - 2, w - 2, top + h - 2, frame == 0 ? 4 : 5);
+        const int cx = w / 2 + shift, cy = top + h / 2 + shift;
+        for (int d = 0; d < 7; ++d) {
+            switch (glyph) {
+                case Glyph::kUp:
+                    Fill(strip, cx - d, cy - 4 + d, cx + d, cy - 4 + d, 3);
+                    break;
+                case Glyph::kDown:
+                    Fill(strip, cx - d, cy + 4 - d, cx + d, cy + 4 - d, 3);
+                    break;
+                case Glyph::kExpand:
+                    Fill(strip, cx - 3 + d, cy - d, cx - 3 + d, cy + d, 3);
+                    break;
+                case Glyph::kLock:
+                    break;
+            }
+        }
+        if (glyph == Glyph::kLock) {
+            Fill(strip, cx - 5, cy - 1, cx + 5, cy + 6, 3);
+            Fill(strip, cx - 3, cy - 6, cx - 2, cy - 1, 3);
+            Fill(strip, cx + 2, cy - 6, cx + 3, cy - 1, 3);
+            Fill(strip, cx - 3, cy - 7, cx + 3, cy - 6, 3);
+        }
+    }
+    return Text(WriteGif(strip));
+}
+
+std::string Thumb() {
+    IndexedImage image(23, 33, 1);
+    image.palette = {kSeeThrough, 0xB0A080, 0xE8DCC0, 0x504430};
+    Fill(image, 0, 0, 22, 0, 2);
+    Fill(image, 0, 0, 0, 32, 2);
+    Fill(image, 0, 32, 22, 32, 3);
+    Fill(image, 22, 0, 22, 32, 3);
+    for (int y = 10; y <= 22; y += 4)
+        Fill(image, 5, y, 17, y, 3);
+    return Text(WriteGif(image));
+}
+
+// A lens with a brass rim and a handle to the lower right; the hot spot is the lens's centre.
+std::string Glass() {
+    IndexedImage image(25, 25, 0);
+    image.palette = {kPointerSeeThrough, 0xC8A050, 0x9CC8E0, 0x3A2C1E};
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 25; ++x) {
+            const int d2 = (x - 10) * (x - 10) + (y - 10) * (y - 10);
+            if (d2 <= 49) image.Set(x, y, 2);
+            if (d2 > 49 && d2 <= 81) image.Set(x, y, 1);
+        }
+    for (int k = 0; k < 7; ++k)
+        Fill(image, 16 + k, 16 + k, 17 + k, 17 + k, 3);
+    return Text(WriteGif(image));
+}
+
+std::string Frame() {
+    IndexedImage image(60, 60, 1);
+    image.palette = {kSeeThrough, 0xC8A050};
+    Fill(image, 2, 2, 57, 57, 0);
+    return Text(WriteGif(image));
+}
+
+// Digits of three by five pixels.
+constexpr const char* kDigits[10] = {
+    "111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+    "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111"};
+
+// The item's token, 'size' pixels square, on 'ground' (0 see-through).
+IndexedImage Token(int item, int size, uint32_t ground) {
+    const int kSize = size;
+    IndexedImage image(kSize, kSize, 0);
+    // Each item its own hue.
+    const uint32_t hue = 0x304060u + static_cast<uint32_t>((item * 0x2B1F37) & 0x7F7F7F);
+    image.palette = {ground, hue, 0x101010, 0xF0F0F0};
+    const int c = kSize / 2 - 1, outer = kSize * 24 / 56, inner = kSize * 22 / 56;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int d2 = (x - c) * (x - c) + (y - c) * (y - c);
+            if (d2 <= outer * outer) image.Set(x, y, d2 >= inner * inner ? 2 : 1);
+        }
+    char number[8];
+    std::snprintf(number, sizeof number, "%d", item);
+    const int len = static_cast<int>(std::char_traits<char>::length(number));
+    const int kScale = 3 * kSize / 56;
+    int x0 = kSize / 2 - (len * 4 * kScale - kScale) / 2;
+    const int y0 = kSize / 2 - 5 * kScale / 2;
+    for (int i = 0; i < len; ++i, x0 += 4 * kScale) {
+        const char* g = kDigits[number[i] - '0'];
+        for (int gy = 0; gy < 5; ++gy)
+            for (int gx = 0; gx < 3; ++gx)
+                if (g[gy * 3 + gx] == '1')
+                    Fill(image, x0 + gx * kScale, y0 + gy * kScale, x0 + gx * kScale + kScale - 1,
+                         y0 + gy * kScale + kScale - 1, 3);
+    }
+    return image;
+}
+
+std::string Item(int item) {
+    return Text(WriteGif(Token(item, 56, kSeeThrough)));
+}
+
+}  // namespace
+
+std::vector<LibraryMember> InventoryPanelPictures() {
+    return {{"inv.gif", Panel()},
+            {"invup.gif", Button(21, 40, Glyph::kUp)},
+            {"invdn.gif", Button(22, 50, Glyph::kDown)},
+            {"invlock.gif", Button(22, 26, Glyph::kLock)},
+            {"invexp.gif", Button(22, 27, Glyph::kExpand)},
+            {"invslide.gif", Thumb()},
+            {"InvGlass.gif", Glass()},
+            {"invframe.gif", Frame()}};
+}
+
+std::vector<LibraryMember> InventoryItemPictures(std::span<const int> items) {
+    std::vector<LibraryMember> out;
+    for (const int item : items) {
+        char name[16];
+        std::snprintf(name, sizeof name, "inv%03d.gif", item);
+        out.push_back({name, Item(item)});
+    }
+    return out;
+}
+
+std::string InventoryExamPicture(int item) {
+    const IndexedImage token = Token(item, 336, 0x202430);
+    IndexedImage image(640, 480, 0);
+    image.palette = token.palette;
+    for (int y = 0; y < token.height; ++y)
+        for (int x = 0; x < token.width; ++x)
+            image.Set(152 + x, 72 + y, token.At(x, y));
+    return Text(WriteGif(image));
+}
+
+}  // namespace testkit

@@ -693,8 +693,8 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
     AddSheet(out, {"brick08.gif", 66, 54, 2, 0x805830});       // Exit
     AddSheet(out, {"cbrickb.gif", 480, 300, 1, 0x605040});     // the wall's frame
     AddSheet(out, {"templ01.gif", 160, 240, 1, 0xE8E0C8});     // the name list
-    AddSheet(out, {"chess230.gif", 90, 3 * 24, 3, 0x606060});  // move buttons, three states
-    AddSheet(out, {"chess231.gif", 90, 3 * 24, 3, 0x707070});
+    AddSheet(out, {"chess230.gif", 42, 3 * 19, 3, 0x606060});  // move buttons, three states
+    AddSheet(out, {"chess231.gif", 43, 3 * 19, 3, 0x707070});
     AddSeries(out, "atm%02d.gif", 8, 8, 12, 3 * 12, 3, 0x20C020);  // slot lights, three states
     out.emplace_back("circuit.dat", WriteCircuitBoard());
     std::vector<std::vector<std::pair<uint8_t, uint8_t>>> shapes;

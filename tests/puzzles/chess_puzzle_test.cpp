@@ -98,6 +98,13 @@ TEST_F(ChessPuzzleTest, OpeningStandsThePiecesOnTheirSquaresAndOffersTheFirstCho
             EXPECT_EQ(d.PlayButton(k), offered ? 1 : 0) << k;
         }
         EXPECT_EQ(d.Text(400), "KQRBNP");
+        // Perspective pieces are drawn smaller the farther back they stand.
+        for (int i = 0; i < d.PieceCount(); ++i) {
+            const int bottom = d.Piece(i).rect.bottom;
+            EXPECT_EQ(d.Piece(i).scale, i < 23 ? 100 : ChessPerspectiveScale(bottom)) << i;
+        }
+        EXPECT_EQ(d.Piece(23 + 2).scale, 75);    // the far row
+        EXPECT_EQ(d.Piece(23 + 13).scale, 100);  // the near row
         d.OnKeyDown(plat::VK_ESCAPE);
     });
     Launch();
@@ -180,6 +187,7 @@ TEST_F(ChessPuzzleTest, AMatingAnswerEndsTheScreenUnsolvedAfterFiveSeconds) {
         Preview(d, kCheckRow);
         Play(d, kCheckRow);
         EXPECT_EQ(std::ranges::count(host_.waits, std::make_pair(1000, 1)), 1);
+        EXPECT_EQ(Pixel(d.Left() + 31, d.Top() + 411), Value(0x181818));  // the result box
         std::vector<int> after = StartSquares();
         after[14] = 12;  // the rook takes the man on 12 on both boards
         after[14 + 23] = 12 + 64;

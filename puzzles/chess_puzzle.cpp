@@ -15,6 +15,7 @@
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "puzzles/puzzle_dlg.h"
+#include "puzzles/puzzle_shared.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
 #include "windows/win_man.h"
@@ -70,15 +71,6 @@ constexpr ScaleStep kPerspectiveScale[] = {{272, 100}, {248, 95}, {226, 90}, {20
 
 bool Inside(const Rect& r, int x, int y) {
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-}
-
-void CopyOpaque(Canvas* to, Canvas* from, const Rect& r) {
-    if (to == nullptr || from == nullptr) return;
-    const int ink = to->SetInk(InkCopy, -1);
-    const int skip = to->SetKeySkip(0);
-    (void)to->BlitPart(r.left, r.top, from, r.left, r.top, r.right, r.bottom);
-    to->SetKeySkip(skip);
-    to->SetInk(ink, -1);
 }
 
 }  // namespace
@@ -245,7 +237,8 @@ void ChessPuzzle::ClearLabels() {
     for (int k = 0; k < kChessRows; ++k) {
         const int y = kChessRowY[static_cast<size_t>(k)];
         for (Canvas* c : {background_.get(), work_.get()})
-            FillPuzzleRect(c, kLabelClearLeft, y, kLabelClearRight, y + kLabelClearHeight, 0);
+            if (c != nullptr)
+                FillPuzzleRect(c, kLabelClearLeft, y, kLabelClearRight, y + kLabelClearHeight, 0);
     }
 }
 
@@ -292,12 +285,13 @@ void ChessPuzzle::ShowMoveChoices(bool show) {
 }
 
 void ChessPuzzle::ShowResult(int result, bool afterReply) {
+    if (background_ == nullptr) return;
     FillPuzzleRect(background_.get(), kStatusBox.left, kStatusBox.top, kStatusBox.right,
                    kStatusBox.bottom, kStatusFill);
     const std::string& text = Text(result == kChessCheck  ? kCheckText
                                    : result == kChessMate ? kMateText
                                                           : 0);
-    if (!text.empty() && resultFont_ != nullptr && background_ != nullptr) {
+    if (!text.empty() && resultFont_ != nullptr) {
         Canvas* c = background_.get();
         AAFont* const savedFont = c->aaFont;
         const uint32_t savedColour = c->color;
@@ -310,7 +304,7 @@ void ChessPuzzle::ShowResult(int result, bool afterReply) {
         c->color = savedColour;
         c->aaFont = savedFont;
     }
-    CopyOpaque(work_.get(), background_.get(), kStatusBox);
+    CopyPuzzleRect(work_.get(), background_.get(), kStatusBox);
     CopyToScreen(kStatusBox);
 }
 

@@ -36,15 +36,6 @@ constexpr int kFlashMs = 500;
 constexpr int kRestartTenths = 300;
 constexpr int kLiftAside = 1000;
 
-void CopyOpaque(Canvas* to, Canvas* from, const Rect& r) {
-    if (to == nullptr || from == nullptr) return;
-    const int ink = to->SetInk(InkCopy, -1);
-    const int skip = to->SetKeySkip(0);
-    (void)to->BlitPart(r.left, r.top, from, r.left, r.top, r.right, r.bottom);
-    to->SetKeySkip(skip);
-    to->SetInk(ink, -1);
-}
-
 bool AlarmOn() {
     return gGameState.GetByteVar(kCircuitAlarmVar) != 0;
 }
@@ -189,7 +180,7 @@ void CircuitPuzzle::Refresh() {
     RebuildLinks();
     (void)IsSolved();
     if (shown_ == 0 && count_ == 0) return;
-    CopyOpaque(work_.get(), background_.get(), kCircuitBoardRect);
+    CopyPuzzleRect(work_.get(), background_.get(), kCircuitBoardRect);
     DrawPaths(work_.get(), 0, 0);
     shown_ = count_;
     for (int i : stack_)
@@ -204,7 +195,7 @@ void CircuitPuzzle::GrabPiece(JigsawPiece& piece, int x, int y) {
     }
     PushFront(piece);
     RestoreBackground(piece);
-    CopyOpaque(work_.get(), background_.get(), kCircuitBoardRect);
+    CopyPuzzleRect(work_.get(), background_.get(), kCircuitBoardRect);
     // Traced as if the piece were gone: a route through it vanishes as it is lifted.
     piece.rect = MoveRect(piece.rect, kLiftAside, 0);
     RebuildLinks();

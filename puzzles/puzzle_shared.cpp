@@ -56,6 +56,15 @@ void FillPuzzleRect(Canvas* canvas, int left, int top, int right, int bottom, ui
     canvas->fillFlag = fill;
 }
 
+void CopyPuzzleRect(Canvas* to, Canvas* from, const Rect& r) {
+    if (to == nullptr || from == nullptr) return;
+    const int ink = to->SetInk(InkCopy, -1);
+    const int skip = to->SetKeySkip(0);
+    (void)to->BlitPart(r.left, r.top, from, r.left, r.top, r.right, r.bottom);
+    to->SetKeySkip(skip);
+    to->SetInk(ink, -1);
+}
+
 Color24 PuzzleRgb(const uint8_t c[3]) {
     Color24 colour;
     colour.red = c[0];

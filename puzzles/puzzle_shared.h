@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/sound_source.h"
+#include "graphics/rect.h"
 #include "windows/window.h"
 
 class Canvas;
@@ -25,6 +26,8 @@ Canvas* PuzzleScreen();
 MouseMan* PuzzleMouse();
 // A filled rectangle of one colour, copied whatever the canvas's ink; its fill flag is kept.
 void FillPuzzleRect(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb);
+// The rectangle of 'from' copied to the same place on 'to', key colour and all.
+void CopyPuzzleRect(Canvas* to, Canvas* from, const Rect& r);
 Color24 PuzzleRgb(const uint8_t c[3]);
 // Makes (252, 0, 252) the canvas's key colour and skips it when drawing.
 void PuzzleKeyOn(Canvas* canvas);

@@ -17,6 +17,7 @@
 #include "puzzles/briefcase_puzzle.h"
 #include "puzzles/cell_door_puzzle.h"
 #include "puzzles/chess_jigsaw.h"
+#include "puzzles/chess_puzzle.h"
 #include "puzzles/circuit_puzzle.h"
 #include "puzzles/clock_puzzle.h"
 #include "puzzles/comp_terminal_dlg.h"
@@ -134,6 +135,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return CompTerminalDlg::Run;
     } else if constexpr (Row == 22) {
         return KeypadPuzzle::Run;
+    } else if constexpr (Row == 24) {
+        return ChessPuzzle::Run;
     } else if constexpr (Row == 25) {
         return CredoPuzzle::Run;
     } else if constexpr (Row == 26) {

@@ -1,5 +1,6 @@
 #include "testkit/puzzle_data.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -350,11 +351,135 @@ std::string WriteKeyShapes(const std::vector<std::vector<std::pair<uint8_t, uint
 
 std::string WriteChessMoveTree() {
     ByteWriter w;
-    w.U8(0);        // not used
-    w.U16(0x0001);  // move 0 offered
-    w.U16(5);       // its outcome record
-    w.U8(2);        // checkmate
+    w.U8(0);        // 0: not used
+    w.U16(0x000B);  // 1: moves 0, 1 and 3
+    w.U16(9);       // 3: move 0
+    w.U16(10);      // 5: move 1
+    w.U16(23);      // 7: move 3
+    w.U8(2);        // 9: checkmate
+    w.U8(1);        // 10: check,
+    w.U8(3);        // 11: reply 3,
+    w.U8(0);        // 12: quiet; the next choice follows
+    w.U16(0x0114);  // 13: moves 2 and 4, move 4 under label 8
+    w.U16(19);      // 15: move 2
+    w.U16(20);      // 17: move 4
+    w.U8(2);        // 19: checkmate
+    w.U8(0);        // 20: quiet,
+    w.U8(6);        // 21: reply 6,
+    w.U8(2);        // 22: checkmate
+    w.U8(0);        // 23: quiet,
+    w.U8(5);        // 24: reply 5,
+    w.U8(0);        // 25: quiet
+    w.U16(0x0080);  // 26: move 7
+    w.U16(30);      // 28
+    w.U8(2);        // 30: checkmate
     return Bytes(w.Take());
+}
+
+namespace {
+
+constexpr int kFlatLeft = 400, kFlatTop = 16, kFlatSide = 28;
+constexpr int kFlatPiece = 24;
+constexpr int kDeepCentre = 195, kDeepTop = 156, kDeepRowStep = 30;
+constexpr int kDeepPieceWidth = 28, kDeepPieceHeight = 40;
+
+int DeepSide(int row) {
+    return 26 + 3 * row;
+}
+
+// The squares' rectangles, inclusive: the flat board, then the perspective board.
+std::vector<std::array<int, 4>> ChessSquareRects() {
+    std::vector<std::array<int, 4>> squares;
+    for (int s = 0; s < 64; ++s) {
+        const int x = kFlatLeft + kFlatSide * (s % 8), y = kFlatTop + kFlatSide * (s / 8);
+        squares.push_back({x, y, x + kFlatSide - 1, y + kFlatSide - 1});
+    }
+    for (int s = 0; s < 64; ++s) {
+        const int row = s / 8, side = DeepSide(row);
+        const int x = kDeepCentre - 4 * side + side * (s % 8);
+        const int y = kDeepTop + kDeepRowStep * row;
+        squares.push_back({x, y, x + side - 1, y + kDeepRowStep - 1});
+    }
+    return squares;
+}
+
+// Both boards on a dark table, the light squares where row + column is even.
+IndexedImage ChessBoards() {
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0x203028, true);
+    const auto light = static_cast<uint8_t>(image.palette.size());
+    image.palette.push_back(0xD8C8A0);
+    image.palette.push_back(0x805838);
+    const std::vector<std::array<int, 4>> squares = ChessSquareRects();
+    for (size_t n = 0; n < squares.size(); ++n) {
+        const int s = static_cast<int>(n % 64);
+        const auto index = static_cast<uint8_t>(light + ((s / 8 + s % 8) % 2));
+        const auto& r = squares[n];
+        for (int y = r[1]; y <= r[3]; ++y)
+            for (int x = r[0]; x <= r[2]; ++x)
+                image.Set(x, y, index);
+    }
+    return image;
+}
+
+// A man on the key colour: a base, a body and a head; taller for the more valuable pieces.
+IndexedImage ChessMan(int kind, uint32_t colour) {
+    IndexedImage image(kDeepPieceWidth, kDeepPieceHeight, 0);
+    image.palette = {kPuzzleKeyColor, colour, 0x101010};
+    static constexpr int kHeights[6] = {40, 38, 30, 34, 32, 26};  // K Q R B N P
+    const int top = kDeepPieceHeight - kHeights[kind];
+    for (int y = top; y < kDeepPieceHeight; ++y)
+        for (int x = 0; x < kDeepPieceWidth; ++x) {
+            const int half = y >= kDeepPieceHeight - 6 ? 13 : y < top + 10 ? 6 : 8;
+            const int d = x - kDeepPieceWidth / 2;
+            if (d < -half || d >= half) continue;
+            const bool edge = d == -half || d == half - 1 || y == top || y == kDeepPieceHeight - 1;
+            image.Set(x, y, uint8_t{edge ? uint8_t{2} : uint8_t{1}});
+        }
+    return image;
+}
+
+void AddChessProblem(std::vector<LibraryMember>& out) {
+    out.emplace_back("chess2.gif", PuzzleGif(ChessBoards()));
+    for (int n = 0; n < 24; ++n) {
+        const uint32_t colour = (n % 12) < 6 ? 0x9C4830 : 0xE8DCB8;
+        if (n < 12) {
+            IndexedImage flat = PuzzlePicture(kFlatPiece, kFlatPiece, 1, colour);
+            flat.palette[1] = colour;
+            out.emplace_back(Name("chess2%02d.gif", n), PuzzleGif(flat));
+        } else {
+            out.emplace_back(Name("chess2%02d.gif", n), PuzzleGif(ChessMan(n % 6, colour)));
+        }
+    }
+    const std::vector<std::pair<int16_t, int16_t>> anchors = ChessSquareAnchors();
+    std::vector<PiecePlacement> starts;
+    for (int board = 0; board < 2; ++board)
+        for (int i = 0; i < 23; ++i) {
+            const auto& [x, y] = anchors[static_cast<size_t>(64 * board + kChessStartSquares[i])];
+            const int w = board == 0 ? kFlatPiece : kDeepPieceWidth;
+            const int h = board == 0 ? kFlatPiece : kDeepPieceHeight;
+            PiecePlacement p;
+            p.left = static_cast<int16_t>(x - w / 2);
+            p.top = static_cast<int16_t>(y - h + 1);
+            p.z = static_cast<uint8_t>(23 * board + i);
+            starts.push_back(p);
+        }
+    out.emplace_back("chess2.set", WritePieceStarts(starts));
+    out.emplace_back("chess2.end", WriteTargets(anchors));
+}
+
+}  // namespace
+
+std::vector<std::pair<int16_t, int16_t>> ChessSquareAnchors() {
+    std::vector<std::pair<int16_t, int16_t>> anchors;
+    const std::vector<std::array<int, 4>> squares = ChessSquareRects();
+    for (size_t n = 0; n < squares.size(); ++n) {
+        const auto& r = squares[n];
+        const int down = n < 64 ? kFlatSide - 3 : (r[3] - r[1]) * 4 / 5;
+        anchors.emplace_back(static_cast<int16_t>((r[0] + r[2] + 1) / 2),
+                             static_cast<int16_t>(r[1] + down));
+    }
+    return anchors;
 }
 
 std::string WriteMazeMap(const std::function<int(int x, int y)>& code) {
@@ -509,7 +634,6 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         {"atm", "atm%02d.gif", 8, 8, 8, 0x4A4A4A},
         {"magkey", "magkey%02d.gif", 1, 1, 1, 0x905820},
         {"chess", "chess%02d.gif", 6, 6, 64, 0xBEBEBE},  // the board's squares
-        {"chess2", "chess2%02d.gif", 24, 46, 64, 0x9E9E9E},
     };
     std::vector<LibraryMember> out;
     for (const Row& row : rows) {
@@ -521,6 +645,7 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         out.emplace_back(stem + ".end",
                          WriteTargets(GridTargets(row.targets, 8, 200, 120, kPuzzlePieceSide)));
     }
+    AddChessProblem(out);
     // The brick wall: bricks of whole cells, targets on every cell of the grid.
     AddBackground(out, "cbrick.gif", 0x283828);
     std::vector<PiecePlacement> brickStarts;
@@ -603,8 +728,8 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
     AddSheet(out, {"brick08.gif", 66, 54, 2, 0x805830});       // Exit
     AddSheet(out, {"cbrickb.gif", 480, 300, 1, 0x605040});     // the wall's frame
     AddSheet(out, {"templ01.gif", 160, 240, 1, 0xE8E0C8});     // the name list
-    AddSheet(out, {"chess230.gif", 90, 3 * 24, 3, 0x606060});  // move buttons, three states
-    AddSheet(out, {"chess231.gif", 90, 3 * 24, 3, 0x707070});
+    AddSheet(out, {"chess230.gif", 42, 3 * 19, 3, 0x606060});  // move buttons, three states
+    AddSheet(out, {"chess231.gif", 43, 3 * 19, 3, 0x707070});
     for (int n = 8; n < 16; ++n)  // slot lights, three states
         AddSheet(out, {Name("atm%02d.gif", n).c_str(), kAtmLightSide, 3 * kAtmLightSide, 3,
                        kAtmLightColor});

@@ -74,8 +74,17 @@ std::vector<std::pair<int16_t, int16_t>> GridTargets(int n, int columns, int x0,
 std::string WriteCircuitBoard();
 // The magnetic key shapes: a count, the offsets, then each shape's points (bytes) ending in 0xFF.
 std::string WriteKeyShapes(const std::vector<std::vector<std::pair<uint8_t, uint8_t>>>& shapes);
-// A chess move tree whose first choice offers move 0, which mates.
+// A chess move tree. The first choice offers moves 0 (mates), 1 (check; the answer, reply 3,
+// leads to a choice of move 2, which mates, and move 4 under the ninth label, whose answer
+// (reply 6) mates) and 3 (quiet; after reply 5 only move 7, which mates).
 std::string WriteChessMoveTree();
+// The chess problem's boards: the flat board's squares (0-63) are 28 pixels wide from (400, 16),
+// the perspective board's (64-127) grow nearer the viewer; the anchor of a square is where a
+// piece's bottom-edge centre stands. Flat pieces are 24 x 24, perspective ones 28 x 40. Piece i
+// of each board starts on square kChessStartSquares[i] of it.
+inline constexpr int kChessStartSquares[23] = {12, 6,  0,  15, 9,  14, 22, 17, 8,  23, 19, 20,
+                                               27, 56, 60, 62, 48, 49, 50, 42, 57, 58, 52};
+std::vector<std::pair<int16_t, int16_t>> ChessSquareAnchors();
 // A maze map: 640 x 480 codes of 3 bits, eight codes in each three bytes, little-endian.
 std::string WriteMazeMap(const std::function<int(int x, int y)>& code);
 // A short tone as a RIFF/WAVE member.

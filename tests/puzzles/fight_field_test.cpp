@@ -140,7 +140,7 @@ TEST_F(FightFieldTest, NoThirdEnemyAndNoneWhileAStandingOneIsInTheEdgeZone) {
         bool spawns;
     };
     const Case cases[] = {
-        {{600}, false, false},      {{553}, false, false}, {{552}, false, true},
+        {{600}, false, false},      {{561}, false, false}, {{560}, false, true},
         {{300, 200}, false, false}, {{600}, true, true},
     };
     for (const Case& c : cases) {

@@ -116,7 +116,8 @@ TEST_F(FightGameTest, KeysSteerTheHeroAndBoundKeysCountOnlyWhenNotListed) {
     With([](FightGame& g) {
         Play(g);
         Fighter& hero = *g.Field().Hero();
-        g.OnKeyDown(plat::VK_SPACE);
+        EXPECT_EQ(pgWinMan->InFocus(), &g);
+        pgWinMan->DispatchMessageA(plat::WM_KEYDOWN, plat::VK_SPACE, 0);
         EXPECT_EQ(hero.ammunition, 399);
         EXPECT_EQ(hero.state, kFighterStanding);
         g.OnKeyDown(plat::VK_RIGHT);

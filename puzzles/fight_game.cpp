@@ -109,7 +109,8 @@ FightGame::FightGame(FightField::Random random)
 FightGame::~FightGame() {
     if (pgWinMan != nullptr) {
         pgWinMan->KillTimer(this, -1);
-        pgWinMan->ReleaseFocusCapture(this);
+        // Still holding the input (the modal loop did not end normally): let go of it.
+        if (pgWinMan->FocusCapture() == this) pgWinMan->ReleaseFocusCapture(this);
     }
     if (pointerHidden_) {
         if (MouseMan* mouse = Mouse()) mouse->ShowMouse();

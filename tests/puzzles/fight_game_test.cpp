@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_puzzle_sound.h"
 #include "graphics/canvas.h"
 #include "platform/messages.h"
@@ -100,10 +102,18 @@ TEST_F(FightGameTest, TheEndOfTheTitleTuneStartsPlayAndWithoutATuneTheTitleWaits
         g.OnTimer(kFightTitleTimer);
         EXPECT_FALSE(g.TitleShowing());
         EXPECT_EQ(sound.freedAll, 1);
+        // The hero's shot plays effect 1 on the channel the sound manager gives.
+        g.OnKeyDown(plat::VK_SPACE);
+        EXPECT_EQ(sound.played.back(), 5);
+        EXPECT_NE(g.ChannelMask() & (1u << 5), 0u);
         g.EndDialog(0);
     });
     Launch();
     EXPECT_EQ(Outcome(), 0);
+    // Closing frees the channels the screen started, the tune's and the effect's.
+    EXPECT_NE(std::find(sound.freed.begin(), sound.freed.end(), 5), sound.freed.end());
+    EXPECT_NE(std::find(sound.freed.begin(), sound.freed.end(), sound.narrationChannel),
+              sound.freed.end());
 }
 
 TEST_F(FightGameTest, KeysSteerTheHeroAndBoundKeysCountOnlyWhenNotListed) {
@@ -185,7 +195,9 @@ TEST_F(FightGameTest, TheStrengthBarEndsByItsFormulaAndOnlyShrinks) {
             const int end = (640 - sx) * value / 50 + sx - 1;
             EXPECT_EQ(g.BarEnd(), end) << strength;
             EXPECT_NE(work->GetPixel(end + 1, kFightStrengthY + 5), red);
-            if (end - 1 >= sx) EXPECT_EQ(work->GetPixel(end - 1, kFightStrengthY + 5), red);
+            if (end - 1 >= sx) {
+                EXPECT_EQ(work->GetPixel(end - 1, kFightStrengthY + 5), red);
+            }
             // The screen shows the same.
             EXPECT_EQ(pgWinMan->Screen()->GetPixel(g.Left() + end + 1, g.Top() + kFightStrengthY),
                       work->GetPixel(end + 1, kFightStrengthY));

@@ -39,6 +39,10 @@ void PuzzleSoundPort::Free(int channel) {
     if (pgSound3D != nullptr) pgSound3D->Free(channel);
 }
 
+void PuzzleSoundPort::FreeAll() {
+    if (pgSound3D != nullptr) pgSound3D->FreeAll();
+}
+
 PuzzleSoundPort& PuzzleSound() {
     return gInstalled != nullptr ? *gInstalled : gProgramPort;
 }

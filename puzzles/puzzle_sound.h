@@ -26,6 +26,8 @@ public:
     virtual void Play(int channel);
     virtual int GetState(int channel);
     virtual void Free(int channel);
+    // Every channel of the sound manager, not only the screen's.
+    virtual void FreeAll();
 };
 
 // The port in force: the installed one, else the program's.

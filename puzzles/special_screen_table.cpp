@@ -23,6 +23,7 @@
 #include "puzzles/comp_terminal_dlg.h"
 #include "puzzles/credo_puzzle.h"
 #include "puzzles/domino_puzzle.h"
+#include "puzzles/fight_game.h"
 #include "puzzles/gear_puzzle.h"
 #include "puzzles/jigsaw_dlg.h"
 #include "puzzles/keyg_puzzle.h"
@@ -127,6 +128,8 @@ constexpr SpecialScreenLauncher RowLauncher() {
         return BrickPuzzle::Run;
     } else if constexpr (Row == 17) {
         return CellDoorPuzzle::Run;
+    } else if constexpr (Row == 18) {
+        return FightGame::Run;
     } else if constexpr (Row == 19) {
         return LetterKeyPuzzle::Run;
     } else if constexpr (Row == 20) {

@@ -1,5 +1,6 @@
 #include "testkit/puzzle_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -84,6 +85,67 @@ void AddSounds(std::vector<LibraryMember>& out, const char* format, int count) {
     for (int n = 0; n < count; ++n)
         out.emplace_back(Name(format, n), PuzzleSound(n + 1));
 }
+
+// ---- the fight game's figures ----
+
+// Palette of the figures: 0 key, 1 black (pixel value 0), 2 the side's colour, 3 skin, 4 the gun,
+// 5 the legs.
+IndexedImage FighterCanvas(int width, int height, int side) {
+    IndexedImage image(width, height, 0);
+    image.palette = {kPuzzleKeyColor, 0x000000, side == 0 ? 0x3060C0u : 0xA03020u,
+                     0xE0B090,        0x505050, 0x302820};
+    return image;
+}
+
+void FillBlock(IndexedImage& image, int left, int top, int right, int bottom, uint8_t index) {
+    for (int y = std::max(top, 0); y <= std::min(bottom, image.height - 1); ++y)
+        for (int x = std::max(left, 0); x <= std::min(right, image.width - 1); ++x)
+            image.Set(x, y, index);
+}
+
+// One upright frame at 'left': head, body with the black chest band, the gun on the side the
+// figure faces, the legs apart by 'stride'.
+void UprightFigure(IndexedImage& image, int left, int width, int height, int side, int stride) {
+    const int c = left + width / 2;
+    const int body = height * 58 / 100;
+    FillBlock(image, c - 6, 0, c + 5, 11, 3);
+    FillBlock(image, c - 10, 12, c + 9, body, 2);
+    FillBlock(image, c - 10, kFighterChestBand, c + 9, kFighterChestBand + 1, 1);
+    if (side == 0)
+        FillBlock(image, c + 10, 20, left + width - 1, 23, 4);
+    else
+        FillBlock(image, left, 20, c - 11, 23, 4);
+    FillBlock(image, c - 8 - stride, body + 1, c - 3 - stride, height - 1, 5);
+    FillBlock(image, c + 2 + stride, body + 1, c + 7 + stride, height - 1, 5);
+}
+
+}  // namespace
+
+IndexedImage FighterStrip(int side, int state) {
+    const FighterStripSize size = kFighterStripSizes[side][state];
+    IndexedImage image = FighterCanvas(size.columns * size.width, size.height, side);
+    for (int f = 0; f < size.columns; ++f) {
+        const int left = f * size.width;
+        if (state <= 1) {
+            UprightFigure(image, left, size.width, size.height, side, state == 0 ? 4 * f : 6);
+        } else if (state == 2) {
+            // Leaning back, further in each frame.
+            const int back = side == 0 ? -1 : 1;
+            for (int y = 0; y < size.height; ++y) {
+                const int c = left + size.width / 2 + back * (size.height - y) * (f + 1) / 4;
+                FillBlock(image, c - 8, y, c + 7, y, y < 12 ? 3 : 2);
+            }
+        } else {
+            // Lying, the head towards the way the figure fell.
+            FillBlock(image, left + 14, 8, left + size.width - 15, size.height - 1, 2);
+            const int head = side == 0 ? left + 2 : left + size.width - 13;
+            FillBlock(image, head, 10, head + 10, size.height - 3, 3);
+        }
+    }
+    return image;
+}
+
+namespace {
 
 // ---- the gear puzzle's pictures ----
 
@@ -602,7 +664,8 @@ std::vector<LibraryMember> SpecialLibraryMembers() {
     }
     AddSheet(out, {"plate03.gif", 142, 38, 2, 0xC45C04});  // Set Time
     AddSheet(out, {"plate04.gif", 66, 54, 2, 0xA04804});   // Exit
-    AddSeries(out, "mean%02d.gif", 0, 8, 64, 4 * 64, 4, 0x6080A0);
+    for (int n = 0; n < 8; ++n)
+        out.emplace_back(Name("mean%02d.gif", n), PuzzleGif(FighterStrip(n / 4, n % 4)));
     AddSounds(out, "brief%02d.wv", 1);
     AddSounds(out, "gear%02d.wv", 1);
     AddSounds(out, "mean%02d.wv", 2);

@@ -110,6 +110,21 @@ inline constexpr int kCellDoorRestTop[3] = {80, 200, 320};
 inline constexpr int kCellDoorTrackTop = 63;
 inline constexpr int kCellDoorTrackBottom = 423;
 
+// The fight game's strips "mean00-07.gif" (hero states 0-3, enemy states 0-3): each state's
+// frames side by side on the key colour, a figure in its side's colour per frame. Every upright
+// frame has a black band (pixel value 0) two rows high across the chest at this row.
+struct FighterStripSize {
+    int columns;
+    int width;  // of one frame
+    int height;
+};
+inline constexpr FighterStripSize kFighterStripSizes[2][4] = {
+    {{3, 48, 96}, {1, 48, 64}, {1, 56, 56}, {1, 96, 24}},
+    {{3, 48, 96}, {1, 48, 64}, {2, 56, 56}, {1, 96, 24}},
+};
+inline constexpr int kFighterChestBand = 30;
+IndexedImage FighterStrip(int side, int state);
+
 std::vector<LibraryMember> PuzzleLibraryMembers();   // "puzzle.ls"
 std::vector<LibraryMember> SpecialLibraryMembers();  // "special.ls"
 std::vector<LibraryMember> JigsawLibraryMembers();   // "jigsaw.ls"

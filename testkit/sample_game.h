@@ -41,15 +41,15 @@ inline constexpr int kSampleStudyRoom = 30;
 inline constexpr int kSampleStudyRoomSetUpVar = 222;
 // Rooms that open one special screen (row, first argument) from their set-up entry, over the
 // box room's world: the brain maze (room 13), the computer terminal with its password (room 21,
-// "falcon"), the verse puzzle with its clue area (room 26), the cash machine (room 11) and the
-// chess problem (room 24).
+// "falcon"), the verse puzzle with its clue area (room 26), the cash machine (room 11), the
+// chess problem (room 24) and the fight game (room 18).
 struct SampleScreenRoom {
     int room;
     int row;
     int a;
 };
 inline constexpr SampleScreenRoom kSampleScreenRooms[] = {
-    {13, 13, 0}, {21, 21, 0}, {26, 26, 1}, {11, 11, 0}, {24, 24, 0}};
+    {13, 13, 0}, {21, 21, 0}, {26, 26, 1}, {11, 11, 0}, {24, 24, 0}, {18, 18, 0}};
 // Room 23: the box room's world with the piece puzzles opened one after the other by its set-up
 // entry (the domino square, the larger passcard, the name grille, the eight-brick board, the
 // chess squares); the entry then sets byte variable 224.

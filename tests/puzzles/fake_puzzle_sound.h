@@ -39,6 +39,8 @@ public:
         return kChannelPlaying;
     }
     void Free(int c) override { freed.push_back(c); }
+    int freedAll = 0;
+    void FreeAll() override { ++freedAll; }
 };
 
 }  // namespace puzzle_test

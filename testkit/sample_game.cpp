@@ -224,18 +224,21 @@ std::string InterfaceFont() {
     return Text(WriteAaFont(font));
 }
 
-// The handwriting: the program's font leaning to the right, each advance wider by the third of
-// the line height that the notebook takes off again.
+// The handwriting: the program's font leaning to the right, below seven empty rows (a label
+// drawn above a picture's top edge still shows), each advance wider by the third of the line
+// height that the notebook takes off again.
 std::string HandwritingFont() {
     ProgramFont bitmap;
     if (!ReadProgramFont(bitmap)) return {};
+    constexpr int kAbove = 7;
+    const int height = kAbove + bitmap.height;
     AaFontGlyphs font;
-    font.SetLineHeight(bitmap.height);
-    const int narrowing = bitmap.height / 3;
+    font.SetLineHeight(height);
+    const int narrowing = height / 3;
     const int lean = bitmap.height / 3;
     for (int c = 1; c < 256; ++c) {
         if (bitmap.widths[c] == 0) continue;
-        std::vector<std::string> art;
+        std::vector<std::string> art(kAbove);
         for (int y = 0; y < bitmap.height; ++y) {
             std::string row(static_cast<size_t>(lean * (bitmap.height - 1 - y) / bitmap.height),
                             '.');

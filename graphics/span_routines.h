@@ -294,20 +294,25 @@ struct InkState {
 // the run's divisor is a multiplication by its inverse in single precision, with half a step
 // added: numerators below 2^16 keep the error under a fortieth of the step to the next
 // multiple, so the truncated product is the exact quotient in any rounding mode.
+// Component i (0 red, 1 green, 2 blue) of that colour, from its part of the difference, in
+// place.
+template <int Kind>
+SPAN_INLINE uint32_t UnblendPart(int i, uint32_t part, const InkState<Kind>& st) {
+    constexpr Components c = ComponentsOf(Kind);
+    const int up = 8 - c.width[i];  // 3, 2 or 0
+    const uint32_t half = Kind == Dest555 ? 1792u : (128u << up);
+    const auto numerator = static_cast<int32_t>(part * (256u << up) + half);
+    const auto q = static_cast<uint32_t>(static_cast<float>(numerator) * st.inverse + st.halfStep);
+    return ((q > 255 ? 255 : q) >> up) << c.shift[i];
+}
+
 template <int Kind>
 SPAN_INLINE uint32_t Unblend(uint32_t d, uint32_t v, const InkState<Kind>& st) {
     constexpr Components c = ComponentsOf(Kind);
     const uint32_t rest = (d - MulComponents<Kind>(st.mulValue, v)) & c.packedMask;
     uint32_t out = 0;
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t part = (rest >> c.shift[i]) & ((1u << c.width[i]) - 1);
-        const int up = 8 - c.width[i];  // 3, 2 or 0
-        const uint32_t half = Kind == Dest555 ? 1792u : (128u << up);
-        const auto numerator = static_cast<int32_t>(part * (256u << up) + half);
-        const auto q =
-            static_cast<uint32_t>(static_cast<float>(numerator) * st.inverse + st.halfStep);
-        out |= ((q > 255 ? 255 : q) >> up) << c.shift[i];
-    }
+    for (int i = 0; i < 3; ++i)
+        out |= UnblendPart<Kind>(i, (rest >> c.shift[i]) & ((1u << c.width[i]) - 1), st);
     return out;
 }
 

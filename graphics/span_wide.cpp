@@ -106,6 +106,113 @@ __attribute__((target("avx2"), flatten)) void SpanAvx2(const SpanRoutine& routin
     Span<Kind, Src, Keyed, Mode>(routine, args);
 }
 
+// ScaleWord on 32 pixels: each component times the level (0-127) >> 7, green's high and low
+// three bits apart.
+template <int Kind>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i ScaleWords512(
+    __m512i level, __m512i w) {
+    constexpr int kRed = Kind == Dest555 ? 10 : 11;
+    constexpr short kGreenHigh = Kind == Dest555 ? 0x300 : 0x700;
+    const __m512i five = _mm512_set1_epi16(31), three = _mm512_set1_epi16(7);
+    const __m512i r = _mm512_srli_epi16(
+        _mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi16(w, kRed), five), level), 7);
+    const __m512i gh = _mm512_srli_epi16(
+        _mm512_mullo_epi16(_mm512_srli_epi16(_mm512_and_si512(w, _mm512_set1_epi16(kGreenHigh)), 5),
+                           level),
+        7);
+    const __m512i gl = _mm512_srli_epi16(
+        _mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi16(w, 5), three), level), 7);
+    const __m512i b = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(w, five), level), 7);
+    return _mm512_or_si512(
+        _mm512_or_si512(_mm512_slli_epi16(r, kRed), _mm512_slli_epi16(_mm512_add_epi16(gh, gl), 5)),
+        b);
+}
+
+// MulWord on 32 pixels: each component times p (0-255) >> 8.
+template <int Kind>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i MulWords512(__m512i p,
+                                                                                      __m512i w) {
+    constexpr int kRed = Kind == Dest555 ? 10 : 11;
+    constexpr short kGreen = Kind == Dest555 ? 31 : 63;
+    const __m512i five = _mm512_set1_epi16(31);
+    const __m512i r = _mm512_srli_epi16(
+        _mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi16(w, kRed), five), p), 8);
+    const __m512i g = _mm512_srli_epi16(
+        _mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi16(w, 5), _mm512_set1_epi16(kGreen)), p),
+        8);
+    const __m512i b = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(w, five), p), 8);
+    return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(r, kRed), _mm512_slli_epi16(g, 5)), b);
+}
+
+// Blend (mode 5) and unblend (mode 7) on 15/16 bits from the screen's own format, 32 pixels a
+// step in 16-bit lanes; the plain loop does short and stepped runs and each run's tail. The
+// unblend's quotients come from tables of every value of each component, made for the run by
+// the plain routine's own division, so the pixels are the plain loop's.
+template <int Kind, bool Keyed, int Mode>
+__attribute__((target("avx512f,avx512bw"))) void BlendWords512(const SpanRoutine& routine,
+                                                               SpanArgs& args) {
+    constexpr int kSrc = Kind == Dest565 ? Src565 : Src555;
+    const int32_t n = args.count > 0 ? args.count : 0;
+    if (n < 32 || args.stepWhole != 1 || args.stepFraction != 0) {
+        SpanAvx2<Kind, kSrc, Keyed, Mode>(routine, args);
+        return;
+    }
+    const SpanArgs a = args;
+    const InkState<Kind> st(a, Mode);
+    constexpr int kRed = Kind == Dest555 ? 10 : 11;
+    constexpr int kGreenValues = Kind == Dest555 ? 32 : 64;
+    const __m512i five = _mm512_set1_epi16(31);
+    const __m512i green = _mm512_set1_epi16(kGreenValues - 1);
+    const __m512i keyWords = _mm512_set1_epi16(static_cast<short>(a.keyColor & 0xFFFF));
+    const __m512i valueLevel = _mm512_set1_epi16(static_cast<short>(st.valueLevel));
+    const __m512i destLevel = _mm512_set1_epi16(static_cast<short>(st.destLevel));
+    const __m512i mulValue = _mm512_set1_epi16(static_cast<short>(st.mulValue));
+    alignas(64) uint16_t reds[32] = {}, greens[64] = {}, blues[32] = {};
+    if constexpr (Mode == InkUnblend) {
+        for (uint32_t part = 0; part < 32; ++part) {
+            reds[part] = static_cast<uint16_t>(UnblendPart<Kind>(0, part, st));
+            blues[part] = static_cast<uint16_t>(UnblendPart<Kind>(2, part, st));
+        }
+        for (uint32_t part = 0; part < kGreenValues; ++part)
+            greens[part] = static_cast<uint16_t>(UnblendPart<Kind>(1, part, st));
+    }
+    const __m512i redTable = _mm512_load_si512(reds);
+    const __m512i greenLow = _mm512_load_si512(greens);
+    const __m512i greenHigh = _mm512_load_si512(greens + 32);
+    const __m512i blueTable = _mm512_load_si512(blues);
+    const auto* src = reinterpret_cast<const uint16_t*>(a.src);
+    auto* dst = reinterpret_cast<uint16_t*>(a.dst);
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i v = _mm512_loadu_si512(src + i);
+        const __m512i d = _mm512_loadu_si512(dst + i);
+        __m512i out;
+        if constexpr (Mode == InkBlend) {
+            out = _mm512_add_epi16(ScaleWords512<Kind>(valueLevel, v),
+                                   ScaleWords512<Kind>(destLevel, d));
+        } else {
+            const __m512i rest = _mm512_sub_epi16(d, MulWords512<Kind>(mulValue, v));
+            const __m512i r = _mm512_and_si512(_mm512_srli_epi16(rest, kRed), five);
+            const __m512i g = _mm512_and_si512(_mm512_srli_epi16(rest, 5), green);
+            const __m512i b = _mm512_and_si512(rest, five);
+            out =
+                _mm512_or_si512(_mm512_or_si512(_mm512_permutexvar_epi16(r, redTable),
+                                                _mm512_permutex2var_epi16(greenLow, g, greenHigh)),
+                                _mm512_permutexvar_epi16(b, blueTable));
+        }
+        __mmask32 write = ~__mmask32{0};
+        if constexpr (Keyed) write = _mm512_cmpneq_epi16_mask(v, keyWords);
+        _mm512_mask_storeu_epi16(dst + i, write, out);
+    }
+    SpanArgs rest = a;
+    rest.count = n - i;
+    rest.src = a.src + static_cast<PixelAddr>(i) * 2;
+    rest.dst = a.dst + static_cast<PixelAddr>(i) * 2;
+    SpanAvx2<Kind, kSrc, Keyed, Mode>(routine, rest);
+    args.src = rest.src;
+    args.dst = rest.dst;
+}
+
 // Modes 5-14 from the sources a 16-bit screen draws from: none (a colour), 8-bit indices and
 // its own pixel format; every routine made here costs build time.
 template <int Kind, size_t Key>
@@ -131,9 +238,33 @@ constexpr std::array<SpanFunction, kSpanCacheSize> kWideTable =
 
 }  // namespace
 
+// The 32-pixel blend and unblend where the processor has AVX-512BW; else null.
+template <int Kind>
+SpanFunction BlendWide512(int key) {
+    static const bool avx512 =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    constexpr int kSrc = Kind == Dest565 ? Src565 : Src555;
+    if (!avx512 || (key & 7) != kSrc) return nullptr;
+    const bool keyed = (key & 8) != 0;
+    switch (key >> 4) {
+        case InkBlend:
+            return keyed ? &BlendWords512<Kind, true, InkBlend>
+                         : &BlendWords512<Kind, false, InkBlend>;
+        case InkUnblend:
+            return keyed ? &BlendWords512<Kind, true, InkUnblend>
+                         : &BlendWords512<Kind, false, InkUnblend>;
+        default:
+            return nullptr;
+    }
+}
+
 SpanFunction WideSpan(int kind, int key) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (!avx2 || key < 0 || key >= kSpanCacheSize) return nullptr;
+    if (kind == Dest565)
+        if (SpanFunction wide = BlendWide512<Dest565>(key)) return wide;
+    if (kind == Dest555)
+        if (SpanFunction wide = BlendWide512<Dest555>(key)) return wide;
     if (kind == Dest565) return kWideTable<Dest565>[static_cast<size_t>(key)];
     if (kind == Dest555) return kWideTable<Dest555>[static_cast<size_t>(key)];
     return nullptr;

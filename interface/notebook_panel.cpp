@@ -1,18 +1,23 @@
 #include "interface/notebook_panel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/debug_log.h"
+#include "core/game_settings.h"
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
 #include "graphics/ink_key.h"
+#include "graphics/picture_helpers.h"
 #include "graphics/word_wrap.h"
 #include "interface/game_screen.h"
 #include "interface/response_menu.h"
+#include "media/movie_player.h"
+#include "platform/clock.h"
 #include "windows/resource32.h"
 #include "windows/scroll_picture.h"
 #include "windows/win_man.h"
@@ -44,6 +49,14 @@ constexpr int kCloseLabelY = -7;
 constexpr size_t kCloseLabelMax = 10;
 constexpr size_t kNextLabelMax = 100;
 constexpr size_t kTopicTextMax = 255;
+
+constexpr const char* kStillsLibrary = "Stills.ls";
+// Where a scene's still stands on the screen, by the screen's height.
+constexpr int kStillTopTall = 154;
+constexpr int kStillTopShort = 94;
+// The video device shows movies in its own window (bit 0) unless bit 7 says otherwise.
+constexpr int32_t kMciDisplayDevice = 0x1;
+constexpr int32_t kMciDisplayNotDevice = 0x80;
 
 void CopyWhole(Canvas* target, Canvas* source) {
     if (target == nullptr || source == nullptr) return;
@@ -114,6 +127,22 @@ void BuildNotebookLines(NotebookLines& lines, std::span<const int> topics,
     lines.pages = (lines.count + kPerPage - 1) / kPerPage;
 }
 
+NotebookRise NotebookRiseStep(int step, int steps, int height) {
+    NotebookRise rise;
+    if (height <= 0 || steps <= 0) return rise;
+    const int per = height * 256 / steps;
+    rise.shown = step >= steps ? height : std::clamp(step * per / 256, 0, height);
+    rise.x = kNotebookRiseShift - rise.shown * kNotebookRiseShift / height;
+    rise.y = height - rise.shown;
+    return rise;
+}
+
+const char* SceneStillName(int scene, char (&name)[16]) {
+    if (scene < 3 || scene > 11 || scene == 10) return nullptr;
+    std::snprintf(name, sizeof name, "C%02d.TGA", scene);
+    return name;
+}
+
 // ---- the panel ---------------------------------------------------------------------------------
 
 NotebookPanel::NotebookPanel(Window* parent)
@@ -125,12 +154,20 @@ NotebookPanel::NotebookPanel(Window* parent)
         const int16_t(&q)[8] = kQuads[i < kLineQuads ? i : i < 14 ? i : i - 2];
         quads_[i] = HotQuad(q);
     }
+    // The close label is written into the picture once, with black as its key colour; then
+    // the picture keys out magenta again and draws in black with the plain ink.
     Canvas* bg = Background();
-    if (bg != nullptr && font_ != nullptr && pgRes != nullptr) {
-        const std::string label = Limited(pgRes->GetString(kCloseLabelString), kCloseLabelMax);
-        bg->SetColorRGB(255, 0, 0);
-        DrawHandwriting(bg, kCloseLabelX, kCloseLabelY, label.c_str());
+    if (bg != nullptr) {
+        bg->keyColor = bg->SetColorRGB(0, 0, 0);
+        bg->SetInk(bg->InkMode(), -1);
+        if (font_ != nullptr && pgRes != nullptr) {
+            const std::string label = Limited(pgRes->GetString(kCloseLabelString), kCloseLabelMax);
+            bg->SetColorRGB(255, 0, 0);
+            DrawHandwriting(bg, kCloseLabelX, kCloseLabelY, label.c_str());
+        }
+        bg->keyColor = bg->SetColorRGB(252, 0, 252);
         bg->SetColorRGB(0, 0, 0);
+        bg->SetInk(InkCopy, -1);
     }
 }
 
@@ -263,6 +300,98 @@ void NotebookPanel::PreparePicture() {
     if (pageCanvas_ != nullptr) picture_ = pageCanvas_.get();
     page_ = 0;
     DrawEntries(1);
+}
+
+void NotebookPanel::OpenForPick() {
+    Hide(1);
+    SetSaveUnder(true);
+    Show();
+    Enable();
+    Open(1, 1);
+    if (pgScriptVM != nullptr) pgScriptVM->choicesInNotebook = 1;
+}
+
+void NotebookPanel::DrawRiseStep(Canvas* work, Canvas* under, int step) {
+    Canvas* pic = picture_;
+    const NotebookRise rise = NotebookRiseStep(step, kNotebookRiseSteps, pic->height);
+    work->SetInk(InkCopy, -1);
+    work->SetKeySkip(0);
+    if (under != nullptr) work->Blit(0, 0, under);
+    if (rise.shown > 0)
+        BlitKeyed(work, rise.x, rise.y, pic, Rect(0, 0, pic->width - 1, rise.shown - 1, 0), 252, 0,
+                  252);
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    if (screen != nullptr) {
+        screen->SetInk(InkCopy, -1);
+        const int skip = screen->SetKeySkip(0);
+        screen->Blit(open_.left, open_.top, work);
+        screen->SetKeySkip(skip);
+    }
+    pgWinMan->EndPaint();
+}
+
+void NotebookPanel::SlideIn(int animate) {
+    Hide(1);
+    PlaceWindow(open_);
+    Canvas* pic = picture_;
+    Canvas* screen = pgWinMan != nullptr ? pgWinMan->BeginPaint(nullptr) : nullptr;
+    std::unique_ptr<Canvas> under, work;
+    if (screen != nullptr && pic != nullptr) {
+        if (saveUnder_ == nullptr && restore_) {
+            saveUnder_ = screen->Grab(open_.left, open_.top, open_.right, open_.bottom);
+            saveUnderX_ = open_.left;
+            saveUnderY_ = open_.top;
+        }
+        // With nothing kept under the panel the page rises over the screen as it is now, so
+        // that no step leaves a trail.
+        if (saveUnder_ == nullptr)
+            under = screen->Grab(open_.left, open_.top, open_.right, open_.bottom);
+        work = screen->CreateCompatible(pic->width, pic->height);
+    }
+    if (pgWinMan != nullptr) pgWinMan->EndPaint();
+    if (work != nullptr) {
+        Canvas* base = saveUnder_ != nullptr ? saveUnder_.get() : under.get();
+        uint32_t previous = plat::GetTickCount();
+        for (int i = animate ? 1 : kNotebookRiseSteps; i <= kNotebookRiseSteps; ++i) {
+            DrawRiseStep(work.get(), base, i);
+            // A busy wait: the rise pumps no messages.
+            while (!plat::TicksElapsed(previous, plat::GetTickCount(), kStepMs))
+                plat::Sleep(0);
+            previous = plat::GetTickCount();
+        }
+    }
+    visible_ = 1;
+}
+
+bool NotebookPanel::DrawSceneStill() {
+    char name[16];
+    const int scene = gGameState.Byte(kSceneOffset);
+    if (SceneStillName(scene, name) == nullptr) return false;
+    std::unique_ptr<Canvas> still = LoadPicture(kStillsLibrary, name);
+    if (still == nullptr) {
+        DebugPrint(1, "NotebookPanel: still %s of %s not read\n", name, kStillsLibrary);
+        return false;
+    }
+    if (pgWinMan == nullptr) return true;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    if (screen != nullptr) {
+        screen->SetInk(InkCopy, -1);
+        const int skip = screen->SetKeySkip(0);
+        const int top = screen->height == 600 ? kStillTopTall : kStillTopShort;
+        screen->Blit((screen->width - still->width) / 2, top, still.get());
+        screen->SetKeySkip(skip);
+    }
+    pgWinMan->EndPaint();
+    return true;
+}
+
+void NotebookPanel::Show() {
+    const int32_t display = pgUserSettings != nullptr ? pgUserSettings->mciDisplay : 0;
+    const bool device = (display & kMciDisplayDevice) != 0 && (display & kMciDisplayNotDevice) == 0;
+    if (device && pgMoviePlayer != nullptr && pgMoviePlayer->CloseMciDevice(0) != 0) {
+        if (!DrawSceneStill() && pgGameScreen != nullptr) pgGameScreen->ShowTitlePicture(0);
+    }
+    Window::Show();
 }
 
 void NotebookPanel::OnOpened() {

@@ -44,6 +44,22 @@ using NotebookWrap = std::function<const char*(const char* text, char* line, siz
 void BuildNotebookLines(NotebookLines& lines, std::span<const int> topics,
                         const std::function<std::string(int)>& textOf, const NotebookWrap& wrap);
 
+// One step of the notebook's opening: the page rises from the bottom while it moves left. After
+// 'step' of 'steps' steps the top 'shown' rows of a picture 'height' high are drawn at (x, y) of
+// the open rectangle; the last step shows the whole page at (0, 0).
+struct NotebookRise {
+    int shown = 0;
+    int x = 0;
+    int y = 0;
+};
+inline constexpr int kNotebookRiseSteps = 20;
+inline constexpr int kNotebookRiseShift = 33;
+NotebookRise NotebookRiseStep(int step, int steps, int height);
+
+// The still picture of a character scene in "Stills.ls" ("C03.TGA" ... "C09.TGA", "C11.TGA"),
+// or null for a scene that has none.
+const char* SceneStillName(int scene, char (&name)[16]);
+
 class NotebookPanel : public SlidePanel {
 public:
     static constexpr int kHelpTopic = 390;
@@ -71,6 +87,9 @@ public:
     void Reset(int flag);
     void SetPage(int page);
     void BuildLines();
+    // Opens for a topic pick from a reply: the panel comes back from wherever it was, keeps the
+    // screen under it, rises and the script waits for a topic.
+    void OpenForPick();
 
     void OnLBDown(int x, int y) override;
     int OnHitTest(int x, int y) override;
@@ -78,9 +97,15 @@ public:
     void OnHelp() override;
     void OnRefresh(int repaint) override;
     void Paint() override;
+    // While movies play through the video device the screen may still hold the last movie
+    // frame: the scene's still (or the first title picture) goes under the notebook first.
+    void Show() override;
 
     void ComputeRects() override;
     void PreparePicture() override;
+    // The page rises from the bottom while moving left, over the screen kept under it; without
+    // 'animate' only the last step is drawn.
+    void SlideIn(int animate) override;
     void OnOpened() override;
 
     const NotebookLines& Lines() const { return lines_; }
@@ -104,6 +129,10 @@ protected:
 
 private:
     int Narrowing() const;
+    // The scene's still centred on the screen; false when the scene has none or it is not read.
+    bool DrawSceneStill();
+    // One step of the rise composed in 'work' over 'under' and copied to the screen.
+    void DrawRiseStep(Canvas* work, Canvas* under, int step);
 
     std::unique_ptr<Canvas> pageCanvas_;
     AAFont* font_ = nullptr;

@@ -3,6 +3,7 @@
 #include "game/game_host.h"
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
+#include "interface/game_screen.h"
 #include "windows/win_man.h"
 
 ResponseMenu::ResponseMenu() = default;
@@ -23,9 +24,11 @@ void ResponseMenu::OnHelp() {
 void ResponseMenu::ChooseResponse(int i) {
     if (!pgScriptVM || i < 0 || i >= replyCount_) return;
     pgScriptVM->chosenResponse = i + 1;
-    if (kinds_[i] == 1)
+    if (kinds_[i] == 1) {
+        if (pgGameScreen != nullptr && pgGameScreen->GetNotebookPanel() != nullptr)
+            pgGameScreen->GetNotebookPanel()->OpenForPick();
         pgScriptVM->choicesInNotebook = 1;
-    else if (kinds_[i] == 2)
+    } else if (kinds_[i] == 2)
         pgScriptVM->waitingForItem = 1;
     else
         pgScriptVM->choiceMade = 1;

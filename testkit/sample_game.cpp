@@ -24,6 +24,7 @@
 #include "testkit/inventory_pictures.h"
 #include "testkit/library_writer.h"
 #include "testkit/map_record_writer.h"
+#include "testkit/notebook_sample.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/rgb_image.h"
 #include "testkit/script_assembler.h"
@@ -242,6 +243,36 @@ std::string InterfaceFont() {
     }
     font.glyphs[' '] =
         AaGlyph::FromArt(static_cast<uint8_t>(bitmap.widths[' '] ? bitmap.widths[' '] : 4), {});
+    return Text(WriteAaFont(font));
+}
+
+// The handwriting: the program's font leaning to the right, below seven empty rows (a label
+// drawn above a picture's top edge still shows), each advance wider by the third of the line
+// height that the notebook takes off again.
+std::string HandwritingFont() {
+    ProgramFont bitmap;
+    if (!ReadProgramFont(bitmap)) return {};
+    constexpr int kAbove = 7;
+    const int height = kAbove + bitmap.height;
+    AaFontGlyphs font;
+    font.SetLineHeight(height);
+    const int narrowing = height / 3;
+    const int lean = bitmap.height / 3;
+    for (int c = 1; c < 256; ++c) {
+        if (bitmap.widths[c] == 0) continue;
+        std::vector<std::string> art(kAbove);
+        for (int y = 0; y < bitmap.height; ++y) {
+            std::string row(static_cast<size_t>(lean * (bitmap.height - 1 - y) / bitmap.height),
+                            '.');
+            for (int x = 0; x < bitmap.widths[c]; ++x)
+                row += bitmap.Lit(c, x, y) ? '#' : '.';
+            art.push_back(row);
+        }
+        font.glyphs[c] =
+            AaGlyph::FromArt(static_cast<uint8_t>(bitmap.widths[c] + narrowing + 1), art);
+    }
+    const int space = bitmap.widths[' '] ? bitmap.widths[' '] : 4;
+    font.glyphs[' '] = AaGlyph::FromArt(static_cast<uint8_t>(space + narrowing), {});
     return Text(WriteAaFont(font));
 }
 
@@ -522,9 +553,14 @@ bool WriteSampleGame(const fs::path& folder) {
     std::ranges::move(MovePanelPictures(), std::back_inserter(graphics));
     std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
     std::ranges::move(InventoryPanelPictures(), std::back_inserter(graphics));
+    graphics.push_back(NotebookPage());
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
-    ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
-                                {{"bed12W.mfa", font}, {"bed16.mfa", font}, {"bed24.mfa", font}});
+    ok = ok &&
+         WriteLibraryFile((folder / "fonts.ls").string(), {{"bed12W.mfa", font},
+                                                           {"bed16.mfa", font},
+                                                           {"bed24.mfa", font},
+                                                           {"handwrit.mfa", HandwritingFont()}});
+    ok = ok && WriteLibraryFile((folder / "Stills.ls").string(), SceneStills());
     std::vector<LibraryMember> roomMaps = {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
                                            {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}};
     std::vector<LibraryMember> roomPrograms = {{boxMember, boxProgram}};
@@ -558,6 +594,14 @@ bool WriteSampleGame(const fs::path& folder) {
         sceneMaps.push_back({member, Text(WriteSceneMap(callScene))});
         scenePrograms.push_back({member, Program(TwoEntryProgram(kSampleCallSceneVar + call, -1))});
     }
+    const std::string notebookProgram = Program(NotebookSceneProgram());
+    SceneMapSpec notebookScene;
+    notebookScene.script = kSampleNotebookScene;
+    char notebookMember[16];
+    std::snprintf(notebookMember, sizeof notebookMember, "c%02d.dat", kSampleNotebookScene);
+    ok = ok && !notebookProgram.empty();
+    sceneMaps.push_back({notebookMember, Text(WriteSceneMap(notebookScene))});
+    scenePrograms.push_back({notebookMember, notebookProgram});
     ok = ok && WriteLibraryFile((folder / "cmap.ls").string(), sceneMaps);
     ok = ok && WriteLibraryFile((folder / "char.ls").string(), scenePrograms);
     ok = ok && WritePuzzleLibraries(folder);

@@ -76,7 +76,7 @@ inline constexpr int kSampleLogoMsPerFrame = 100;
 // Writes the game into 'folder' (made when missing): Default.ini, the picture library
 // GRAPHICS.LS (dialog texture, arrow and wait pointers), fonts.ls (the two interface fonts),
 // the test room, the box room and the phone room (rmap.ls, test.ls, room.ls), character
-// scenes 1, 7, 12, 15 and 18 (cmap.ls, char.ls), the video phone's pictures (puzzle.ls), the game
+// scenes 1, 3 (the notebook's), 7, 12, 15 and 18 (cmap.ls, char.ls), the video phone's pictures (puzzle.ls), the game
 // disc in CD/ with the logo movie and the box room's world in CD/DATA, and drives.txt: the drive
 // table that maps C: to the folder and D: to the disc (a CD-ROM drive labelled as disc 1), for
 // WARDHALL_DRIVES. False when a file cannot be written.

@@ -17,6 +17,7 @@
 #include "app/app_movie_host.h"
 #include "app/character_scene.h"
 #include "app/display_startup.h"
+#include "app/game_services.h"
 #include "app/room.h"
 #include "app/shutdown.h"
 #include "app/system_checker.h"
@@ -51,6 +52,7 @@
 #include "platform/sound_runtime.h"
 #include "platform/windows_api.h"
 #include "testkit/library_writer.h"
+#include "testkit/notebook_sample.h"
 #include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_install.h"
@@ -584,6 +586,55 @@ TEST_F(StartPlayTest, AResumedSceneStartsWhereItWasSaved) {
     EXPECT_EQ(gGameState.GetByteVar(testkit::kSampleScenePassVar), 1);
     // The logo comes before the question, while the start is still the menu's.
     EXPECT_EQ(played_.smacker.size(), 1u);
+}
+
+TEST_F(StartPlayTest, ATopicPickedFromTheNotebookGoesToTheCharacter) {
+    ScopedGameServices services;
+    StartupParams params;
+    params.startMode = kStartScene;
+    params.scene = testkit::kSampleNotebookScene;
+    Run(params);
+    // The set-up entry fills the notebook and waits at its replies.
+    pgScriptVM->Run();
+    ResponseMenu* menu = pgGameScreen->GetResponseMenu();
+    ASSERT_EQ(menu->ReplyCount(), 3);
+    ASSERT_EQ(menu->Kind(1), 1);
+    NotebookPanel* notebook = pgGameScreen->GetNotebookPanel();
+    // The reply that asks about a topic: the notebook rises for the pick.
+    menu->ChooseResponse(1);
+    ASSERT_EQ(notebook->State(), SlidePanel::kOpen);
+    EXPECT_GE(notebook->PageCount(), 2);
+    ASSERT_NE(notebook->PageCanvas(), nullptr);
+    const auto clickQuad = [&](int i) {
+        const HotQuad& q = notebook->Quad(i);
+        const int x = (q.X(0) + q.X(1) + q.X(2) + q.X(3)) / 4 + notebook->Left();
+        const int y = (q.Y(0) + q.Y(1) + q.Y(2) + q.Y(3)) / 4 + notebook->Top();
+        const auto lp = static_cast<plat::LPARAM>((y << 16) | (x & 0xFFFF));
+        pgWinMan->DispatchMessageA(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, lp);
+        pgWinMan->DispatchMessageA(plat::WM_LBUTTONUP, 0, lp);
+    };
+    // The next page, and its first line.
+    clickQuad(NotebookPanel::kNextQuad);
+    EXPECT_EQ(notebook->Page(), 1);
+    int line = 12;
+    while (line < 24 && notebook->Lines().topic[line] < 0)
+        ++line;
+    ASSERT_LT(line, 24);
+    const int topic = notebook->Lines().topic[line];
+    clickQuad(line - 12);
+    EXPECT_EQ(notebook->PickedTopic(), topic);
+    EXPECT_NE(pgCharacterScene->TopicAsked(topic), 0);
+    ASSERT_EQ(pgScriptVM->ResumeAfterChoice(), 1);
+    pgScriptVM->Run();
+    EXPECT_EQ(gGameState.GetByteVar(testkit::kSampleTopicPickedVar), 1);
+    EXPECT_EQ(gGameState.GetWordVar(0), topic);
+    // Still asking about topics: the next replies show the notebook again; closing it brings
+    // the replies back.
+    EXPECT_EQ(notebook->State(), SlidePanel::kOpen);
+    clickQuad(NotebookPanel::kCloseQuad);
+    EXPECT_EQ(pgScriptVM->choicesInNotebook, 0);
+    EXPECT_TRUE(menu->Visible());
+    EndRun();
 }
 
 TEST_F(StartPlayTest, AMenuStartPlaysTheLogoFromTheDiscAndRemembersItsKind) {

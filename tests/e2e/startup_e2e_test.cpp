@@ -19,6 +19,7 @@
 #include "game/game_state.h"
 #include "testkit/font_writer.h"
 #include "testkit/library_writer.h"
+#include "testkit/notebook_sample.h"
 #include "testkit/program_run.h"
 #include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
@@ -141,6 +142,27 @@ TEST_F(StartupRunTest, ASceneStartRunsTheScenesProgram) {
     EXPECT_EQ(static_cast<uint8_t>(save[kSceneOffset]), testkit::kSampleScene);
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleSceneSetUpVar], 1);
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleScenePassVar], 1);
+}
+
+TEST_F(StartupRunTest, TheNotebookScenesTopicsAreWrittenInItsHandAndWaitForAPick) {
+    Sample();
+    const testkit::ProgramRun run = Start({"/D", "/C3", "/I"}, "3000 deactivate\n3500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The notebook's page and handwriting were read at the start.
+    EXPECT_FALSE(Has(run, "notebook.gif not read")) << run.output;
+    EXPECT_FALSE(Has(run, "handwriting font not read")) << run.output;
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(static_cast<uint8_t>(save[kSceneOffset]), testkit::kSampleNotebookScene);
+    // Its set-up put the topics into the notebook, newest first, and waits at its replies.
+    const auto word = [&](int offset) {
+        return static_cast<int16_t>(static_cast<uint8_t>(save[offset]) |
+                                    static_cast<uint8_t>(save[offset + 1]) << 8);
+    };
+    EXPECT_EQ(word(kTopicListOffset), testkit::kSampleNotebookTopics);
+    EXPECT_EQ(word(kTopicListOffset + 10), testkit::kSampleNotebookTopics);
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTopicPickedVar], 0);
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleSceneLeftVar], 0);
 }
 
 TEST_F(StartupRunTest, AMenuStartPlaysTheLogoFirst) {

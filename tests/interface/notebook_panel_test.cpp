@@ -16,6 +16,7 @@
 #include "graphics/canvas16.h"
 #include "interface/game_screen.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/headless_backend.h"
 #include "platform/memory_surface.h"
 #include "platform/messages.h"
@@ -118,6 +119,41 @@ TEST(NotebookLinesTest, ATopicLongerThanAPageNeitherBlanksPagesNorOverrunsTheSlo
     EXPECT_EQ(lines.pages, 11);
 }
 
+TEST(NotebookRiseTest, ThePageRisesFromTheBottomWhileMovingLeft) {
+    struct Case {
+        int step, height;
+        NotebookRise rise;
+    };
+    // A page 253 high rises 3238/256 rows a step.
+    const Case cases[] = {
+        {0, 253, {0, 33, 253}},  {1, 253, {12, 32, 241}}, {10, 253, {126, 17, 127}},
+        {19, 253, {240, 2, 13}}, {20, 253, {253, 0, 0}},  {20, 0, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const NotebookRise rise = NotebookRiseStep(c.step, kNotebookRiseSteps, c.height);
+        SCOPED_TRACE(testing::Message() << "step " << c.step << " height " << c.height);
+        EXPECT_EQ(rise.shown, c.rise.shown);
+        EXPECT_EQ(rise.x, c.rise.x);
+        EXPECT_EQ(rise.y, c.rise.y);
+    }
+}
+
+TEST(NotebookStillTest, ScenesThreeToNineAndElevenHaveStills) {
+    const std::pair<int, const char*> cases[] = {{2, nullptr},  {3, "C03.TGA"},  {9, "C09.TGA"},
+                                                 {10, nullptr}, {11, "C11.TGA"}, {12, nullptr},
+                                                 {-3, nullptr}, {255, nullptr}};
+    for (const auto& [scene, expected] : cases) {
+        char name[16] = {};
+        const char* got = SceneStillName(scene, name);
+        if (expected == nullptr) {
+            EXPECT_EQ(got, nullptr) << scene;
+        } else {
+            ASSERT_NE(got, nullptr) << scene;
+            EXPECT_STREQ(got, expected);
+        }
+    }
+}
+
 // ---- the panel --------------------------------------------------------------------------------
 
 struct TopicHost : GameHost {
@@ -144,6 +180,12 @@ protected:
     }
 };
 
+// The game screen with the test's notebook in place of its own.
+struct NotebookScreen : GameScreen {
+    NotebookPanel* notebook = nullptr;
+    NotebookPanel* GetNotebookPanel() override { return notebook; }
+};
+
 class NotebookPanelTest : public testing::Test {
 protected:
     NotebookPanelTest()
@@ -151,10 +193,11 @@ protected:
         plat::ResetMessageSystem();
         gAppActive.store(1);
         winMan_ = std::make_unique<WinMan>(new Canvas16(&surface_), nullptr);
-        gameScreen_ = std::make_unique<GameScreen>();
+        gameScreen_ = std::make_unique<NotebookScreen>();
         installScreen_.emplace(pgGameScreen, gameScreen_.get());
         installVm_.emplace(pgScriptVM, &vm_);
         notebook_ = std::make_unique<TestNotebook>();
+        gameScreen_->notebook = notebook_.get();
     }
     ~NotebookPanelTest() override {
         notebook_.reset();
@@ -187,7 +230,7 @@ protected:
     plat::ScopedBackend backend_;
     plat::MemorySurface surface_;
     std::unique_ptr<WinMan> winMan_;
-    std::unique_ptr<GameScreen> gameScreen_;
+    std::unique_ptr<NotebookScreen> gameScreen_;
     std::optional<testkit::ScopedInstall<GameScreen>> installScreen_;
     ScriptVM vm_;
     std::optional<testkit::ScopedInstall<ScriptVM>> installVm_;
@@ -195,6 +238,55 @@ protected:
     ScopedGameHost installHost_{host_};
     std::unique_ptr<TestNotebook> notebook_;
 };
+
+// The page: red, with a magenta band of 40 columns at its right.
+void PaintPage(Canvas* page) {
+    page->fillFlag = 1;
+    page->SetInk(InkCopy, -1);
+    page->SetColorRGB(255, 0, 0);
+    page->Rectangle(0, 0, page->width - 1, page->height - 1);
+    page->SetColorRGB(252, 0, 252);
+    page->Rectangle(page->width - 40, 0, page->width - 1, page->height - 1);
+}
+
+TEST_F(NotebookPanelTest, ThePageRisesOverTheScreenKeptUnderIt) {
+    struct Case {
+        int animate;
+        uint32_t leastMs, mostMs;
+    };
+    for (const Case c : {Case{1, 20 * 10, 20 * 10 + 20}, Case{0, 0, 20}}) {
+        SCOPED_TRACE(testing::Message() << "animate " << c.animate);
+        notebook_ = std::make_unique<TestNotebook>();
+        gameScreen_->notebook = notebook_.get();
+        PaintPage(notebook_->Background());
+        notebook_->topics = {1};
+        notebook_->linesOf[1] = 1;
+        Canvas* screen = winMan_->Screen();
+        const uint32_t blue = screen->SetColorRGB(0, 0, 255);
+        screen->fillFlag = 1;
+        screen->Rectangle(0, 0, 639, 479);
+        notebook_->SetSaveUnder(true);
+        notebook_->Show();
+        const uint32_t before = plat::GetTickCount();
+        notebook_->Open(1, c.animate);
+        const uint32_t took = plat::GetTickCount() - before;
+        EXPECT_GE(took, c.leastMs);
+        EXPECT_LE(took, c.mostMs);
+        const Rect open = notebook_->OpenRect();
+        const uint32_t red = screen->SetColorRGB(255, 0, 0);
+        // The page stands at the open rectangle; the earlier steps, drawn further right and
+        // lower, left nothing behind where the page is transparent.
+        EXPECT_EQ(screen->GetPixel(open.left, open.top), red);
+        EXPECT_EQ(screen->GetPixel(open.left + 186, open.top + 252), red);
+        EXPECT_EQ(screen->GetPixel(open.left + 200, open.bottom - 2), blue);
+        EXPECT_EQ(screen->GetPixel(open.right, open.top), blue);
+        EXPECT_EQ(screen->GetPixel(open.left - 1, open.bottom), blue);
+        EXPECT_EQ(notebook_->IsVisible(), 1);
+        // The screen under it is kept, and goes back when it hides.
+        notebook_->Hide(1);
+        EXPECT_EQ(screen->GetPixel(open.left, open.top), blue);
+    }
+}
 
 TEST_F(NotebookPanelTest, SitsAtTheBottomRight) {
     EXPECT_EQ(notebook_->ClosedRect(), Rect(639 - 227, 478, 639, 479, 0));
@@ -239,6 +331,26 @@ TEST_F(NotebookPanelTest, ABlankLineOrOneBeyondTheEndTakesNoPick) {
     EXPECT_EQ(vm_.choiceMade, 0);
     EXPECT_TRUE(host_.asked.empty());
     EXPECT_EQ(notebook_->PickedTopic(), 1);
+}
+
+TEST_F(NotebookPanelTest, AReplyAskingForATopicOpensTheNotebookForAPick) {
+    notebook_->topics = {4};
+    notebook_->linesOf[4] = 1;
+    notebook_->Disable();
+    ResponseMenu& menu = *gameScreen_->GetResponseMenu();
+    menu.Clear();
+    menu.AddResponse("Goodbye", 0);
+    menu.AddResponse("Ask about", 1);
+    menu.ChooseResponse(1);
+    EXPECT_EQ(notebook_->State(), SlidePanel::kOpen);
+    EXPECT_TRUE(notebook_->Enabled());
+    EXPECT_EQ(notebook_->GetRestore(), 1);
+    EXPECT_EQ(vm_.choicesInNotebook, 1);
+    EXPECT_EQ(vm_.chosenResponse, 2);
+    EXPECT_EQ(vm_.choiceMade, 0);
+    Click(0);
+    EXPECT_EQ(vm_.chosenValue, 4);
+    EXPECT_EQ(vm_.choiceMade, 1);
 }
 
 TEST_F(NotebookPanelTest, CloseBringsTheRepliesBackWithoutResumingTheScript) {

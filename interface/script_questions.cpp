@@ -133,6 +133,9 @@ void OpRunTravel(ScriptVM& vm) {
     const uint8_t n = vm.ReadByte();
     if (pgGameScreen && pgGameScreen->GetTravelPanel())
         pgGameScreen->GetTravelPanel()->RunTravel(n);
+    // A journey put the destination's program in place of this one, to run from its start:
+    // this run must not go on into it.
+    if (vm.runRequest) vm.stopFlag = 1;
     if (pgWinMan && pgWinMan->IsQuitting()) vm.stopFlag = 1;
 }
 

@@ -27,6 +27,7 @@
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
 #include "testkit/tga_writer.h"
+#include "testkit/travel_data.h"
 #include "testkit/world_writer.h"
 
 namespace testkit {
@@ -51,6 +52,12 @@ std::string TwoEntryProgram(int setUpVar, int passVar) {
     std::string text = "entry 0\nSETB " + std::to_string(setUpVar) + " 1\nSTOP\nentry 1\n";
     if (passVar >= 0) text += "SETB " + std::to_string(passVar) + " 1\n";
     return text + "STOP\n";
+}
+
+// Room 5's set-up: destination 4 listed, then the player chooses where to go.
+std::string ModalTravelRoomProgram() {
+    return "entry 0\nSETDEST " + std::to_string(kSampleTravelRoom) + " 1\nTRAVEL_RUN 0\nSETB " +
+           std::to_string(kSampleModalTravelAfterVar) + " 1\nSTOP\nentry 1\nSTOP\n";
 }
 
 // The phone room's set-up: the contacts the phone lists, two unseen messages (contacts 0 and 1),
@@ -470,7 +477,11 @@ bool WriteSampleGame(const fs::path& folder) {
         Program(TwoEntryProgram(kSampleRoomSetUpVar, kSampleRoomPassVar));
     const std::string sceneProgram =
         Program(TwoEntryProgram(kSampleSceneSetUpVar, kSampleScenePassVar));
-    const std::string boxProgram = Program(TwoEntryProgram(kSampleBoxRoomSetUpVar, -1));
+    std::string boxText = "entry 0\n";
+    for (int destination : kSampleBoxRoomDestinations)
+        boxText += "SETDEST " + std::to_string(destination) + " 1\n";
+    boxText += TwoEntryProgram(kSampleBoxRoomSetUpVar, -1).substr(std::string("entry 0\n").size());
+    const std::string boxProgram = Program(boxText);
     if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty())
         return false;
 
@@ -498,6 +509,7 @@ bool WriteSampleGame(const fs::path& folder) {
         graphics.push_back({std::string(title) + ".GIF", TitlePicture(title)});
     std::ranges::move(HintPictures(), std::back_inserter(graphics));
     std::ranges::move(MovePanelPictures(), std::back_inserter(graphics));
+    std::ranges::move(TravelPanelPictures(640), std::back_inserter(graphics));
     std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok = ok && WriteLibraryFile((folder / "fonts.ls").string(),
@@ -506,11 +518,14 @@ bool WriteSampleGame(const fs::path& folder) {
                                            {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}};
     std::vector<LibraryMember> roomPrograms = {{boxMember, boxProgram}};
     // The phone room, then the rooms whose set-up opens several special screens in turn.
-    const std::pair<int, std::string> boxWorldRooms[] = {{kSamplePhoneRoom, PhoneRoomProgram()},
-                                                         {kSampleLockRoom, LockRoomProgram()},
-                                                         {kSampleStudyRoom, StudyRoomProgram()},
-                                                         {kSamplePieceRoom, PieceRoomProgram()},
-                                                         {kSampleWallRoom, WallRoomProgram()}};
+    const std::pair<int, std::string> boxWorldRooms[] = {
+        {kSamplePhoneRoom, PhoneRoomProgram()},
+        {kSampleLockRoom, LockRoomProgram()},
+        {kSampleStudyRoom, StudyRoomProgram()},
+        {kSamplePieceRoom, PieceRoomProgram()},
+        {kSampleWallRoom, WallRoomProgram()},
+        {kSampleTravelRoom, TwoEntryProgram(kSampleTravelRoomSetUpVar, -1)},
+        {kSampleModalTravelRoom, ModalTravelRoomProgram()}};
     for (const auto& [number, text] : boxWorldRooms)
         ok = ok && AddBoxWorldRoom(number, text, viewpoints, roomMaps, roomPrograms);
     for (const SampleScreenRoom& screen : kSampleScreenRooms)
@@ -547,6 +562,10 @@ bool WriteSampleGame(const fs::path& folder) {
     puzzles.push_back({"vid01.gif", PhoneButton(82, "MESSAGE", true)});
     puzzles.push_back({"vid02.gif", PhoneButton(83, "DIAL", true)});
     ok = ok && WriteLibraryFile((folder / "puzzle.ls").string(), puzzles);
+    std::vector<int> pictured(std::begin(kSampleBoxRoomDestinations),
+                              std::end(kSampleBoxRoomDestinations));
+    pictured.push_back(kSampleBoxRoom);
+    ok = ok && WriteLibraryFile((folder / "travel.ls").string(), TravelLibraryMembers(pictured));
     return ok;
 }
 

@@ -226,7 +226,15 @@ int TravelStrip::ScreenY() const {
 void TravelStrip::DrawCentredText(Canvas* canvas, const char* text, int centreX, int y) {
     if (canvas == nullptr || font_ == nullptr) return;
     canvas->font = font_;
+    // The glyphs' black background is left out.
+    const uint32_t savedKey = canvas->keyColor;
+    const uint32_t savedColour = canvas->color;
+    canvas->keyColor = canvas->SetColorRGB(0, 0, 0);
+    canvas->color = savedColour;
+    const int savedSkip = canvas->SetKeySkip(1);
     canvas->DrawFontText(centreX - font_->TextWidth(text) / 2, y, text);
+    canvas->SetKeySkip(savedSkip);
+    canvas->keyColor = savedKey;
 }
 
 void TravelStrip::AttachPanel(TravelPanel* panel, Canvas* composition, Canvas* background) {

@@ -109,7 +109,13 @@ TEST_F(TravelStripTest, TheInfoAreaShowsTheSelectionOrTheInvitationAndAnswersFor
     EXPECT_EQ(Strip().HoverSlot(), TravelStrip::kInfoSlot);
     Strip().ClearSelection();
     EXPECT_EQ(Strip().Selection(), TravelStrip::kNoSelection);
-    EXPECT_EQ(CompositionAt(info.left + 100, info.top + 100), Value(testkit::kTravelPanelFace));
+    EXPECT_EQ(CompositionAt(info.left + 100, info.top + 20), Value(testkit::kTravelPanelFace));
+    // The invitation's text, light on the panel's face, about the middle of the area.
+    int light = 0;
+    for (int y = info.top; y <= info.bottom; ++y)
+        for (int x = info.left; x <= info.right; ++x)
+            light += CompositionAt(x, y) == Value(0xE0E0E0) ? 1 : 0;
+    EXPECT_GT(light, 20);
 }
 
 TEST_F(TravelStripTest, TheScoreIsRedrawnOnlyWhenItChanged) {
@@ -147,6 +153,7 @@ TEST_F(TravelStripTest, WithSmackerMoviesTheLampsFollowTheDiscAndUnchangedSlotsA
     EXPECT_EQ(lamp(1), Value(0x008C00));
     // Without Smacker movies there are no lamps, and an unchanged slot is left alone.
     settings_.videoType = 0;
+    Composition()->SetColorRGB(252, 0, 252);
     Composition()->Plot(Strip().Layout().slots[0].left - 4, Strip().Layout().slots[0].top - 2);
     gHardDiscs = 0;
     Strip().Refresh(0, -1);

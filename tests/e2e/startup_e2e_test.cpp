@@ -455,8 +455,8 @@ TEST_F(StartupRunTest, ThePieceRoomOpensItsPuzzlesInTurn) {
 
 // ---- travel ------------------------------------------------------------------------------------
 
-// The top slot of the travel strip at 640 x 480, where the box room's list shows destination 4.
-constexpr const char* kTopSlot = "242 159";
+// The second slot of the travel strip at 640 x 480: destination 4 after the home destination 1.
+constexpr const char* kSecondSlot = "242 222";
 
 std::string DoubleClickAt(int ms, const std::string& at) {
     const std::string t[] = {std::to_string(ms), std::to_string(ms + 40), std::to_string(ms + 80),
@@ -469,9 +469,9 @@ TEST_F(StartupRunTest, ThePlayerOpensTheTravelPanelAndTravelsToADestination) {
     Sample();
     // The pointer rests against the left edge until the panel slides in; then a double click
     // on the top destination.
-    const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, "2400 activate\n3000 move 0 240\n" +
-                                                                   DoubleClickAt(4500, kTopSlot) +
-                                                                   "6000 deactivate\n6500 close\n");
+    const testkit::ProgramRun run = Start(
+        {"/D", "/R1", "/I"}, "2400 activate\n3000 move 0 240\n" + DoubleClickAt(4500, kSecondSlot) +
+                                 "6000 deactivate\n6500 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
@@ -484,13 +484,13 @@ TEST_F(StartupRunTest, ARoomScriptMakesThePlayerChooseWhereToGo) {
     Sample();
     // Room 5's set-up opens the travel panel locked; the double click ends the choice.
     const testkit::ProgramRun run =
-        Start({"/D", "/R5", "/I"},
-              "2400 activate\n" + DoubleClickAt(3500, kTopSlot) + "5000 deactivate\n5500 close\n");
+        Start({"/D", "/R5", "/I"}, "2400 activate\n" + DoubleClickAt(3500, kSecondSlot) +
+                                       "5000 deactivate\n5500 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), testkit::kSampleTravelRoom) << run.output;
-    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTravelRoomSetUpVar], 1);
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTravelRoomSetUpVar], 1) << run.output;
     // The chooser's program did not run on after the journey.
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleModalTravelAfterVar], 0);
 }

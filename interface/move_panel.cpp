@@ -11,6 +11,7 @@
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
+#include "interface/panel_button_row.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_keys.h"
@@ -24,13 +25,6 @@ namespace {
 constexpr int kArrowPointer = 5;
 constexpr int kWideScreen = 800;
 constexpr int kSlideSteps = 20;
-
-struct PanelButtonRow {
-    int id;
-    const char* picture;
-    int x, y;
-    int32_t shape[8];
-};
 
 // Table order is also the order the buttons are made in.
 constexpr PanelButtonRow kWideButtons[MovePanel::kButtonCount] = {

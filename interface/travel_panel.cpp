@@ -13,6 +13,7 @@
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
+#include "interface/panel_button_row.h"
 #include "interface/travel_strip.h"
 #include "media/movie_player.h"
 #include "media/sound_3d.h"
@@ -31,13 +32,6 @@ constexpr int kButtonFrames = 2;
 // A pointer this far right of the open panel closes a panel waiting to close at once.
 constexpr int kCloseDistance = 60;
 constexpr int kTipTextSize = 61;
-
-struct PanelButtonRow {
-    int id;
-    const char* picture;
-    int x, y;
-    int32_t shape[8];
-};
 
 struct TravelGeometry {
     int peekWidth;

@@ -182,6 +182,10 @@ int AppGameHost::EnterCharacterScene(int scene, int entry) {
     return pgCharacterScene != nullptr ? pgCharacterScene->Enter(scene, entry, 1) : 0;
 }
 
+int AppGameHost::LoadRoom(int room, int viewpoint) {
+    return pgRoom != nullptr ? pgRoom->Load(room, viewpoint, 0) : 0;
+}
+
 void AppGameHost::ShutdownAndExit(int code) {
     ShutdownGame();
     plat::ExitProcess(code);

@@ -41,6 +41,7 @@ public:
     int ShowHelpTopic(Window* caller, int topic) override;
     void ShutdownAndExit(int code) override;
     int EnterCharacterScene(int scene, int entry) override;
+    int LoadRoom(int room, int viewpoint) override;
     int TopicAsked(int topic) override;
     void MarkTopicAsked(int topic) override;
     std::unique_ptr<HintScreen> CreateHintScreen() override;

@@ -100,6 +100,9 @@ public:
     // Enters character scene 'scene' at script entry 'entry' (its program loaded, the
     // interpreter's run flag raised); 0 when it cannot be entered. The idle host has no scenes.
     virtual int EnterCharacterScene(int /*scene*/, int /*entry*/) { return 0; }
+    // Loads room 'room' at viewpoint 'viewpoint'; 0 when it cannot be loaded. The idle host has
+    // no rooms.
+    virtual int LoadRoom(int /*room*/, int /*viewpoint*/) { return 0; }
     // Whether the character of the current scene has been asked topic n; recording that it has.
     // The idle host has no character: nothing is asked.
     virtual int TopicAsked(int /*topic*/) { return 0; }

@@ -521,9 +521,3 @@ void GameScreen::OnAcquireAppFocus() {
     if (InScene()) titlePending_ = 0;
     Window::OnAcquireAppFocus();
 }
-
-// ---- stand-ins for the panels not built yet ----------------------------------------------------
-
-void TravelPanel::RunTravel(int /*n*/) {
-    NotBuiltYet("modal travel");
-}

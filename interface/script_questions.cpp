@@ -133,6 +133,13 @@ void OpRunTravel(ScriptVM& vm) {
     const uint8_t n = vm.ReadByte();
     if (pgGameScreen && pgGameScreen->GetTravelPanel())
         pgGameScreen->GetTravelPanel()->RunTravel(n);
+    // A journey put the destination's program in place of this one at its start: the run goes
+    // on there, as after the room and scene opcodes, before the main loop steps the new place.
+    if (vm.runRequest) {
+        vm.runRequest = 0;
+        vm.stopFlag = 0;
+        if (gGameState.Byte(kSceneActiveOffset) == 0) Host().MarkRoomStarted();
+    }
     if (pgWinMan && pgWinMan->IsQuitting()) vm.stopFlag = 1;
 }
 

@@ -30,6 +30,7 @@
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
 #include "testkit/tga_writer.h"
+#include "testkit/travel_data.h"
 #include "testkit/world_writer.h"
 
 namespace testkit {
@@ -54,6 +55,12 @@ std::string TwoEntryProgram(int setUpVar, int passVar) {
     std::string text = "entry 0\nSETB " + std::to_string(setUpVar) + " 1\nSTOP\nentry 1\n";
     if (passVar >= 0) text += "SETB " + std::to_string(passVar) + " 1\n";
     return text + "STOP\n";
+}
+
+// Room 5's set-up: destination 4 listed, then the player chooses where to go.
+std::string ModalTravelRoomProgram() {
+    return "entry 0\nSETDEST " + std::to_string(kSampleTravelRoom) + " 1\nTRAVEL_RUN 0\nSETB " +
+           std::to_string(kSampleModalTravelAfterVar) + " 1\nSTOP\nentry 1\nSTOP\n";
 }
 
 // The phone room's set-up: the contacts the phone lists, two unseen messages (contacts 0 and 1),
@@ -523,7 +530,11 @@ bool WriteSampleGame(const fs::path& folder) {
         Program(TwoEntryProgram(kSampleRoomSetUpVar, kSampleRoomPassVar));
     const std::string sceneProgram =
         Program(TwoEntryProgram(kSampleSceneSetUpVar, kSampleScenePassVar));
-    const std::string boxProgram = Program(TwoEntryProgram(kSampleBoxRoomSetUpVar, -1));
+    std::string boxText = "entry 0\n";
+    for (int destination : kSampleBoxRoomDestinations)
+        boxText += "SETDEST " + std::to_string(destination) + " 1\n";
+    boxText += TwoEntryProgram(kSampleBoxRoomSetUpVar, -1).substr(std::string("entry 0\n").size());
+    const std::string boxProgram = Program(boxText);
     if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty())
         return false;
 
@@ -551,6 +562,7 @@ bool WriteSampleGame(const fs::path& folder) {
         graphics.push_back({std::string(title) + ".GIF", TitlePicture(title)});
     std::ranges::move(HintPictures(), std::back_inserter(graphics));
     std::ranges::move(MovePanelPictures(), std::back_inserter(graphics));
+    std::ranges::move(TravelPanelPictures(640), std::back_inserter(graphics));
     std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
     std::ranges::move(InventoryPanelPictures(), std::back_inserter(graphics));
     graphics.push_back(NotebookPage());
@@ -566,9 +578,14 @@ bool WriteSampleGame(const fs::path& folder) {
     std::vector<LibraryMember> roomPrograms = {{boxMember, boxProgram}};
     // The phone room, then the rooms whose set-up opens several special screens in turn.
     const std::pair<int, std::string> boxWorldRooms[] = {
-        {kSamplePhoneRoom, PhoneRoomProgram()}, {kSampleLockRoom, LockRoomProgram()},
-        {kSampleStudyRoom, StudyRoomProgram()}, {kSamplePieceRoom, PieceRoomProgram()},
-        {kSampleWallRoom, WallRoomProgram()},   {kSampleInventoryRoom, InventoryRoomProgram()}};
+        {kSamplePhoneRoom, PhoneRoomProgram()},
+        {kSampleLockRoom, LockRoomProgram()},
+        {kSampleStudyRoom, StudyRoomProgram()},
+        {kSamplePieceRoom, PieceRoomProgram()},
+        {kSampleWallRoom, WallRoomProgram()},
+        {kSampleInventoryRoom, InventoryRoomProgram()},
+        {kSampleTravelRoom, TwoEntryProgram(kSampleTravelRoomSetUpVar, -1)},
+        {kSampleModalTravelRoom, ModalTravelRoomProgram()}};
     for (const auto& [number, text] : boxWorldRooms)
         ok = ok && AddBoxWorldRoom(number, text, viewpoints, roomMaps, roomPrograms);
     for (const SampleScreenRoom& screen : kSampleScreenRooms)
@@ -619,6 +636,10 @@ bool WriteSampleGame(const fs::path& folder) {
     ok = ok && Put(folder / "exam.dat", ExamTable());
     ok = ok && Put(folder / "CD" / "DATA" / "EXAM" / "EXAM.012",
                    InventoryExamPicture(kSampleExaminedItem));
+    std::vector<int> pictured(std::begin(kSampleBoxRoomDestinations),
+                              std::end(kSampleBoxRoomDestinations));
+    pictured.push_back(kSampleBoxRoom);
+    ok = ok && WriteLibraryFile((folder / "travel.ls").string(), TravelLibraryMembers(pictured));
     return ok;
 }
 

@@ -60,15 +60,25 @@ inline constexpr int kSamplePieceRoomScreens[] = {2, 7, 8, 10, 20};
 // cell door lock (special screens 15, 16, 17) one after another, each when the one before closes.
 inline constexpr int kSampleWallRoom = 16;
 inline constexpr int kSampleWallRoomScreens[] = {15, 16, 17, 6};
-// Room 5: the box room's world; its set-up entry puts the items below into the inventory (53
-// and 55 combine into 84) and sets byte variable 225. exam.dat gives item 12 a record that sets
-// byte variable 226 when it is examined.
-inline constexpr int kSampleInventoryRoom = 5;
-inline constexpr int kSampleInventoryRoomSetUpVar = 225;
+// Room 6: the box room's world; its set-up entry puts the items below into the inventory (53
+// and 55 combine into 84) and sets byte variable 230. exam.dat gives item 12 a record that sets
+// byte variable 231 when it is examined.
+inline constexpr int kSampleInventoryRoom = 6;
+inline constexpr int kSampleInventoryRoomSetUpVar = 230;
 inline constexpr int kSampleInventoryItems[] = {53, 55, 12, 20, 31, 44, 61};
 inline constexpr int kSampleCombinedItem = 84;
 inline constexpr int kSampleExaminedItem = 12;
-inline constexpr int kSampleExamineVar = 226;
+inline constexpr int kSampleExamineVar = 231;
+// Travel: the box room's set-up lists travel destinations 30, 26, 21, 16, 13, 9, 5 and 4 (each
+// put first, so the strip shows 4 at the top), and "travel.ls" holds their pictures. Room 4, over
+// the box room's world, sets byte variable 226 in its set-up; room 5's set-up lists destination 4
+// and makes the player choose where to go (modal travel), setting byte variable 227 only should the
+// choice ever return to it.
+inline constexpr int kSampleTravelRoom = 4;
+inline constexpr int kSampleTravelRoomSetUpVar = 226;
+inline constexpr int kSampleModalTravelRoom = 5;
+inline constexpr int kSampleModalTravelAfterVar = 227;
+inline constexpr int kSampleBoxRoomDestinations[] = {30, 26, 21, 16, 13, 9, 5, 4};
 // The logo movie's frames and the length of each.
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;

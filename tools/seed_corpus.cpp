@@ -41,6 +41,7 @@
 #include "testkit/sound_file_writer.h"
 #include "testkit/subtitle_writer.h"
 #include "testkit/tga_writer.h"
+#include "testkit/travel_data.h"
 #include "testkit/wave_writer.h"
 #include "testkit/world_writer.h"
 
@@ -148,6 +149,35 @@ void TgaSeeds() {
     w.U16(0), w.U16(0), w.U16(1), w.U16(1), w.U8(8), w.U8(0x20);
     w.Fill(30, 0x5A);
     Put("tga_reader", "regression-15-bit-map-at-end.tga", w.Take());
+}
+
+// A travel list of 300 bytes (count, first shown, ids, then destination states from byte 200)
+// followed by a strip picture: one list of real destinations, one of ids a damaged save might
+// hold, and a picture of the wrong size.
+void TravelStripSeeds() {
+    const auto list = [](const std::vector<int>& ids, int first) {
+        ByteWriter w;
+        w.U16(static_cast<uint16_t>(ids.size())), w.U16(static_cast<uint16_t>(first));
+        w.Fill(6, 0);
+        for (int id : ids)
+            w.U16(static_cast<uint16_t>(id));
+        std::vector<uint8_t> bytes = w.Take();
+        bytes.resize(300, 0);
+        for (int id : {2, 3, 4, 23})
+            bytes[200 + id] = 1;
+        return bytes;
+    };
+    std::vector<uint8_t> plain = list({1, 4, 2, 56, 58, 9, 13}, 1);
+    const std::vector<uint8_t> picture = WriteGif(TravelStripPicture(4));
+    plain.insert(plain.end(), picture.begin(), picture.end());
+    Put("travel_strip", "list.bin", plain);
+    std::vector<uint8_t> damaged = list({-1, 60, 32767, -32768, 3}, 40000);
+    damaged.insert(damaged.end(), picture.begin(), picture.end());
+    Put("travel_strip", "damaged-ids.bin", damaged);
+    std::vector<uint8_t> large = list({1, 4}, 0);
+    const std::vector<uint8_t> big = WriteGif(Indexed(64, 64, 3));
+    large.insert(large.end(), big.begin(), big.end());
+    Put("travel_strip", "large-picture.bin", large);
 }
 
 void GifSeeds() {
@@ -980,6 +1010,7 @@ int main(int argc, char** argv) {
     LibrarySeeds();
     TgaSeeds();
     GifSeeds();
+    TravelStripSeeds();
     JpegSeeds();
     FontSeeds();
     ScriptSeeds();

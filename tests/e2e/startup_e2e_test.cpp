@@ -1,8 +1,9 @@
 // Whole runs of the program, headless, in a game folder with an input script: the sample game
 // started into its test room, its box room (with a screen dump), its character scene and its
 // menu with the logo movie, each ended by closing the window; items combined and examined in the
-// inventory room; the resume question dumped from a fonts library that lacks the caption font;
-// and a folder without the picture library.
+// inventory room; a journey through the travel panel and a room script's forced travel choice;
+// the resume question dumped from a fonts library that lacks the caption font; and a folder
+// without the picture library.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -512,6 +513,48 @@ TEST_F(StartupRunTest, ItemsAreCombinedAndExaminedInTheInventoryPanel) {
     EXPECT_EQ(byte(kByteVarsOffset + testkit::kSampleExamineVar), 1) << run.output;
     EXPECT_EQ(byte(kItemStatesOffset + testkit::kSampleExaminedItem) & kStateMark, kStateMark);
     EXPECT_EQ(byte(kItemStatesOffset + testkit::kSampleExaminedItem) & 3, kStateInList);
+}
+
+// ---- travel ------------------------------------------------------------------------------------
+
+// The second slot of the travel strip at 640 x 480: destination 4 after the home destination 1.
+constexpr const char* kSecondSlot = "242 222";
+
+std::string DoubleClickAt(int ms, const std::string& at) {
+    const std::string t[] = {std::to_string(ms), std::to_string(ms + 40), std::to_string(ms + 80),
+                             std::to_string(ms + 120), std::to_string(ms + 160)};
+    return t[0] + " move " + at + "\n" + t[1] + " down left " + at + "\n" + t[2] + " up left " +
+           at + "\n" + t[3] + " down left " + at + "\n" + t[4] + " up left " + at + "\n";
+}
+
+TEST_F(StartupRunTest, ThePlayerOpensTheTravelPanelAndTravelsToADestination) {
+    Sample();
+    // The pointer rests against the left edge until the panel slides in; then a double click
+    // on the top destination.
+    const testkit::ProgramRun run = Start(
+        {"/D", "/R1", "/I"}, "2400 activate\n3000 move 0 240\n" + DoubleClickAt(4500, kSecondSlot) +
+                                 "6000 deactivate\n6500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), testkit::kSampleTravelRoom) << run.output;
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTravelRoomSetUpVar], 1);
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleBoxRoomSetUpVar], 1);
+}
+
+TEST_F(StartupRunTest, ARoomScriptMakesThePlayerChooseWhereToGo) {
+    Sample();
+    // Room 5's set-up opens the travel panel locked; the double click ends the choice.
+    const testkit::ProgramRun run =
+        Start({"/D", "/R5", "/I"}, "2400 activate\n" + DoubleClickAt(3500, kSecondSlot) +
+                                       "5000 deactivate\n5500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), testkit::kSampleTravelRoom) << run.output;
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTravelRoomSetUpVar], 1) << run.output;
+    // The chooser's program did not run on after the journey.
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleModalTravelAfterVar], 0);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(GameStateTest, ResetGameTellsTheNeighboursThatExist) {
     gGameState.ResetGame();
     EXPECT_EQ(inventory.refreshes, 1);
     EXPECT_EQ(inventory.lastRepaint, 0);
-    EXPECT_EQ(strip.Selection(), -1);
+    EXPECT_EQ(strip.Selection(), TravelStrip::kNoSelection);
     EXPECT_EQ(gGameState.GetByteVar(kDefaultVolumeVar), 100);
     EXPECT_EQ(vm.NextVolume(), 100);  // the one-shot volume was dropped
     vm.SetNextVolume(40);
@@ -190,16 +190,16 @@ TEST_F(GameStateTest, TopicZeroAndDestinationOneStayFirst) {
 TEST_F(GameStateTest, ClosedDestinationIsAByteWriteOnly) {
     TravelStrip strip;
     testkit::ScopedInstall installTravelStrip(pgTravelStrip, &strip);
-    strip.SetDestinationClosed(7, true);
+    // Destination 3 is a sub-destination of the travel table: never in the list.
     GameState& s = *state_;
     s.stateChanged = 0;
-    s.SetTravelState(7, 1);
+    s.SetTravelState(3, 1);
     EXPECT_EQ(Ids(kDestinationList), std::vector<int>{1});
-    EXPECT_EQ(s.GetState(kDestinationStates, 7), 1);
+    EXPECT_EQ(s.GetState(kDestinationStates, 3), 1);
     EXPECT_EQ(s.stateChanged, 1);
-    s.SetTravelState(7, 2);
-    s.SetTravelState(7, 8);
-    EXPECT_EQ(s.GetState(kDestinationStates, 7), 0);
+    s.SetTravelState(3, 2);
+    s.SetTravelState(3, 8);
+    EXPECT_EQ(s.GetState(kDestinationStates, 3), 0);
 }
 
 TEST_F(GameStateTest, TravelBackupIsTakenOnceAndRestored) {

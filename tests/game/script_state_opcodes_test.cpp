@@ -282,14 +282,14 @@ TEST_F(ScriptStateOpcodesTest, TravelStripIsEmptiedAndGivenBackInOrder) {
     Run("TRAVEL_SAVE");
     EXPECT_EQ(gGameState.ListCount(kDestinationList), 0);
     EXPECT_EQ(gGameState.GetState(kDestinationStates, 9), 0);
-    EXPECT_EQ(strip_.Selection(), -1);
+    EXPECT_EQ(strip_.Selection(), TravelStrip::kNoSelection);
     Run("SETDEST 40 1\nTRAVEL_SAVE");  // the second save keeps the first backup
     strip_.SetSelection(1);
     Run("TRAVEL_RESTORE");
     const std::vector<uint8_t> after(gGameState.Record() + kDestinationStatesOffset,
                                      gGameState.Record() + kTravelBackupStatesOffset);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(strip_.Selection(), -1);
+    EXPECT_EQ(strip_.Selection(), TravelStrip::kNoSelection);
 }
 
 TEST_F(ScriptStateOpcodesTest, TimersRestartAndRunOut) {

@@ -1,0 +1,295 @@
+// The travel panel: scrolling by buttons and thumb, travel permission, selecting and travelling,
+// Esc in modal travel, tips, a held item, and modal travel ended by a double click or a quit.
+#include "interface/travel_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "game/script_vm.h"
+#include "interface/held_item_cursor.h"
+#include "interface/image_button.h"
+#include "platform/virtual_keys.h"
+#include "testkit/script_assembler.h"
+#include "travel_fixture.h"
+#include "windows/mouse_man.h"
+#include "windows/tip_window.h"
+
+namespace {
+
+using travel_test::TravelFixture;
+
+const std::vector<int> kNine = {1, 4, 5, 6, 7, 8, 9, 10, 11};
+
+class TravelPanelTest : public TravelFixture {
+protected:
+    void Click(int id) { Panel().OnCommand(Panel().Button(id), ImageButton::kClicked); }
+    static int FirstShown() {
+        return static_cast<int16_t>(gGameState.Word(kDestinationListOffset + kListFirstShown));
+    }
+    void Press(Point p) {
+        Panel().OnMouseMove(p.x, p.y);
+        Panel().OnLBDown(p.x, p.y);
+        Panel().OnLBUp(p.x, p.y);
+    }
+    void PointAt(Point p) {
+        if (MouseMan* mouse = pgWinMan->GetMouseMan()) mouse->SetMousePos(p.x, p.y);
+    }
+};
+
+TEST_F(TravelPanelTest, OffsetsSpreadThePositionsOverTheSlidersTravel) {
+    const struct {
+        int position, count, travel, offset;
+    } cases[] = {{2, 4, 283, 188}, {3, 4, 283, 283}, {0, 4, 283, 0},
+                 {1, 2, 223, 223}, {0, 1, 283, 0},   {0, 0, 283, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TravelPanel::OffsetOf(c.position, c.count, c.travel), c.offset) << c.position;
+}
+
+TEST_F(TravelPanelTest, OpeningCountsThePositionsAndPlacesTheThumb) {
+    SetList(kNine, 2);
+    Open();
+    EXPECT_EQ(Panel().PositionCount(), 4);
+    EXPECT_EQ(Panel().Position(), 2);
+    EXPECT_EQ(Panel().ThumbOffset(), 188);
+    EXPECT_EQ(Panel().ThumbRect().left, Panel().Left() + 362);
+    EXPECT_EQ(Panel().ThumbRect().top, Panel().Top() + 197 + 188);
+    // The thumb is drawn into the composition picture at its offset.
+    Canvas16 probe(1, 1);
+    EXPECT_EQ(Composition()->GetPixel(362 + 5, 197 + 188 + 5), probe.SetColorRGB(0xD0, 0xC0, 0x80));
+    Panel().Close(0);
+    // A stored position past the end comes back to the last; a short list has no positions.
+    SetList(kNine, 9);
+    Open();
+    EXPECT_EQ(Panel().Position(), 3);
+    EXPECT_EQ(FirstShown(), 3);
+    Panel().Close(0);
+    SetList({1, 4, 5}, 5);
+    Open();
+    EXPECT_EQ(Panel().PositionCount(), 0);
+    EXPECT_EQ(Panel().Position(), 0);
+    EXPECT_EQ(FirstShown(), 0);
+}
+
+TEST_F(TravelPanelTest, TheScrollButtonsStepOneDestinationAndStopAtTheEnds) {
+    SetList(kNine);
+    Open();
+    for (int i = 0; i < 4; ++i)
+        Click(TravelPanel::kDown);
+    EXPECT_EQ(Panel().Position(), 3);
+    EXPECT_EQ(FirstShown(), 3);
+    EXPECT_EQ(Panel().ThumbOffset(), 283);
+    EXPECT_EQ(Strip().SlotContent(0), 6);
+    Click(TravelPanel::kUp);
+    EXPECT_EQ(Panel().Position(), 2);
+    EXPECT_EQ(Strip().SlotContent(0), 5);
+    for (int i = 0; i < 3; ++i)
+        Click(TravelPanel::kUp);
+    EXPECT_EQ(Panel().Position(), 0);
+    EXPECT_EQ(Panel().ThumbOffset(), 0);
+}
+
+TEST_F(TravelPanelTest, DraggingTheThumbScrollsAndTheReleaseSnapsItToThePosition) {
+    SetList(kNine);
+    Open();
+    const Rect thumb = Panel().ThumbRect();
+    const int x = (thumb.left + thumb.right) / 2, y = (thumb.top + thumb.bottom) / 2;
+    Panel().OnLBDown(x, y);
+    ASSERT_EQ(Panel().Dragging(), 1);
+    EXPECT_EQ(Panel().OnHitTest(0, 0), 1);  // every point is a hit while dragging
+    Panel().OnMouseMove(x, y + 183);
+    EXPECT_EQ(Panel().ThumbOffset(), 183);
+    EXPECT_EQ(Panel().Position(), 2);
+    EXPECT_EQ(FirstShown(), 2);
+    Panel().OnMouseMove(x, y + 1000);
+    EXPECT_EQ(Panel().ThumbOffset(), 283);
+    EXPECT_EQ(Panel().Position(), 3);
+    Panel().OnMouseMove(x, y + 183);
+    Panel().OnLBUp(x, y + 183);
+    EXPECT_EQ(Panel().Dragging(), 0);
+    EXPECT_EQ(Panel().ThumbOffset(), 188);
+    EXPECT_EQ(Strip().SlotContent(0), 5);
+}
+
+TEST_F(TravelPanelTest, ThePressSelectsAndTheDoubleClickTravels) {
+    SetList({1, 4});
+    Open();
+    const Point slot1 = SlotCentre(1);
+    ASSERT_EQ(Panel().OnHitTest(slot1.x, slot1.y), 1);
+    Press(slot1);
+    EXPECT_EQ(Strip().Selection(), 4);
+    EXPECT_TRUE(host_.log.empty());
+    Panel().OnLBDblClick(slot1.x, slot1.y);
+    EXPECT_EQ(host_.log, std::vector<std::string>{"room 4 1"});
+    EXPECT_EQ(Panel().State(), SlidePanel::kClosed);
+}
+
+TEST_F(TravelPanelTest, TheTravelBlockClearsTheSelectionAndStopsEveryWayOfTravelling) {
+    SetList({1, 4});
+    Open();
+    const Point slot1 = SlotCentre(1);
+    ASSERT_EQ(Panel().OnHitTest(slot1.x, slot1.y), 1);
+    ASSERT_EQ(Panel().TravelPermitted(), 1);
+    Press(slot1);
+    ASSERT_EQ(Strip().Selection(), 4);
+    gGameState.SetByte(TravelPanel::kTravelBlockOffset, 1);
+    (void)Panel().OnHitTest(slot1.x, slot1.y);
+    EXPECT_EQ(Panel().TravelPermitted(), 0);
+    EXPECT_EQ(Strip().Selection(), TravelStrip::kNoSelection);
+    Panel().OnLBDblClick(slot1.x, slot1.y);
+    Click(TravelPanel::kGo);
+    Panel().busy = 1;
+    Panel().OnCancel();
+    Panel().busy = 0;
+    EXPECT_TRUE(host_.log.empty());
+    gGameState.SetByte(TravelPanel::kTravelBlockOffset, 0);
+    (void)Panel().OnHitTest(slot1.x, slot1.y);
+    EXPECT_EQ(Panel().TravelPermitted(), 1);
+    Press(slot1);
+    Click(TravelPanel::kGo);
+    EXPECT_EQ(host_.log, std::vector<std::string>{"room 4 1"});
+}
+
+TEST_F(TravelPanelTest, EscInModalTravelGoesBackToThePlayersPlaceThroughTheVeto) {
+    ScriptVM vm;
+    testkit::ScopedInstall installVm(pgScriptVM, &vm);
+    gGameState.SetWord(kRoomOffset, 9);
+    SetList({1, 9});
+    Open();
+    (void)Panel().OnHitTest(SlotCentre(0).x, SlotCentre(0).y);
+    // Outside modal travel Esc does nothing of its own.
+    Panel().OnChar(27);
+    EXPECT_TRUE(host_.log.empty());
+    // The room refuses: nothing happens, modal travel goes on.
+    const ScriptAssembly refuse = AssembleScript("entries 176\nentry 175\nSETB 0 0\nSTOP\n");
+    ASSERT_TRUE(refuse.ok) << refuse.error;
+    ASSERT_TRUE(vm.LoadProgramBytes(refuse.program.data(), refuse.program.size()));
+    Panel().busy = 1;
+    Panel().OnChar(27);
+    EXPECT_TRUE(host_.log.empty());
+    EXPECT_EQ(Panel().busy, 1);
+    const ScriptAssembly allow = AssembleScript("entries 176\nentry 175\nSTOP\n");
+    ASSERT_TRUE(vm.LoadProgramBytes(allow.program.data(), allow.program.size()));
+    Panel().OnChar(27);
+    EXPECT_EQ(host_.log, std::vector<std::string>{"room 9 2"});
+    EXPECT_EQ(Panel().busy, 0);
+}
+
+TEST_F(TravelPanelTest, AHeldItemIsDroppedOverThePanel) {
+    SetList({1, 4});
+    Open();
+    HeldItemCursor::Take(-1);
+    ASSERT_EQ(HeldItemCursor::held, 1);
+    Panel().OnMouseMove(SlotCentre(0).x, SlotCentre(0).y);
+    EXPECT_EQ(HeldItemCursor::held, 0);
+}
+
+TEST_F(TravelPanelTest, TheTipNamesTheDestinationAndKeepsOffTheGoButton) {
+    SetList({1, 4});
+    Open();
+    Strip().Refresh(0, 4);
+    const Rect& info = Strip().Layout().slots[TravelStrip::kInfoSlot];
+    const Point far(Panel().Left() + info.left + 6, Panel().Top() + info.top + 10);
+    Panel().OnMouseMove(far.x, far.y);
+    ASSERT_EQ(Panel().TipDestination(), 4);
+    PointAt(far);
+    Panel().OnTimer(TravelPanel::kTipTimer);
+    ASSERT_NE(Panel().Tip(), nullptr);
+    EXPECT_STREQ(Panel().Tip()->GetText(), "Place 4");
+    const int farLeft = Panel().Tip()->Left();
+    // Just above the go button and left of its right edge: the tip moves to the button's right.
+    const ImageButton* go = Panel().Button(TravelPanel::kGo);
+    const Point near(far.x, go->Top() - 20);
+    ASSERT_GE(go->Right() - near.x, 16);
+    PointAt(near);
+    Panel().OnTimer(TravelPanel::kTipTimer);
+    ASSERT_NE(Panel().Tip(), nullptr);
+    EXPECT_EQ(Panel().Tip()->Left() - farLeft, go->Right() - 12 - far.x);
+    // A press takes the tip away.
+    Panel().OnLBDown(near.x, near.y);
+    EXPECT_EQ(Panel().Tip(), nullptr);
+}
+
+TEST_F(TravelPanelTest, F1ShowsTheTravelHelp) {
+    Panel().OnKeyDown(plat::VK_F1);
+    EXPECT_EQ(host_.helpTopic, TravelPanel::kHelpTopic);
+}
+
+// ---- modal travel ------------------------------------------------------------------------------
+
+Point gDoubleClickAt;
+int gIdleTurns = 0;
+bool gQuitInstead = false;
+
+// The modal loop's idle step: on its second turn the player double-clicks (or closes the
+// program); after fifty turns the loop is asked to end, so that a failure cannot hang the test.
+void PlayerActs() {
+    ++gIdleTurns;
+    if (gIdleTurns > 50) {
+        pgWinMan->UserExit();
+        return;
+    }
+    if (gIdleTurns != 2) return;
+    if (gQuitInstead) {
+        pgWinMan->Quit();
+        return;
+    }
+    const long at = (static_cast<long>(gDoubleClickAt.y) << 16) | (gDoubleClickAt.x & 0xFFFF);
+    pgWinMan->DispatchMessageA(plat::WM_MOUSEMOVE, 0, at);
+    pgWinMan->DispatchMessageA(plat::WM_LBUTTONDOWN, 1, at);
+    pgWinMan->DispatchMessageA(plat::WM_LBUTTONUP, 0, at);
+    pgWinMan->DispatchMessageA(plat::WM_LBUTTONDBLCLK, 1, at);
+    pgWinMan->DispatchMessageA(plat::WM_LBUTTONUP, 0, at);
+}
+
+class ModalTravelTest : public TravelPanelTest {
+protected:
+    void SetUp() override {
+        TravelPanelTest::SetUp();
+        gIdleTurns = 0;
+        gQuitInstead = false;
+        WinMan::SetIdleFunction(PlayerActs);
+    }
+    void TearDown() override {
+        WinMan::SetIdleFunction(nullptr);
+        winMan_->DontQuit();
+    }
+};
+
+TEST_F(ModalTravelTest, ADoubleClickOnADestinationEndsModalTravelWithTheJourney) {
+    SetList({1, 4});
+    gDoubleClickAt = SlotCentre(1);
+    Panel().RunTravel(0);
+    EXPECT_EQ(host_.log, std::vector<std::string>{"room 4 1"});
+    EXPECT_LT(gIdleTurns, 50);
+    EXPECT_EQ(Panel().busy, 0);
+    EXPECT_EQ(Panel().State(), SlidePanel::kClosed);
+    EXPECT_EQ(winMan_->IsQuitting(), 0);
+    EXPECT_FALSE(screen_->GetNotebookPanel()->Enabled());
+    EXPECT_FALSE(screen_->GetMovePanel()->Enabled());
+}
+
+TEST_F(ModalTravelTest, WhileItRunsThePanelIsLockedOpen) {
+    SetList({1, 4});
+    gDoubleClickAt = Point(-100, -100);  // a double click that misses
+    gQuitInstead = false;
+    WinMan::SetIdleFunction([] {
+        ++gIdleTurns;
+        TravelPanel* panel = pgGameScreen->GetTravelPanel();
+        EXPECT_EQ(panel->State(), SlidePanel::kLockedOpen);
+        EXPECT_EQ(panel->busy, 1);
+        panel->busy = 0;  // as the console's new game does
+    });
+    Panel().RunTravel(0);
+    EXPECT_EQ(gIdleTurns, 1);
+    EXPECT_TRUE(host_.log.empty());
+}
+
+TEST_F(ModalTravelTest, AQuitRequestEndsModalTravel) {
+    SetList({1, 4});
+    gQuitInstead = true;
+    Panel().RunTravel(0);
+    EXPECT_TRUE(host_.log.empty());
+    EXPECT_EQ(gIdleTurns, 2);
+    EXPECT_EQ(Panel().busy, 0);
+}
+
+}  // namespace

@@ -11,7 +11,6 @@
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
-#include "interface/panel_button_row.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_keys.h"

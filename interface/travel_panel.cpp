@@ -13,7 +13,6 @@
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
-#include "interface/panel_button_row.h"
 #include "interface/travel_strip.h"
 #include "media/movie_player.h"
 #include "media/sound_3d.h"

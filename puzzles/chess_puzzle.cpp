@@ -49,7 +49,6 @@ constexpr uint32_t kOfferedInk = 0xE0E0E0;
 constexpr uint32_t kNotOfferedInk = 0x404040;
 constexpr uint32_t kPlayerResultInk = 0xFFFF00;
 constexpr uint32_t kReplyResultInk = 0x0068FF;
-constexpr uint32_t kKeyColour = 0xFC00FC;
 
 constexpr int kStepPixels = 3;
 constexpr int kStepMs = 20;

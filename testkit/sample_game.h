@@ -48,8 +48,8 @@ struct SampleScreenRoom {
     int row;
     int a;
 };
-inline constexpr SampleScreenRoom kSampleScreenRooms[] = {
-    {13, 13, 0}, {21, 21, 0}, {26, 26, 1}, {11, 11, 0}, {24, 24, 0}, {18, 18, 0}};
+inline constexpr SampleScreenRoom kSampleScreenRooms[] = {{13, 13, 0}, {21, 21, 0}, {26, 26, 1},
+                                                          {11, 11, 0}, {24, 24, 0}, {18, 18, 0}};
 // Room 23: the box room's world with the piece puzzles opened one after the other by its set-up
 // entry (the domino square, the larger passcard, the name grille, the eight-brick board, the
 // chess squares); the entry then sets byte variable 224.
@@ -86,11 +86,13 @@ inline constexpr int kSampleLogoMsPerFrame = 100;
 // Writes the game into 'folder' (made when missing): Default.ini, the picture library
 // GRAPHICS.LS (dialog texture, arrow and wait pointers), fonts.ls (the two interface fonts),
 // the test room, the box room and the phone room (rmap.ls, test.ls, room.ls), character
-// scenes 1, 3 (the notebook's), 7, 12, 15 and 18 (cmap.ls, char.ls), the video phone's pictures (puzzle.ls), the game
-// disc in CD/ with the logo movie and the box room's world in CD/DATA, and drives.txt: the drive
-// table that maps C: to the folder and D: to the disc (a CD-ROM drive labelled as disc 1), for
-// WARDHALL_DRIVES. False when a file cannot be written.
+// scenes 1, 3 (the notebook's), 7, 12, 15 and 18 (cmap.ls, char.ls), the video phone's pictures
+// (puzzle.ls), the game disc in CD/ with the logo movie and the box room's world in CD/DATA, and
+// drives.txt: the drive table that maps C: to the folder and D: to the disc (a CD-ROM drive
+// labelled as disc 1), for WARDHALL_DRIVES. False when a file cannot be written.
 bool WriteSampleGame(const std::filesystem::path& folder);
+// The height of the sample's interface fonts ("bed12W.mfa", "attitude.mfa" and the others).
+int SampleInterfaceFontHeight();
 
 // The sample's help command file (DakHelp.CMD): contents, a page for each screen's topic and a
 // few search topics.

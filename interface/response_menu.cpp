@@ -15,6 +15,7 @@
 #include "media/movie_player.h"
 #include "platform/virtual_keys.h"
 #include "windows/resource32.h"
+#include "windows/scroll_picture.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -53,6 +54,19 @@ int ScreenW() {
 int ScreenH() {
     const Canvas* s = TheScreen();
     return s != nullptr ? s->height : 480;
+}
+
+// A plain copy of the picture onto the screen at (x, y).
+void CopyToScreen(int x, int y, Canvas* picture) {
+    if (pgWinMan == nullptr || picture == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    if (screen != nullptr) {
+        screen->SetInk(InkCopy, -1);
+        const int skip = screen->SetKeySkip(0);
+        screen->Blit(x, y, picture);
+        screen->SetKeySkip(skip);
+    }
+    pgWinMan->EndPaint();
 }
 
 // A panel opened for a pick: shown over a save-under, enabled and slid open.
@@ -258,14 +272,7 @@ void ResponseMenu::OnRefresh(int /*repaint*/) {
     }
     if (IsHidden() && !IsVisible() && pgScriptVM != nullptr && pgScriptVM->choicesInNotebook != 0 &&
         snapshot_ != nullptr && restoreSnapshot_ != 0) {
-        Canvas* screen = pgWinMan != nullptr ? pgWinMan->BeginPaint(nullptr) : nullptr;
-        if (screen != nullptr) {
-            screen->SetInk(InkCopy, -1);
-            const int skip = screen->SetKeySkip(0);
-            screen->Blit(0, 0, snapshot_.get());
-            screen->SetKeySkip(skip);
-        }
-        if (pgWinMan != nullptr) pgWinMan->EndPaint();
+        CopyToScreen(0, 0, snapshot_.get());
         restoreSnapshot_ = 0;
     }
 }
@@ -288,11 +295,10 @@ void ResponseMenu::DrawRows(Canvas* canvas) {
                   0);
         canvas->SetInk(InkCopy, -1);
         const int bulletW = bullet_ != nullptr ? bullet_->width : 0;
-        if (bullet_ != nullptr) {
-            const int skip = canvas->SetKeySkip(1);
-            canvas->Blit(m.bevel + m.outer, r + (lineHeight_ - bullet_->height) / 2, bullet_.get());
-            canvas->SetKeySkip(skip);
-        }
+        if (bullet_ != nullptr)
+            BlitKeyed(canvas, m.bevel + m.outer, r + (lineHeight_ - bullet_->height) / 2,
+                      bullet_.get(), Rect(0, 0, bullet_->width - 1, bullet_->height - 1, 0), 252, 0,
+                      252);
         if (font_ == nullptr) continue;
         canvas->color = gBlackPixel;
         canvas->penX = bulletW + m.outer + 9;
@@ -309,14 +315,7 @@ void ResponseMenu::DrawRows(Canvas* canvas) {
 void ResponseMenu::Paint() {
     if (!IsVisible() || IsHidden() || pgWinMan == nullptr) return;
     if (snapshot_ != nullptr && restoreSnapshot_ != 0) {
-        Canvas* screen = pgWinMan->BeginPaint(nullptr);
-        if (screen != nullptr) {
-            screen->SetInk(InkCopy, -1);
-            const int skip = screen->SetKeySkip(0);
-            screen->Blit(0, 0, snapshot_.get());
-            screen->SetKeySkip(skip);
-        }
-        pgWinMan->EndPaint();
+        CopyToScreen(0, 0, snapshot_.get());
         restoreSnapshot_ = 0;
     }
     Canvas* model = TheScreen();
@@ -335,12 +334,5 @@ void ResponseMenu::Paint() {
     }
     DrawRows(work.get());
     SaveScreen();
-    Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    if (screen != nullptr) {
-        screen->SetInk(InkCopy, -1);
-        const int skip = screen->SetKeySkip(0);
-        screen->Blit(Left(), Top(), work.get());
-        screen->SetKeySkip(skip);
-    }
-    pgWinMan->EndPaint();
+    CopyToScreen(Left(), Top(), work.get());
 }

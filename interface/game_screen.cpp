@@ -111,7 +111,7 @@ GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
     movePanel_ = new MovePanel(this);
     inventoryPanel_ = new InventoryPanel(this);
     travelPanel_ = new TravelPanel(this);
-    responseMenu_ = std::make_unique<ResponseMenu>();
+    responseMenu_ = new ResponseMenu(this);
     notebook_ = new NotebookPanel(this);
     notebook_->Disable();
     crosshair_ = std::make_unique<MouseCursor>("CRSSHAIR.GIF", kCrosshairFrames, kCrosshairHot,
@@ -131,6 +131,7 @@ GameScreen::~GameScreen() {
     console_ = nullptr;
     inventoryPanel_ = nullptr;
     travelPanel_ = nullptr;
+    responseMenu_ = nullptr;
     notebook_ = nullptr;
 }
 
@@ -365,8 +366,9 @@ void GameScreen::OnMouseMove(int x, int y) {
     } else if (InScene()) {
         if (inventoryPanel_ == nullptr || !inventoryPanel_->Enabled()) return;
         inventoryPanel_->Disable();
-        if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0)
-            NotBuiltYet("the reply menu's window (shown again after an item pick)");
+        // The item pick was abandoned: the replies come back.
+        if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0 && responseMenu_ != nullptr)
+            responseMenu_->ShowHidden();
         return;
     }
     if (GameRuns() && !InScene() && Host().RoomIsStarted() != 0 && !ModalTravel() && !MovieBusy())

@@ -74,7 +74,7 @@ public:
 
     // ---- the panels (null until their classes are built) ----
     CaptionBox* GetCaptionBox() { return captionBox_; }
-    ResponseMenu* GetResponseMenu() { return responseMenu_.get(); }
+    ResponseMenu* GetResponseMenu() { return responseMenu_; }
     SlidePanel* GetConsolePanel() { return console_; }
     TravelPanel* GetTravelPanel() { return travelPanel_; }
     InventoryPanel* GetInventoryPanel() { return inventoryPanel_; }
@@ -142,7 +142,7 @@ private:
     SlidePanel* console_ = nullptr;
     InventoryPanel* inventoryPanel_ = nullptr;
     TravelPanel* travelPanel_ = nullptr;
-    std::unique_ptr<ResponseMenu> responseMenu_;
+    ResponseMenu* responseMenu_ = nullptr;
     NotebookPanel* notebook_ = nullptr;
     std::unique_ptr<MouseCursor> crosshair_;
     std::unique_ptr<MouseCursor> radar_;

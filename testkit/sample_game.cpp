@@ -157,6 +157,20 @@ std::string DialogTexture() {
     return Text(WriteTga(tile, TgaOptions{}));
 }
 
+// The reply menu's bullet: a gold disc with a dark rim on the see-through magenta, 16 x 16.
+std::string ReplyBullet() {
+    constexpr int kSize = 16;
+    RgbImage bullet(kSize, kSize, 0xFFFC00FCu);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int dx = 2 * x - (kSize - 1);
+            const int dy = 2 * y - (kSize - 1);
+            const int d = dx * dx + dy * dy;
+            if (d <= 121) bullet.Set(x, y, d >= 81 ? 0xFF402000u : 0xFFE0B040u);
+        }
+    return Text(WriteTga(bullet, TgaOptions{}));
+}
+
 // Two frames of an arrow, the second a shade lighter, on the see-through colour.
 std::string ArrowPointer() {
     constexpr int kSize = 16;
@@ -552,7 +566,8 @@ bool WriteSampleGame(const fs::path& folder) {
     bool ok = Put(folder / "Default.ini", kDefaults) &&
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
               Put(folder / "CD" / "DATA" / "QuorLogo.smk", Text(LogoMovie())) &&
-              Put(folder / "DakHelp.CMD", Text(SampleHelpFile()));
+              Put(folder / "DakHelp.CMD", Text(SampleHelpFile())) &&
+              Put(folder / "BUTTON16.TGA", ReplyBullet());
     std::vector<LibraryMember> graphics = {{"tile.tga", DialogTexture()},
                                            {"ARROW.TGA", ArrowPointer()},
                                            {"WAIT.GIF", WaitPointer()},
@@ -567,11 +582,12 @@ bool WriteSampleGame(const fs::path& folder) {
     std::ranges::move(InventoryPanelPictures(), std::back_inserter(graphics));
     graphics.push_back(NotebookPage());
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
-    ok = ok &&
-         WriteLibraryFile((folder / "fonts.ls").string(), {{"bed12W.mfa", font},
-                                                           {"bed16.mfa", font},
-                                                           {"bed24.mfa", font},
-                                                           {"handwrit.mfa", HandwritingFont()}});
+    ok =
+        ok && WriteLibraryFile((folder / "fonts.ls").string(), {{"bed12W.mfa", font},
+                                                                {"bed16.mfa", font},
+                                                                {"bed24.mfa", font},
+                                                                {"handwrit.mfa", HandwritingFont()},
+                                                                {"attitude.mfa", font}});
     ok = ok && WriteLibraryFile((folder / "Stills.ls").string(), SceneStills());
     std::vector<LibraryMember> roomMaps = {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
                                            {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}};
@@ -641,6 +657,11 @@ bool WriteSampleGame(const fs::path& folder) {
     pictured.push_back(kSampleBoxRoom);
     ok = ok && WriteLibraryFile((folder / "travel.ls").string(), TravelLibraryMembers(pictured));
     return ok;
+}
+
+int SampleInterfaceFontHeight() {
+    ProgramFont bitmap;
+    return ReadProgramFont(bitmap) ? bitmap.height : 0;
 }
 
 }  // namespace testkit

@@ -91,6 +91,8 @@ inline constexpr int kSampleLogoMsPerFrame = 100;
 // drives.txt: the drive table that maps C: to the folder and D: to the disc (a CD-ROM drive
 // labelled as disc 1), for WARDHALL_DRIVES. False when a file cannot be written.
 bool WriteSampleGame(const std::filesystem::path& folder);
+// The height of the sample's interface fonts ("bed12W.mfa", "attitude.mfa" and the others).
+int SampleInterfaceFontHeight();
 
 // The sample's help command file (DakHelp.CMD): contents, a page for each screen's topic and a
 // few search topics.

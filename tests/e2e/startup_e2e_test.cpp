@@ -1,9 +1,9 @@
 // Whole runs of the program, headless, in a game folder with an input script: the sample game
 // started into its test room, its box room (with a screen dump), its character scene and its
-// menu with the logo movie, each ended by closing the window; items combined and examined in the
-// inventory room; a journey through the travel panel and a room script's forced travel choice;
-// the resume question dumped from a fonts library that lacks the caption font; and a folder
-// without the picture library.
+// menu with the logo movie, the notebook scene's replies chosen by clicks, each ended by closing
+// the window; items combined and examined in the inventory room; a journey through the travel panel
+// and a room script's forced travel choice; the resume question dumped from a fonts library that
+// lacks the caption font; and a folder without the picture library.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -164,6 +164,44 @@ TEST_F(StartupRunTest, TheNotebookScenesTopicsAreWrittenInItsHandAndWaitForAPick
     EXPECT_EQ(word(kTopicListOffset + 10), testkit::kSampleNotebookTopics);
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTopicPickedVar], 0);
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleSceneLeftVar], 0);
+}
+
+// Scene 3's replies, clicked: the second asks for a notebook topic, whose pick the script
+// notes before offering the replies again (in the notebook, until it is closed); "Goodbye."
+// ends the scene.
+TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
+    Sample();
+    // Where the reply menu stands: three rows at the lower right, moved above the caption band
+    // (captions are on in the sample).
+    const int fontHeight = testkit::SampleInterfaceFontHeight();
+    ASSERT_GT(fontHeight, 0);
+    const int line = fontHeight + 2 * (fontHeight / 8);
+    int top = 480 - (5 * line + 2 * 5);
+    const int bottom = 3 * line + top + 2 * 5 - 1;
+    if (bottom >= 420) top -= bottom - 420 + 4;
+    const auto click = [](int ms, int x, int y) {
+        return std::to_string(ms) + " down left " + std::to_string(x) + " " + std::to_string(y) +
+               "\n" + std::to_string(ms + 50) + " up left " + std::to_string(x) + " " +
+               std::to_string(y) + "\n";
+    };
+    const auto row = [&](int i) { return top + i * line + line / 2; };
+    // The notebook's page (227 x 253) stands open at the lower right: its first line's quad
+    // centres at (92, 55) on the page, the close tab's at (148, 9).
+    const int pageLeft = 639 - 227;
+    const int pageTop = 479 - 253;
+    const std::string script = "2900 activate\n" + click(3000, 500, row(1)) +
+                               click(3800, pageLeft + 92, pageTop + 55) +
+                               click(4600, pageLeft + 148, pageTop + 9) + click(5400, 500, row(2)) +
+                               "6000 deactivate\n6500 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/C3", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(Has(run, "attitude.mfa not read")) << run.output;
+    EXPECT_FALSE(Has(run, "BUTTON16.TGA not read")) << run.output;
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(static_cast<uint8_t>(save[kSceneOffset]), testkit::kSampleNotebookScene);
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTopicPickedVar], 1) << run.output;
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleSceneLeftVar], 1) << run.output;
 }
 
 TEST_F(StartupRunTest, AMenuStartPlaysTheLogoFirst) {

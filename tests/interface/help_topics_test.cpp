@@ -32,8 +32,8 @@ TEST(HelpTopics, TheGameScreenAndTheReplyMenuShowTheirTopics) {
     screen.GetResponseMenu()->OnHelp();
     gGameState.SetByte(kSceneActiveOffset, before);
     EXPECT_EQ(host.topics, (std::vector<int>{30, 150, 150}));
-    // The game screen's help shows over it; the reply menu is no window yet.
-    EXPECT_EQ(host.callers, (std::vector<Window*>{&screen, &screen, nullptr}));
+    // Each window's help shows over it.
+    EXPECT_EQ(host.callers, (std::vector<Window*>{&screen, &screen, screen.GetResponseMenu()}));
 }
 
 }  // namespace

@@ -1,11 +1,56 @@
 #include "engine/anim_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
+
+namespace {
+
+// The walk of one code from its first 32 bits (the top of 'bits'), one length at a time as the
+// canonical lengths are laid out: the symbol and its length, or false for a code without one.
+bool WalkCode(uint64_t bits, const AnimCodeTable& table, uint16_t& symbol, int& length) {
+    const auto prefix = [bits](int n) { return static_cast<int64_t>(bits >> (32 - n)); };
+    length = table.shortest;
+    int64_t number = prefix(length);
+    while (number > table.lengths[static_cast<size_t>(length)].last) {
+        if (length == table.longest) return false;
+        ++length;
+        number = prefix(length);
+    }
+    const AnimCodeLength& entry = table.lengths[static_cast<size_t>(length)];
+    if (number < entry.first) return false;
+    const size_t index = entry.start + static_cast<size_t>(number - entry.first);
+    if (index >= table.symbols.size()) return false;
+    symbol = table.symbols[index];
+    return true;
+}
+
+// Every prefix of fastBits bits walked as a code: whether it ends within them, and how.
+void BuildFastCodes(AnimCodeTable& table) {
+    const int k = std::min(table.longest, kAnimFastBits);
+    table.fast.clear();
+    table.fastBits = 0;
+    if (table.shortest > k) return;
+    table.fastBits = k;
+    table.fast.assign(size_t{1} << k, 0);
+    for (uint32_t prefix = 0; prefix < (1u << k); ++prefix) {
+        uint16_t symbol = 0;
+        int length = 0;
+        // A walk that ends within the prefix never reads the bits after it.
+        const uint64_t bits = (uint64_t{prefix} << (32 - k)) | ((uint64_t{1} << (32 - k)) - 1);
+        const bool found = WalkCode(bits, table, symbol, length);
+        if (length > k) continue;
+        table.fast[prefix] = found
+                                 ? kAnimFastSymbol | (static_cast<uint32_t>(length) << 16) | symbol
+                                 : kAnimFastNone;
+    }
+}
+
+}  // namespace
 
 bool ReadCodeTable(std::span<const uint8_t> part, AnimCodeTable& table) {
     ByteReader in(part);
@@ -37,6 +82,7 @@ bool ReadCodeTable(std::span<const uint8_t> part, AnimCodeTable& table) {
                 static_cast<uint16_t>(symbols[2 * i] | (symbols[2 * i + 1] << 8)));
         code = (code + count) << 1;
     }
+    BuildFastCodes(read);
     table = std::move(read);
     return true;
 }
@@ -73,9 +119,72 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Word 'k' of the coded bytes (little-endian), zeros past their end.
+uint32_t CodedWord(std::span<const uint8_t> coded, size_t k) {
+    uint32_t word = 0;
+    const size_t at = 4 * k;
+    if (at + 4 <= coded.size()) {
+        std::memcpy(&word, coded.data() + at, 4);
+        return word;  // little-endian hosts; others assemble below
+    }
+    for (size_t i = 0; i < 4; ++i)
+        if (at + i < coded.size()) word |= static_cast<uint32_t>(coded[at + i]) << (8 * i);
+    return word;
+}
+
+// The 32 bits from bit 'position' on, in the low half.
+uint64_t Peek32(std::span<const uint8_t> coded, uint64_t position) {
+    const size_t k = static_cast<size_t>(position / 32);
+    uint64_t pair = 0;
+    if (4 * k + 8 <= coded.size()) {
+        std::memcpy(&pair, coded.data() + 4 * k, 8);
+        pair = std::rotl(pair, 32);  // word k above word k + 1
+    } else {
+        pair = (uint64_t{CodedWord(coded, k)} << 32) | CodedWord(coded, k + 1);
+    }
+    return (pair << (position % 32)) >> 32;
+}
+
+// With the table's look-up: a symbol's first bits find it at once, longer codes are walked.
+// Bits are counted: the unpacking stops after the symbol whose bits reach into a word that
+// starts past the coded bytes, as the plain loop's word loads do.
+int64_t UnpackByLookUp(std::span<const uint8_t> coded, const AnimCodeTable& table,
+                       std::span<uint8_t> work) {
+    const uint64_t validBits = 32 * ((uint64_t{coded.size()} + 3) / 4);
+    const int k = table.fastBits;
+    const uint32_t* fast = table.fast.data();
+    uint64_t position = 0;
+    size_t written = 0;
+    while (written + 2 <= work.size()) {
+        const uint64_t bits = Peek32(coded, position);
+        const uint32_t entry = fast[bits >> (32 - k)];
+        uint16_t symbol = 0;
+        int length = 0;
+        if (entry & kAnimFastSymbol) {
+            symbol = static_cast<uint16_t>(entry);
+            length = static_cast<int>((entry >> 16) & 63);
+        } else if ((entry & kAnimFastNone) || !WalkCode(bits, table, symbol, length)) {
+            return -1;
+        }
+        position += static_cast<uint64_t>(length);
+        work[written] = static_cast<uint8_t>(symbol);
+        work[written + 1] = static_cast<uint8_t>(symbol >> 8);
+        written += 2;
+        if (position > validBits) break;
+    }
+    return static_cast<int64_t>(written);
+}
+
+}  // namespace
+
 int64_t UnpackSymbols(std::span<const uint8_t> coded, const AnimCodeTable& table,
                       std::span<uint8_t> work) {
     if (!table.present) return -1;
+    if (std::endian::native == std::endian::little && table.fastBits > 0 &&
+        table.fast.size() == (size_t{1} << table.fastBits))
+        return UnpackByLookUp(coded, table, work);
     CodeBits bits(coded);
     size_t written = 0;
     while (written + 2 <= work.size()) {

@@ -134,45 +134,48 @@ uint32_t CodedWord(std::span<const uint8_t> coded, size_t k) {
     return word;
 }
 
-// The 32 bits from bit 'position' on, in the low half.
-uint64_t Peek32(std::span<const uint8_t> coded, uint64_t position) {
-    const size_t k = static_cast<size_t>(position / 32);
-    uint64_t pair = 0;
-    if (4 * k + 8 <= coded.size()) {
-        std::memcpy(&pair, coded.data() + 4 * k, 8);
-        pair = std::rotl(pair, 32);  // word k above word k + 1
-    } else {
-        pair = (uint64_t{CodedWord(coded, k)} << 32) | CodedWord(coded, k + 1);
-    }
-    return (pair << (position % 32)) >> 32;
+// A code the look-up leaves to the walk, out of the loop's way.
+[[gnu::noinline, gnu::cold]] uint32_t WalkedEntry(uint64_t bits, const AnimCodeTable& table) {
+    uint16_t symbol = 0;
+    int length = 0;
+    if (!WalkCode(bits, table, symbol, length)) return kAnimFastNone;
+    return kAnimFastSymbol | (static_cast<uint32_t>(length) << 16) | symbol;
 }
 
 // With the table's look-up: a symbol's first bits find it at once, longer codes are walked.
-// Bits are counted: the unpacking stops after the symbol whose bits reach into a word that
+// The bits wait at the top of a 64-bit buffer, 32 or more of them, a word added as they run
+// low. Bits are counted: the unpacking stops after the symbol whose bits reach into a word that
 // starts past the coded bytes, as the plain loop's word loads do.
 int64_t UnpackByLookUp(std::span<const uint8_t> coded, const AnimCodeTable& table,
                        std::span<uint8_t> work) {
     const uint64_t validBits = 32 * ((uint64_t{coded.size()} + 3) / 4);
     const int k = table.fastBits;
     const uint32_t* fast = table.fast.data();
-    uint64_t position = 0;
+    uint64_t buffer = 0;
+    int have = 0;
+    size_t next = 0;  // the next word to add
+    uint8_t* out = work.data();
+    const size_t capacity = work.size() & ~size_t{1};
     size_t written = 0;
-    while (written + 2 <= work.size()) {
-        const uint64_t bits = Peek32(coded, position);
-        const uint32_t entry = fast[bits >> (32 - k)];
-        uint16_t symbol = 0;
-        int length = 0;
-        if (entry & kAnimFastSymbol) {
-            symbol = static_cast<uint16_t>(entry);
-            length = static_cast<int>((entry >> 16) & 63);
-        } else if ((entry & kAnimFastNone) || !WalkCode(bits, table, symbol, length)) {
-            return -1;
+    while (written < capacity) {
+        if (have < 32) {
+            buffer |= uint64_t{CodedWord(coded, next++)} << (32 - have);
+            have += 32;
         }
-        position += static_cast<uint64_t>(length);
-        work[written] = static_cast<uint8_t>(symbol);
-        work[written + 1] = static_cast<uint8_t>(symbol >> 8);
+        uint32_t entry = fast[buffer >> (64 - k)];
+        if (!(entry & kAnimFastSymbol)) [[unlikely]] {
+            if (entry & kAnimFastNone) return -1;
+            entry = WalkedEntry(buffer >> 32, table);
+            if (!(entry & kAnimFastSymbol)) return -1;
+        }
+        const int length = static_cast<int>((entry >> 16) & 63);
+        buffer <<= length;  // at most 32 of the 32 or more waiting
+        have -= length;
+        const auto symbol = static_cast<uint16_t>(entry);  // low byte first
+        std::memcpy(out + written, &symbol, 2);
         written += 2;
-        if (position > validBits) break;
+        // Bits taken so far: the words added less those still waiting.
+        if (32 * uint64_t{next} - static_cast<uint64_t>(have) > validBits) break;
     }
     return static_cast<int64_t>(written);
 }

@@ -1,7 +1,8 @@
 // Wide-vector forms of the unit-step copies from 8-bit palette and 24-bit sources onto 15/16-bit
-// pixels, for processors that have them (chosen at run time; every x86-64 build carries them).
-// Each does whole blocks of pixels and answers how many it did; the caller's plain loop does the
-// rest, so the pixels are those of the plain loop whatever the processor.
+// pixels, and of the depth-tested fog from 8-bit indices, for processors that have them (chosen at
+// run time; every x86-64 build carries them). Each does whole blocks of pixels and answers how many
+// it did; the caller's plain loop does the rest, so the pixels are those of the plain loop whatever
+// the processor.
 #pragma once
 
 #include <cstdint>

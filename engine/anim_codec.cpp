@@ -1,11 +1,56 @@
 #include "engine/anim_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
+
+namespace {
+
+// The walk of one code from its first 32 bits (the top of 'bits'), one length at a time as the
+// canonical lengths are laid out: the symbol and its length, or false for a code without one.
+bool WalkCode(uint64_t bits, const AnimCodeTable& table, uint16_t& symbol, int& length) {
+    const auto prefix = [bits](int n) { return static_cast<int64_t>(bits >> (32 - n)); };
+    length = table.shortest;
+    int64_t number = prefix(length);
+    while (number > table.lengths[static_cast<size_t>(length)].last) {
+        if (length == table.longest) return false;
+        ++length;
+        number = prefix(length);
+    }
+    const AnimCodeLength& entry = table.lengths[static_cast<size_t>(length)];
+    if (number < entry.first) return false;
+    const size_t index = entry.start + static_cast<size_t>(number - entry.first);
+    if (index >= table.symbols.size()) return false;
+    symbol = table.symbols[index];
+    return true;
+}
+
+// Every prefix of fastBits bits walked as a code: whether it ends within them, and how.
+void BuildFastCodes(AnimCodeTable& table) {
+    const int k = std::min(table.longest, kAnimFastBits);
+    table.fast.clear();
+    table.fastBits = 0;
+    if (table.shortest > k) return;
+    table.fastBits = k;
+    table.fast.assign(size_t{1} << k, 0);
+    for (uint32_t prefix = 0; prefix < (1u << k); ++prefix) {
+        uint16_t symbol = 0;
+        int length = 0;
+        // A walk that ends within the prefix never reads the bits after it.
+        const uint64_t bits = (uint64_t{prefix} << (32 - k)) | ((uint64_t{1} << (32 - k)) - 1);
+        const bool found = WalkCode(bits, table, symbol, length);
+        if (length > k) continue;
+        table.fast[prefix] = found
+                                 ? kAnimFastSymbol | (static_cast<uint32_t>(length) << 16) | symbol
+                                 : kAnimFastNone;
+    }
+}
+
+}  // namespace
 
 bool ReadCodeTable(std::span<const uint8_t> part, AnimCodeTable& table) {
     ByteReader in(part);
@@ -37,6 +82,7 @@ bool ReadCodeTable(std::span<const uint8_t> part, AnimCodeTable& table) {
                 static_cast<uint16_t>(symbols[2 * i] | (symbols[2 * i + 1] << 8)));
         code = (code + count) << 1;
     }
+    BuildFastCodes(read);
     table = std::move(read);
     return true;
 }
@@ -73,9 +119,75 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Word 'k' of the coded bytes (little-endian), zeros past their end.
+uint32_t CodedWord(std::span<const uint8_t> coded, size_t k) {
+    uint32_t word = 0;
+    const size_t at = 4 * k;
+    if (at + 4 <= coded.size()) {
+        std::memcpy(&word, coded.data() + at, 4);
+        return word;  // little-endian hosts; others assemble below
+    }
+    for (size_t i = 0; i < 4; ++i)
+        if (at + i < coded.size()) word |= static_cast<uint32_t>(coded[at + i]) << (8 * i);
+    return word;
+}
+
+// A code the look-up leaves to the walk, out of the loop's way.
+[[gnu::noinline, gnu::cold]] uint32_t WalkedEntry(uint64_t bits, const AnimCodeTable& table) {
+    uint16_t symbol = 0;
+    int length = 0;
+    if (!WalkCode(bits, table, symbol, length)) return kAnimFastNone;
+    return kAnimFastSymbol | (static_cast<uint32_t>(length) << 16) | symbol;
+}
+
+// With the table's look-up: a symbol's first bits find it at once, longer codes are walked.
+// The bits wait at the top of a 64-bit buffer, 32 or more of them, a word added as they run
+// low. Bits are counted: the unpacking stops after the symbol whose bits reach into a word that
+// starts past the coded bytes, as the plain loop's word loads do.
+int64_t UnpackByLookUp(std::span<const uint8_t> coded, const AnimCodeTable& table,
+                       std::span<uint8_t> work) {
+    const uint64_t validBits = 32 * ((uint64_t{coded.size()} + 3) / 4);
+    const int k = table.fastBits;
+    const uint32_t* fast = table.fast.data();
+    uint64_t buffer = 0;
+    int have = 0;
+    size_t next = 0;  // the next word to add
+    uint8_t* out = work.data();
+    const size_t capacity = work.size() & ~size_t{1};
+    size_t written = 0;
+    while (written < capacity) {
+        if (have < 32) {
+            buffer |= uint64_t{CodedWord(coded, next++)} << (32 - have);
+            have += 32;
+        }
+        uint32_t entry = fast[buffer >> (64 - k)];
+        if (!(entry & kAnimFastSymbol)) [[unlikely]] {
+            if (entry & kAnimFastNone) return -1;
+            entry = WalkedEntry(buffer >> 32, table);
+            if (!(entry & kAnimFastSymbol)) return -1;
+        }
+        const int length = static_cast<int>((entry >> 16) & 63);
+        buffer <<= length;  // at most 32 of the 32 or more waiting
+        have -= length;
+        const auto symbol = static_cast<uint16_t>(entry);  // low byte first
+        std::memcpy(out + written, &symbol, 2);
+        written += 2;
+        // Bits taken so far: the words added less those still waiting.
+        if (32 * uint64_t{next} - static_cast<uint64_t>(have) > validBits) break;
+    }
+    return static_cast<int64_t>(written);
+}
+
+}  // namespace
+
 int64_t UnpackSymbols(std::span<const uint8_t> coded, const AnimCodeTable& table,
                       std::span<uint8_t> work) {
     if (!table.present) return -1;
+    if (std::endian::native == std::endian::little && table.fastBits > 0 &&
+        table.fast.size() == (size_t{1} << table.fastBits))
+        return UnpackByLookUp(coded, table, work);
     CodeBits bits(coded);
     size_t written = 0;
     while (written + 2 <= work.size()) {

@@ -32,12 +32,22 @@ struct AnimCodeLength {
     size_t start = 0;
 };
 
+// A code's outcome by its first kAnimFastBits bits (fewer when the longest code is shorter):
+// the symbol in bits 0-15 and the code's length in bits 16-21 under kAnimFastSymbol; a code no
+// symbol has under kAnimFastNone; 0 for a code longer than that.
+inline constexpr int kAnimFastBits = 11;
+inline constexpr uint32_t kAnimFastSymbol = 1u << 24;
+inline constexpr uint32_t kAnimFastNone = 1u << 25;
+
 struct AnimCodeTable {
     bool present = false;
     int shortest = 0;
     int longest = 0;
     std::array<AnimCodeLength, kAnimMaxCodeLength + 1> lengths{};
     std::vector<uint16_t> symbols;
+    // Made by ReadCodeTable; without it each code is walked one length at a time.
+    int fastBits = 0;
+    std::vector<uint32_t> fast;
 };
 
 // Reads a code table part (the bytes after its size word: Lmin, Lmax, then per length a count
@@ -49,6 +59,7 @@ struct AnimCodeTable {
 // stored low byte first in 'work'. Stops after the first symbol that needed a word beyond the
 // coded bytes (such words read as zeros) or when 'work' is full. The number of bytes written,
 // or -1 when a code matches no symbol of the table.
+// The table's 'fast' look-up resolves most codes at once; the same symbols without it.
 [[nodiscard]] int64_t UnpackSymbols(std::span<const uint8_t> coded, const AnimCodeTable& table,
                                     std::span<uint8_t> work);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "graphics/span_routines.h"
+#include "graphics/span_wide.h"
 
 namespace spans {
 namespace {
@@ -58,9 +59,33 @@ void DepthRun(const SpanArgs& a, bool write, DepthTest test, InkState<Kind>& st,
     const int32_t n = a.count > 0 ? a.count : 0;
     if constexpr (Unit && PureInk<Kind, Mode>()) {
         constexpr bool kPalette = Src == SrcIndexed8 && Kind != Dest8 && Kind != DestMono;
-        if (kPalette && a.palette != nullptr && a.paletteSize >= 256)
-            PureUnitRun<Kind, Src, Keyed, Mode, kPalette>(a, write, test, st, n);
-        else
+        if (kPalette && a.palette != nullptr && a.paletteSize >= 256) {
+            int32_t done = 0;
+            if constexpr (kPalette && Mode == InkFogFixed && IsWord(Kind)) {
+                // The 3D view's fogged sprites: whole blocks in wide vectors where the
+                // processor has them, the rest below.
+                static const DepthFogWordsFunction wide = WideDepthFogWords(Kind);
+                if (wide != nullptr) {
+                    DepthFogRun run;
+                    run.keyed = Keyed;
+                    run.key = static_cast<uint16_t>(a.keyColor);
+                    run.reverse = test.reverse;
+                    run.entryBits = test.entryBits;
+                    run.depth = test.depth;
+                    run.write = write;
+                    run.level = static_cast<uint16_t>(st.fixedLevel);
+                    run.colour = static_cast<uint16_t>(st.fixedColour);
+                    done = wide(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<uint8_t*>(d),
+                                st.mask, n, a.palette, run);
+                }
+            }
+            SpanArgs rest = a;
+            rest.dst = d + static_cast<PixelAddr>(done) * DestUnit(Kind);
+            rest.src = s + static_cast<PixelAddr>(done) * SourceUnit(Src);
+            st.mask += done;
+            PureUnitRun<Kind, Src, Keyed, Mode, kPalette>(rest, write, test, st, n - done);
+            st.mask -= done;
+        } else
             PureUnitRun<Kind, Src, Keyed, Mode, false>(a, write, test, st, n);
         st.mask += n;
         out.dst = d + static_cast<PixelAddr>(n) * DestUnit(Kind);

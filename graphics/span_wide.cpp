@@ -18,34 +18,45 @@ namespace spans {
 
 namespace {
 
-// 32 pixels a step: the indices widened to 16 bits pick from the palette's four quarters of 64
-// entries (two registers each) by their low six bits, and bits 6 and 7 choose the quarter.
+// The low 16 bits of a palette's 256 entries, 32 to a register.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void LoadPaletteWords512(
+    const uint32_t* palette, __m512i table[8]) {
+    for (int k = 0; k < 8; ++k) {
+        const __m256i lo = _mm512_cvtepi32_epi16(_mm512_loadu_si512(palette + 32 * k));
+        const __m256i hi = _mm512_cvtepi32_epi16(_mm512_loadu_si512(palette + 32 * k + 16));
+        table[k] = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+    }
+}
+
+// 32 indices widened to 16 bits pick from the palette's four quarters of 64 entries (two
+// registers each) by their low six bits, and bits 6 and 7 choose the quarter.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i PaletteWordsOf512(
+    const __m512i table[8], __m512i index) {
+    const __m512i q0 = _mm512_permutex2var_epi16(table[0], index, table[1]);
+    const __m512i q1 = _mm512_permutex2var_epi16(table[2], index, table[3]);
+    const __m512i q2 = _mm512_permutex2var_epi16(table[4], index, table[5]);
+    const __m512i q3 = _mm512_permutex2var_epi16(table[6], index, table[7]);
+    const __mmask32 upper = _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x40));
+    const __m512i low = _mm512_mask_blend_epi16(upper, q0, q1);
+    const __m512i high = _mm512_mask_blend_epi16(upper, q2, q3);
+    return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, _mm512_set1_epi16(0x80)), low,
+                                   high);
+}
+
+// 32 pixels a step through PaletteWordsOf512.
 __attribute__((target("avx512f,avx512bw"))) int32_t PaletteWords512(const uint8_t* src,
                                                                     uint8_t* dst, int32_t n,
                                                                     const uint32_t* palette,
                                                                     bool keyed, uint16_t key) {
     if (n < 32) return 0;
     __m512i table[8];
-    for (int k = 0; k < 8; ++k) {
-        const __m256i lo = _mm512_cvtepi32_epi16(_mm512_loadu_si512(palette + 32 * k));
-        const __m256i hi = _mm512_cvtepi32_epi16(_mm512_loadu_si512(palette + 32 * k + 16));
-        table[k] = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
-    }
-    const __m512i bit6 = _mm512_set1_epi16(0x40), bit7 = _mm512_set1_epi16(0x80);
+    LoadPaletteWords512(palette, table);
     const __m512i keyWords = _mm512_set1_epi16(static_cast<short>(key));
     int32_t i = 0;
     for (; i + 32 <= n; i += 32) {
         const __m512i index =
             _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-        const __m512i q0 = _mm512_permutex2var_epi16(table[0], index, table[1]);
-        const __m512i q1 = _mm512_permutex2var_epi16(table[2], index, table[3]);
-        const __m512i q2 = _mm512_permutex2var_epi16(table[4], index, table[5]);
-        const __m512i q3 = _mm512_permutex2var_epi16(table[6], index, table[7]);
-        const __mmask32 upper = _mm512_test_epi16_mask(index, bit6);
-        const __m512i low = _mm512_mask_blend_epi16(upper, q0, q1);
-        const __m512i high = _mm512_mask_blend_epi16(upper, q2, q3);
-        const __m512i pixels =
-            _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, bit7), low, high);
+        const __m512i pixels = PaletteWordsOf512(table, index);
         __mmask32 write = ~__mmask32{0};
         if (keyed) write = _mm512_cmpneq_epi16_mask(pixels, keyWords);
         _mm512_mask_storeu_epi16(dst + 2 * static_cast<size_t>(i), write, pixels);
@@ -213,6 +224,40 @@ __attribute__((target("avx512f,avx512bw"))) void BlendWords512(const SpanRoutine
     args.dst = rest.dst;
 }
 
+// Mode 14 under the depth test from 8-bit indices, 32 pixels a step: the palette read as in
+// PaletteWords512, the key and the depth test as two masks, and the fog as ScaleWord plus the
+// colour; undrawn pixels and entries are left out of masked stores.
+template <int Kind>
+__attribute__((target("avx512f,avx512bw"))) int32_t DepthFogWords512(const uint8_t* src,
+                                                                     uint8_t* dst, uint16_t* mask,
+                                                                     int32_t n,
+                                                                     const uint32_t* palette,
+                                                                     const DepthFogRun& run) {
+    if (n < 32) return 0;
+    __m512i table[8];
+    LoadPaletteWords512(palette, table);
+    const __m512i keyWords = _mm512_set1_epi16(static_cast<short>(run.key));
+    const __m512i depth = _mm512_set1_epi16(static_cast<short>(run.depth));
+    const __m512i entryBits = _mm512_set1_epi16(static_cast<short>(run.entryBits));
+    const __m512i level = _mm512_set1_epi16(static_cast<short>(run.level));
+    const __m512i colour = _mm512_set1_epi16(static_cast<short>(run.colour));
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i index =
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+        const __m512i pixels = PaletteWordsOf512(table, index);
+        const __m512i entry = _mm512_loadu_si512(mask + i);
+        __mmask32 draw = run.reverse
+                             ? _mm512_cmplt_epu16_mask(depth, entry)
+                             : _mm512_cmpgt_epu16_mask(depth, _mm512_and_si512(entry, entryBits));
+        if (run.keyed) draw &= _mm512_cmpneq_epi16_mask(pixels, keyWords);
+        const __m512i fogged = _mm512_add_epi16(ScaleWords512<Kind>(level, pixels), colour);
+        _mm512_mask_storeu_epi16(dst + 2 * static_cast<size_t>(i), draw, fogged);
+        if (run.write) _mm512_mask_storeu_epi16(mask + i, draw, depth);
+    }
+    return i;
+}
+
 // Modes 5-14 from the sources a 16-bit screen draws from: none (a colour), 8-bit indices and
 // its own pixel format; every routine made here costs build time.
 template <int Kind, size_t Key>
@@ -277,6 +322,15 @@ PaletteWordsFunction WidePaletteWords() {
     return chosen;
 }
 
+DepthFogWordsFunction WideDepthFogWords(int kind) {
+    static const bool avx512 =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    if (!avx512) return nullptr;
+    if (kind == Dest565) return &DepthFogWords512<Dest565>;
+    if (kind == Dest555) return &DepthFogWords512<Dest555>;
+    return nullptr;
+}
+
 Rgb24To565Function WideRgb24To565() {
     static const Rgb24To565Function chosen = __builtin_cpu_supports("avx512f") &&
                                                      __builtin_cpu_supports("avx512bw") &&
@@ -292,6 +346,9 @@ PaletteWordsFunction WidePaletteWords() {
     return nullptr;
 }
 Rgb24To565Function WideRgb24To565() {
+    return nullptr;
+}
+DepthFogWordsFunction WideDepthFogWords(int) {
     return nullptr;
 }
 SpanFunction WideSpan(int, int) {

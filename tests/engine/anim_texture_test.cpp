@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -288,6 +290,59 @@ TEST(AnimCodecTest, UnpackingStopsAtTheWorkAreaAndReadsZerosPastTheEnd) {
     const std::vector<uint8_t> coded{0x00, 0x00};
     // The word is 0: codes 0, 0, then a word past the end: one more 0.
     EXPECT_EQ(Unpacked(coded, fixed, 64), (std::vector<uint16_t>{0x1111, 0x1111, 0x1111}));
+}
+
+// Random canonical codes of every length from 0 to 32 bits, nearly complete (so that random
+// bits mostly decode), sometimes short of a code or with more codes than a length holds, over
+// random coded bytes and messages and work areas of any size: the table's look-up gives the
+// same result and bytes as the walk one length at a time.
+TEST(AnimCodecTest, LookUpUnpackingMatchesTheLengthWalk) {
+    std::mt19937 rng(8585);
+    for (int round = 0; round < 3000; ++round) {
+        AtmCanonicalCode code;
+        code.shortest = static_cast<int>(rng() % 10);
+        const int longest =
+            std::min(32, code.shortest + static_cast<int>(rng() % 4 == 0 ? rng() % 3 : rng() % 24));
+        int64_t free = int64_t{1} << code.shortest;
+        for (int length = code.shortest; length <= longest; ++length) {
+            int64_t count = free;
+            if (length < longest) count = std::max<int64_t>(0, free - 1 - rng() % 2);
+            if (rng() % 20 == 0) count = std::max<int64_t>(0, count - 1);  // a code without symbol
+            if (rng() % 40 == 0) count += 1 + rng() % 3;                   // more than fit
+            std::vector<uint16_t> symbols;
+            for (int64_t i = 0; i < count; ++i)
+                symbols.push_back(static_cast<uint16_t>(rng()));
+            code.lengths.push_back(symbols);
+            free = std::max<int64_t>(0, 2 * (free - count));
+        }
+        AnimCodeTable table;
+        ASSERT_TRUE(ReadCodeTable(testkit::AtmCodeTablePart(code), table));
+        AnimCodeTable walked = table;
+        walked.fast.clear();
+        walked.fastBits = 0;
+        std::vector<uint8_t> coded;
+        if (rng() % 2) {
+            coded.resize(rng() % 80);
+            for (auto& b : coded)
+                b = static_cast<uint8_t>(rng());
+        } else {
+            std::vector<uint16_t> message;
+            for (const auto& symbols : code.lengths)
+                for (uint16_t symbol : symbols)
+                    if (rng() % 3 == 0) message.push_back(symbol);
+            std::shuffle(message.begin(), message.end(), rng);
+            coded = testkit::AtmEncode(code, message);
+            coded.resize(coded.size() - std::min<size_t>(coded.size(), rng() % 4));
+        }
+        std::vector<uint8_t> want(rng() % 400, 0xA5);
+        std::vector<uint8_t> got = want;
+        const int64_t wantBytes = UnpackSymbols(coded, walked, want);
+        const int64_t gotBytes = UnpackSymbols(coded, table, got);
+        ASSERT_EQ(gotBytes, wantBytes) << "round " << round;
+        if (wantBytes > 0)
+            ASSERT_TRUE(std::equal(want.begin(), want.begin() + wantBytes, got.begin()))
+                << "round " << round;
+    }
 }
 
 // ---- the player over a kit world ----------------------------------------------------------

@@ -140,4 +140,74 @@ TEST(SpanWideTest, InkModesMatchThePlainLoopAtEveryWidthAndAlignment) {
                 }
 }
 
+// The 3D view's fogged sprites: mode 14 from 8-bit indices under the depth test, keyed and
+// not, with every depth option (reverse, masked, written or not), over the same widths and
+// alignments, against the per-pixel reference. Entries near the run's depth and with bit 15 set
+// make each comparison go both ways.
+TEST(SpanWideTest, DepthTestedFogFromIndicesMatchesThePlainLoopAtEveryWidthAndAlignment) {
+    static_cast<void>(Canvas16(1, 1));
+    std::mt19937 rng(1414);
+    constexpr uint16_t kOptions[] = {0,
+                                     kInkDepthWrite,
+                                     kInkDepthReverse,
+                                     kInkDepthReverse | kInkDepthWrite,
+                                     kInkDepthMasked,
+                                     kInkDepthMasked | kInkDepthWrite};
+    for (int bits : {15, 16})
+        for (bool keyed : {false, true})
+            for (uint16_t options : kOptions) {
+                const int kind = DestKindOf(bits);
+                const auto key = static_cast<uint16_t>((InkFogFixed << kInkModeShift) |
+                                                       (keyed ? kInkKeySkip : 0) | SrcIndexed8 |
+                                                       kInkDepthTest | options);
+                const SpanRoutine* routine = SelectSpanRoutine(SpanCacheFor(bits), key, bits);
+                ASSERT_NE(routine, nullptr);
+                std::vector<uint32_t> palette(256);
+                for (auto& p : palette)
+                    p = static_cast<uint32_t>(rng());
+                for (const int width : kWidths)
+                    for (int dstOffset = 0; dstOffset < 4; ++dstOffset) {
+                        std::vector<uint8_t> source(static_cast<size_t>(width) + 8);
+                        for (auto& b : source)
+                            b = static_cast<uint8_t>(rng() % 3 == 0 ? 7 : rng());
+                        std::vector<uint8_t> want(static_cast<size_t>(width) * 2 + 8);
+                        for (auto& b : want)
+                            b = static_cast<uint8_t>(rng());
+                        std::vector<uint8_t> got = want;
+                        const auto depth = static_cast<uint16_t>(1000 + rng() % 2000);
+                        std::vector<uint16_t> maskWant(static_cast<size_t>(width) + 8);
+                        for (auto& m : maskWant) {
+                            const uint32_t r = rng() % 4;
+                            m = static_cast<uint16_t>(r == 0   ? depth
+                                                      : r == 1 ? (depth | 0x8000)
+                                                      : r == 2 ? depth - 1 + rng() % 3
+                                                               : rng());
+                        }
+                        std::vector<uint16_t> maskGot = maskWant;
+                        SpanArgs a;
+                        a.src = reinterpret_cast<PixelAddr>(source.data() + 1);
+                        a.count = width;
+                        a.depth = depth;
+                        a.inkParameter = static_cast<int32_t>(rng() % 5000);
+                        a.palette = palette.data();
+                        a.paletteSize = 256;
+                        a.keyColor = reference::Conv(kind, SrcIndexed8, 7, a, spans::Inverse555);
+                        SpanArgs b = a;
+                        a.dst = reinterpret_cast<PixelAddr>(want.data() + dstOffset);
+                        b.dst = reinterpret_cast<PixelAddr>(got.data() + dstOffset);
+                        a.mask = maskWant.data() + 1;
+                        b.mask = maskGot.data() + 1;
+                        reference::Run(key, kind, a, spans::Inverse555, false);
+                        routine->run(*routine, b);
+                        ASSERT_EQ(got, want)
+                            << "bits " << bits << " keyed " << keyed << " options " << options
+                            << " width " << width << " offset " << dstOffset;
+                        ASSERT_EQ(maskGot, maskWant) << "options " << options;
+                        ASSERT_EQ(b.dst - reinterpret_cast<PixelAddr>(got.data()),
+                                  a.dst - reinterpret_cast<PixelAddr>(want.data()));
+                        ASSERT_EQ(b.src, a.src);
+                    }
+            }
+}
+
 }  // namespace

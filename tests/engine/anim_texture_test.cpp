@@ -339,9 +339,10 @@ TEST(AnimCodecTest, LookUpUnpackingMatchesTheLengthWalk) {
         const int64_t wantBytes = UnpackSymbols(coded, walked, want);
         const int64_t gotBytes = UnpackSymbols(coded, table, got);
         ASSERT_EQ(gotBytes, wantBytes) << "round " << round;
-        if (wantBytes > 0)
+        if (wantBytes > 0) {
             ASSERT_TRUE(std::equal(want.begin(), want.begin() + wantBytes, got.begin()))
                 << "round " << round;
+        }
     }
 }
 

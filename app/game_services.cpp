@@ -14,6 +14,7 @@
 #include "app/world_view_host.h"
 #include "core/debug_log.h"
 #include "core/game_settings.h"
+#include "core/not_built.h"
 #include "engine/script_world_ops.h"
 #include "engine/world_view.h"
 #include "game/inventory.h"
@@ -176,6 +177,33 @@ int AppGameHost::TopicAsked(int topic) {
 
 void AppGameHost::MarkTopicAsked(int topic) {
     if (pgCharacterScene != nullptr) pgCharacterScene->MarkTopicAsked(topic);
+}
+
+int AppGameHost::RunNewGameDialog() {
+    NotBuiltYet("the new game dialog");
+    return 0;
+}
+
+int AppGameHost::RunLoadGameDialog() {
+    NotBuiltYet("the load game dialog");
+    return 0;
+}
+
+int AppGameHost::RunSaveGameDialog() {
+    NotBuiltYet("the save game dialog");
+    return 0;
+}
+
+void AppGameHost::ShowChatDialog() {
+    NotBuiltYet("the chat dialog");
+}
+
+void AppGameHost::HideChatDialog() {
+    NotBuiltYet("the chat dialog");
+}
+
+void AppGameHost::ToggleChatDialog() {
+    NotBuiltYet("the chat dialog");
 }
 
 int AppGameHost::EnterCharacterScene(int scene, int entry) {

@@ -44,6 +44,12 @@ public:
     int LoadRoom(int room, int viewpoint) override;
     int TopicAsked(int topic) override;
     void MarkTopicAsked(int topic) override;
+    int RunNewGameDialog() override;
+    int RunLoadGameDialog() override;
+    int RunSaveGameDialog() override;
+    void ShowChatDialog() override;
+    void HideChatDialog() override;
+    void ToggleChatDialog() override;
     std::unique_ptr<HintScreen> CreateHintScreen() override;
 };
 

@@ -107,6 +107,16 @@ public:
     // The idle host has no character: nothing is asked.
     virtual int TopicAsked(int /*topic*/) { return 0; }
     virtual void MarkTopicAsked(int /*topic*/) {}
+    // The console's dialogs, run modally: the new game dialog (1 when a game began), the load
+    // game dialog (1 when a game was loaded) and the save game dialog. The idle host has none
+    // and gives 0.
+    virtual int RunNewGameDialog() { return 0; }
+    virtual int RunLoadGameDialog() { return 0; }
+    virtual int RunSaveGameDialog() { return 0; }
+    // The chat dialog: shown, hidden, or toggled between the two; nothing when there is none.
+    virtual void ShowChatDialog() {}
+    virtual void HideChatDialog() {}
+    virtual void ToggleChatDialog() {}
 };
 
 // The installed host; never null.

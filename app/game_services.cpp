@@ -184,6 +184,10 @@ int AppGameHost::RunNewGameDialog() {
     return 0;
 }
 
+void AppGameHost::ResetPlayState() {
+    NotBuiltYet("clearing the play state for a new or loaded game");
+}
+
 int AppGameHost::RunLoadGameDialog() {
     NotBuiltYet("the load game dialog");
     return 0;

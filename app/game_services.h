@@ -45,6 +45,7 @@ public:
     int TopicAsked(int topic) override;
     void MarkTopicAsked(int topic) override;
     int RunNewGameDialog() override;
+    void ResetPlayState() override;
     int RunLoadGameDialog() override;
     int RunSaveGameDialog() override;
     void ShowChatDialog() override;

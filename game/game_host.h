@@ -111,6 +111,9 @@ public:
     // game dialog (1 when a game was loaded) and the save game dialog. The idle host has none
     // and gives 0.
     virtual int RunNewGameDialog() { return 0; }
+    // What beginning or loading a game clears: the travel selection, the script's waits, the
+    // notebook and the response menu. The idle host has none of them.
+    virtual void ResetPlayState() {}
     virtual int RunLoadGameDialog() { return 0; }
     virtual int RunSaveGameDialog() { return 0; }
     // The chat dialog: shown, hidden, or toggled between the two; nothing when there is none.

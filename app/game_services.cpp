@@ -29,6 +29,8 @@
 #include "media/script_media_ops.h"
 #include "menus/help_system.h"
 #include "menus/hint_dlg.h"
+#include "menus/load_game_dlg.h"
+#include "menus/save_game_dlg.h"
 #include "platform/process.h"
 #include "puzzles/puzzle_score_panel.h"
 #include "puzzles/special_screen_table.h"
@@ -189,13 +191,11 @@ void AppGameHost::ResetPlayState() {
 }
 
 int AppGameHost::RunLoadGameDialog() {
-    NotBuiltYet("the load game dialog");
-    return 0;
+    return LoadGameDlg::Run();
 }
 
 int AppGameHost::RunSaveGameDialog() {
-    NotBuiltYet("the save game dialog");
-    return 0;
+    return SaveGameDlg::Run();
 }
 
 void AppGameHost::ShowChatDialog() {

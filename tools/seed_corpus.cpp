@@ -466,6 +466,16 @@ void SaveAndPlayerSeeds() {
     Put("save_game", "ann.000", testkit::SaveGameBytes(save));
     save.version = 0;
     Put("save_game", "version0.001", testkit::SaveGameBytes(save));
+
+    // A header and the file name after it.
+    save.version = 1;
+    save.sceneActive = 1;
+    save.scene = 7;
+    std::vector<uint8_t> row = testkit::SaveGameBytes(save);
+    row.resize(256);
+    for (const char c : std::string("Ann.007"))
+        row.push_back(static_cast<uint8_t>(c));
+    Put("saved_game_item", "ann-007", row);
 }
 
 void AnimTextureSeeds() {

@@ -1,0 +1,282 @@
+#include "menus/load_game_dlg.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/debug_log.h"
+#include "core/game_settings.h"
+#include "engine/world_view.h"
+#include "game/game_host.h"
+#include "game/inventory.h"
+#include "game/player_files.h"
+#include "media/background_pause.h"
+#include "menus/dialog_item_colors.h"
+#include "menus/saved_game_list.h"
+#include "platform/virtual_keys.h"
+#include "windows/combo_box.h"
+#include "windows/list_box.h"
+#include "windows/win_man.h"
+
+namespace {
+
+constexpr int kNameBufferSize = 64;
+
+Color24 Rgb(uint8_t red, uint8_t green, uint8_t blue) {
+    Color24 c;
+    c.red = red;
+    c.green = green;
+    c.blue = blue;
+    return c;
+}
+
+std::string NameIn(const std::array<uint8_t, kPlayerRecordSize>& record) {
+    const auto* field = reinterpret_cast<const char*>(record.data() + kNameOffset);
+    return std::string(field, strnlen(field, kNameSize - 1));
+}
+
+}  // namespace
+
+void SetPlayerName(const char* name) {
+    uint8_t* field = gGameState.Record() + kNameOffset;
+    std::memset(field, 0, kNameSize);
+    if (name != nullptr) std::memcpy(field, name, strnlen(name, kNameSize - 1));
+}
+
+LoadGameDlg::LoadGameDlg()
+    : Dialog(kLoadGameTemplate, nullptr, nullptr), list_(std::make_unique<SavedGameList>(this)) {
+    std::copy_n(gGameState.Record(), kPlayerRecordSize, savedRecord_.begin());
+    Customize(nullptr, 1, nullptr, 8, 16, 0, 0, 640, 480);
+    MakeNonMoveable();
+}
+
+LoadGameDlg::~LoadGameDlg() = default;
+
+int LoadGameDlg::Run() {
+    int result = 0;
+    {
+        LoadGameDlg dialog;
+        PauseBackground();
+        result = dialog.DoModal() == 1 ? 1 : 0;
+        if (result == 1) {
+            ClearBackgroundPause();
+            if (pgUserSettings != nullptr) {
+                std::memset(pgUserSettings->lastPlayer, 0, sizeof pgUserSettings->lastPlayer);
+                const std::string name = gGameState.PlayerName();
+                std::memcpy(pgUserSettings->lastPlayer, name.data(),
+                            std::min(name.size(), sizeof pgUserSettings->lastPlayer - 1));
+            }
+        } else {
+            // Ended any other way (also by the program's exit): the player it opened with.
+            dialog.RestoreRecord();
+            ResumeBackground();
+        }
+    }
+    return result;
+}
+
+ComboBox* LoadGameDlg::Players() {
+    Window* combo = GetDlgItem(kLoadPlayerComboId);
+    return combo != nullptr && combo->Type() == kTypeComboBox ? static_cast<ComboBox*>(combo)
+                                                              : nullptr;
+}
+
+void LoadGameDlg::RestoreRecord() {
+    std::copy(savedRecord_.begin(), savedRecord_.end(), gGameState.Record());
+}
+
+void LoadGameDlg::Init() {
+    Center();
+    if (Window* network = GetDlgItem(kLoadNetworkId)) {
+        network->MakeHidden();
+        network->Hide(0);
+        network->Disable();
+    }
+    if (ComboBox* players = Players()) {
+        (void)gGameState.ListPlayers(
+            [players](const char* name) { (void)players->AddItem(name, 0); });
+        const int current = players->FindItem(gGameState.PlayerName().c_str());
+        if (current >= 0) (void)players->SetCurSel(current);
+        ControlColor colors = players->GetControlColors();
+        colors.entry[0] = colors.entry[11] = Rgb(117, 107, 85);
+        colors.entry[4] = Rgb(0, 0, 0);
+        colors.entry[7] = Rgb(255, 255, 0);
+        players->SetControlColors(colors);
+        SetListColors(players->GetListBox());
+    }
+    list_->SetListColors();
+    (void)SetFocus();
+    if (pgWinMan != nullptr) {
+        pgWinMan->BeginPaint(nullptr);
+        Show();
+        pgWinMan->EndPaint();
+    }
+    FillList();
+}
+
+void LoadGameDlg::FillList() {
+    list_->Fill();
+    if (ListBox* list = list_->List()) list->Paint();
+    (void)SetFocus();
+}
+
+void LoadGameDlg::OnCommand(Window* sender, int code) {
+    if (sender == nullptr) return;
+    Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
+    switch (sender->GetID()) {
+        case kIdOK:
+            LoadSelected();
+            break;
+        case kIdCancel:
+            RestoreRecord();
+            EndDialog(0);
+            break;
+        case kIdHelp:
+            OnHelp();
+            break;
+        case kLoadPlayerComboId:
+            if (code == kComboChosen) PlayerChosen();
+            break;
+        case kLoadDeletePlayerId:
+            DeletePlayer();
+            break;
+        case kDeleteGameId:
+            list_->DeleteGame();
+            break;
+        default:
+            // The Network button (never shown) does nothing.
+            break;
+    }
+    if (!IsEnded() && pgWinMan != nullptr && pgWinMan->IsLive(focus)) (void)focus->SetFocus();
+}
+
+void LoadGameDlg::OnCancel() {
+    RestoreRecord();
+    EndDialog(0);
+}
+
+void LoadGameDlg::OnKeyDown(int key) {
+    if (key == plat::VK_F1) {
+        OnHelp();
+        return;
+    }
+    Dialog::OnKeyDown(key);
+}
+
+void LoadGameDlg::OnHelp() {
+    (void)Host().ShowHelpTopic(this, kLoadGameHelpTopic);
+}
+
+void LoadGameDlg::OnLBUp(int x, int y) {
+    Dialog::OnLBUp(x, y);
+    (void)list_->OnHeaderClick(x, y);
+}
+
+void LoadGameDlg::OnOwnerDraw(odstruct* request) {
+    if (request != nullptr && request->controlId == kSavedGameListId) list_->DrawRow(*request);
+}
+
+void LoadGameDlg::PlayerChosen() {
+    if (ListBox* list = list_->List()) (void)list->Reset(0);
+    list_->ShowDetails(nullptr);
+    ComboBox* players = Players();
+    const int chosen = players != nullptr ? players->GetCurSel() : -1;
+    if (chosen < 0) {
+        SetPlayerName("");
+        return;
+    }
+    char name[kNameBufferSize] = {};
+    (void)players->GetItem(chosen, name, sizeof name);
+    SetPlayerName(name);
+    FillList();
+}
+
+void LoadGameDlg::LoadSelected() {
+    Window* field = GetDlgItem(kSavedGameFileNameId);
+    const std::string file =
+        field != nullptr && field->GetText() != nullptr ? field->GetText() : "";
+    if (file.empty()) {
+        RestoreRecord();
+        EndDialog(0);
+        return;
+    }
+    const std::string player = gGameState.PlayerName();
+    std::array<uint8_t, kPlayerRecordSize> record{};
+    if (!IsSafePlayerName(player) ||
+        gGameState.ReadPlayerFile((player + ".plr").c_str(), record, kInDirectory) != 0) {
+        DebugPrint(1, "LoadGameDlg: the player file of \"%s\" cannot be read\n", player.c_str());
+        return;
+    }
+    SaveGameHeader header;
+    if (gGameState.ReadSaveGame(file.c_str(), &header, kInDirectory | kReadState) != 0) {
+        DebugPrint(1, "LoadGameDlg: %s cannot be read\n", file.c_str());
+        return;
+    }
+    std::copy(record.begin(), record.end(), gGameState.Record());
+    gGameState.SetByteVar(kPlayLevelVar, header.playLevel);
+    if (header.playLevel != gGameState.Byte(kPlayLevelOffset)) {
+        gGameState.SetByte(kPlayLevelOffset, header.playLevel);
+        if (gGameState.WritePlayerFile() != 0)
+            DebugPrint(1, "LoadGameDlg: the player file keeps its old play level\n");
+    }
+    Host().ResetPlayState();
+    if (pgInventory != nullptr) {
+        pgInventory->Compact(0);
+        pgInventory->Refresh(0);
+    }
+    (void)SetFocus();
+    GetWorldViewHost().ShowTitlePicture(0);
+    if (gGameState.Byte(kSceneActiveOffset) != 0) {
+        (void)Host().EnterCharacterScene(gGameState.Word(kSceneOffset),
+                                         gGameState.Word(kSceneEntryOffset));
+    } else {
+        (void)Host().LoadRoom(gGameState.Word(kRoomOffset), 0);
+    }
+    // The title picture and the place stay on the screen: nothing is put back under the dialog.
+    Hide(0);
+    EndDialog(1);
+}
+
+void LoadGameDlg::DeletePlayer() {
+    ComboBox* players = Players();
+    const int chosen = players != nullptr ? players->GetCurSel() : -1;
+    char name[kNameBufferSize] = {};
+    if (chosen >= 0) (void)players->GetItem(chosen, name, sizeof name);
+    const std::string warning = StringOrEmpty(kWarningCaption);
+    if (name[0] == '\0') {
+        (void)Message_Box(StringOrEmpty(kNoPlayerSelectedString).c_str(), warning.c_str(), kBoxOk);
+        return;
+    }
+    const std::string opening = NameIn(savedRecord_);
+    if (gGameState.gameActive != 0 && opening == name) {
+        (void)Message_Box(StringOrEmpty(kCurrentPlayerString).c_str(), warning.c_str(), kBoxOk);
+        return;
+    }
+    if (Message_Box(StringOrEmpty(kDeletePlayerQuestion).c_str(), warning.c_str(), kBoxYesNo) !=
+        kIdYes)
+        return;
+    if (gGameState.DeletePlayer(name) != 0) {
+        // What could not be deleted is still there: the player stays listed.
+        (void)Message_Box(FillIn(StringOrEmpty(kDeletePlayerFailedString).c_str(), name).c_str(),
+                          warning.c_str(), kBoxOk);
+        return;
+    }
+    players->RemoveItem(chosen);
+    players->Paint();
+    SetPlayerName("");
+    if (ListBox* list = list_->List()) {
+        (void)list->Reset(0);
+        list->Paint();
+    }
+    list_->ShowDetails(nullptr);
+    if (opening == name) {
+        std::fill_n(savedRecord_.begin() + kNameOffset, kNameSize, uint8_t{0});
+        return;
+    }
+    const int again = players->FindItem(opening.c_str());
+    if (again >= 0) {
+        (void)players->SetCurSel(again);
+        players->Paint();
+        PlayerChosen();
+    }
+}

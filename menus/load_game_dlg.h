@@ -1,0 +1,63 @@
+// The load game dialog (1000): the player is chosen in a combo box and one of the player's saved
+// games in the saved-game list; Load restores the game and enters its room or character scene.
+// The dialog also deletes players and single saved games. Choosing a player changes the current
+// player's name at once; Cancel and Esc put back the player record the dialog opened with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "game/game_state.h"
+#include "windows/dialog.h"
+
+class ComboBox;
+class SavedGameList;
+
+inline constexpr int kLoadGameTemplate = 1000;
+inline constexpr int kLoadPlayerComboId = 2001;
+inline constexpr int kLoadDeletePlayerId = 2003;
+inline constexpr int kLoadNetworkId = 2041;
+inline constexpr int kLoadGameHelpTopic = 240;
+
+inline constexpr int kNoPlayerSelectedString = 14;
+inline constexpr int kCurrentPlayerString = 16;
+inline constexpr int kDeletePlayerQuestion = 17;
+inline constexpr int kDeletePlayerFailedString = 16062;
+
+class LoadGameDlg : public Dialog {
+public:
+    LoadGameDlg();
+    ~LoadGameDlg() override;
+
+    // 1 when a game was loaded, else 0.
+    static int Run();
+
+    void OnCommand(Window* sender, int code) override;
+    void OnCancel() override;
+    void OnKeyDown(int key) override;
+    void OnHelp() override;
+    void OnLBUp(int x, int y) override;
+    void OnOwnerDraw(odstruct* request) override;
+
+    SavedGameList& List() { return *list_; }
+    // The player record as it was when the dialog opened.
+    const std::array<uint8_t, kPlayerRecordSize>& SavedRecord() const { return savedRecord_; }
+
+protected:
+    void Init() override;
+
+private:
+    ComboBox* Players();
+    void RestoreRecord();
+    void LoadSelected();
+    void DeletePlayer();
+    void PlayerChosen();
+    void FillList();
+
+    std::array<uint8_t, kPlayerRecordSize> savedRecord_{};
+    std::unique_ptr<SavedGameList> list_;
+};
+
+// Makes 'name' the current player's name (the rest of the name field cleared).
+void SetPlayerName(const char* name);

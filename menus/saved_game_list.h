@@ -1,0 +1,129 @@
+// The list of a player's saved games that the load and save dialogs share: six columns (number,
+// date, time, day, location, comment) drawn by the dialog from one text row per saved game,
+// sorted by any column with a click on its header, the details of the selected row, the deletion
+// of a saved game and the proposal of a free save number. The sort column and directions last
+// for the whole run.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+#include "graphics/rect.h"
+
+class Dialog;
+class ListBox;
+struct SaveGameHeader;
+struct odstruct;
+
+// Controls of the saved-game half of both dialogs.
+inline constexpr int kSavedGameListId = 2002;
+inline constexpr int kSavedGameFileNameId = 2032;
+inline constexpr int kSavedGameScoreId = 2022;
+inline constexpr int kSavedGameLevelId = 2021;
+inline constexpr int kSavedGameCommentId = 2020;
+inline constexpr int kDeleteGameId = 2004;
+
+// Strings.
+inline constexpr int kWarningCaption = 15;
+inline constexpr int kTalkingToString = 18;
+inline constexpr int kContinuationString = 19;
+inline constexpr int kDayString = 21;
+inline constexpr int kNoGameSelectedString = 22;
+inline constexpr int kDeleteGameQuestion = 80;
+inline constexpr int kDeleteCaption = 82;
+inline constexpr int kDeleteFailedString = 16061;
+inline constexpr int kLocationStringBase = 5000;   // + room
+inline constexpr int kCharacterStringBase = 6000;  // + scene
+inline constexpr int kLevelStringBase = 7000;      // + play level
+
+// Message box kinds and answers.
+inline constexpr unsigned long kBoxOk = 2;
+inline constexpr unsigned long kBoxYesNo = 4;
+
+// One row of the list: blanks with the fields written at fixed offsets; the text ends with the
+// comment's zero.
+inline constexpr int kSavedGameItemSize = 283;
+inline constexpr int kItemSortKey = 10;  // 6 bytes: year, month, day, hour, minute, second + 32
+inline constexpr int kItemDate = 16;
+inline constexpr int kItemTime = 25;
+inline constexpr int kItemLevel = 34;
+inline constexpr int kItemScore = 65;
+inline constexpr int kItemDay = 71;
+inline constexpr int kItemLocation = 84;
+inline constexpr int kItemNumber = 135;
+inline constexpr int kItemComment = 139;
+inline constexpr int kItemLocationMax = 50;
+
+struct SavedGameItem {
+    char text[kSavedGameItemSize];
+
+    // The row of a saved game; 'fileName' gives the last three characters as its number.
+    static SavedGameItem Make(const SaveGameHeader& header, const char* fileName);
+};
+
+// Cuts a copy of a row into zero-terminated fields (nothing when already cut).
+void SplitItemFields(char (&item)[kSavedGameItemSize]);
+
+// The location a saved game shows, cut to size - 1 characters.
+void SaveLocationText(const SaveGameHeader& header, char* buffer, int size);
+// The same for a scene (nonzero 'sceneActive') or a room, as the save dialog shows the game now.
+void LocationText(int sceneActive, int scene, int room, char* buffer, int size);
+// String 7000 + level; empty when the resources have none.
+std::string LevelName(int level);
+
+// The sort column (1-6) and direction of each column, kept for the run; and the numbers of the
+// current player's saved games, rebuilt by every fill.
+extern int gnSaveSortColumn;
+extern uint8_t gSaveSortDescending[6];
+extern std::bitset<1024> gUsedSaveNumbers;
+
+// Called for each saved game of the player: marks its number and adds its row. Files whose
+// extension is not three characters long are left out, as a row cannot name them.
+void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* fileName);
+
+// One column: its header control, where it is drawn and hit, whether it is right-aligned and
+// where its text lies in a row.
+struct SavedGameColumn {
+    int headerId = 0;
+    Rect draw;
+    Rect hit;
+    int rightAligned = 0;
+    int textOffset = 0;
+};
+
+class SavedGameList {
+public:
+    static constexpr int kColumns = 6;
+
+    explicit SavedGameList(Dialog* owner);
+
+    // (Re)builds the columns and the rows for the current player.
+    void Fill();
+    // 1 when (x, y) lies on a column header and the list was sorted by it.
+    int OnHeaderClick(int x, int y);
+    void DrawRow(const odstruct& request);
+    // The details of a row, or empty ones for null.
+    void ShowDetails(const char* item);
+    // The Delete Game button.
+    void DeleteGame();
+    // The list colours on the list.
+    void SetListColors();
+    // A number 0-999 for a new saved game: one above the highest used, or the lowest free when
+    // 999 is taken (999 when all are).
+    static int NextFreeNumber();
+
+    ListBox* List() const;
+    const SavedGameColumn& Column(int n) const { return columns_[n]; }
+
+private:
+    void ApplySort(int column);
+
+    Dialog* owner_;
+    SavedGameColumn columns_[kColumns];
+};
+
+// Formats 'format' with 'argument' in place of its first "%s", within 'size' bytes.
+std::string FillIn(const char* format, const char* argument);
+// The resource string, or "" when the resources have none.
+std::string StringOrEmpty(int id);

@@ -47,6 +47,7 @@ constexpr int kDateColumn = 2;
 constexpr int kTimeColumn = 3;
 // The list makes room for this many rows at its first growth.
 constexpr int kListRows = 1001;
+constexpr int kListTextBytes = 283000;
 
 // Writes 'text' into the row at 'offset', at most length - 1 characters: the last byte of a
 // field is where its zero goes. Texts read from saved files may be of any length.
@@ -129,13 +130,13 @@ SavedGameItem SavedGameItem::Make(const SaveGameHeader& header, const char* file
     for (int i = 0; i < 6; ++i)
         item.text[kItemSortKey + i] = static_cast<char>(KeyByte(key[i]));
 
+    char stamp[kDateTimeTextSize];
+    (void)FormatDate(
+        stamp, SaveDate{static_cast<int16_t>(header.yearsSince1900), header.month, header.day});
+    PutField(item, kItemDate, kItemTime - kItemDate, stamp);
+    (void)FormatTime(stamp, SaveTime{header.hour, header.minute});
+    PutField(item, kItemTime, kItemLevel - kItemTime, stamp);
     char text[64];
-    FormatDate(reinterpret_cast<char(&)[kDateTimeTextSize]>(text),
-               SaveDate{static_cast<int16_t>(header.yearsSince1900), header.month, header.day});
-    PutField(item, kItemDate, kItemTime - kItemDate, text);
-    FormatTime(reinterpret_cast<char(&)[kDateTimeTextSize]>(text),
-               SaveTime{header.hour, header.minute});
-    PutField(item, kItemTime, kItemLevel - kItemTime, text);
     PutField(item, kItemLevel, kItemScore - kItemLevel, LevelName(header.playLevel).c_str());
     std::snprintf(text, sizeof text, "%-5d", header.score);
     PutField(item, kItemScore, kItemDay - kItemScore, text);
@@ -200,10 +201,10 @@ void SavedGameList::Fill() {
     for (int i = 0; i < kColumns; ++i) {
         SavedGameColumn& column = columns_[i];
         column = SavedGameColumn{};
-        column.headerId = kColumnSpecs[i].headerId;
         column.textOffset = kColumnSpecs[i].textOffset;
-        Window* header = owner_ != nullptr ? owner_->GetDlgItem(column.headerId) : nullptr;
+        Window* header = owner_ != nullptr ? owner_->GetDlgItem(kColumnSpecs[i].headerId) : nullptr;
         if (header == nullptr) continue;
+        column.headerId = kColumnSpecs[i].headerId;
         column.draw = column.hit = header->WindowRect();
         column.rightAligned = (header->GetStyle() & kStyleRightText) != 0;
         header->Disable();
@@ -218,7 +219,7 @@ void SavedGameList::Fill() {
     list->SetSortIndex(kItemNumber);
     list->SetSortDirection(gSaveSortDescending[std::clamp(gnSaveSortColumn, 1, kColumns) - 1]);
     list->SetIndexInc(kListRows);
-    list->SetMemInc(kListRows * kSavedGameItemSize - kListRows);
+    list->SetMemInc(kListTextBytes);
     (void)list->Reset(0);
 
     gUsedSaveNumbers.reset();

@@ -75,6 +75,14 @@ class SavedGamesTest : public menu_test::MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
+        // The player dialogs' shared texts, which the new game dialog's resources bring.
+        module_.SetString(15, "Warning");
+        module_.SetString(16, "You can't delete the current player while a game is in progress.");
+        module_.SetString(17,
+                          "This will delete the selected Player and all his/her saved games!  "
+                          "Do you wish to continue?");
+        module_.SetString(7000, "Entertainment");
+        module_.SetString(7001, "Gamer");
         fs::create_directories(drive_.Host("players"));
         fs::create_directories(drive_.Host("games"));
         files_.emplace(16);
@@ -153,6 +161,8 @@ protected:
             Window* front = pgWinMan->FocusCapture();
             if (front == nullptr || front->Type() != kTypeMsgBox) return false;
             auto* box = static_cast<Dialog*>(front);
+            // A box answered already is still in front until its loop ends.
+            if (box->IsEnded()) return false;
             Window* message = box->GetDlgItem(kIdStatic);
             if (text != nullptr)
                 *text =
@@ -485,15 +495,15 @@ TEST_F(SavedGamesTest, SavingWithoutAGameIsRefused) {
 struct SlotCase {
     std::vector<std::string> existing;
     std::string proposed;
-    std::string typed;  // "-" keeps the proposal
-    std::string written;
+    std::string typed;    // "-" keeps the proposal
+    std::string written;  // a new file's name is upper-cased on disk
 };
 
 TEST_F(SavedGamesTest, ProposesASlotAndSavesUnderTheTypedOne) {
     const SlotCase cases[] = {
-        {{}, "000", "-", "Ann.000"},
-        {{"Ann.000", "Ann.001", "Ann.002", "Ann.003", "Ann.004"}, "005", "7", "Ann.007"},
-        {{"Ann.003"}, "004", "", "Ann.000"},
+        {{}, "000", "-", "ANN.000"},
+        {{"Ann.000", "Ann.001", "Ann.002", "Ann.003", "Ann.004"}, "005", "7", "ANN.007"},
+        {{"Ann.003"}, "004", "", "ANN.000"},
     };
     gGameState.gameActive = 1;
     for (const SlotCase& c : cases) {
@@ -546,7 +556,7 @@ TEST_F(SavedGamesTest, WrittenSaveMatchesTheHeaderLayout) {
               (std::vector<std::string>{"Ann", "-5", "12/16/26", "2:07 PM", talking, "Gamer"}));
     EXPECT_EQ(typedLength, 143);
 
-    const std::string bytes = drive_.Get("games/Ann.000");
+    const std::string bytes = drive_.Get("games/ANN.000");
     ASSERT_EQ(bytes.size(), 8192u);
     const auto at = [&](int i) { return static_cast<uint8_t>(bytes[static_cast<size_t>(i)]); };
     EXPECT_EQ(at(0), 1);

@@ -13,7 +13,6 @@
 #include "media/background_pause.h"
 #include "menus/dialog_item_colors.h"
 #include "menus/saved_game_list.h"
-#include "platform/virtual_keys.h"
 #include "windows/combo_box.h"
 #include "windows/list_box.h"
 #include "windows/win_man.h"
@@ -43,11 +42,8 @@ void SetPlayerName(const char* name) {
     if (name != nullptr) std::memcpy(field, name, strnlen(name, kNameSize - 1));
 }
 
-LoadGameDlg::LoadGameDlg()
-    : Dialog(kLoadGameTemplate, nullptr, nullptr), list_(std::make_unique<SavedGameList>(this)) {
+LoadGameDlg::LoadGameDlg() : SavedGameDialog(kLoadGameTemplate, kLoadGameHelpTopic) {
     std::copy_n(gGameState.Record(), kPlayerRecordSize, savedRecord_.begin());
-    Customize(nullptr, 1, nullptr, 8, 16, 0, 0, 640, 480);
-    MakeNonMoveable();
 }
 
 LoadGameDlg::~LoadGameDlg() = default;
@@ -153,27 +149,6 @@ void LoadGameDlg::OnCommand(Window* sender, int code) {
 void LoadGameDlg::OnCancel() {
     RestoreRecord();
     EndDialog(0);
-}
-
-void LoadGameDlg::OnKeyDown(int key) {
-    if (key == plat::VK_F1) {
-        OnHelp();
-        return;
-    }
-    Dialog::OnKeyDown(key);
-}
-
-void LoadGameDlg::OnHelp() {
-    (void)Host().ShowHelpTopic(this, kLoadGameHelpTopic);
-}
-
-void LoadGameDlg::OnLBUp(int x, int y) {
-    Dialog::OnLBUp(x, y);
-    (void)list_->OnHeaderClick(x, y);
-}
-
-void LoadGameDlg::OnOwnerDraw(odstruct* request) {
-    if (request != nullptr && request->controlId == kSavedGameListId) list_->DrawRow(*request);
 }
 
 void LoadGameDlg::PlayerChosen() {

@@ -9,10 +9,9 @@
 #include <memory>
 
 #include "game/game_state.h"
-#include "windows/dialog.h"
+#include "menus/saved_game_list.h"
 
 class ComboBox;
-class SavedGameList;
 
 inline constexpr int kLoadGameTemplate = 1000;
 inline constexpr int kLoadPlayerComboId = 2001;
@@ -25,7 +24,7 @@ inline constexpr int kCurrentPlayerString = 16;
 inline constexpr int kDeletePlayerQuestion = 17;
 inline constexpr int kDeletePlayerFailedString = 16062;
 
-class LoadGameDlg : public Dialog {
+class LoadGameDlg : public SavedGameDialog {
 public:
     LoadGameDlg();
     ~LoadGameDlg() override;
@@ -35,12 +34,7 @@ public:
 
     void OnCommand(Window* sender, int code) override;
     void OnCancel() override;
-    void OnKeyDown(int key) override;
-    void OnHelp() override;
-    void OnLBUp(int x, int y) override;
-    void OnOwnerDraw(odstruct* request) override;
 
-    SavedGameList& List() { return *list_; }
     // The player record as it was when the dialog opened.
     const std::array<uint8_t, kPlayerRecordSize>& SavedRecord() const { return savedRecord_; }
 
@@ -56,7 +50,6 @@ private:
     void FillList();
 
     std::array<uint8_t, kPlayerRecordSize> savedRecord_{};
-    std::unique_ptr<SavedGameList> list_;
 };
 
 // Makes 'name' the current player's name (the rest of the name field cleared).

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "core/debug_log.h"
-#include "game/game_host.h"
 #include "game/game_state.h"
 #include "game/player_files.h"
 #include "media/background_pause.h"
 #include "menus/saved_game_list.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
-#include "platform/virtual_keys.h"
 #include "windows/entry.h"
 #include "windows/list_box.h"
 #include "windows/win_man.h"
@@ -32,11 +30,7 @@ bool GameFileExists(const std::string& file) {
 
 }  // namespace
 
-SaveGameDlg::SaveGameDlg()
-    : Dialog(kSaveGameTemplate, nullptr, nullptr), list_(std::make_unique<SavedGameList>(this)) {
-    Customize(nullptr, 1, nullptr, 8, 16, 0, 0, 640, 480);
-    MakeNonMoveable();
-}
+SaveGameDlg::SaveGameDlg() : SavedGameDialog(kSaveGameTemplate, kSaveGameHelpTopic) {}
 
 SaveGameDlg::~SaveGameDlg() = default;
 
@@ -157,25 +151,4 @@ void SaveGameDlg::OnCommand(Window* sender, int code) {
         default:
             break;
     }
-}
-
-void SaveGameDlg::OnKeyDown(int key) {
-    if (key == plat::VK_F1) {
-        OnHelp();
-        return;
-    }
-    Dialog::OnKeyDown(key);
-}
-
-void SaveGameDlg::OnHelp() {
-    (void)Host().ShowHelpTopic(this, kSaveGameHelpTopic);
-}
-
-void SaveGameDlg::OnLBUp(int x, int y) {
-    Dialog::OnLBUp(x, y);
-    (void)list_->OnHeaderClick(x, y);
-}
-
-void SaveGameDlg::OnOwnerDraw(odstruct* request) {
-    if (request != nullptr && request->controlId == kSavedGameListId) list_->DrawRow(*request);
 }

@@ -7,10 +7,9 @@
 #include <memory>
 
 #include "menus/dialog_item_colors.h"
-#include "windows/dialog.h"
+#include "menus/saved_game_list.h"
 
 class Entry;
-class SavedGameList;
 
 inline constexpr int kSaveGameTemplate = 1001;
 inline constexpr int kSavePlayerId = 2008;
@@ -29,7 +28,7 @@ inline constexpr int kOverwriteQuestion = 20;
 inline constexpr int kNoGameString = 24;
 inline constexpr int kSaveFailedString = 16060;
 
-class SaveGameDlg : public Dialog {
+class SaveGameDlg : public SavedGameDialog {
 public:
     SaveGameDlg();
     ~SaveGameDlg() override;
@@ -42,12 +41,7 @@ public:
     int SaveToSlot();
 
     void OnCommand(Window* sender, int code) override;
-    void OnKeyDown(int key) override;
-    void OnHelp() override;
-    void OnLBUp(int x, int y) override;
-    void OnOwnerDraw(odstruct* request) override;
 
-    SavedGameList& List() { return *list_; }
     const SaveDate& Date() const { return date_; }
     const SaveTime& Time() const { return time_; }
 
@@ -58,7 +52,6 @@ private:
     Entry* EntryItem(int id);
     void SetItemText(int id, const char* text);
 
-    std::unique_ptr<SavedGameList> list_;
     SaveDate date_;
     SaveTime time_;
 };

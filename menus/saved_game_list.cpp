@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "core/debug_log.h"
+#include "game/game_host.h"
 #include "game/game_state.h"
 #include "game/player_files.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
 #include "menus/dialog_item_colors.h"
 #include "platform/files.h"
+#include "platform/virtual_keys.h"
 #include "windows/dialog.h"
 #include "windows/list_box.h"
 #include "windows/resource32.h"
@@ -375,4 +377,37 @@ int SavedGameList::NextFreeNumber() {
     for (int n = 0; n < kMaxSaveNumber; ++n)
         if (!gUsedSaveNumbers.test(static_cast<size_t>(n))) return n;
     return kMaxSaveNumber;
+}
+
+// ---- the dialogs' shared part -----------------------------------------------------------------
+
+SavedGameDialog::SavedGameDialog(int templateId, int helpTopic)
+    : Dialog(templateId, nullptr, nullptr),
+      list_(std::make_unique<SavedGameList>(this)),
+      helpTopic_(helpTopic) {
+    Customize(nullptr, 1, nullptr, 8, 16, 0, 0, 640, 480);
+    MakeNonMoveable();
+}
+
+SavedGameDialog::~SavedGameDialog() = default;
+
+void SavedGameDialog::OnKeyDown(int key) {
+    if (key == plat::VK_F1) {
+        OnHelp();
+        return;
+    }
+    Dialog::OnKeyDown(key);
+}
+
+void SavedGameDialog::OnHelp() {
+    (void)Host().ShowHelpTopic(this, helpTopic_);
+}
+
+void SavedGameDialog::OnLBUp(int x, int y) {
+    Dialog::OnLBUp(x, y);
+    (void)list_->OnHeaderClick(x, y);
+}
+
+void SavedGameDialog::OnOwnerDraw(odstruct* request) {
+    if (request != nullptr && request->controlId == kSavedGameListId) list_->DrawRow(*request);
 }

@@ -7,11 +7,12 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "graphics/rect.h"
+#include "windows/dialog.h"
 
-class Dialog;
 class ListBox;
 struct SaveGameHeader;
 struct odstruct;
@@ -121,6 +122,27 @@ private:
 
     Dialog* owner_;
     SavedGameColumn columns_[kColumns];
+};
+
+// What the load and save dialogs share: 640 x 480 over the tiled texture, not moveable, the
+// saved-game list with its header clicks and rows, and F1 for the dialog's help topic.
+class SavedGameDialog : public Dialog {
+public:
+    SavedGameDialog(int templateId, int helpTopic);
+    ~SavedGameDialog() override;
+
+    void OnKeyDown(int key) override;
+    void OnHelp() override;
+    void OnLBUp(int x, int y) override;
+    void OnOwnerDraw(odstruct* request) override;
+
+    SavedGameList& List() { return *list_; }
+
+protected:
+    std::unique_ptr<SavedGameList> list_;
+
+private:
+    int helpTopic_;
 };
 
 // Formats 'format' with 'argument' in place of its first "%s", within 'size' bytes.

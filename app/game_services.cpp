@@ -30,6 +30,7 @@
 #include "menus/help_system.h"
 #include "menus/hint_dlg.h"
 #include "menus/load_game_dlg.h"
+#include "menus/new_game_dlg.h"
 #include "menus/save_game_dlg.h"
 #include "platform/process.h"
 #include "puzzles/puzzle_score_panel.h"
@@ -182,12 +183,19 @@ void AppGameHost::MarkTopicAsked(int topic) {
 }
 
 int AppGameHost::RunNewGameDialog() {
-    NotBuiltYet("the new game dialog");
-    return 0;
+    return NewGameDlg::Run();
 }
 
 void AppGameHost::ResetPlayState() {
-    NotBuiltYet("clearing the play state for a new or loaded game");
+    if (pgTravelStrip) pgTravelStrip->ClearSelection();
+    if (pgScriptVM) {
+        pgScriptVM->choicesInNotebook = 0;
+        pgScriptVM->waitingForItem = 0;
+        pgScriptVM->pendingPositionFlag = 0;
+    }
+    if (pgGameScreen == nullptr) return;
+    if (NotebookPanel* notebook = pgGameScreen->GetNotebookPanel()) notebook->Reset(0);
+    if (ResponseMenu* responses = pgGameScreen->GetResponseMenu()) responses->Reset(0);
 }
 
 int AppGameHost::RunLoadGameDialog() {

@@ -1,6 +1,6 @@
 // libFuzzer entry point for the player-file reader: the input is written as a player file, read
-// into a record and listed with the other players. Build with -fsanitize=fuzzer,address over the
-// game library.
+// into a record and listed with the other players, each name put to the new game dialog's rule.
+// Build with -fsanitize=fuzzer,address over the game library.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_support.h"
 #include "game/game_state.h"
 #include "game/player_files.h"
+#include "menus/new_game_dlg.h"
 #include "platform/drives.h"
 #include "platform/paths.h"
 
@@ -32,9 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FileManager files(16);
     pgFileManager = &files;
     std::array<uint8_t, kPlayerRecordSize> record{};
-    if (gGameState.ReadPlayerFile("fuzz.plr", record, kInDirectory) == 0)
-        (void)IsSafePlayerName(reinterpret_cast<const char*>(record.data() + kNameOffset));
-    gGameState.ListPlayers([](const char* name) { (void)IsSafePlayerName(name); });
+    if (gGameState.ReadPlayerFile("fuzz.plr", record, kInDirectory) == 0) {
+        const char* name = reinterpret_cast<const char*>(record.data() + kNameOffset);
+        (void)IsSafePlayerName(name);
+        (void)IsPlayerNameText(name);
+    }
+    gGameState.ListPlayers([](const char* name) {
+        (void)IsSafePlayerName(name);
+        (void)IsPlayerNameText(name);
+    });
     files.CloseAll();
     pgFileManager = nullptr;
     return 0;

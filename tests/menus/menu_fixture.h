@@ -24,6 +24,7 @@
 #include "testkit/font_writer.h"
 #include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
+#include "windows/dialog.h"
 #include "windows/resource32.h"
 #include "windows/win_man.h"
 

@@ -205,8 +205,8 @@ void ChatDlg::DrawLock(odstruct* request) {
     const int bottom = pressed ? picture->height - 1 : half - 1;
     Canvas* screen = pgWinMan != nullptr ? pgWinMan->BeginPaint(button) : nullptr;
     if (screen == nullptr) return;
-    SetColorKey(picture.get());
-    screen->SetKeySkip(1);
+    // The paint bracket keeps the screen's drawing state: the key set here ends with it.
+    SetColorKey(screen);
     screen->BlitPart(request->left, request->top, picture.get(), 0, top, picture->width - 1,
                      bottom);
     pgWinMan->EndPaint();

@@ -27,6 +27,7 @@
 #include "media/background_pause.h"
 #include "media/movie_player.h"
 #include "media/script_media_ops.h"
+#include "menus/chat_dlg.h"
 #include "menus/help_system.h"
 #include "menus/hint_dlg.h"
 #include "menus/load_game_dlg.h"
@@ -207,15 +208,15 @@ int AppGameHost::RunSaveGameDialog() {
 }
 
 void AppGameHost::ShowChatDialog() {
-    NotBuiltYet("the chat dialog");
+    (void)ShowChatDlg();
 }
 
 void AppGameHost::HideChatDialog() {
-    NotBuiltYet("the chat dialog");
+    (void)HideChatDlg();
 }
 
 void AppGameHost::ToggleChatDialog() {
-    NotBuiltYet("the chat dialog");
+    (void)ToggleChatDlg();
 }
 
 int AppGameHost::EnterCharacterScene(int scene, int entry) {

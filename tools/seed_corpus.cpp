@@ -33,6 +33,7 @@
 #include "testkit/map_record_writer.h"
 #include "testkit/midi_writer.h"
 #include "testkit/movie_writer.h"
+#include "testkit/net_message_writer.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/script_assembler.h"
@@ -1011,6 +1012,28 @@ void TerminalTextSeeds() {
     PutText("terminal_text", "many-lines.txt", many);
 }
 
+// Game messages behind a byte whose bit 0 marks the player's own: a chat text, a turn message, a
+// game state write at the record's end, a camera state, a special screen, a puzzle message, and
+// a message whose size field says more than it has.
+void NetMessageSeeds() {
+    const auto put = [](const char* name, int own, const std::vector<uint8_t>& message) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(own)};
+        bytes.insert(bytes.end(), message.begin(), message.end());
+        Put("net_messages", name, bytes);
+    };
+    put("chat.bin", 0, WriteNetMessage(4100, 0, NetText("hello from the other side")));
+    put("turn-own.bin", 1, WriteNetMessage(8197, 0, NetText("your turn")));
+    put("host.bin", 0, WriteNetMessage(8201, 0));
+    put("state-end.bin", 0, WriteNetMessage(8203, (1 << 16) | 8184, NetValues({1, 2})));
+    put("camera.bin", 0, WriteNetMessage(16400, 0, NetValues({1, 2, 3, 4, 5, 6, 7})));
+    put("screen.bin", 0, WriteNetMessage(36902, 0, NetValues({14, 0, 0, 1, 2})));
+    put("puzzle.bin", 0, WriteNetMessage(36904, 0, NetValues({0, 1007, 1})));
+    put("lost.bin", 0, WriteNetMessage(12301, 0));
+    std::vector<uint8_t> lying = WriteNetMessage(4100, 0, NetText("short"));
+    SetNetMessageSize(lying, 4000);
+    put("lying-size.bin", 0, lying);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus DIR\n");
@@ -1056,5 +1079,6 @@ int main(int argc, char** argv) {
     FooterFileSeeds();
     BrainMazeSeeds();
     TerminalTextSeeds();
+    NetMessageSeeds();
     return gFailures == 0 ? 0 : 1;
 }

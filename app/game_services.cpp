@@ -14,7 +14,6 @@
 #include "app/world_view_host.h"
 #include "core/debug_log.h"
 #include "core/game_settings.h"
-#include "core/not_built.h"
 #include "engine/script_world_ops.h"
 #include "engine/world_view.h"
 #include "game/inventory.h"

@@ -566,8 +566,9 @@ bool TopLeft(const SnappedVertex& a, const SnappedVertex& b) {
 
 constexpr int kBlock = 16;
 
-// Texture coordinates the fixed-point addressing holds: |u| * size * 2^16 within 2^28, so that
-// with the bias below every coordinate is a positive 32-bit integer.
+// Texture sizes and coordinates the fixed-point addressing holds: |u| * size * 2^16 within
+// 2^28 and size << 17 within 2^29, so that with the bias below every coordinate is a positive
+// 32-bit integer.
 constexpr double kLargestRunTexels = 4096;
 
 // One axis of a texture level as the runs address it.
@@ -802,6 +803,16 @@ void DrawRuns(const RunSetup& r, bool perspective) {
     const bool plainAddress = r.address == D3DTADDRESS_MIRROR ||
                               (r.address == D3DTADDRESS_WRAP &&
                                ((ua.span & (ua.span - 1)) != 0 || (va.span & (va.span - 1)) != 0));
+    // The triangle's constants in locals: the pixel stores (bytes) could alias anything read
+    // through a pointer, and the compiler would read them again after every one.
+    const bool zTest = r.zTest, zWrite = r.zWrite, is565 = r.is565, blackSource = r.blackSource,
+               keepDestination = r.keepDestination;
+    const uint32_t zFunc = r.zFunc;
+    const Rgb flat = r.flat;
+    const DDCOLORKEY* key = kTextured && r.keying ? r.level->key : nullptr;
+    const uint32_t keyLow = key ? key->low : 1, keyHigh = key ? key->high : 0;
+    const uint8_t* const memory = kTextured ? r.level->memory : nullptr;
+    const bool indexed = kTextured && r.level->indexed;
     Block block;
     for (int py = r.y0; py <= r.y1; ++py) {
         const int64_t sy = static_cast<int64_t>(py) * kSubpixels;
@@ -854,30 +865,29 @@ void DrawRuns(const RunSetup& r, bool perspective) {
             for (int k = 0; k < n; ++k) {
                 const int px = first + done + k;
                 const uint16_t zv = static_cast<uint16_t>(block.z[k]);
-                if (r.zTest) {
+                if (zTest) {
                     const uint16_t stored =
                         static_cast<uint16_t>(zRow[2 * px] | (zRow[2 * px + 1] << 8));
-                    if (!DepthPasses(r.zFunc, zv, stored)) continue;
+                    if (!DepthPasses(zFunc, zv, stored)) continue;
                 }
-                Rgb diffuse = r.flat;
+                Rgb diffuse = flat;
                 if (shaded) diffuse = {block.r[k], block.g[k], block.b[k]};
                 Rgb colour = diffuse;
                 if constexpr (kTextured) {
                     const Level& level = *r.level;
-                    const uint8_t* memory = level.memory;
                     auto raw = [&](int32_t x, int32_t y) -> uint32_t {
-                        if (level.indexed) return memory[y + x];
+                        if (indexed) return memory[y + x];
                         return static_cast<uint32_t>(memory[y + x] | (memory[y + x + 1] << 8));
                     };
                     const uint32_t nearest = raw(block.nx[k], block.ny[k]);
-                    if (r.keying && Keyed(level, nearest)) continue;
+                    if (nearest >= keyLow && nearest <= keyHigh) continue;
                     Rgb texel;
                     if constexpr (kLinear) {
                         // The channels in 16-bit lanes: a row's blend stays below 2^16 a lane.
                         const int32_t xa = block.xa[k], xb = block.xb[k], ya = block.ya[k],
                                       yb = block.yb[k];
                         uint64_t t00, t01, t10, t11;
-                        if (level.indexed) {
+                        if (indexed) {
                             t00 = spread[memory[ya + xa]];
                             t01 = spread[memory[ya + xb]];
                             t10 = spread[memory[yb + xa]];
@@ -905,13 +915,13 @@ void DrawRuns(const RunSetup& r, bool perspective) {
                         colour = {texel.r * diffuse.r / 255, texel.g * diffuse.g / 255,
                                   texel.b * diffuse.b / 255};
                 }
-                if (r.blackSource) colour = {};
-                if (!r.keepDestination) {
-                    const uint16_t pixel = Pack(colour, r.is565);
+                if (blackSource) colour = {};
+                if (!keepDestination) {
+                    const uint16_t pixel = Pack(colour, is565);
                     row[2 * px] = static_cast<uint8_t>(pixel);
                     row[2 * px + 1] = static_cast<uint8_t>(pixel >> 8);
                 }
-                if (r.zWrite) {
+                if (zWrite) {
                     zRow[2 * px] = static_cast<uint8_t>(zv);
                     zRow[2 * px + 1] = static_cast<uint8_t>(zv >> 8);
                 }
@@ -920,10 +930,13 @@ void DrawRuns(const RunSetup& r, bool perspective) {
     }
 }
 
-// Whether the runs can draw the triangle: texture coordinates within their fixed point (NaN
-// and infinities go to the plain loop).
+// Whether the runs can draw the triangle: finite depths, and texture sizes and coordinates
+// within their fixed point (NaN and infinities go to the plain loop).
 inline bool RunsHold(const SnappedVertex* s, const Level* level) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(s[i].v->sz)) return false;
     if (level == nullptr) return true;
+    if (level->width > kLargestRunTexels || level->height > kLargestRunTexels) return false;
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(s[i].v->tu) * level->width <= kLargestRunTexels) ||
             !(std::fabs(s[i].v->tv) * level->height <= kLargestRunTexels))

@@ -373,6 +373,27 @@ inline uint16_t Pack(const Rgb& c, bool is565) {
     return static_cast<uint16_t>(((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
 }
 
+// A texel lit by the vertex colour.
+inline Rgb Modulated(const Rgb& texel, const Rgb& diffuse) {
+    return {texel.r * diffuse.r / 255, texel.g * diffuse.g / 255, texel.b * diffuse.b / 255};
+}
+
+// Writes a drawn pixel's colour and depth as the blend factors and depth writes ask.
+[[gnu::always_inline]] inline void StorePixel(uint8_t* row, uint8_t* zRow, int px, Rgb colour,
+                                              uint16_t z, bool blackSource, bool keepDestination,
+                                              bool is565, bool zWrite) {
+    if (blackSource) colour = {};
+    if (!keepDestination) {
+        const uint16_t pixel = Pack(colour, is565);
+        row[2 * px] = static_cast<uint8_t>(pixel);
+        row[2 * px + 1] = static_cast<uint8_t>(pixel >> 8);
+    }
+    if (zWrite) {
+        zRow[2 * px] = static_cast<uint8_t>(z);
+        zRow[2 * px + 1] = static_cast<uint8_t>(z >> 8);
+    }
+}
+
 // One channel of a raw texel scaled to 0-255.
 int Channel(uint32_t raw, uint32_t mask) {
     if (mask == 0) return 0;
@@ -910,21 +931,9 @@ void DrawRuns(const RunSetup& r, bool perspective) {
                     } else {
                         texel = TexelColour(level, nearest);
                     }
-                    colour = texel;
-                    if (modulate)
-                        colour = {texel.r * diffuse.r / 255, texel.g * diffuse.g / 255,
-                                  texel.b * diffuse.b / 255};
+                    colour = modulate ? Modulated(texel, diffuse) : texel;
                 }
-                if (blackSource) colour = {};
-                if (!keepDestination) {
-                    const uint16_t pixel = Pack(colour, is565);
-                    row[2 * px] = static_cast<uint8_t>(pixel);
-                    row[2 * px + 1] = static_cast<uint8_t>(pixel >> 8);
-                }
-                if (zWrite) {
-                    zRow[2 * px] = static_cast<uint8_t>(zv);
-                    zRow[2 * px + 1] = static_cast<uint8_t>(zv >> 8);
-                }
+                StorePixel(row, zRow, px, colour, zv, blackSource, keepDestination, is565, zWrite);
             }
         }
     }
@@ -1453,21 +1462,9 @@ void Device::DrawTriangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DT
                     texel = {static_cast<int>(RoundHalfAway(r)), static_cast<int>(RoundHalfAway(g)),
                              static_cast<int>(RoundHalfAway(bl))};
                 }
-                colour = texel;
-                if (modulate)
-                    colour = {texel.r * diffuse.r / 255, texel.g * diffuse.g / 255,
-                              texel.b * diffuse.b / 255};
+                colour = modulate ? Modulated(texel, diffuse) : texel;
             }
-            if (blackSource) colour = {};
-            if (!keepDestination) {
-                const uint16_t pixel = Pack(colour, is565);
-                row[2 * px] = static_cast<uint8_t>(pixel);
-                row[2 * px + 1] = static_cast<uint8_t>(pixel >> 8);
-            }
-            if (zWrite) {
-                zRow[2 * px] = static_cast<uint8_t>(z);
-                zRow[2 * px + 1] = static_cast<uint8_t>(z >> 8);
-            }
+            StorePixel(row, zRow, px, colour, z, blackSource, keepDestination, is565, zWrite);
         }
     }
 }

@@ -705,8 +705,11 @@ struct AxisOffsets {
 };
 
 // Each loop runs all kBlock lanes, pixels past the run's end repeating its last one, so the
-// compiler vectorises it without a remainder; built for AVX2 too where the processor has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// compiler vectorises it without a remainder; built for AVX2 too where the processor has it
+// (chosen when the program is loaded; not in sanitizer builds, whose run time is not set up
+// that early).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define RUN_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define RUN_BLOCK_CLONES

@@ -368,9 +368,30 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
-uint16_t Pack(const Rgb& c, bool is565) {
+inline uint16_t Pack(const Rgb& c, bool is565) {
     if (is565) return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
     return static_cast<uint16_t>(((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
+}
+
+// A texel lit by the vertex colour.
+inline Rgb Modulated(const Rgb& texel, const Rgb& diffuse) {
+    return {texel.r * diffuse.r / 255, texel.g * diffuse.g / 255, texel.b * diffuse.b / 255};
+}
+
+// Writes a drawn pixel's colour and depth as the blend factors and depth writes ask.
+[[gnu::always_inline]] inline void StorePixel(uint8_t* row, uint8_t* zRow, int px, Rgb colour,
+                                              uint16_t z, bool blackSource, bool keepDestination,
+                                              bool is565, bool zWrite) {
+    if (blackSource) colour = {};
+    if (!keepDestination) {
+        const uint16_t pixel = Pack(colour, is565);
+        row[2 * px] = static_cast<uint8_t>(pixel);
+        row[2 * px + 1] = static_cast<uint8_t>(pixel >> 8);
+    }
+    if (zWrite) {
+        zRow[2 * px] = static_cast<uint8_t>(z);
+        zRow[2 * px + 1] = static_cast<uint8_t>(z >> 8);
+    }
 }
 
 // One channel of a raw texel scaled to 0-255.
@@ -411,7 +432,7 @@ int Unit(D3DVALUE v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
 
-bool DepthPasses(uint32_t func, uint16_t z, uint16_t stored) {
+inline bool DepthPasses(uint32_t func, uint16_t z, uint16_t stored) {
     switch (func) {
         case D3DCMP_NEVER:
             return false;
@@ -509,7 +530,7 @@ bool ReadLevel(const DisplaySurface* s, Level* level) {
     return {level.red(raw), level.green(raw), level.blue(raw)};
 }
 
-bool Keyed(const Level& level, uint32_t raw) {
+inline bool Keyed(const Level& level, uint32_t raw) {
     return level.key != nullptr && raw >= level.key->low && raw <= level.key->high;
 }
 
@@ -521,6 +542,18 @@ bool Keyed(const Level& level, uint32_t raw) {
     if (mode == D3DTADDRESS_MIRROR && ((i < 0 ? -i - 1 : i) / size) % 2 == 1) return size - 1 - m;
     return m;
 }
+
+// What each pixel interpolates, as a value at vertex 0 and its differences to vertices 1
+// and 2: a0 + w1 (a1 - a0) + w2 (a2 - a0), in that order.
+struct Attribute {
+    double a0 = 0, d1 = 0, d2 = 0;
+    void Set(double a, double b, double c) {
+        a0 = a;
+        d1 = b - a;
+        d2 = c - a;
+    }
+    double At(double w1, double w2) const { return a0 + w1 * d1 + w2 * d2; }
+};
 
 // Screen positions snap to 1/16 pixel, so that the edge tests are exact.
 constexpr int kSubpixels = 16;
@@ -539,6 +572,395 @@ int64_t EdgeValue(const SnappedVertex& a, const SnappedVertex& b, int64_t px, in
 // top edge runs right and left edges run up; pixels exactly on them are drawn.
 bool TopLeft(const SnappedVertex& a, const SnappedVertex& b) {
     return (a.y == b.y && b.x > a.x) || b.y < a.y;
+}
+
+// ---- drawing by runs -------------------------------------------------------------------------
+//
+// The usual drawing: each row's covered pixels found at once from the exact edge values, then
+// the attributes of 16 pixels at a time computed together from their values at the run's first
+// pixel and their steps along the row (loops the compiler vectorises), and texels addressed in
+// fixed point with 16 bits of fraction and filtered with weights in 1/256. Coverage and the
+// order of the tests are those of the plain per-pixel loop below (kept for inputs outside the
+// ranges here, and as the reference the tests compare with); values differ from it only by
+// rounding: a texel coordinate within 2^-16 texel of a boundary may take the next texel, and a
+// filtered channel may be one off.
+
+constexpr int kBlock = 16;
+
+// Texture sizes and coordinates the fixed-point addressing holds: |u| * size * 2^16 within
+// 2^28 and size << 17 within 2^29, so that with the bias below every coordinate is a positive
+// 32-bit integer.
+constexpr double kLargestRunTexels = 4096;
+
+// One axis of a texture level as the runs address it.
+struct RunAxis {
+    int size = 1;
+    int32_t span = 1 << 16;  // size << 16
+    double scale = 0;        // size * 2^16
+    double offset = 0.5;     // rounding, plus a bias that keeps wrapped values positive
+    int low = 0, high = 0;   // where the filter's neighbours -1 and size land
+    uint32_t mode = D3DTADDRESS_WRAP;
+
+    RunAxis(int n, uint32_t addressMode) : size(n), mode(addressMode) {
+        span = n << 16;
+        scale = static_cast<double>(span);
+        // A multiple of twice the span near 2^29: wrapping and mirroring keep their phase.
+        if (mode != D3DTADDRESS_CLAMP) offset += 2.0 * span * ((1 << 29) / (2 * span));
+        low = mode == D3DTADDRESS_CLAMP ? 0 : n - 1;
+        high = mode == D3DTADDRESS_WRAP ? 0 : n - 1;
+    }
+    // The fixed-point coordinate as the block computes it: clamped to [0, span], or biased.
+    [[gnu::always_inline]] double Fixed(double u) const {
+        const double x = u * scale + offset;
+        return mode == D3DTADDRESS_CLAMP ? std::min(std::max(x, 0.0), scale) : x;
+    }
+    // The coordinate after addressing, in [0, span] (wrapping: [0, span)), as the plain loop's
+    // Address(u) * size.
+    [[gnu::always_inline]] int32_t Addressed(int32_t t) const {
+        if (mode == D3DTADDRESS_CLAMP) return t;
+        if (mode == D3DTADDRESS_MIRROR) {
+            const int32_t p = t % (2 * span);
+            return p > span ? 2 * span - p : p;
+        }
+        return (span & (span - 1)) == 0 ? t & (span - 1) : t % span;
+    }
+    [[gnu::always_inline]] int Nearest(int32_t p) const { return std::min(p >> 16, size - 1); }
+    // The filter's two texels and the weight of the second, in 1/256.
+    [[gnu::always_inline]] void Pair(int32_t p, int* i0, int* i1, int* weight) const {
+        const int32_t f = p - (1 << 15);
+        const int i = f >> 16;  // -1 .. size - 1
+        *weight = (f >> 8) & 255;
+        *i0 = i < 0 ? low : i;
+        *i1 = i + 1 >= size ? high : i + 1;
+    }
+};
+
+// The pixels k >= 0 of a row, from its first candidate, where e + k * step >= least: narrows
+// [*lo, *hi] to them (*hi < *lo when none).
+inline void LimitRun(int64_t e, int64_t step, int64_t least, int64_t* lo, int64_t* hi) {
+    if (step > 0) {
+        if (e < least) *lo = std::max(*lo, (least - e + step - 1) / step);
+    } else if (step < 0) {
+        if (e < least)
+            *hi = -1;
+        else
+            *hi = std::min(*hi, (e - least) / -step);
+    } else if (e < least) {
+        *hi = -1;
+    }
+}
+
+// What a triangle's runs need, fixed for the triangle.
+struct RunSetup {
+    const SnappedVertex* s = nullptr;  // wound clockwise
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    int64_t step[3] = {}, least[3] = {};
+    double inverseArea = 0;
+    Attribute depth, red, green, blue, q, u, v;
+    uint8_t* target = nullptr;
+    size_t pitch = 0;
+    uint8_t* z = nullptr;
+    size_t zPitch = 0;
+    bool zTest = false, zWrite = false, is565 = true, gouraud = true, keying = false,
+         modulate = true, keepDestination = false, blackSource = false;
+    uint32_t zFunc = D3DCMP_LESSEQUAL;
+    Rgb flat;
+    const Level* level = nullptr;
+    uint32_t address = D3DTADDRESS_WRAP;
+};
+
+// An attribute's per-pixel step along a row.
+inline double StepOf(const Attribute& a, const RunSetup& r) {
+    return (a.d1 * static_cast<double>(r.step[1]) + a.d2 * static_cast<double>(r.step[2])) *
+           r.inverseArea;
+}
+
+// A colour's channels in 16-bit lanes, red highest, for blending several at once.
+constexpr uint64_t kLanes = 0x000000FF00FF00FFull;
+constexpr uint64_t kLaneHalves = 0x0000008000800080ull;
+inline uint64_t Spread(const Rgb& c) {
+    return (static_cast<uint64_t>(c.r) << 32) | (static_cast<uint64_t>(c.g) << 16) |
+           static_cast<uint64_t>(c.b);
+}
+
+// The attributes of up to kBlock pixels of a run: values at the block's first pixel and steps.
+struct BlockInput {
+    double z = 0, r = 0, g = 0, b = 0, q = 1, u = 0, v = 0;
+    double dz = 0, dr = 0, dg = 0, db = 0, dq = 0, du = 0, dv = 0;
+    double uScale = 0, uOffset = 0, vScale = 0, vOffset = 0;
+    bool clampU = false, clampV = false;
+};
+
+struct Block {
+    int32_t z[kBlock], r[kBlock], g[kBlock], b[kBlock], u[kBlock], v[kBlock];
+    // Byte offsets in the level: the nearest texel's column and row, the filter's two columns
+    // and two rows, and the weights of the second column and row in 1/256.
+    int32_t nx[kBlock], ny[kBlock], xa[kBlock], xb[kBlock], ya[kBlock], yb[kBlock], wx[kBlock],
+        wy[kBlock];
+};
+
+// An axis of a level as BlockOffsets reads it (RunAxis).
+struct AxisOffsets {
+    int32_t size = 1, low = 0, high = 0, unit = 1;  // unit: bytes a step along the axis
+};
+
+// Each loop runs all kBlock lanes, pixels past the run's end repeating its last one, so the
+// compiler vectorises it without a remainder; built for AVX2 too where the processor has it
+// (chosen when the program is loaded; not in sanitizer builds, whose run time is not set up
+// that early).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define RUN_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RUN_BLOCK_CLONES
+#endif
+
+RUN_BLOCK_CLONES void BlockDepth(const BlockInput& in, int count, Block* out) {
+    const double last = count - 1;
+    for (int k = 0; k < kBlock; ++k) {
+        const double fk = std::min(static_cast<double>(k), last);
+        const double d = std::min(std::max(in.z + fk * in.dz, 0.0), 1.0);
+        out->z[k] = static_cast<int32_t>(d * 65535 + 0.5);
+    }
+}
+
+RUN_BLOCK_CLONES void BlockColours(const BlockInput& in, int count, Block* out) {
+    const double last = count - 1;
+    for (int k = 0; k < kBlock; ++k) {
+        const double fk = std::min(static_cast<double>(k), last);
+        out->r[k] = static_cast<int32_t>(std::max(in.r + fk * in.dr, 0.0) + 0.5);
+        out->g[k] = static_cast<int32_t>(std::max(in.g + fk * in.dg, 0.0) + 0.5);
+        out->b[k] = static_cast<int32_t>(std::max(in.b + fk * in.db, 0.0) + 0.5);
+    }
+}
+
+// The fixed-point coordinates, clamped or biased (RunAxis::Fixed).
+RUN_BLOCK_CLONES void BlockTexels(const BlockInput& in, int count, bool perspective, Block* out) {
+    const double last = count - 1;
+    double u[kBlock], v[kBlock];
+    if (perspective) {
+        for (int k = 0; k < kBlock; ++k) {
+            const double fk = std::min(static_cast<double>(k), last);
+            const double inverse = 1 / (in.q + fk * in.dq);
+            u[k] = (in.u + fk * in.du) * inverse * in.uScale + in.uOffset;
+            v[k] = (in.v + fk * in.dv) * inverse * in.vScale + in.vOffset;
+        }
+    } else {
+        for (int k = 0; k < kBlock; ++k) {
+            const double fk = std::min(static_cast<double>(k), last);
+            u[k] = (in.u + fk * in.du) * in.uScale + in.uOffset;
+            v[k] = (in.v + fk * in.dv) * in.vScale + in.vOffset;
+        }
+    }
+    const double uTop = in.clampU ? in.uScale : 0x1p30, vTop = in.clampV ? in.vScale : 0x1p30;
+    for (int k = 0; k < kBlock; ++k) {
+        out->u[k] = static_cast<int32_t>(std::min(std::max(u[k], 0.0), uTop));
+        out->v[k] = static_cast<int32_t>(std::min(std::max(v[k], 0.0), vTop));
+    }
+}
+
+// The texels of addressed coordinates in [0, size << 16] (RunAxis::Nearest and Pair).
+RUN_BLOCK_CLONES void BlockOffsets(AxisOffsets ua, AxisOffsets va, Block* b) {
+    int32_t nx[kBlock], ny[kBlock], xa[kBlock], xb[kBlock], ya[kBlock], yb[kBlock], wx[kBlock],
+        wy[kBlock];
+    for (int k = 0; k < kBlock; ++k) {
+        const int32_t pu = b->u[k], pv = b->v[k];
+        const int32_t cu = pu >> 16, cv = pv >> 16;
+        nx[k] = (cu < ua.size ? cu : ua.size - 1) * ua.unit;
+        ny[k] = (cv < va.size ? cv : va.size - 1) * va.unit;
+        const int32_t fu = pu - (1 << 15), fv = pv - (1 << 15);
+        const int32_t iu = fu >> 16, iv = fv >> 16;
+        wx[k] = (fu >> 8) & 255;
+        wy[k] = (fv >> 8) & 255;
+        xa[k] = (iu < 0 ? ua.low : iu) * ua.unit;
+        xb[k] = (iu + 1 >= ua.size ? ua.high : iu + 1) * ua.unit;
+        ya[k] = (iv < 0 ? va.low : iv) * va.unit;
+        yb[k] = (iv + 1 >= va.size ? va.high : iv + 1) * va.unit;
+    }
+    std::memcpy(b->nx, nx, sizeof nx);
+    std::memcpy(b->ny, ny, sizeof ny);
+    std::memcpy(b->xa, xa, sizeof xa);
+    std::memcpy(b->xb, xb, sizeof xb);
+    std::memcpy(b->ya, ya, sizeof ya);
+    std::memcpy(b->yb, yb, sizeof yb);
+    std::memcpy(b->wx, wx, sizeof wx);
+    std::memcpy(b->wy, wy, sizeof wy);
+}
+
+template <bool kTextured, bool kLinear>
+void DrawRuns(const RunSetup& r, bool perspective) {
+    const SnappedVertex* s = r.s;
+    const RunAxis ua(kTextured ? r.level->width : 1, r.address);
+    const RunAxis va(kTextured ? r.level->height : 1, r.address);
+    BlockInput in;
+    in.dz = StepOf(r.depth, r);
+    in.dr = StepOf(r.red, r);
+    in.dg = StepOf(r.green, r);
+    in.db = StepOf(r.blue, r);
+    in.dq = StepOf(r.q, r);
+    in.du = StepOf(r.u, r);
+    in.dv = StepOf(r.v, r);
+    in.uScale = ua.scale;
+    in.uOffset = ua.offset;
+    in.vScale = va.scale;
+    in.vOffset = va.offset;
+    in.clampU = in.clampV = r.address == D3DTADDRESS_CLAMP;
+    // White light modulates nothing.
+    auto white = [](const Attribute& a) { return a.a0 == 255 && a.d1 == 0 && a.d2 == 0; };
+    const bool lit = r.gouraud ? white(r.red) && white(r.green) && white(r.blue)
+                               : r.flat.r == 255 && r.flat.g == 255 && r.flat.b == 255;
+    const bool modulate = kTextured && r.modulate && !lit;
+    const bool shaded = r.gouraud && (!kTextured || modulate);
+    // An indexed level's palette spread into lanes once for the triangle.
+    uint64_t spread[256];
+    if (kTextured && kLinear && r.level->indexed)
+        for (int i = 0; i < 256; ++i) {
+            const PALETTEENTRY& e = r.level->palette[i];
+            spread[i] = Spread({e.red, e.green, e.blue});
+        }
+    AxisOffsets uo, vo;
+    if (kTextured) {
+        uo = {ua.size, ua.low, ua.high, r.level->indexed ? 1 : 2};
+        vo = {va.size, va.low, va.high, static_cast<int32_t>(r.level->pitch)};
+    }
+    // Clamped and power-of-two wrapped coordinates are addressed in the block's loops.
+    const bool plainAddress = r.address == D3DTADDRESS_MIRROR ||
+                              (r.address == D3DTADDRESS_WRAP &&
+                               ((ua.span & (ua.span - 1)) != 0 || (va.span & (va.span - 1)) != 0));
+    // The triangle's constants in locals: the pixel stores (bytes) could alias anything read
+    // through a pointer, and the compiler would read them again after every one.
+    const bool zTest = r.zTest, zWrite = r.zWrite, is565 = r.is565, blackSource = r.blackSource,
+               keepDestination = r.keepDestination;
+    const uint32_t zFunc = r.zFunc;
+    const Rgb flat = r.flat;
+    const DDCOLORKEY* key = kTextured && r.keying ? r.level->key : nullptr;
+    const uint32_t keyLow = key ? key->low : 1, keyHigh = key ? key->high : 0;
+    const uint8_t* const memory = kTextured ? r.level->memory : nullptr;
+    const bool indexed = kTextured && r.level->indexed;
+    Block block;
+    for (int py = r.y0; py <= r.y1; ++py) {
+        const int64_t sy = static_cast<int64_t>(py) * kSubpixels;
+        const int64_t sx0 = static_cast<int64_t>(r.x0) * kSubpixels;
+        const int64_t e[3] = {EdgeValue(s[1], s[2], sx0, sy), EdgeValue(s[2], s[0], sx0, sy),
+                              EdgeValue(s[0], s[1], sx0, sy)};
+        int64_t lo = 0, hi = r.x1 - r.x0;
+        for (int i = 0; i < 3; ++i)
+            LimitRun(e[i], r.step[i], r.least[i], &lo, &hi);
+        if (lo > hi) continue;
+        const int first = r.x0 + static_cast<int>(lo);
+        const int count = static_cast<int>(hi - lo) + 1;
+        uint8_t* row = r.target + static_cast<size_t>(py) * r.pitch;
+        uint8_t* zRow = r.z ? r.z + static_cast<size_t>(py) * r.zPitch : nullptr;
+        // The attributes at the run's first pixel, as the plain loop finds them there.
+        const double w1 = static_cast<double>(e[1] + lo * r.step[1]) * r.inverseArea;
+        const double w2 = static_cast<double>(e[2] + lo * r.step[2]) * r.inverseArea;
+        const double z0 = r.depth.At(w1, w2), red0 = r.red.At(w1, w2), green0 = r.green.At(w1, w2),
+                     blue0 = r.blue.At(w1, w2), q0 = r.q.At(w1, w2), u0 = r.u.At(w1, w2),
+                     v0 = r.v.At(w1, w2);
+        for (int done = 0; done < count; done += kBlock) {
+            const int n = std::min(kBlock, count - done);
+            const double at = done;
+            in.z = z0 + at * in.dz;
+            BlockDepth(in, n, &block);
+            if (shaded) {
+                in.r = red0 + at * in.dr;
+                in.g = green0 + at * in.dg;
+                in.b = blue0 + at * in.db;
+                BlockColours(in, n, &block);
+            }
+            if (kTextured) {
+                in.q = q0 + at * in.dq;
+                in.u = u0 + at * in.du;
+                in.v = v0 + at * in.dv;
+                BlockTexels(in, n, perspective, &block);
+                if (plainAddress) {
+                    for (int k = 0; k < n; ++k) {
+                        block.u[k] = ua.Addressed(block.u[k]);
+                        block.v[k] = va.Addressed(block.v[k]);
+                    }
+                } else if (r.address == D3DTADDRESS_WRAP) {
+                    for (int k = 0; k < kBlock; ++k) {
+                        block.u[k] &= ua.span - 1;
+                        block.v[k] &= va.span - 1;
+                    }
+                }
+                BlockOffsets(uo, vo, &block);
+            }
+            for (int k = 0; k < n; ++k) {
+                const int px = first + done + k;
+                const uint16_t zv = static_cast<uint16_t>(block.z[k]);
+                if (zTest) {
+                    const uint16_t stored =
+                        static_cast<uint16_t>(zRow[2 * px] | (zRow[2 * px + 1] << 8));
+                    if (!DepthPasses(zFunc, zv, stored)) continue;
+                }
+                Rgb diffuse = flat;
+                if (shaded) diffuse = {block.r[k], block.g[k], block.b[k]};
+                Rgb colour = diffuse;
+                if constexpr (kTextured) {
+                    const Level& level = *r.level;
+                    auto raw = [&](int32_t x, int32_t y) -> uint32_t {
+                        if (indexed) return memory[y + x];
+                        return static_cast<uint32_t>(memory[y + x] | (memory[y + x + 1] << 8));
+                    };
+                    const uint32_t nearest = raw(block.nx[k], block.ny[k]);
+                    if (nearest >= keyLow && nearest <= keyHigh) continue;
+                    Rgb texel;
+                    if constexpr (kLinear) {
+                        // The channels in 16-bit lanes: a row's blend stays below 2^16 a lane.
+                        const int32_t xa = block.xa[k], xb = block.xb[k], ya = block.ya[k],
+                                      yb = block.yb[k];
+                        uint64_t t00, t01, t10, t11;
+                        if (indexed) {
+                            t00 = spread[memory[ya + xa]];
+                            t01 = spread[memory[ya + xb]];
+                            t10 = spread[memory[yb + xa]];
+                            t11 = spread[memory[yb + xb]];
+                        } else {
+                            t00 = Spread(TexelColour(level, raw(xa, ya)));
+                            t01 = Spread(TexelColour(level, raw(xb, ya)));
+                            t10 = Spread(TexelColour(level, raw(xa, yb)));
+                            t11 = Spread(TexelColour(level, raw(xb, yb)));
+                        }
+                        const auto wx = static_cast<uint64_t>(block.wx[k]);
+                        const auto wy = static_cast<uint64_t>(block.wy[k]);
+                        const uint64_t top = ((t00 * (256 - wx) + t01 * wx) >> 8) & kLanes;
+                        const uint64_t bottom = ((t10 * (256 - wx) + t11 * wx) >> 8) & kLanes;
+                        const uint64_t mixed =
+                            ((top * (256 - wy) + bottom * wy + kLaneHalves) >> 8) & kLanes;
+                        texel = {static_cast<int>(mixed >> 32),
+                                 static_cast<int>((mixed >> 16) & 0xFF),
+                                 static_cast<int>(mixed & 0xFF)};
+                    } else {
+                        texel = TexelColour(level, nearest);
+                    }
+                    colour = modulate ? Modulated(texel, diffuse) : texel;
+                }
+                StorePixel(row, zRow, px, colour, zv, blackSource, keepDestination, is565, zWrite);
+            }
+        }
+    }
+}
+
+// Whether the runs can draw the triangle: finite depths, and texture sizes and coordinates
+// within their fixed point (NaN and infinities go to the plain loop).
+inline bool RunsHold(const SnappedVertex* s, const Level* level) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(s[i].v->sz)) return false;
+    if (level == nullptr) return true;
+    if (level->width > kLargestRunTexels || level->height > kLargestRunTexels) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(s[i].v->tu) * level->width <= kLargestRunTexels) ||
+            !(std::fabs(s[i].v->tv) * level->height <= kLargestRunTexels))
+            return false;
+    return true;
+}
+
+using RunDrawer = void (*)(const RunSetup&, bool);
+
+RunDrawer RunDrawerFor(bool textured, bool linear) {
+    if (!textured) return DrawRuns<false, false>;
+    return linear ? DrawRuns<true, true> : DrawRuns<true, false>;
 }
 
 }  // namespace
@@ -900,17 +1322,6 @@ void Device::DrawTriangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DT
     const Level* level = levels.empty() ? nullptr : &levels[static_cast<size_t>(levelIndex)];
 
     const double inverseArea = 1.0 / static_cast<double>(area);
-    // What each pixel interpolates, as a value at vertex 0 and its differences to vertices 1
-    // and 2: a0 + w1 (a1 - a0) + w2 (a2 - a0), in that order, for every pixel.
-    struct Attribute {
-        double a0 = 0, d1 = 0, d2 = 0;
-        void Set(double a, double b, double c) {
-            a0 = a;
-            d1 = b - a;
-            d2 = c - a;
-        }
-        double At(double w1, double w2) const { return a0 + w1 * d1 + w2 * d2; }
-    };
     const D3DTLVERTEX &v0 = *s[0].v, &v1 = *s[1].v, &v2 = *s[2].v;
     Attribute depthAt, redAt, greenAt, blueAt, qAt, uAt, vAt;
     depthAt.Set(v0.sz, v1.sz, v2.sz);
@@ -927,6 +1338,46 @@ void Device::DrawTriangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DT
     } else {
         uAt.Set(v0.tu, v1.tu, v2.tu);
         vAt.Set(v0.tv, v1.tv, v2.tv);
+    }
+    if (!Calls().PlainDrawing() && RunsHold(s, level)) {
+        RunSetup r;
+        r.s = s;
+        r.x0 = x0;
+        r.x1 = x1;
+        r.y0 = y0;
+        r.y1 = y1;
+        r.step[0] = -(s[2].y - s[1].y) * kSubpixels;
+        r.step[1] = -(s[0].y - s[2].y) * kSubpixels;
+        r.step[2] = -(s[1].y - s[0].y) * kSubpixels;
+        r.least[0] = TopLeft(s[1], s[2]) ? 0 : 1;
+        r.least[1] = TopLeft(s[2], s[0]) ? 0 : 1;
+        r.least[2] = TopLeft(s[0], s[1]) ? 0 : 1;
+        r.inverseArea = inverseArea;
+        r.depth = depthAt;
+        r.red = redAt;
+        r.green = greenAt;
+        r.blue = blueAt;
+        r.q = qAt;
+        r.u = uAt;
+        r.v = vAt;
+        r.target = target_->Memory();
+        r.pitch = target_->Pitch();
+        r.z = zSurface ? zSurface->Memory() : nullptr;
+        r.zPitch = zSurface ? zSurface->Pitch() : 0;
+        r.zTest = zTest;
+        r.zWrite = zWrite;
+        r.zFunc = zFunc;
+        r.is565 = is565;
+        r.gouraud = gouraud;
+        r.keying = keying;
+        r.modulate = modulate;
+        r.keepDestination = keepDestination;
+        r.blackSource = blackSource;
+        r.flat = flat;
+        r.level = level;
+        r.address = address;
+        RunDrawerFor(level != nullptr, linear)(r, perspective);
+        return;
     }
     // The edge values step by a constant per pixel across a row: exact in integers.
     const int64_t step0 = -(s[2].y - s[1].y) * kSubpixels;
@@ -1014,21 +1465,9 @@ void Device::DrawTriangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DT
                     texel = {static_cast<int>(RoundHalfAway(r)), static_cast<int>(RoundHalfAway(g)),
                              static_cast<int>(RoundHalfAway(bl))};
                 }
-                colour = texel;
-                if (modulate)
-                    colour = {texel.r * diffuse.r / 255, texel.g * diffuse.g / 255,
-                              texel.b * diffuse.b / 255};
+                colour = modulate ? Modulated(texel, diffuse) : texel;
             }
-            if (blackSource) colour = {};
-            if (!keepDestination) {
-                const uint16_t pixel = Pack(colour, is565);
-                row[2 * px] = static_cast<uint8_t>(pixel);
-                row[2 * px + 1] = static_cast<uint8_t>(pixel >> 8);
-            }
-            if (zWrite) {
-                zRow[2 * px] = static_cast<uint8_t>(z);
-                zRow[2 * px + 1] = static_cast<uint8_t>(z >> 8);
-            }
+            StorePixel(row, zRow, px, colour, z, blackSource, keepDestination, is565, zWrite);
         }
     }
 }

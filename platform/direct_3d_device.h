@@ -5,6 +5,7 @@
 // the calls back from a bounded log.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,6 +45,11 @@ public:
     // Records a call and answers the failure asked for it, or D3D_OK.
     HRESULT Enter(std::string entry);
 
+    // Draws every pixel by the plain per-pixel definition, slow: the reference the usual
+    // drawing (runs, fixed-point texel addressing) is compared with.
+    void SetPlainDrawing(bool plain) { plain_ = plain; }
+    bool PlainDrawing() const { return plain_; }
+
 private:
     struct Failure {
         HRESULT result = D3D_OK;
@@ -51,6 +57,7 @@ private:
     };
     mutable std::mutex mutex_;
     bool keepLog_;
+    std::atomic<bool> plain_{false};
     std::vector<std::string> log_;
     std::map<std::string, Failure, std::less<>> failures_;
 };

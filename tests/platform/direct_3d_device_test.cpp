@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -37,6 +38,18 @@ DisplayDriverConfig Driver() {
     config.hardwareCaps.surfaceCaps.caps = DDSCAPS_MIPMAP;
     return config;
 }
+
+// The target and z-buffer before a draw, to draw the same triangles again from there.
+struct Snapshot {
+    std::vector<uint8_t> pixels, depths;
+};
+
+// How the usual drawing of a draw compares with the plain per-pixel one from the same start.
+struct Agreement {
+    int drawn = 0;  // pixels either drawing changed
+    int close = 0;  // of those, equal or within one step of each channel and of the depth
+    int far = 0;    // of those, further apart: a texel at a boundary taken either way
+};
 
 // A display with a 16 x 16 5-6-5 render target, its z-buffer, and a device whose viewport
 // covers the target and whose background is black.
@@ -191,6 +204,37 @@ protected:
         uint8_t* p = s->Memory() + static_cast<size_t>(y) * s->Pitch() + 2 * x;
         p[0] = static_cast<uint8_t>(value);
         p[1] = static_cast<uint8_t>(value >> 8);
+    }
+
+    Snapshot Take() const {
+        const size_t bytes = kSide * target->Pitch(), zBytes = kSide * zBuffer->Pitch();
+        return {{target->Memory(), target->Memory() + bytes},
+                {zBuffer->Memory(), zBuffer->Memory() + zBytes}};
+    }
+    void Restore(const Snapshot& s) {
+        std::memcpy(target->Memory(), s.pixels.data(), s.pixels.size());
+        std::memcpy(zBuffer->Memory(), s.depths.data(), s.depths.size());
+    }
+    // Compares the usual drawing's result with the plain one's now in the target and z-buffer.
+    void Compare(const Snapshot& before, const Snapshot& usual, Agreement* a) const {
+        auto at = [](const std::vector<uint8_t>& bytes, size_t pitch, int x, int y) {
+            const size_t i = static_cast<size_t>(y) * pitch + 2 * static_cast<size_t>(x);
+            return static_cast<int>(bytes[i] | (bytes[i + 1] << 8));
+        };
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const int was = at(before.pixels, target->Pitch(), x, y);
+                const int wasZ = at(before.depths, zBuffer->Pitch(), x, y);
+                const int u = at(usual.pixels, target->Pitch(), x, y);
+                const int uz = at(usual.depths, zBuffer->Pitch(), x, y);
+                const int p = Pixel(x, y), pz = Depth(x, y);
+                if (u == was && uz == wasZ && p == was && pz == wasZ) continue;
+                ++a->drawn;
+                auto near = [](int m, int n) { return m - n <= 1 && n - m <= 1; };
+                const bool close = near(u >> 11, p >> 11) && near((u >> 5) & 63, (p >> 5) & 63) &&
+                                   near(u & 31, p & 31) && near(uz, pz);
+                ++(close ? a->close : a->far);
+            }
     }
 
     std::shared_ptr<Direct3DCalls> calls;
@@ -505,9 +549,12 @@ TEST_F(Direct3DDeviceTest, InjectedFailuresAndTheCallLog) {
 
 // Random triangles over every state the drawing reads (texture formats and sizes, filters,
 // address modes, shading, perspective, keys, depth functions, blends, triangles reaching past
-// the target), the target and the z-buffer folded into one hash after each draw: the drawing's
-// pixels and depths are pinned to those of the plain per-pixel loop it was made from.
-TEST_F(Direct3DDeviceTest, RandomTrianglesKeepTheirPixelsAndDepths) {
+// the target). Each draw is made twice from the same target and z-buffer: by the usual drawing
+// and by the plain per-pixel definition. The plain one's pixels and depths, folded into one
+// hash, stay pinned to those it always gave; the usual one must agree with it pixel for pixel
+// within one step of each colour channel and of the depth, but for the rare texel coordinate
+// that falls within rounding of a texel's boundary.
+TEST_F(Direct3DDeviceTest, RandomTrianglesAgreeWithThePlainDefinition) {
     std::mt19937 rng(113);  // the engine's output is fixed by the standard
     auto pick = [&](uint32_t n) { return rng() % n; };
     auto coordinate = [&](float lo, float hi) {
@@ -544,6 +591,7 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesKeepTheirPixelsAndDepths) {
     ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
     uint64_t hash = 1469598103934665603ull;
     int changed = 0;
+    Agreement agreement;
     auto fold = [&](const DisplaySurface* s) {
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x)
@@ -572,17 +620,65 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesKeepTheirPixelsAndDepths) {
         for (int i = 0; i < 6; ++i)
             v.push_back(Vertex(coordinate(-6, 22), coordinate(-6, 22), coordinate(-0.1f, 1.1f),
                                rng(), coordinate(-2, 3), coordinate(-2, 3), coordinate(0.05f, 2)));
-        std::vector<uint8_t> before(target->Memory(), target->Memory() + kSide * target->Pitch());
+        const Snapshot before = Take();
         ASSERT_EQ(Draw(v), D3D_OK);
-        changed += std::memcmp(before.data(), target->Memory(), before.size()) != 0;
+        const Snapshot usual = Take();
+        Restore(before);
+        calls->SetPlainDrawing(true);
+        ASSERT_EQ(Draw(v), D3D_OK);
+        calls->SetPlainDrawing(false);
+        Compare(before, usual, &agreement);
+        changed += std::memcmp(before.pixels.data(), target->Memory(), before.pixels.size()) != 0;
         fold(target);
         fold(zBuffer);
     }
     EXPECT_EQ(hash, 10877905336365588918ull);
     EXPECT_GT(changed, 250);  // most draws reach some pixel
+    EXPECT_GT(agreement.drawn, 10000);
+    EXPECT_EQ(agreement.close + agreement.far, agreement.drawn);
+    EXPECT_LE(agreement.far * 500, agreement.drawn) << agreement.far;  // 0.2 % at most
     Release(t565);
     Release(t4444);
     Release(t8);
+}
+
+// Coverage is exact: flat, untextured random triangles (many thin or reaching past the target)
+// drawn over whatever is there leave the same pixels as the plain definition's edge tests,
+// run for run, and the same depths within one step.
+TEST_F(Direct3DDeviceTest, RandomTrianglesCoverThePlainDefinitionsPixelsExactly) {
+    std::mt19937 rng(85);
+    auto coordinate = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() % 4096) / 4096.0f;
+    };
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS), D3D_OK);
+    int drawn = 0;
+    for (int round = 0; round < 600; ++round) {
+        // Vertices on the sixteenth-pixel grid half the time, so that edges pass exactly
+        // through sample points.
+        auto place = [&](float lo, float hi) {
+            const float c = coordinate(lo, hi);
+            return round % 2 ? std::round(c * 4) / 4 : c;
+        };
+        std::vector<D3DTLVERTEX> v;
+        for (int i = 0; i < 3; ++i)
+            v.push_back(
+                Vertex(place(-4, 20), place(-4, 20), coordinate(0, 1), rng() | 0xFF000000u));
+        const Snapshot before = Take();
+        ASSERT_EQ(Draw(v), D3D_OK);
+        const Snapshot usual = Take();
+        Restore(before);
+        calls->SetPlainDrawing(true);
+        ASSERT_EQ(Draw(v), D3D_OK);
+        calls->SetPlainDrawing(false);
+        ASSERT_EQ(usual.pixels, Take().pixels) << round;
+        Agreement agreement;
+        Compare(before, usual, &agreement);
+        ASSERT_EQ(agreement.far, 0) << round;
+        drawn += agreement.drawn;
+    }
+    EXPECT_GT(drawn, 20000);
 }
 
 // A kept log holds the latest calls up to its limit; a display driver's own object keeps none,

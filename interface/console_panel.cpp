@@ -265,29 +265,28 @@ void ConsolePanel::Reopen(const Hidden& before) {
 
 void ConsolePanel::NewGame() {
     const Hidden before = CloseForDialog();
-    if (Host().RunNewGameDialog() != 0) {
-        EndModalTravel();
-        if (pgGameScreen != nullptr) pgGameScreen->EnterPlayMode();
-    } else {
-        Reopen(before);
-    }
-    Host().FlushKeyboard(0);
+    AfterGameDialog(Host().RunNewGameDialog(), before, false);
 }
 
 void ConsolePanel::LoadGame() {
     const Hidden before = CloseForDialog();
-    if (Host().RunLoadGameDialog() != 0) {
+    AfterGameDialog(Host().RunLoadGameDialog(), before, true);
+}
+
+void ConsolePanel::AfterGameDialog(int began, const Hidden& before, bool loaded) {
+    if (began == 0) {
+        Reopen(before);
+    } else {
         EndModalTravel();
         // A travel panel left locked open by the game before must start the loaded one closed.
-        if (TravelPanel* travel = Travel()) {
+        TravelPanel* travel = loaded ? Travel() : nullptr;
+        if (travel != nullptr) {
             if (travel->State() == kLockedOpen) travel->SetState(kOpen);
             travel->HideAndDisable(0);
             travel->Close(0);
             travel->ShowAndEnable(0);
         }
         if (pgGameScreen != nullptr) pgGameScreen->EnterPlayMode();
-    } else {
-        Reopen(before);
     }
     Host().FlushKeyboard(0);
 }

@@ -84,6 +84,9 @@ private:
     };
     Hidden CloseForDialog();
     void Reopen(const Hidden& before);
+    // After the new or load game dialog: play mode when a game began (or was loaded), else the
+    // console as it was.
+    void AfterGameDialog(int began, const Hidden& before, bool loaded);
     // The whole screen kept while a movie of the data directory plays over it.
     void PlayOverScreen(const char* path, int mciOpenOption);
 

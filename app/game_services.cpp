@@ -218,6 +218,10 @@ void AppGameHost::ToggleChatDialog() {
     (void)ToggleChatDlg();
 }
 
+int AppGameHost::ChatDialogShown() {
+    return pgChatDlg != nullptr && pgChatDlg->IsVisible() ? 1 : 0;
+}
+
 int AppGameHost::EnterCharacterScene(int scene, int entry) {
     return pgCharacterScene != nullptr ? pgCharacterScene->Enter(scene, entry, 1) : 0;
 }

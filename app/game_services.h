@@ -51,6 +51,7 @@ public:
     void ShowChatDialog() override;
     void HideChatDialog() override;
     void ToggleChatDialog() override;
+    int ChatDialogShown() override;
     std::unique_ptr<HintScreen> CreateHintScreen() override;
 };
 

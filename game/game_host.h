@@ -120,6 +120,8 @@ public:
     virtual void ShowChatDialog() {}
     virtual void HideChatDialog() {}
     virtual void ToggleChatDialog() {}
+    // Whether the chat dialog shows now; there is none in the idle host.
+    virtual int ChatDialogShown() { return 0; }
 };
 
 // The installed host; never null.

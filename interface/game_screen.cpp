@@ -4,7 +4,6 @@
 
 #include "core/debug_log.h"
 #include "core/game_settings.h"
-#include "core/not_built.h"
 #include "engine/world_view.h"
 #include "game/game_host.h"
 #include "game/game_state.h"
@@ -109,6 +108,7 @@ GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
     captionBox_ = new CaptionBox(wide ? 140 : 60, 5, kCaptionWidth, kCaptionHeight, this);
     captionBox_->Disable();
     movePanel_ = new MovePanel(this);
+    console_ = new ConsolePanel(this);
     inventoryPanel_ = new InventoryPanel(this);
     travelPanel_ = new TravelPanel(this);
     responseMenu_ = new ResponseMenu(this);
@@ -138,8 +138,8 @@ GameScreen::~GameScreen() {
 int GameScreen::PlayPanels(SlidePanel* out[4]) {
     int n = 0;
     for (SlidePanel* panel :
-         {static_cast<SlidePanel*>(movePanel_), console_, static_cast<SlidePanel*>(inventoryPanel_),
-          static_cast<SlidePanel*>(travelPanel_)}) {
+         {static_cast<SlidePanel*>(movePanel_), static_cast<SlidePanel*>(console_),
+          static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_)}) {
         if (panel != nullptr) out[n++] = panel;
     }
     return n;
@@ -441,15 +441,15 @@ void GameScreen::OnKeyDown(int key) {
             break;
         case plat::VK_F2:
             LeaveForConsole();
-            NotBuiltYet("the console's save game");
+            if (console_ != nullptr) console_->SaveGame();
             break;
         case plat::VK_F3:
             LeaveForConsole();
-            NotBuiltYet("the console's load game");
+            if (console_ != nullptr) console_->LoadGame();
             break;
         case plat::VK_F4:
             LeaveForConsole();
-            NotBuiltYet("the console's hints");
+            if (console_ != nullptr) console_->ShowHints();
             break;
         case plat::VK_F7:
             ShrinkView();
@@ -459,7 +459,7 @@ void GameScreen::OnKeyDown(int key) {
             break;
         case plat::VK_F9:
             LeaveForConsole();
-            NotBuiltYet("the console's configuration");
+            if (console_ != nullptr) console_->Configure();
             break;
         default:
             break;

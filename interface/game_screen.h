@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "interface/console_panel.h"
 #include "interface/inventory_panel.h"
 #include "interface/move_panel.h"
 #include "interface/notebook_panel.h"
@@ -75,7 +76,7 @@ public:
     // ---- the panels (null until their classes are built) ----
     CaptionBox* GetCaptionBox() { return captionBox_; }
     ResponseMenu* GetResponseMenu() { return responseMenu_; }
-    SlidePanel* GetConsolePanel() { return console_; }
+    ConsolePanel* GetConsolePanel() { return console_; }
     TravelPanel* GetTravelPanel() { return travelPanel_; }
     InventoryPanel* GetInventoryPanel() { return inventoryPanel_; }
     virtual MovePanel* GetMovePanel() { return movePanel_; }
@@ -139,7 +140,7 @@ private:
 
     CaptionBox* captionBox_ = nullptr;
     MovePanel* movePanel_ = nullptr;
-    SlidePanel* console_ = nullptr;
+    ConsolePanel* console_ = nullptr;
     InventoryPanel* inventoryPanel_ = nullptr;
     TravelPanel* travelPanel_ = nullptr;
     ResponseMenu* responseMenu_ = nullptr;

@@ -112,6 +112,7 @@ void OpTravelPanel(ScriptVM& vm) {
                 inventory->ShowAndEnable(0);
             travel->ShowAndEnable(0);
         }
+        if (SlidePanel* console = pgGameScreen->GetConsolePanel()) console->Enable();
         if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
         travel->openedByScript = 1;
         travel->ShowAndEnable(0);

@@ -17,6 +17,7 @@
 #include "game/camera_state.h"
 #include "platform/resource_module.h"
 #include "testkit/config_data.h"
+#include "testkit/console_pictures.h"
 #include "testkit/exam_table_writer.h"
 #include "testkit/font_writer.h"
 #include "testkit/gif_writer.h"
@@ -566,6 +567,7 @@ bool WriteSampleGame(const fs::path& folder) {
     bool ok = Put(folder / "Default.ini", kDefaults) &&
               Put(folder / "drives.txt", SampleDriveTable(folder) + "\n") &&
               Put(folder / "CD" / "DATA" / "QuorLogo.smk", Text(LogoMovie())) &&
+              Put(folder / "CD" / "DATA" / "C01" / "C01.022", Text(LogoMovie())) &&
               Put(folder / "DakHelp.CMD", Text(SampleHelpFile())) &&
               Put(folder / "BUTTON16.TGA", ReplyBullet());
     std::vector<LibraryMember> graphics = {{"tile.tga", DialogTexture()},
@@ -580,6 +582,7 @@ bool WriteSampleGame(const fs::path& folder) {
     std::ranges::move(TravelPanelPictures(640), std::back_inserter(graphics));
     std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
     std::ranges::move(InventoryPanelPictures(), std::back_inserter(graphics));
+    std::ranges::move(ConsolePanelPictures(640, Label), std::back_inserter(graphics));
     graphics.push_back(NotebookPage());
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok =

@@ -595,4 +595,30 @@ TEST_F(StartupRunTest, ARoomScriptMakesThePlayerChooseWhereToGo) {
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleModalTravelAfterVar], 0);
 }
 
+// The console over the title picture after the logo: its Exit asks first. No leaves the console
+// where it was (a screen dump shows it); Yes ends the run by itself, and the resume save with it.
+TEST_F(StartupRunTest, TheConsolesExitAsksAndYesEndsTheRunWithoutTheResumeSave) {
+    Sample();
+    PutResumeSave();
+    // The Exit button of the 640-wide console (at x 69) and a point of its face away from the
+    // label; without the console that point is black.
+    const std::string exitButton = "451 19";
+    const std::string script =
+        "3900 activate\n4000 move " + exitButton + "\n4100 down left " + exitButton +
+        "\n4150 up left " + exitButton +
+        "\n4600 keydown N\n4650 keyup N\n5000 keydown ALT\n5010 keydown F10\n"
+        "5020 keyup F10\n5030 keyup ALT\n5400 down left " +
+        exitButton + "\n5450 up left " + exitButton +
+        "\n5900 keydown Y\n5950 keyup Y\n9000 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "Main loop: the run ends")) << run.output;
+    const std::string dump = Get("SCRN0000.TGA");
+    ASSERT_NE(DumpPixel(dump, 0, 0), -1) << run.output;
+    EXPECT_NE(DumpPixel(dump, 415, 10), 0);
+    EXPECT_EQ(DumpPixel(dump, 40, 40), 0);
+    // Closing the window would have kept it.
+    EXPECT_TRUE(Get("games/savegame.000").empty()) << run.output;
+}
+
 }  // namespace

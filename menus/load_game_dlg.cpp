@@ -12,6 +12,7 @@
 #include "game/player_files.h"
 #include "media/background_pause.h"
 #include "menus/dialog_item_colors.h"
+#include "menus/player_deletion.h"
 #include "menus/saved_game_list.h"
 #include "windows/combo_box.h"
 #include "windows/list_box.h"
@@ -217,25 +218,8 @@ void LoadGameDlg::DeletePlayer() {
     const int chosen = players != nullptr ? players->GetCurSel() : -1;
     char name[kNameBufferSize] = {};
     if (chosen >= 0) (void)players->GetItem(chosen, name, sizeof name);
-    const std::string warning = StringOrEmpty(kWarningCaption);
-    if (name[0] == '\0') {
-        (void)Message_Box(StringOrEmpty(kNoPlayerSelectedString).c_str(), warning.c_str(), kBoxOk);
-        return;
-    }
     const std::string opening = NameIn(savedRecord_);
-    if (gGameState.gameActive != 0 && opening == name) {
-        (void)Message_Box(StringOrEmpty(kCurrentPlayerString).c_str(), warning.c_str(), kBoxOk);
-        return;
-    }
-    if (Message_Box(StringOrEmpty(kDeletePlayerQuestion).c_str(), warning.c_str(), kBoxYesNo) !=
-        kIdYes)
-        return;
-    if (gGameState.DeletePlayer(name) != 0) {
-        // What could not be deleted is still there: the player stays listed.
-        (void)Message_Box(FillIn(StringOrEmpty(kDeletePlayerFailedString).c_str(), name).c_str(),
-                          warning.c_str(), kBoxOk);
-        return;
-    }
+    if (!DeletePlayerAsked(*this, name, gGameState.gameActive != 0 && opening == name)) return;
     players->RemoveItem(chosen);
     players->Paint();
     SetPlayerName("");

@@ -19,11 +19,6 @@ inline constexpr int kLoadDeletePlayerId = 2003;
 inline constexpr int kLoadNetworkId = 2041;
 inline constexpr int kLoadGameHelpTopic = 240;
 
-inline constexpr int kNoPlayerSelectedString = 14;
-inline constexpr int kCurrentPlayerString = 16;
-inline constexpr int kDeletePlayerQuestion = 17;
-inline constexpr int kDeletePlayerFailedString = 16062;
-
 class LoadGameDlg : public SavedGameDialog {
 public:
     LoadGameDlg();

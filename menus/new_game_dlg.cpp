@@ -14,6 +14,7 @@
 #include "media/background_pause.h"
 #include "menus/dialog_item_colors.h"
 #include "menus/play_level_dlg.h"
+#include "menus/player_deletion.h"
 #include "platform/virtual_keys.h"
 #include "windows/entry.h"
 #include "windows/list_box.h"
@@ -21,17 +22,10 @@
 
 namespace {
 
-constexpr int kOkBox = 2;
-constexpr int kYesNoBox = 4;
 constexpr int kGamerLevel = 1;
 
 bool IsNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
-}
-
-std::string Text(int id) {
-    const char* text = pgRes != nullptr ? pgRes->GetString(id) : nullptr;
-    return text != nullptr ? text : "";
 }
 
 // The player record of the game state as a span, for reading a player file into.
@@ -178,21 +172,8 @@ void NewGameDlg::DeletePlayer() {
     ListBox* list = PlayerList();
     const int selected = list != nullptr ? list->GetCurSel() : -1;
     const std::string name = ItemName(list, selected);
-    if (name.empty()) {
-        (void)Message_Box(Text(kNoPlayerSelected).c_str(), Text(kWarningCaption).c_str(), kOkBox);
-        return;
-    }
-    const bool current = name == gGameState.PlayerName();
-    if (gGameState.gameActive && current) {
-        (void)Message_Box(Text(kCurrentPlayerInGame).c_str(), Text(kWarningCaption).c_str(),
-                          kOkBox);
-        return;
-    }
-    if (Message_Box(Text(kConfirmDeletePlayer).c_str(), Text(kWarningCaption).c_str(), kYesNoBox) !=
-        kIdYes)
-        return;
-    if (gGameState.DeletePlayer(name.c_str()) != 0)
-        DebugPrint(1, "NewGameDlg: player \"%s\" was not wholly deleted\n", name.c_str());
+    const bool current = !name.empty() && name == gGameState.PlayerName();
+    if (!DeletePlayerAsked(*this, name, gGameState.gameActive && current)) return;
     list->RemoveItem(selected);
     list->OnRefresh(1);
     if (current) ClearCurrentName();

@@ -19,11 +19,6 @@ inline constexpr int kNewGameNetworkId = 2041;
 inline constexpr int kNewGameHelpTopic = 80;
 inline constexpr int kNewGameFirstScene = 1;
 
-inline constexpr int kNoPlayerSelected = 14;
-inline constexpr int kWarningCaption = 15;
-inline constexpr int kCurrentPlayerInGame = 16;
-inline constexpr int kConfirmDeletePlayer = 17;
-
 // A player name as the name entry takes it: 1-31 letters, digits and blanks, and one that can name
 // the player's files. Names read from player files must pass it too before they are shown or
 // used.

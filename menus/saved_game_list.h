@@ -11,6 +11,7 @@
 #include <string>
 
 #include "graphics/rect.h"
+#include "menus/player_deletion.h"
 #include "windows/dialog.h"
 
 class ListBox;
@@ -26,7 +27,6 @@ inline constexpr int kSavedGameCommentId = 2020;
 inline constexpr int kDeleteGameId = 2004;
 
 // Strings.
-inline constexpr int kWarningCaption = 15;
 inline constexpr int kTalkingToString = 18;
 inline constexpr int kContinuationString = 19;
 inline constexpr int kDayString = 21;

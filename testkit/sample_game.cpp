@@ -48,7 +48,7 @@ constexpr char kDefaults[] =
     "[PREF]\r\nCaptioning=On\r\nHints=On\r\n"
     "[ROOM3D]\r\nSize=0\r\nWalkingSpeed=Med\r\nRasterMode=3\r\n3DSound=3\r\n"
     "[CD_MAP]\r\nDisk1=D\r\n"
-    "[VIDEO]\r\nVIDTYPE=0\r\n";
+    "[VIDEO]\r\nVIDTYPE=1\r\n";
 
 // A program whose set-up entry (0) sets one byte variable to 1 and whose per-pass entry (1)
 // sets another (none for -1).
@@ -575,6 +575,7 @@ bool WriteSampleGame(const fs::path& folder) {
     std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
     std::ranges::move(InventoryPanelPictures(), std::back_inserter(graphics));
     graphics.push_back(NotebookPage());
+    std::ranges::move(VerbIconAnimations(), std::back_inserter(graphics));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok =
         ok && WriteLibraryFile((folder / "fonts.ls").string(), {{"bed12W.mfa", font},

@@ -1,5 +1,6 @@
 #include "testkit/sample_story.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "game/game_state.h"
 #include "game/script_vm.h"
 #include "testkit/atm_writer.h"
+#include "testkit/flic_writer.h"
 #include "testkit/footer_writer.h"
 #include "testkit/map_record_writer.h"
 #include "testkit/midi_writer.h"
@@ -102,7 +104,7 @@ std::string GatehouseProgram() {
             N(kStoryDoorRegion) + " 1\n SETB " + N(kStoryDoorVar) +
             " 1\n STOP\n"
             "close:\n OBJ_PATH " +
-            N(kStoryDoorRegion) + " 0\n STOP\n";
+            N(kStoryDoorRegion) + " " + N(kStoryDoorLastKey) + "\n STOP\n";
     return text;
 }
 
@@ -143,6 +145,31 @@ MapImage RampImage(int side, const uint8_t (&dark)[3], const uint8_t (&light)[3]
     return image;
 }
 
+// The banner on the far wall: bands of red and gold that climb one block row a frame.
+AtmAnimation BannerAnimation(int side, int texture) {
+    constexpr int kFrames = 8;
+    const int perRow = side / 4;
+    AtmAnimation a;
+    a.width = a.height = side;
+    a.playFlags = 1;
+    a.textureNumber = texture;
+    a.stream.width = a.stream.height = side;
+    a.stream.periodMs = 150;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        AtmFrame f;
+        if (frame == 0) {
+            f.codeTable = true;
+            f.palette = {AtmPaletteRun{1, {{40, 6, 6}, {60, 46, 10}, {28, 4, 10}, {8, 8, 24}}}};
+        }
+        AtmImageSymbols symbols;
+        for (int row = 0; row < perRow; ++row)
+            symbols.Fill(static_cast<uint8_t>(1 + (row + kFrames - frame) / 2 % 4), perRow);
+        f.symbols = symbols.Symbols();
+        a.stream.frames.push_back(f);
+    }
+    return a;
+}
+
 // The gatehouse's world: plastered walls, a floor and ceiling of boards, a wall whose texture
 // is an animated banner; a chest and three stair steps (static), a door that slides up (moving),
 // a stair on the steps and two sound sources (one at the door).
@@ -171,18 +198,24 @@ WorldFiles GatehouseWorld() {
     world.bsp->polygons[3].texture = 1;
     world.bsp->polygons[5].texture = 2;
     world.atm.emplace();
-    world.atm->animations.push_back(KitAnimation(kSide, 300, 2));
+    world.atm->animations.push_back(BannerAnimation(kSide, 2));
     // Statics first: the chest (id 1), then the steps; the door is the moving object after them.
-    AddCubeObject(*world.xyz, {9, -13, 8}, 7);
+    AddCubeObject(*world.xyz, {9, -16, 8}, 4);
     for (int step = 0; step < 3; ++step)
-        AddCubeObject(*world.xyz, {-15, -17.f + 3.f * step, 2.f + 5.f * step}, 3);
-    AddMovingCube(
-        *world.xyz, {0, 0, 0}, 8,
-        {KitPathKey{0, {-6, -12, 19}, {0, 1, 0}, 0}, KitPathKey{1.5f, {-6, 8, 19}, {0, 1, 0}, 0}});
+        AddCubeObject(*world.xyz, {-16, -18.f + 2.f * step, 2.f + 4.f * step}, 2);
+    // The door's path: up over keys 0-4, down again over 4-8 (key 4, the middle, is open).
+    std::vector<KitPathKey> doorKeys;
+    for (int k = 0; k <= kStoryDoorLastKey; ++k) {
+        const int up = k <= kStoryDoorLastKey / 2 ? k : kStoryDoorLastKey - k;
+        doorKeys.push_back({0.3f * static_cast<float>(k + 1), {-3, -14.f + 4.5f * up, -13}});
+    }
+    AddMovingCube(*world.xyz, {0, 0, 0}, 6, doorKeys);
+    for (size_t p = 0; p < world.xyz->polygons.size(); ++p)  // the furniture is wooden
+        world.xyz->polygons[p].texture = 1;
     StrStair stair;
     stair.baseHeight = -20;
     for (int step = 0; step < 3; ++step)
-        stair.steps.push_back({-18, 5.f * step - 1, -12, 5.f * step - 1, 6, -14.f + 3.f * step});
+        stair.steps.push_back({-18, 4.f * step, -14, 4.f * step, 4, -16.f + 2.f * step});
     world.str.emplace();
     world.str->stairs.push_back(stair);
     world.snd = TwoSoundSources(kStoryDoorObject);
@@ -233,11 +266,18 @@ std::vector<LibraryMember> ThemeMembers() {
     return {{"PITheme1.hmi", Text(WriteMidiFile(0, 96, {track}))}, {"PITheme1.tbl", table}};
 }
 
-CameraState Viewpoint(int16_t x, int16_t z, int16_t yaw) {
+constexpr int16_t kStoryPitch = -20;  // degrees, looking down at the furniture
+
+// A viewpoint in world units (the record keeps sixteenths), the eye 'eye' units above the
+// room's centre.
+CameraState Viewpoint(int x, int z, int eye, int16_t yaw) {
+    constexpr int kRecordUnits = 16;
     CameraState camera;
-    camera.x = x;
-    camera.z = z;
+    camera.x = static_cast<int16_t>(x * kRecordUnits);
+    camera.z = static_cast<int16_t>(z * kRecordUnits);
+    camera.height = camera.restHeight = static_cast<int16_t>(eye * kRecordUnits);
     camera.yaw = yaw;
+    camera.pitch = kStoryPitch;
     return camera;
 }
 
@@ -252,7 +292,94 @@ bool AddProgram(const std::string& member, const std::string& text,
     return true;
 }
 
+// A verb icon's pictogram: 9 x 9 cells, '#' drawn.
+struct VerbPictogram {
+    const char* name;
+    int width, height;
+    const char* rows[9];
+};
+
+constexpr VerbPictogram kVerbPictograms[] = {
+    {"LOOK.FLC",
+     45,
+     30,
+     {".........", "..#####..", ".#.....#.", "#..###..#", "#..###..#", "#..###..#", ".#.....#.",
+      "..#####..", "........."}},
+    {"GET.FLC",
+     37,
+     39,
+     {"....#....", "...###...", "..#.#.#..", "....#....", "....#....", "#.#.#.#.#", "#.......#",
+      "#########", "........."}},
+    {"MOVE.FLC",
+     28,
+     39,
+     {"....#....", "...###...", "....#....", ".#..#..#.", "#########", ".#..#..#.", "....#....",
+      "...###...", "....#...."}},
+    {"OPEN.FLC",
+     40,
+     35,
+     {"#######..", "#....#...", "#....##..", "#....#.#.", "#...##.#.", "#....#.#.", "#....#.#.",
+      "#....##..", "#######.."}},
+    {"TALK.FLC",
+     18,
+     41,
+     {".#######.", "#.......#", "#.#.#.#.#", "#.......#", ".#######.", "...#.....", "..#......",
+      ".#.......", "........."}},
+    {"ON.FLC",
+     42,
+     40,
+     {"....#....", "..#.#.#..", ".#..#..#.", "#...#...#", "#.......#", "#.......#", ".#.....#.",
+      "..#####..", "........."}},
+    {"OFF.FLC",
+     42,
+     40,
+     {"..#####..", ".#.....#.", "#.......#", "#.......#", "#.#####.#", "#.......#", ".#.....#.",
+      "..#####..", "........."}},
+    {"CLOSE.FLC",
+     40,
+     35,
+     {"#########", "#.......#", "#.......#", "#.......#", "#.....#.#", "#.......#", "#.......#",
+      "#.......#", "#########"}},
+    {"TIMER.FLC",
+     40,
+     33,
+     {"..#####..", ".#..#..#.", "#...#...#", "#...#...#", "#...###.#", "#.......#", ".#.....#.",
+      "..#####..", "........."}},
+};
+
+// Four frames: the pictogram in gold on a dark plate, brightening as the pointer rests on it.
+std::vector<uint8_t> VerbIcon(const VerbPictogram& icon) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(icon.width) * icon.height, 1);
+    const int cell = std::max(1, std::min((icon.width - 4) / 9, (icon.height - 4) / 9));
+    const int left = (icon.width - 9 * cell) / 2, top = (icon.height - 9 * cell) / 2;
+    for (int y = 0; y < icon.height; ++y)
+        for (int x = 0; x < icon.width; ++x) {
+            uint8_t& p = pixels[static_cast<size_t>(y) * icon.width + x];
+            if (x == 0 || y == 0 || x == icon.width - 1 || y == icon.height - 1) p = 2;
+            const int cx = (x - left) / cell, cy = (y - top) / cell;
+            if (x >= left && y >= top && cx < 9 && cy < 9 && icon.rows[cy][cx] == '#') p = 3;
+        }
+    std::vector<FlicFrame> frames;
+    for (int frame = 0; frame < 4; ++frame) {
+        const uint8_t level = static_cast<uint8_t>(160 + 30 * frame);
+        FlicFrame f;
+        f.chunks.push_back(PaletteChunk({{0,
+                                          {0, 0, 0, 40, 34, 24, 120, 100, 60, level,
+                                           static_cast<uint8_t>(level * 4 / 5), 60}}}));
+        if (frame == 0) f.chunks.push_back(ByteRunImage(pixels, icon.width, icon.height));
+        frames.push_back(f);
+    }
+    return WriteFlic(static_cast<uint16_t>(icon.width), static_cast<uint16_t>(icon.height), frames);
+}
+
 }  // namespace
+
+std::vector<LibraryMember> VerbIconAnimations() {
+    std::vector<LibraryMember> out;
+    for (const VerbPictogram& icon : kVerbPictograms)
+        out.push_back({icon.name, Text(VerbIcon(icon))});
+    return out;
+}
 
 bool AddSampleStory(const fs::path& folder, StoryMembers& out) {
     bool ok = AddProgram("c01.dat", KeeperProgram(kSampleSceneSetUpVar, kSampleScenePassVar),
@@ -261,7 +388,7 @@ bool AddSampleStory(const fs::path& folder, StoryMembers& out) {
     scene.script = kStoryScene;
     out.sceneMaps.push_back({"c01.dat", Text(WriteSceneMap(scene))});
 
-    const std::vector<CameraState> viewpoints = {Viewpoint(0, -10, 0), Viewpoint(0, -10, 0)};
+    const std::vector<CameraState> viewpoints = {Viewpoint(0, -18, 0, 0), Viewpoint(0, -18, 0, 0)};
     RoomSectionSpec gatehouse;
     gatehouse.script = kStoryGatehouse;
     gatehouse.world = kStoryGatehouseWorld;

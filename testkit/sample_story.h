@@ -36,7 +36,9 @@ inline constexpr int kStoryLantern = 84;
 inline constexpr int kStoryChestRegion = 0;
 inline constexpr int kStoryDoorRegion = 1;
 inline constexpr int kStoryChestObject = 1;
-inline constexpr int kStoryDoorObject = 5;  // after the chest and three steps
+inline constexpr int kStoryDoorObject = 5;
+inline constexpr int kStoryDoorLastKey =
+    8;  // its path goes up and down again  // after the chest and three steps
 
 // Byte variables the story sets, so that a run can be checked in the saved game.
 inline constexpr int kStoryAskedVar = 260;      // "Who are you?" answered
@@ -55,6 +57,10 @@ inline constexpr int kStoryKeypadAnswer[] = {'l', 'a', 'n', 't', 'e', 'r', 'n'};
 // (section 1, segments 1 and 2) it starts.
 inline constexpr int kStoryHintTopics[] = {0, 80};
 inline constexpr int kStoryTheme = 0;
+
+// The verb menu's icons for GRAPHICS.LS: "LOOK.FLC" ... "TIMER.FLC", each a pictogram that
+// brightens over four frames.
+std::vector<LibraryMember> VerbIconAnimations();
 
 // What the story adds to the sample's libraries and folder.
 struct StoryMembers {

@@ -206,6 +206,10 @@ TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
 
 TEST_F(StartupRunTest, AMenuStartPlaysTheLogoFirst) {
     Sample();
+    // Settings that have not chosen the Smacker player yet.
+    std::string defaults = Get("Default.ini");
+    defaults.replace(defaults.find("VIDTYPE=1"), 9, "VIDTYPE=0");
+    Put("Default.ini", defaults);
     // The logo lasts 1.2 s; the close comes well after it.
     const testkit::ProgramRun run = Start({"/D", "/I"}, "5000 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;

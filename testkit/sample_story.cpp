@@ -70,7 +70,7 @@ std::string KeeperProgram(int setUpVar, int passVar) {
            " 1\n"
            " ROOM " +
            N(kStoryGatehouse) +
-           " 0\n"
+           " 1\n"  // at its first viewpoint (0 is where the viewer stands)
            " STOP\n"
            "entry 1\n SETB " +
            N(passVar) + " 1\n STOP\n";
@@ -80,7 +80,8 @@ std::string KeeperProgram(int setUpVar, int passVar) {
 // chest gives the lamp once, the door slides up and down.
 std::string GatehouseProgram() {
     std::string text = "entry 0\n SETB " + N(kStoryGatehouseVar) + " 1\n";
-    text += " SETDEST " + N(kStoryArchive) + " 1\n SETDEST " + N(kStoryGatehouse) + " 1\n";
+    // Each destination listed goes first: the archive heads the strip, the gatehouse follows.
+    text += " SETDEST " + N(kStoryGatehouse) + " 1\n SETDEST " + N(kStoryArchive) + " 1\n";
     for (int topic : kStoryHintTopics)
         text += " SETHINT " + N(topic) + " 1\n";
     text += " MUS_LOAD " + N(kStoryTheme) + "\n MUS_SECTION 1\n MUS_START\n STOP\n";

@@ -17,8 +17,8 @@ namespace testkit {
 // Rooms and their worlds. The gatehouse's world is data folder 58; the archive stands in the
 // box room's world. The closing movie is file 0 of data folder 59.
 inline constexpr int kStoryScene = 1;
-inline constexpr int kStoryGatehouse = 40;
-inline constexpr int kStoryArchive = 41;
+inline constexpr int kStoryGatehouse = 7;
+inline constexpr int kStoryArchive = 8;
 inline constexpr int kStoryGatehouseWorld = 58;
 inline constexpr int kStoryMovieFolder = 59;
 inline constexpr int kStoryMovieFrames = 40;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -17,6 +16,7 @@
 #include "testkit/map_record_writer.h"
 #include "testkit/midi_writer.h"
 #include "testkit/sample_game.h"
+#include "testkit/scoped_temp_dir.h"
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
 #include "testkit/world_writer.h"
@@ -118,14 +118,6 @@ std::string ArchiveProgram() {
            N(kStoryPieceVar) + " " + N(kPuzzleOutcomeVar) +
            "\n MOVIE 0\n ENDGAME\n STOP\n"
            "entry 1\n STOP\n";
-}
-
-bool Put(const fs::path& path, const std::string& bytes) {
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out);
 }
 
 // A texture image of 'side' with a ramp palette from 'dark' to 'light' (r, g, b) and the index
@@ -414,7 +406,10 @@ bool AddSampleStory(const fs::path& folder, StoryMembers& out) {
     fs::create_directories(worldFolder, error);
     ok = ok && !error && WriteWorldFiles(GatehouseWorld(), worldFolder.string(), worldDir);
     const std::string movieDir = DataDirName(kStoryMovieFolder);
-    ok = ok && Put(folder / "CD" / "DATA" / movieDir / (movieDir + ".000"), Text(ClosingMovie()));
+    const fs::path movieFolder = folder / "CD" / "DATA" / movieDir;
+    fs::create_directories(movieFolder, error);
+    ok = ok && !error &&
+         WriteTextFile((movieFolder / (movieDir + ".000")).string(), Text(ClosingMovie()));
     const std::vector<LibraryMember> theme = ThemeMembers();
     ok = ok && WriteLibraryFile((folder / "music.ls").string(), {theme[0]}) &&
          WriteLibraryFile((folder / "musictbl.ls").string(), {theme[1]});

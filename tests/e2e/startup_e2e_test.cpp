@@ -167,25 +167,30 @@ TEST_F(StartupRunTest, TheNotebookScenesTopicsAreWrittenInItsHandAndWaitForAPick
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleSceneLeftVar], 0);
 }
 
+// The middle of reply row i (from 0) of a three-row reply menu: at the lower right, moved above
+// the caption band (captions are on in the sample); -1 without the sample's font.
+int ReplyRowY(int i) {
+    const int fontHeight = testkit::SampleInterfaceFontHeight();
+    if (fontHeight <= 0) return -1;
+    const int line = fontHeight + 2 * (fontHeight / 8);
+    int top = 480 - (5 * line + 2 * 5);
+    const int bottom = 3 * line + top + 2 * 5 - 1;
+    if (bottom >= 420) top -= bottom - 420 + 4;
+    return top + i * line + line / 2;
+}
+
 // Scene 3's replies, clicked: the second asks for a notebook topic, whose pick the script
 // notes before offering the replies again (in the notebook, until it is closed); "Goodbye."
 // ends the scene.
 TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     Sample();
-    // Where the reply menu stands: three rows at the lower right, moved above the caption band
-    // (captions are on in the sample).
-    const int fontHeight = testkit::SampleInterfaceFontHeight();
-    ASSERT_GT(fontHeight, 0);
-    const int line = fontHeight + 2 * (fontHeight / 8);
-    int top = 480 - (5 * line + 2 * 5);
-    const int bottom = 3 * line + top + 2 * 5 - 1;
-    if (bottom >= 420) top -= bottom - 420 + 4;
+    ASSERT_GT(ReplyRowY(0), 0);
     const auto click = [](int ms, int x, int y) {
         return std::to_string(ms) + " down left " + std::to_string(x) + " " + std::to_string(y) +
                "\n" + std::to_string(ms + 50) + " up left " + std::to_string(x) + " " +
                std::to_string(y) + "\n";
     };
-    const auto row = [&](int i) { return top + i * line + line / 2; };
+    const auto row = ReplyRowY;
     // The notebook's page (227 x 253) stands open at the lower right: its first line's quad
     // centres at (92, 55) on the page, the close tab's at (148, 9).
     const int pageLeft = 639 - 227;
@@ -623,13 +628,8 @@ std::string KeyAt(int ms, const std::string& key) {
 // at (278, 246) with Open at (245, 198); the magnifier at (579, 74).
 TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     Sample();
-    const int fontHeight = testkit::SampleInterfaceFontHeight();
-    ASSERT_GT(fontHeight, 0);
-    const int line = fontHeight + 2 * (fontHeight / 8);
-    int top = 480 - (5 * line + 2 * 5);
-    const int bottom = 3 * line + top + 2 * 5 - 1;
-    if (bottom >= 420) top -= bottom - 420 + 4;
-    const auto row = [&](int i) { return top + i * line + line / 2; };
+    ASSERT_GT(ReplyRowY(0), 0);
+    const auto row = ReplyRowY;
     const auto slotX = [](int column) { return 396 + 64 * column; };
     const auto slotY = [](int r) { return 156 + 64 * r; };
     const int pageLeft = 639 - 227, pageTop = 479 - 253;
@@ -645,10 +645,10 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     // lamp, then the magnifier onto the letter and Esc.
     script += "16500 move 600 240\n16550 move 639 240\n" + ClickAt(16600, 639, 240) +
               ClickAt(17500, slotX(0), slotY(1)) + ClickAt(17800, slotX(0), slotY(0));
-    script += "23000 move 579 74\n23050 down left 579 74\n23100 move " +
-              std::to_string(slotX(0)) + " " + std::to_string(slotY(2)) + "\n23150 up left " +
-              std::to_string(slotX(0)) + " " + std::to_string(slotY(2)) + "\n" +
-              KeyAt(24000, "ESCAPE") + "25000 deactivate\n25500 close\n";
+    script += "23000 move 579 74\n23050 down left 579 74\n23100 move " + std::to_string(slotX(0)) +
+              " " + std::to_string(slotY(2)) + "\n23150 up left " + std::to_string(slotX(0)) + " " +
+              std::to_string(slotY(2)) + "\n" + KeyAt(24000, "ESCAPE") +
+              "25000 deactivate\n25500 close\n";
     const testkit::ProgramRun run = Start({"/D", "/C1", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
@@ -681,9 +681,8 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     for (const char* key : {"L", "A", "N", "T", "E", "R", "N", "RETURN"})
         script += KeyAt(at += 150, key);
     const auto dumpAt = [](int ms) {
-        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) +
-               " keydown F10\n" + std::to_string(ms + 20) + " keyup F10\n" +
-               std::to_string(ms + 30) + " keyup ALT\n";
+        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
+               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
     };
     script += dumpAt(11000) + KeyAt(11500, "ESCAPE") + dumpAt(19000) + "20000 close\n";
     const testkit::ProgramRun run =

@@ -12,6 +12,7 @@
 #include "media/movie_host.h"
 #include "platform/clock.h"
 #include "platform/direct_draw_surface.h"
+#include "platform/display_surfaces.h"
 #include "platform/keyboard.h"
 #include "platform/messages.h"
 #include "platform/virtual_keys.h"
@@ -127,6 +128,9 @@ void SmackPlayer::DrawFrame() {
             surface_->Unlock(nullptr);
             plat::SmackDoFrame(handle_);
         }
+        // The frame went straight into the primary surface; this loop pumps its own messages,
+        // so it shows the screen itself.
+        plat::PresentDisplay();
     }
     // A frame that could not be drawn still passes.
     (void)plat::SmackToBufferRect(handle_, 2);

@@ -28,6 +28,7 @@
 #include "testkit/notebook_sample.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/rgb_image.h"
+#include "testkit/sample_story.h"
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
 #include "testkit/tga_writer.h"
@@ -48,7 +49,7 @@ constexpr char kDefaults[] =
     "[PREF]\r\nCaptioning=On\r\nHints=On\r\n"
     "[ROOM3D]\r\nSize=0\r\nWalkingSpeed=Med\r\nRasterMode=3\r\n3DSound=3\r\n"
     "[CD_MAP]\r\nDisk1=D\r\n"
-    "[VIDEO]\r\nVIDTYPE=0\r\n";
+    "[VIDEO]\r\nVIDTYPE=1\r\n";
 
 // A program whose set-up entry (0) sets one byte variable to 1 and whose per-pass entry (1)
 // sets another (none for -1).
@@ -543,25 +544,18 @@ bool WriteSampleGame(const fs::path& folder) {
     const std::string font = InterfaceFont();
     const std::string roomProgram =
         Program(TwoEntryProgram(kSampleRoomSetUpVar, kSampleRoomPassVar));
-    const std::string sceneProgram =
-        Program(TwoEntryProgram(kSampleSceneSetUpVar, kSampleScenePassVar));
     std::string boxText = "entry 0\n";
     for (int destination : kSampleBoxRoomDestinations)
         boxText += "SETDEST " + std::to_string(destination) + " 1\n";
     boxText += TwoEntryProgram(kSampleBoxRoomSetUpVar, -1).substr(std::string("entry 0\n").size());
     const std::string boxProgram = Program(boxText);
-    if (font.empty() || roomProgram.empty() || sceneProgram.empty() || boxProgram.empty())
-        return false;
+    if (font.empty() || roomProgram.empty() || boxProgram.empty()) return false;
 
     RoomSectionSpec testRoom;  // room 0 runs test.ls's program and loads no world
     RoomSectionSpec boxRoom;
     boxRoom.script = kSampleBoxRoom;
     boxRoom.world = kSampleBoxRoomWorld;
-    SceneMapSpec scene;
-    scene.script = kSampleScene;
     const std::vector<CameraState> viewpoints = {Viewpoint(0, 0, 0), Viewpoint(0, 0, 90)};
-    char sceneMember[16];
-    std::snprintf(sceneMember, sizeof sceneMember, "c%02d.dat", kSampleScene);
     char boxMember[16];
     std::snprintf(boxMember, sizeof boxMember, "r%02d.dat", kSampleBoxRoom);
     bool ok = Put(folder / "Default.ini", kDefaults) &&
@@ -584,6 +578,7 @@ bool WriteSampleGame(const fs::path& folder) {
     std::ranges::move(InventoryPanelPictures(), std::back_inserter(graphics));
     std::ranges::move(ConsolePanelPictures(640, Label), std::back_inserter(graphics));
     graphics.push_back(NotebookPage());
+    std::ranges::move(VerbIconAnimations(), std::back_inserter(graphics));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     ok =
         ok && WriteLibraryFile((folder / "fonts.ls").string(), {{"bed12W.mfa", font},
@@ -609,6 +604,11 @@ bool WriteSampleGame(const fs::path& folder) {
         ok = ok && AddBoxWorldRoom(number, text, viewpoints, roomMaps, roomPrograms);
     for (const SampleScreenRoom& screen : kSampleScreenRooms)
         ok = ok && AddScreenRoom(screen, viewpoints, roomMaps, roomPrograms);
+    // The story: scene 1, the gatehouse and the archive.
+    StoryMembers story;
+    ok = ok && AddSampleStory(folder, story);
+    std::ranges::move(story.roomMaps, std::back_inserter(roomMaps));
+    std::ranges::move(story.roomPrograms, std::back_inserter(roomPrograms));
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(), roomMaps);
     ok = ok && WriteLibraryFile((folder / "test.ls").string(), {{"test.dat", roomProgram}});
     ok = ok && WriteLibraryFile((folder / "room.ls").string(), roomPrograms);
@@ -620,8 +620,8 @@ bool WriteSampleGame(const fs::path& folder) {
     WorldFiles box = MakeBoxRoom({.half = 20, .textureSide = 64});
     box.map->images[0] = StoneWall();
     ok = ok && !error && WriteWorldFiles(box, worldFolder.string(), worldDir);
-    std::vector<LibraryMember> sceneMaps = {{sceneMember, Text(WriteSceneMap(scene))}};
-    std::vector<LibraryMember> scenePrograms = {{sceneMember, sceneProgram}};
+    std::vector<LibraryMember> sceneMaps = std::move(story.sceneMaps);
+    std::vector<LibraryMember> scenePrograms = std::move(story.scenePrograms);
     for (int call : kSampleCallScenes) {
         SceneMapSpec callScene;
         callScene.script = static_cast<int16_t>(call);
@@ -658,6 +658,7 @@ bool WriteSampleGame(const fs::path& folder) {
     std::vector<int> pictured(std::begin(kSampleBoxRoomDestinations),
                               std::end(kSampleBoxRoomDestinations));
     pictured.push_back(kSampleBoxRoom);
+    pictured.insert(pictured.end(), story.destinations.begin(), story.destinations.end());
     ok = ok && WriteLibraryFile((folder / "travel.ls").string(), TravelLibraryMembers(pictured));
     return ok;
 }

@@ -1,6 +1,7 @@
-// The small sample game: the least game folder that starts, plays its logo movie and enters its
-// test room or its one character scene, written with the test kit's writers. tools/make_sample
-// lays it out for scripts/play; whole-program tests run on it.
+// The small sample game: a game folder that starts, plays its logo movie, tells a short story
+// (testkit/sample_story.h) and holds the demonstration rooms and scenes of the program's parts,
+// written with the test kit's writers. tools/make_sample lays it out for scripts/play;
+// whole-program tests run on it.
 #pragma once
 
 #include <cstdint>

@@ -638,6 +638,10 @@ TEST_F(StartPlayTest, ATopicPickedFromTheNotebookGoesToTheCharacter) {
 }
 
 TEST_F(StartPlayTest, AMenuStartPlaysTheLogoFromTheDiscAndRemembersItsKind) {
+    // A folder whose settings have not chosen the Smacker player yet.
+    std::string defaults = drive_.Get("Default.ini");
+    defaults.replace(defaults.find("VIDTYPE=1"), 9, "VIDTYPE=0");
+    drive_.Put("Default.ini", defaults);
     StartupParams params;
     Run(params);
     EXPECT_EQ(played_.smacker, (std::vector<std::string>{"D:\\DATA\\QuorLogo.smk"}));

@@ -23,6 +23,7 @@
 #include "testkit/notebook_sample.h"
 #include "testkit/program_run.h"
 #include "testkit/sample_game.h"
+#include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_runtime_directory.h"
 #include "testkit/script_assembler.h"
@@ -166,25 +167,30 @@ TEST_F(StartupRunTest, TheNotebookScenesTopicsAreWrittenInItsHandAndWaitForAPick
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleSceneLeftVar], 0);
 }
 
+// The middle of reply row i (from 0) of a three-row reply menu: at the lower right, moved above
+// the caption band (captions are on in the sample); -1 without the sample's font.
+int ReplyRowY(int i) {
+    const int fontHeight = testkit::SampleInterfaceFontHeight();
+    if (fontHeight <= 0) return -1;
+    const int line = fontHeight + 2 * (fontHeight / 8);
+    int top = 480 - (5 * line + 2 * 5);
+    const int bottom = 3 * line + top + 2 * 5 - 1;
+    if (bottom >= 420) top -= bottom - 420 + 4;
+    return top + i * line + line / 2;
+}
+
 // Scene 3's replies, clicked: the second asks for a notebook topic, whose pick the script
 // notes before offering the replies again (in the notebook, until it is closed); "Goodbye."
 // ends the scene.
 TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     Sample();
-    // Where the reply menu stands: three rows at the lower right, moved above the caption band
-    // (captions are on in the sample).
-    const int fontHeight = testkit::SampleInterfaceFontHeight();
-    ASSERT_GT(fontHeight, 0);
-    const int line = fontHeight + 2 * (fontHeight / 8);
-    int top = 480 - (5 * line + 2 * 5);
-    const int bottom = 3 * line + top + 2 * 5 - 1;
-    if (bottom >= 420) top -= bottom - 420 + 4;
+    ASSERT_GT(ReplyRowY(0), 0);
     const auto click = [](int ms, int x, int y) {
         return std::to_string(ms) + " down left " + std::to_string(x) + " " + std::to_string(y) +
                "\n" + std::to_string(ms + 50) + " up left " + std::to_string(x) + " " +
                std::to_string(y) + "\n";
     };
-    const auto row = [&](int i) { return top + i * line + line / 2; };
+    const auto row = ReplyRowY;
     // The notebook's page (227 x 253) stands open at the lower right: its first line's quad
     // centres at (92, 55) on the page, the close tab's at (148, 9).
     const int pageLeft = 639 - 227;
@@ -206,6 +212,10 @@ TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
 
 TEST_F(StartupRunTest, AMenuStartPlaysTheLogoFirst) {
     Sample();
+    // Settings that have not chosen the Smacker player yet.
+    std::string defaults = Get("Default.ini");
+    defaults.replace(defaults.find("VIDTYPE=1"), 9, "VIDTYPE=0");
+    Put("Default.ini", defaults);
     // The logo lasts 1.2 s; the close comes well after it.
     const testkit::ProgramRun run = Start({"/D", "/I"}, "5000 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -619,6 +629,106 @@ TEST_F(StartupRunTest, TheConsolesExitAsksAndYesEndsTheRunWithoutTheResumeSave) 
     EXPECT_EQ(DumpPixel(dump, 40, 40), 0);
     // Closing the window would have kept it.
     EXPECT_TRUE(Get("games/savegame.000").empty()) << run.output;
+}
+
+// ---- the story ---------------------------------------------------------------------------------
+
+std::string ClickAt(int ms, int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(ms) + " move " + at + std::to_string(ms + 20) + " down left " + at +
+           std::to_string(ms + 70) + " up left " + at;
+}
+
+std::string KeyAt(int ms, const std::string& key) {
+    return std::to_string(ms) + " keydown " + key + "\n" + std::to_string(ms + 40) + " keyup " +
+           key + "\n";
+}
+
+// Scene 1 to the gatehouse: the keeper's three replies (a plain one, a notebook topic, the letter
+// shown from the inventory), then in the gatehouse the chest looked at and its lamp taken, the
+// door opened, the wick and the lamp combined into the lantern and the letter examined. The
+// program loses the focus in the gatehouse, so the game saved then tells what was done.
+// Screen places at 640 x 480: the reply rows at the lower right above the caption band; the
+// notebook page at the lower right; inventory slots 64 apart from (396, 156); the chest at
+// (458, 326) with its verb icons Look (423, 276) and Get (493, 276) above the click; the door
+// at (278, 246) with Open at (245, 198); the magnifier at (579, 74).
+TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
+    Sample();
+    ASSERT_GT(ReplyRowY(0), 0);
+    const auto row = ReplyRowY;
+    const auto slotX = [](int column) { return 396 + 64 * column; };
+    const auto slotY = [](int r) { return 156 + 64 * r; };
+    const int pageLeft = 639 - 227, pageTop = 479 - 253;
+    std::string script = "2900 activate\n" + ClickAt(3000, 500, row(0)) +
+                         ClickAt(3600, 500, row(1)) + ClickAt(4400, pageLeft + 92, pageTop + 55) +
+                         ClickAt(5200, pageLeft + 148, pageTop + 9) + ClickAt(6000, 500, row(2));
+    // The inventory holds the wick (53) above the letter (12): the letter is carried to the scene.
+    script += ClickAt(7000, slotX(0), slotY(1)) + ClickAt(7400, 200, 150);
+    // The gatehouse: Look, then Get on the chest; Open on the door.
+    script += ClickAt(9500, 458, 326) + ClickAt(10500, 423, 276) + ClickAt(11500, 458, 326) +
+              ClickAt(12500, 493, 276) + ClickAt(13500, 278, 246) + ClickAt(14500, 245, 198);
+    // The inventory at the right edge: the lamp (55), the wick and the letter; the wick onto the
+    // lamp, then the magnifier onto the letter and Esc.
+    script += "16500 move 600 240\n16550 move 639 240\n" + ClickAt(16600, 639, 240) +
+              ClickAt(17500, slotX(0), slotY(1)) + ClickAt(17800, slotX(0), slotY(0));
+    script += "23000 move 579 74\n23050 down left 579 74\n23100 move " + std::to_string(slotX(0)) +
+              " " + std::to_string(slotY(2)) + "\n23150 up left " + std::to_string(slotX(0)) + " " +
+              std::to_string(slotY(2)) + "\n" + KeyAt(24000, "ESCAPE") +
+              "25000 deactivate\n25500 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/C1", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(Has(run, "not built yet")) << run.output;
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    const auto byte = [&](int at) { return static_cast<uint8_t>(save[static_cast<size_t>(at)]); };
+    const auto var = [&](int n) { return byte(kByteVarsOffset + n); };
+    EXPECT_EQ(byte(kSceneActiveOffset), 0);
+    EXPECT_EQ(byte(kRoomOffset), testkit::kStoryGatehouse);
+    for (int v : {testkit::kStoryAskedVar, testkit::kStoryTopicVar, testkit::kStoryShownVar,
+                  testkit::kStoryGatehouseVar, testkit::kStoryLookedVar, testkit::kStoryTookVar,
+                  testkit::kStoryDoorVar, testkit::kSampleExamineVar})
+        EXPECT_EQ(var(v), 1) << "byte variable " << v << "\n" << run.output;
+    // The wick and the lamp were used up for the lantern; the letter is kept, marked examined.
+    EXPECT_EQ(byte(kItemStatesOffset + testkit::kStoryWick) & 3, kStateUsed);
+    EXPECT_EQ(byte(kItemStatesOffset + testkit::kStoryLamp) & 3, kStateUsed);
+    EXPECT_EQ(byte(kItemStatesOffset + testkit::kStoryLantern) & 3, kStateInList);
+    EXPECT_EQ(byte(kItemStatesOffset + testkit::kStoryLetter) & kStateMark, kStateMark);
+    EXPECT_EQ(byte(kItemStatesOffset + testkit::kStoryLetter) & 3, kStateInList);
+}
+
+// The gatehouse to the end: the travel panel's second slot (the archive, after the home
+// destination), the letter keypad solved by typing LANTERN and Enter, the domino square left
+// with Esc, the closing movie and the end of the game. Dumps: the domino square after the keypad
+// closed (its first yellow piece at (240, 150)), the first title picture after the end.
+TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
+    Sample();
+    std::string script = "2400 activate\n3000 move 0 240\n" + DoubleClickAt(4500, kSecondSlot);
+    int at = 6500;
+    for (const char* key : {"L", "A", "N", "T", "E", "R", "N", "RETURN"})
+        script += KeyAt(at += 150, key);
+    const auto dumpAt = [](int ms) {
+        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
+               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
+    };
+    script += dumpAt(11000) + KeyAt(11500, "ESCAPE") + dumpAt(19000) + "20000 close\n";
+    const testkit::ProgramRun run =
+        Start({"/D", "/R" + std::to_string(testkit::kStoryGatehouse), "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(Has(run, "not built yet")) << run.output;
+    EXPECT_FALSE(Has(run, "MessageBox")) << run.output;  // the movie was found and played
+    EXPECT_FALSE(Has(run, "not a kind of movie")) << run.output;
+    const std::string domino = Get("SCRN0000.TGA");
+    const int piece = DumpPixel(domino, 240, 150);
+    ASSERT_NE(piece, -1) << run.output;
+    // The dump's pixels are 5-5-5: much red and green, little blue is the yellow piece.
+    EXPECT_GE((piece >> 10) & 31, 28) << std::hex << piece;
+    EXPECT_GE((piece >> 5) & 31, 24) << std::hex << piece;
+    EXPECT_LE(piece & 31, 4) << std::hex << piece;
+    const std::string end = Get("SCRN0001.TGA");
+    ASSERT_NE(DumpPixel(end, 0, 0), -1) << run.output;
+    EXPECT_EQ(DumpPixel(end, 40, 40), 0);
+    EXPECT_NE(DumpPixel(end, 80, 240), 0);
+    EXPECT_NE(Get("Dak.ini").find("VIDTYPE=1"), std::string::npos);
 }
 
 }  // namespace

@@ -16,10 +16,13 @@
 #include "game/script_vm.h"
 #include "game/speaker_colors.h"
 #include "media/movie_host.h"
+#include "platform/display_surfaces.h"
+#include "platform/headless_backend.h"
 #include "platform/input_state.h"
 #include "platform/resource_module.h"
 #include "platform/virtual_keys.h"
 #include "platform/wave_out.h"
+#include "testkit/scoped_install.h"
 #include "testkit/smacker_writer.h"
 #include "windows/dd_video.h"
 #include "windows/resource32.h"
@@ -159,6 +162,26 @@ TEST_F(SmackMovieDlgTest, FramesLandAtTheirPlaceOneByOneAndTheLastEndsTheMovie) 
 
 // Frames and captions together: each frame in its place while the caption band below shows the
 // caption that is due by the caption clock.
+// The dialog pumps its own messages, so nothing else shows what it writes into the primary
+// surface: each frame drawn is presented.
+TEST_F(SmackMovieDlgTest, EachFrameDrawnIntoTheScreenIsShown) {
+    plat::ScopedDisplayDrivers drivers({plat::DisplayDriverConfig{}});
+    DDVideo display;
+    const auto window = reinterpret_cast<plat::HWND>(static_cast<uintptr_t>(0x1234));
+    ASSERT_EQ(display.Init(window, nullptr, 0, plat::DDSCL_FULLSCREEN | plat::DDSCL_EXCLUSIVE, 3),
+              plat::DD_OK);
+    ASSERT_EQ(display.SetDisplayMode(640, 480, 16, 0, 0), plat::DD_OK);
+    ASSERT_EQ(display.CreatePrimarySurface(nullptr, 0x11), plat::DD_OK);
+    testkit::ScopedInstall<DDVideo> installDisplay(pgDDVideo, &display);
+    auto& backend = static_cast<plat::HeadlessBackend&>(scoped_.Get());
+    ASSERT_EQ(Start(), 1);
+    const int before = backend.PresentCount();
+    for (int f = 1; f <= 3; ++f) {
+        dlg->Player()->DrawFrame();
+        EXPECT_EQ(backend.PresentCount(), before + f) << f;
+    }
+}
+
 TEST_F(SmackMovieDlgTest, FramesPlayWithTheirCaptions) {
     const std::vector<uint8_t> movie = testkit::WriteSmackerFile(16, 8, 100, kColours);
     testkit::FooterBlockSpec block;

@@ -1,0 +1,419 @@
+#include "testkit/sample_story.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "core/disc_locator.h"
+#include "engine/texture_library.h"
+#include "game/camera_state.h"
+#include "game/game_state.h"
+#include "game/script_vm.h"
+#include "testkit/atm_writer.h"
+#include "testkit/flic_writer.h"
+#include "testkit/footer_writer.h"
+#include "testkit/map_record_writer.h"
+#include "testkit/midi_writer.h"
+#include "testkit/sample_game.h"
+#include "testkit/scoped_temp_dir.h"
+#include "testkit/script_assembler.h"
+#include "testkit/smacker_writer.h"
+#include "testkit/world_writer.h"
+
+namespace testkit {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string N(int n) {
+    return std::to_string(n);
+}
+
+// Scene 1: the keeper at the gate. Her set-up gives the letter and the wick and puts three
+// topics into the notebook; the conversation goes round until the letter is shown, which sends
+// the player into the gatehouse.
+std::string KeeperProgram(int setUpVar, int passVar) {
+    return "entry 0\n"
+           " SETB " +
+           N(setUpVar) +
+           " 1\n"
+           " SETTOPIC 1 1\n SETTOPIC 2 1\n SETTOPIC 3 1\n"
+           " SETITEM " +
+           N(kStoryLetter) +
+           " 1\n"
+           " SETITEM " +
+           N(kStoryWick) +
+           " 1\n"
+           "ask:\n"
+           " CHOICE3 \"Who are you?\" \"^1 Ask about something in the notebook\""
+           " \"^2 Show her something\"\n"
+           " JREPLY 1 who\n"
+           " JREPLY 2 topic\n"
+           " JEQW 0 " +
+           N(kStoryLetter) +
+           " shown\n"
+           " JMP ask\n"
+           "who:\n SETB " +
+           N(kStoryAskedVar) +
+           " 1\n JMP ask\n"
+           "topic:\n SETB " +
+           N(kStoryTopicVar) +
+           " 1\n JMP ask\n"
+           "shown:\n SETB " +
+           N(kStoryShownVar) +
+           " 1\n"
+           " ROOM " +
+           N(kStoryGatehouse) +
+           " 1\n"  // at its first viewpoint (0 is where the viewer stands)
+           " STOP\n"
+           "entry 1\n SETB " +
+           N(passVar) + " 1\n STOP\n";
+}
+
+// The gatehouse: the way on to the archive, two hint topics, the theme's first section; the
+// chest gives the lamp once, the door slides up and down.
+std::string GatehouseProgram() {
+    std::string text = "entry 0\n SETB " + N(kStoryGatehouseVar) + " 1\n";
+    // Each destination listed goes first: the archive heads the strip, the gatehouse follows.
+    text += " SETDEST " + N(kStoryGatehouse) + " 1\n SETDEST " + N(kStoryArchive) + " 1\n";
+    for (int topic : kStoryHintTopics)
+        text += " SETHINT " + N(topic) + " 1\n";
+    text += " MUS_LOAD " + N(kStoryTheme) + "\n MUS_SECTION 1\n MUS_START\n STOP\n";
+    text += "entry 1\n STOP\n";
+    // The chest (region 0): Look, and Get while the lamp is still in it.
+    text += "entry " + N(kStoryChestRegion + 2) + "\n JEQB " + N(kStoryTookVar) +
+            " 1 looked\n VERBS " + N(kVerbLook | kVerbGet) + "\n JMP asked\nlooked:\n VERBS " +
+            N(kVerbLook) +
+            "\nasked:\n ENDASK\n"
+            " JVERB_LOOK look\n JVERB_GET get\n STOP\n"
+            "look:\n SETB " +
+            N(kStoryLookedVar) +
+            " 1\n STOP\n"
+            "get:\n JEQB " +
+            N(kStoryTookVar) + " 1 none\n SETITEM " + N(kStoryLamp) + " 1\n SETB " +
+            N(kStoryTookVar) + " 1\nnone:\n STOP\n";
+    // The door (region 1): Open and Close.
+    text += "entry " + N(kStoryDoorRegion + 2) + "\n VERBS " + N(kVerbOpen | kVerbClose) +
+            "\n ENDASK\n JVERB_OPEN open\n JVERB_CLOSE close\n STOP\n"
+            "open:\n OBJ_PATH " +
+            N(kStoryDoorRegion) + " 1\n SETB " + N(kStoryDoorVar) +
+            " 1\n STOP\n"
+            "close:\n OBJ_PATH " +
+            N(kStoryDoorRegion) + " " + N(kStoryDoorLastKey) + "\n STOP\n";
+    return text;
+}
+
+// The archive: the letter keypad, then the domino square, the closing movie and the end.
+std::string ArchiveProgram() {
+    return "entry 0\n SETB " + N(kStoryArchiveVar) +
+           " 1\n"
+           " SPECIAL 19 0 0\n COPYB " +
+           N(kStoryKeypadVar) + " " + N(kPuzzleOutcomeVar) + "\n SPECIAL 2 0 0\n COPYB " +
+           N(kStoryPieceVar) + " " + N(kPuzzleOutcomeVar) +
+           "\n MOVIE 0\n ENDGAME\n STOP\n"
+           "entry 1\n STOP\n";
+}
+
+// A texture image of 'side' with a ramp palette from 'dark' to 'light' (r, g, b) and the index
+// at each pixel from 'shade' (0-255).
+template <typename Shade>
+MapImage RampImage(int side, const uint8_t (&dark)[3], const uint8_t (&light)[3], Shade shade) {
+    MapImage image;
+    image.width = side;
+    image.height = side;
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            image.palette[4 * i + c] =
+                static_cast<uint8_t>(dark[c] + (light[c] - dark[c]) * i / 255);
+    image.indices.resize(static_cast<size_t>(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.indices[static_cast<size_t>(y) * side + x] = static_cast<uint8_t>(shade(x, y));
+    return image;
+}
+
+// The banner on the far wall: bands of red and gold that climb one block row a frame.
+AtmAnimation BannerAnimation(int side, int texture) {
+    constexpr int kFrames = 8;
+    const int perRow = side / 4;
+    AtmAnimation a;
+    a.width = a.height = side;
+    a.playFlags = 1;
+    a.textureNumber = texture;
+    a.stream.width = a.stream.height = side;
+    a.stream.periodMs = 150;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        AtmFrame f;
+        if (frame == 0) {
+            f.codeTable = true;
+            f.palette = {AtmPaletteRun{1, {{40, 6, 6}, {60, 46, 10}, {28, 4, 10}, {8, 8, 24}}}};
+        }
+        AtmImageSymbols symbols;
+        for (int row = 0; row < perRow; ++row)
+            symbols.Fill(static_cast<uint8_t>(1 + (row + kFrames - frame) / 2 % 4), perRow);
+        f.symbols = symbols.Symbols();
+        a.stream.frames.push_back(f);
+    }
+    return a;
+}
+
+// The gatehouse's world: plastered walls, a floor and ceiling of boards, a wall whose texture
+// is an animated banner; a chest and three stair steps (static), a door that slides up (moving),
+// a stair on the steps and two sound sources (one at the door).
+WorldFiles GatehouseWorld() {
+    constexpr int kSide = 64;
+    WorldFiles world = MakeBoxRoom({.half = 20, .textureSide = kSide});
+    const uint8_t plasterDark[3] = {90, 80, 70}, plasterLight[3] = {230, 220, 200};
+    const uint8_t woodDark[3] = {50, 30, 15}, woodLight[3] = {170, 110, 60};
+    world.map->images[0] = RampImage(kSide, plasterDark, plasterLight, [](int x, int y) {
+        return 180 + (x * 13 + y * 29 + (x * y) % 11) % 50 - ((y % 32 == 31) ? 100 : 0);
+    });
+    world.map->images.push_back(RampImage(kSide, woodDark, woodLight, [](int x, int y) {
+        return (x % 16 == 0) ? 20 : 120 + (y * 7 + (x / 16) * 40) % 90;
+    }));
+    MapImage banner = RampImage(kSide, woodDark, woodLight, [](int, int) { return 0; });
+    banner.flags = kImageAnimated;
+    banner.animNumber = 0;
+    world.map->images.push_back(banner);
+    world.map->textures.push_back(MapTexture{.images = {1, 0, 0}});
+    world.map->textures.push_back(MapTexture{.images = {2, 0, 0}});
+    world.map->priority.push_back(1);
+    world.map->priority.push_back(2);
+    world.xyz->textureCount = 3;
+    // Faces 2 and 3 are the floor and the ceiling, face 5 the far wall.
+    world.bsp->polygons[2].texture = 1;
+    world.bsp->polygons[3].texture = 1;
+    world.bsp->polygons[5].texture = 2;
+    world.atm.emplace();
+    world.atm->animations.push_back(BannerAnimation(kSide, 2));
+    // Statics first: the chest (id 1), then the steps; the door is the moving object after them.
+    AddCubeObject(*world.xyz, {9, -16, 8}, 4);
+    for (int step = 0; step < 3; ++step)
+        AddCubeObject(*world.xyz, {-16, -18.f + 2.f * step, 2.f + 4.f * step}, 2);
+    // The door's path: up over keys 0-4, down again over 4-8 (key 4, the middle, is open).
+    std::vector<KitPathKey> doorKeys;
+    for (int k = 0; k <= kStoryDoorLastKey; ++k) {
+        const int up = k <= kStoryDoorLastKey / 2 ? k : kStoryDoorLastKey - k;
+        doorKeys.push_back({0.3f * static_cast<float>(k + 1), {-3, -14.f + 4.5f * up, -13}});
+    }
+    AddMovingCube(*world.xyz, {0, 0, 0}, 6, doorKeys);
+    for (size_t p = 0; p < world.xyz->polygons.size(); ++p)  // the furniture is wooden
+        world.xyz->polygons[p].texture = 1;
+    StrStair stair;
+    stair.baseHeight = -20;
+    for (int step = 0; step < 3; ++step)
+        stair.steps.push_back({-18, 4.f * step, -14, 4.f * step, 4, -16.f + 2.f * step});
+    world.str.emplace();
+    world.str->stairs.push_back(stair);
+    world.snd = TwoSoundSources(kStoryDoorObject);
+    return world;
+}
+
+// The closing movie: night to dawn over the gate, two captions (the narrator, then the keeper).
+std::vector<uint8_t> ClosingMovie() {
+    std::vector<SmackerColor> frames;
+    for (int n = 0; n < kStoryMovieFrames; ++n) {
+        const int t = n * 63 / (kStoryMovieFrames - 1);
+        frames.push_back({static_cast<uint8_t>(8 + t * 7 / 8), static_cast<uint8_t>(8 + t / 2),
+                          static_cast<uint8_t>(24 - t / 4)});
+    }
+    const std::vector<uint8_t> movie = WriteSmackerFile(320, 240, kStoryMovieMsPerFrame, frames);
+    CaptionEntrySpec captions;
+    captions.records = {{.start = 1,
+                         .end = 1900,
+                         .speaker = 0,
+                         .track = 1,
+                         .text = "The lantern burns in the archive window again."},
+                        {.start = 2000,
+                         .end = 3900,
+                         .speaker = 1,
+                         .track = 1,
+                         .text = "Keeper: Now the ships will find the harbour. Thank you."}};
+    FooterBlockSpec block;
+    block.data = WriteCaptionBlock(11, {captions});
+    return WriteFooterFile(movie, {block});
+}
+
+// The theme: section 1 has two segments (branch points 11 and 12), each a short phrase that
+// fires the segment-end trigger when it is over.
+std::vector<LibraryMember> ThemeMembers() {
+    MidiTrackWriter track;
+    track.Tempo(0, 600000);
+    const int phrases[2][4] = {{60, 64, 67, 72}, {62, 65, 69, 65}};
+    for (int segment = 0; segment < 2; ++segment) {
+        track.BranchPoint(0, 11 + segment);
+        for (int key : phrases[segment])
+            track.Note(0, 0, key, 80).Note(96, 0, key, 0);
+        track.Trigger(0, 1);
+    }
+    track.End(0);
+    std::string table(104, '\0');
+    table[4 + 11] = 1;
+    table[4 + 12] = 1;
+    return {{"PITheme1.hmi", Text(WriteMidiFile(0, 96, {track}))}, {"PITheme1.tbl", table}};
+}
+
+constexpr int16_t kStoryPitch = -20;  // degrees, looking down at the furniture
+
+// A viewpoint in world units (the record keeps sixteenths), the eye 'eye' units above the
+// room's centre.
+CameraState Viewpoint(int x, int z, int eye, int16_t yaw) {
+    constexpr int kRecordUnits = 16;
+    CameraState camera;
+    camera.x = static_cast<int16_t>(x * kRecordUnits);
+    camera.z = static_cast<int16_t>(z * kRecordUnits);
+    camera.height = camera.restHeight = static_cast<int16_t>(eye * kRecordUnits);
+    camera.yaw = yaw;
+    camera.pitch = kStoryPitch;
+    return camera;
+}
+
+bool AddProgram(const std::string& member, const std::string& text,
+                std::vector<LibraryMember>& programs) {
+    const ScriptAssembly assembled = AssembleScript(text);
+    if (!assembled.ok) {
+        std::fprintf(stderr, "sample story: %s: %s\n", member.c_str(), assembled.error.c_str());
+        return false;
+    }
+    programs.push_back({member, Text(assembled.program)});
+    return true;
+}
+
+// A verb icon's pictogram: 9 x 9 cells, '#' drawn.
+struct VerbPictogram {
+    const char* name;
+    int width, height;
+    const char* rows[9];
+};
+
+constexpr VerbPictogram kVerbPictograms[] = {
+    {"LOOK.FLC",
+     45,
+     30,
+     {".........", "..#####..", ".#.....#.", "#..###..#", "#..###..#", "#..###..#", ".#.....#.",
+      "..#####..", "........."}},
+    {"GET.FLC",
+     37,
+     39,
+     {"....#....", "...###...", "..#.#.#..", "....#....", "....#....", "#.#.#.#.#", "#.......#",
+      "#########", "........."}},
+    {"MOVE.FLC",
+     28,
+     39,
+     {"....#....", "...###...", "....#....", ".#..#..#.", "#########", ".#..#..#.", "....#....",
+      "...###...", "....#...."}},
+    {"OPEN.FLC",
+     40,
+     35,
+     {"#######..", "#....#...", "#....##..", "#....#.#.", "#...##.#.", "#....#.#.", "#....#.#.",
+      "#....##..", "#######.."}},
+    {"TALK.FLC",
+     18,
+     41,
+     {".#######.", "#.......#", "#.#.#.#.#", "#.......#", ".#######.", "...#.....", "..#......",
+      ".#.......", "........."}},
+    {"ON.FLC",
+     42,
+     40,
+     {"....#....", "..#.#.#..", ".#..#..#.", "#...#...#", "#.......#", "#.......#", ".#.....#.",
+      "..#####..", "........."}},
+    {"OFF.FLC",
+     42,
+     40,
+     {"..#####..", ".#.....#.", "#.......#", "#.......#", "#.#####.#", "#.......#", ".#.....#.",
+      "..#####..", "........."}},
+    {"CLOSE.FLC",
+     40,
+     35,
+     {"#########", "#.......#", "#.......#", "#.......#", "#.....#.#", "#.......#", "#.......#",
+      "#.......#", "#########"}},
+    {"TIMER.FLC",
+     40,
+     33,
+     {"..#####..", ".#..#..#.", "#...#...#", "#...#...#", "#...###.#", "#.......#", ".#.....#.",
+      "..#####..", "........."}},
+};
+
+// Four frames: the pictogram in gold on a dark plate, brightening as the pointer rests on it.
+std::vector<uint8_t> VerbIcon(const VerbPictogram& icon) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(icon.width) * icon.height, 1);
+    const int cell = std::max(1, std::min((icon.width - 4) / 9, (icon.height - 4) / 9));
+    const int left = (icon.width - 9 * cell) / 2, top = (icon.height - 9 * cell) / 2;
+    for (int y = 0; y < icon.height; ++y)
+        for (int x = 0; x < icon.width; ++x) {
+            uint8_t& p = pixels[static_cast<size_t>(y) * icon.width + x];
+            if (x == 0 || y == 0 || x == icon.width - 1 || y == icon.height - 1) p = 2;
+            const int cx = (x - left) / cell, cy = (y - top) / cell;
+            if (x >= left && y >= top && cx < 9 && cy < 9 && icon.rows[cy][cx] == '#') p = 3;
+        }
+    std::vector<FlicFrame> frames;
+    for (int frame = 0; frame < 4; ++frame) {
+        const uint8_t level = static_cast<uint8_t>(160 + 30 * frame);
+        FlicFrame f;
+        f.chunks.push_back(PaletteChunk({{0,
+                                          {0, 0, 0, 40, 34, 24, 120, 100, 60, level,
+                                           static_cast<uint8_t>(level * 4 / 5), 60}}}));
+        if (frame == 0) f.chunks.push_back(ByteRunImage(pixels, icon.width, icon.height));
+        frames.push_back(f);
+    }
+    return WriteFlic(static_cast<uint16_t>(icon.width), static_cast<uint16_t>(icon.height), frames);
+}
+
+}  // namespace
+
+std::vector<LibraryMember> VerbIconAnimations() {
+    std::vector<LibraryMember> out;
+    for (const VerbPictogram& icon : kVerbPictograms)
+        out.push_back({icon.name, Text(VerbIcon(icon))});
+    return out;
+}
+
+bool AddSampleStory(const fs::path& folder, StoryMembers& out) {
+    bool ok = AddProgram("c01.dat", KeeperProgram(kSampleSceneSetUpVar, kSampleScenePassVar),
+                         out.scenePrograms);
+    SceneMapSpec scene;
+    scene.script = kStoryScene;
+    out.sceneMaps.push_back({"c01.dat", Text(WriteSceneMap(scene))});
+
+    const std::vector<CameraState> viewpoints = {Viewpoint(0, -18, 0, 0), Viewpoint(0, -18, 0, 0)};
+    RoomSectionSpec gatehouse;
+    gatehouse.script = kStoryGatehouse;
+    gatehouse.world = kStoryGatehouseWorld;
+    gatehouse.objects = {kStoryChestObject, kStoryDoorObject};
+    char member[16];
+    std::snprintf(member, sizeof member, "r%02d.dat", kStoryGatehouse);
+    out.roomMaps.push_back({member, Text(WriteRoomMap(viewpoints, gatehouse))});
+    ok = ok && AddProgram(member, GatehouseProgram(), out.roomPrograms);
+
+    RoomSectionSpec archive;
+    archive.script = kStoryArchive;
+    archive.world = kSampleBoxRoomWorld;
+    archive.movies = {{kStoryMovieFolder, 0}};
+    std::snprintf(member, sizeof member, "r%02d.dat", kStoryArchive);
+    out.roomMaps.push_back({member, Text(WriteRoomMap(viewpoints, archive))});
+    ok = ok && AddProgram(member, ArchiveProgram(), out.roomPrograms);
+    out.destinations = {kStoryGatehouse, kStoryArchive};
+
+    const std::string worldDir = DataDirName(kStoryGatehouseWorld);
+    const fs::path worldFolder = folder / "CD" / "DATA" / worldDir;
+    std::error_code error;
+    fs::create_directories(worldFolder, error);
+    ok = ok && !error && WriteWorldFiles(GatehouseWorld(), worldFolder.string(), worldDir);
+    const std::string movieDir = DataDirName(kStoryMovieFolder);
+    const fs::path movieFolder = folder / "CD" / "DATA" / movieDir;
+    fs::create_directories(movieFolder, error);
+    ok = ok && !error &&
+         WriteTextFile((movieFolder / (movieDir + ".000")).string(), Text(ClosingMovie()));
+    const std::vector<LibraryMember> theme = ThemeMembers();
+    ok = ok && WriteLibraryFile((folder / "music.ls").string(), {theme[0]}) &&
+         WriteLibraryFile((folder / "musictbl.ls").string(), {theme[1]});
+    return ok;
+}
+
+}  // namespace testkit

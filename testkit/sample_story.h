@@ -1,0 +1,76 @@
+// The sample game's story, "The Lantern of Wardhall": a short game of our own played from start
+// to end. A new game begins in character scene 1 at entry 0: the keeper talks with the player
+// (three replies: a plain one, one answered from the notebook, one that shows an item), then
+// sends them into the gatehouse (a 3-D room with two textures, an animated banner, a sliding
+// door, a stair, two sound sources and a chest picked per verb). From there the travel panel
+// leads to the archive, whose letter keypad and domino square stand before the closing movie
+// and the end of the game.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "testkit/library_writer.h"
+
+namespace testkit {
+
+// Rooms and their worlds. The gatehouse's world is data folder 58; the archive stands in the
+// box room's world. The closing movie is file 0 of data folder 59.
+inline constexpr int kStoryScene = 1;
+inline constexpr int kStoryGatehouse = 7;
+inline constexpr int kStoryArchive = 8;
+inline constexpr int kStoryGatehouseWorld = 58;
+inline constexpr int kStoryMovieFolder = 59;
+inline constexpr int kStoryMovieFrames = 40;
+inline constexpr int kStoryMovieMsPerFrame = 100;
+
+// Items: the letter the keeper gives (shown to her, examined later), the wick she gives, the
+// lamp taken from the chest, and the lantern the wick and lamp combine into.
+inline constexpr int kStoryLetter = 12;
+inline constexpr int kStoryWick = 53;
+inline constexpr int kStoryLamp = 55;
+inline constexpr int kStoryLantern = 84;
+
+// The script regions of the gatehouse: the chest (Look, Get) and the door (Open, Close); the
+// world ids of their objects.
+inline constexpr int kStoryChestRegion = 0;
+inline constexpr int kStoryDoorRegion = 1;
+inline constexpr int kStoryChestObject = 1;
+inline constexpr int kStoryDoorObject = 5;
+inline constexpr int kStoryDoorLastKey =
+    8;  // its path goes up and down again  // after the chest and three steps
+
+// Byte variables the story sets, so that a run can be checked in the saved game.
+inline constexpr int kStoryAskedVar = 260;      // "Who are you?" answered
+inline constexpr int kStoryTopicVar = 261;      // a notebook topic asked about
+inline constexpr int kStoryShownVar = 262;      // the letter shown
+inline constexpr int kStoryGatehouseVar = 263;  // the gatehouse's set-up ran
+inline constexpr int kStoryLookedVar = 264;     // the chest looked at
+inline constexpr int kStoryTookVar = 265;       // the lamp taken from the chest
+inline constexpr int kStoryDoorVar = 266;       // the door opened
+inline constexpr int kStoryArchiveVar = 267;    // the archive's set-up ran
+inline constexpr int kStoryKeypadVar = 268;     // the keypad's outcome (1: solved)
+inline constexpr int kStoryPieceVar = 269;      // the piece puzzle's outcome
+inline constexpr int kStoryKeypadAnswer[] = {'l', 'a', 'n', 't', 'e', 'r', 'n'};
+
+// The hint topics the gatehouse opens, and the music theme (0, "PITheme1") of two segments
+// (section 1, segments 1 and 2) it starts.
+inline constexpr int kStoryHintTopics[] = {0, 80};
+inline constexpr int kStoryTheme = 0;
+
+// The verb menu's icons for GRAPHICS.LS: "LOOK.FLC" ... "TIMER.FLC", each a pictogram that
+// brightens over four frames.
+std::vector<LibraryMember> VerbIconAnimations();
+
+// What the story adds to the sample's libraries and folder.
+struct StoryMembers {
+    std::vector<LibraryMember> roomMaps, roomPrograms, sceneMaps, scenePrograms;
+    std::vector<int> destinations;  // travel pictures wanted
+};
+
+// The scene's, the rooms' members and the files of their own (the gatehouse's world, the movie,
+// music.ls and musictbl.ls) written into 'folder'. False when a file cannot be written or a
+// program does not assemble.
+bool AddSampleStory(const std::filesystem::path& folder, StoryMembers& out);
+
+}  // namespace testkit

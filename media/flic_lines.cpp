@@ -498,6 +498,16 @@ void FrameDrawer::DirectRun(uint8_t* row, int32_t column, int32_t count,
         std::memcpy(to + 2 * i, &words_[from[i]], 2);
 }
 
+// n literal bytes from 'in' at 'column', both moved past them; false when fewer are left.
+bool FrameDrawer::DirectLiteral(uint8_t* row, int32_t& column, int32_t n, const uint8_t*& in,
+                                const uint8_t* end) const {
+    if (end - in < n) return false;
+    DirectRun(row, column, n, in);
+    in += n;
+    column += n;
+    return true;
+}
+
 // 'first' at the run's even source pixels, 'second' at its odd ones.
 void FrameDrawer::DirectFill(uint8_t* row, int32_t column, int32_t count, uint8_t first,
                              uint8_t second) const {
@@ -550,14 +560,10 @@ void FrameDrawer::DirectByteRun(std::span<const uint8_t> data, int32_t height) {
             }
             const auto count = static_cast<int8_t>(*in++);
             if (count < 0) {
-                const int32_t n = -count;
-                if (end - in < n) {
+                if (!DirectLiteral(row, column, -count, in, end)) {
                     failed = true;
                     break;
                 }
-                DirectRun(row, column, n, in);
-                in += n;
-                column += n;
             } else {
                 const uint8_t color = *in++;
                 if (color != 0) DirectFill(row, column, count, color, color);
@@ -613,14 +619,10 @@ void FrameDrawer::DirectDelta(std::span<const uint8_t> data, int32_t height, boo
             const auto count = static_cast<int8_t>(in[1]);
             in += 2;
             if (count > 0) {
-                const int32_t n = bytePackets ? count : count * 2;
-                if (end - in < n) {
+                if (!DirectLiteral(row, column, bytePackets ? count : count * 2, in, end)) {
                     failed = true;
                     break;
                 }
-                DirectRun(row, column, n, in);
-                in += n;
-                column += n;
             } else if (count < 0) {
                 if (end - in < 2) {
                     failed = true;

@@ -98,6 +98,8 @@ private:
     // The first target byte of source line 'line', or null when the line is not drawn.
     uint8_t* DirectRow(int64_t line) const;
     void DirectRun(uint8_t* row, int32_t column, int32_t count, const uint8_t* colors) const;
+    bool DirectLiteral(uint8_t* row, int32_t& column, int32_t n, const uint8_t*& in,
+                       const uint8_t* end) const;
     void DirectFill(uint8_t* row, int32_t column, int32_t count, uint8_t first,
                     uint8_t second) const;
 

@@ -13,34 +13,6 @@
 
 namespace flic {
 
-// ---- cursor ---------------------------------------------------------------------------------
-
-const uint8_t* ByteCursor::Take(size_t n) {
-    if (failed_ || n > bytes_.size() - position_) {
-        failed_ = true;
-        position_ = bytes_.size();
-        return nullptr;
-    }
-    const uint8_t* p = bytes_.data() + position_;
-    position_ += n;
-    return p;
-}
-
-uint8_t ByteCursor::U8() {
-    const uint8_t* p = Take(1);
-    return p != nullptr ? *p : 0;
-}
-
-uint16_t ByteCursor::U16() {
-    const uint8_t* p = Take(2);
-    return p != nullptr ? static_cast<uint16_t>(ReadLe16(p)) : 0;
-}
-
-uint32_t ByteCursor::U32() {
-    const uint8_t* p = Take(4);
-    return p != nullptr ? static_cast<uint32_t>(ReadLe32(p)) : 0;
-}
-
 // ---- pixel formats --------------------------------------------------------------------------
 
 namespace {
@@ -137,6 +109,32 @@ bool HalvePixel(const Canvas& canvas, uint32_t& value) {
             return false;
     }
 }
+
+namespace {
+
+// A DELTA_FLC line's words: line skips (added to 'line'), then the packet count, after the
+// line's last pixel where a word gives it. False when they run past the chunk.
+bool ReadLineWords(ByteCursor& in, int64_t& line, uint8_t& lastPixel, bool& haveLast,
+                   uint32_t& packets) {
+    for (;;) {
+        const uint16_t word = in.U16();
+        if (in.Failed()) return false;
+        if ((word & 0xC000) == 0xC000) {
+            line += 0x10000 - word;  // minus the word as a signed number
+            continue;
+        }
+        if ((word & 0xC000) == 0x8000) {
+            lastPixel = static_cast<uint8_t>(word);
+            haveLast = true;
+            packets = in.U16();
+        } else {
+            packets = word;
+        }
+        return !in.Failed();
+    }
+}
+
+}  // namespace
 
 // ---- frame drawer ---------------------------------------------------------------------------
 
@@ -247,23 +245,8 @@ void FrameDrawer::Delta(std::span<const uint8_t> data, int32_t height, bool byte
     for (uint32_t k = 0; k < lines; ++k) {
         bool haveLast = false;
         uint32_t packets = 0;
-        for (;;) {
-            const uint16_t word = in.U16();
-            if (in.Failed()) return;
-            if ((word & 0xC000) == 0xC000) {
-                line += 0x10000 - word;  // minus the word as a signed number
-                continue;
-            }
-            if ((word & 0xC000) == 0x8000) {
-                lastPixel_ = static_cast<uint8_t>(word);
-                haveLast = true;
-                packets = in.U16();
-            } else {
-                packets = word;
-            }
-            break;
-        }
-        if (in.Failed() || line >= height || !LineVisible(static_cast<int32_t>(line))) return;
+        if (!ReadLineWords(in, line, lastPixel_, haveLast, packets)) return;
+        if (line >= height || !LineVisible(static_cast<int32_t>(line))) return;
         int32_t column = 0;
         for (uint32_t p = 0; p < packets; ++p) {
             column += in.U8();
@@ -587,25 +570,9 @@ void FrameDrawer::DirectDelta(std::span<const uint8_t> data, int32_t height, boo
     for (uint32_t k = 0; k < lines; ++k) {
         bool haveLast = false;
         uint32_t packets = 0;
-        for (;;) {
-            if (end - in < 2) return;
-            const auto word = static_cast<uint16_t>(ReadLe16(in));
-            in += 2;
-            if ((word & 0xC000) == 0xC000) {
-                line += 0x10000 - word;  // minus the word as a signed number
-                continue;
-            }
-            if ((word & 0xC000) == 0x8000) {
-                lastPixel_ = static_cast<uint8_t>(word);
-                haveLast = true;
-                if (end - in < 2) return;
-                packets = static_cast<uint16_t>(ReadLe16(in));
-                in += 2;
-            } else {
-                packets = word;
-            }
-            break;
-        }
+        ByteCursor words({in, static_cast<size_t>(end - in)});
+        if (!ReadLineWords(words, line, lastPixel_, haveLast, packets)) return;
+        in += words.Position();
         if (line >= height || !LineVisible(static_cast<int32_t>(line))) return;
         uint8_t* row = DirectRow(line);
         bool failed = false;

@@ -19,12 +19,32 @@ class ByteCursor {
 public:
     explicit ByteCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-    uint8_t U8();
+    uint8_t U8() {
+        const uint8_t* p = Take(1);
+        return p != nullptr ? *p : 0;
+    }
     int8_t S8() { return static_cast<int8_t>(U8()); }
-    uint16_t U16();
-    uint32_t U32();
+    uint16_t U16() {
+        const uint8_t* p = Take(2);
+        return p != nullptr ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
+    }
+    uint32_t U32() {
+        const uint8_t* p = Take(4);
+        return p != nullptr ? (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                               uint32_t{p[3]} << 24)
+                            : 0;
+    }
     // The next n bytes, or null (and failed) when fewer are left.
-    const uint8_t* Take(size_t n);
+    const uint8_t* Take(size_t n) {
+        if (failed_ || n > bytes_.size() - position_) {
+            failed_ = true;
+            position_ = bytes_.size();
+            return nullptr;
+        }
+        const uint8_t* p = bytes_.data() + position_;
+        position_ += n;
+        return p;
+    }
     void Skip(size_t n) { Take(n); }
     size_t Left() const { return bytes_.size() - position_; }
     size_t Position() const { return position_; }

@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,17 +31,24 @@ inline double Quartile(std::vector<double> v, int which) {
     return v[std::min(v.size() - 1, v.size() * static_cast<size_t>(which) / 4)];
 }
 
+// The thread's processor time: on a shared machine the time the thread waits for a processor
+// is not the routine's, and would otherwise land on whichever of the two was running.
+inline double ThreadMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 template <typename F>
 double TimeSlice(F& f, int runs) {
     f();  // untimed: the slice's own data into the caches
     benchmark::ClobberMemory();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadMicroseconds();
     for (int i = 0; i < runs; ++i) {
         f();
         benchmark::ClobberMemory();
     }
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::micro>(end - start).count() / runs;
+    return (ThreadMicroseconds() - start) / runs;
 }
 
 // Each benchmark iteration is one slice of 'ours' and one of 'anchor', in turn first.

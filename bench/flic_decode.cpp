@@ -1,8 +1,11 @@
 // FLIC decoding of a 320 x 200 animation of 40 frames (a BYTE_RUN picture, then deltas of
 // moving shapes over a still background, as the game's animations are), frame by frame onto
 // an 8-bit and a 16-bit canvas, against FFmpeg's FLIC decoder on the same bytes when libavcodec
-// is installed. The "vs_ffmpeg" counter is our time over FFmpeg's for the whole animation (below
-// 1: faster), both timed in the same iteration.
+// is installed. Each bench first decodes the animation with both, frame by frame, and skips with
+// an error unless every frame has the same pixels (the indices on 8 bits, FFmpeg's palette
+// colour as 5-6-5 on 16). The two are then timed in alternated slices (bench/alternate.h) over
+// the whole animation, decoder set-up included; "ratio" is our time over FFmpeg's (below 1:
+// faster).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "alternate.h"
 #include "core/library_header.h"
 #include "graphics/canvas16.h"
 #include "graphics/canvas8.h"
@@ -77,21 +81,21 @@ std::vector<std::span<const uint8_t>> Frames(const std::vector<uint8_t>& bytes) 
     return frames;
 }
 
-double Ours(Canvas& target, const std::vector<uint8_t>& bytes) {
-    const auto start = std::chrono::steady_clock::now();
+void Ours(Canvas& target, const std::vector<uint8_t>& bytes) {
     FlicDecoder decoder(&target, bytes, 0, 0, 256);
     while (decoder.NextFrame() != 0 && decoder.FrameIndex() < kFrames) {
     }
     benchmark::DoNotOptimize(target.pixels[kWidth + 5]);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 #ifdef WARDHALL_HAVE_LIBAVCODEC
-// FFmpeg's decoder over the same frames, the 128-byte header as its extra data.
-double Reference(const std::vector<uint8_t>& bytes,
-                 const std::vector<std::span<const uint8_t>>& frames) {
-    const auto start = std::chrono::steady_clock::now();
+// FFmpeg's decoder over the same frames, the 128-byte header as its extra data. 'seen' is
+// called with each decoded frame.
+template <typename Seen>
+bool Reference(const std::vector<uint8_t>& bytes,
+               const std::vector<std::span<const uint8_t>>& frames, Seen seen) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_FLIC);
+    if (codec == nullptr) return false;
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->thread_count = 1;  // one thread, as ours
     context->width = kWidth;
@@ -101,34 +105,71 @@ double Reference(const std::vector<uint8_t>& bytes,
     context->extradata_size = 128;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    int decoded = 0;
     if (avcodec_open2(context, codec, nullptr) == 0) {
         for (const auto& bytesOfFrame : frames) {
             if (av_new_packet(packet, static_cast<int>(bytesOfFrame.size())) != 0) break;
             std::memcpy(packet->data, bytesOfFrame.data(), bytesOfFrame.size());
-            if (avcodec_send_packet(context, packet) == 0) avcodec_receive_frame(context, frame);
+            if (avcodec_send_packet(context, packet) == 0 &&
+                avcodec_receive_frame(context, frame) == 0) {
+                seen(*frame);
+                ++decoded;
+            }
             av_packet_unref(packet);
         }
     }
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&context);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return decoded == kFrames;
+}
+
+// Frame by frame, our target against FFmpeg's picture.
+bool SamePixels(Canvas& target, const std::vector<uint8_t>& bytes,
+                const std::vector<std::span<const uint8_t>>& frames) {
+    FlicDecoder decoder(&target, bytes, 0, 0, 256);
+    bool same = true;
+    const bool decoded = Reference(bytes, frames, [&](const AVFrame& picture) {
+        if (decoder.NextFrame() == 0 || picture.format != AV_PIX_FMT_PAL8) {
+            same = false;
+            return;
+        }
+        const auto* colors = reinterpret_cast<const uint32_t*>(picture.data[1]);
+        for (int y = 0; y < kHeight; ++y) {
+            const uint8_t* indices =
+                picture.data[0] + static_cast<ptrdiff_t>(y) * picture.linesize[0];
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t ours = target.ReadPixel(target.PixelAddress(x, y));
+                const uint32_t c = colors[indices[x]];
+                const uint32_t expected =
+                    target.bitsPerPixel == 8
+                        ? indices[x]
+                        : ((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31);
+                if (ours != expected) same = false;
+            }
+        }
+    });
+    return decoded && same;
 }
 #endif
 
 void Run(benchmark::State& state, Canvas& target) {
     const auto& bytes = Animation();
-    const auto frames = Frames(bytes);
-    double ours = 0, reference = 0;
-    for (auto _ : state) {
-        ours += Ours(target, bytes);
-#ifdef WARDHALL_HAVE_LIBAVCODEC
-        reference += Reference(bytes, frames);
-#endif
-    }
-    state.SetItemsProcessed(state.iterations() * kFrames * kWidth * kHeight);
     state.counters["bytes_per_frame"] = static_cast<double>(bytes.size()) / kFrames;
-    if (reference > 0) state.counters["vs_ffmpeg"] = ours / reference;
+#ifdef WARDHALL_HAVE_LIBAVCODEC
+    const auto frames = Frames(bytes);
+    if (!SamePixels(target, bytes, frames)) {
+        state.SkipWithError("the decoders did not give the same pixels");
+        return;
+    }
+    benchalt::Alternate(
+        state, [&] { Reference(bytes, frames, [](const AVFrame&) {}); },
+        [&] { Ours(target, bytes); }, 4, "ffmpeg", "ours");
+#else
+    for (auto _ : state)
+        Ours(target, bytes);
+#endif
+    state.SetItemsProcessed(state.iterations() * kFrames * kWidth * kHeight);
 }
 
 void BM_FlicDecode8(benchmark::State& state) {

@@ -1,16 +1,18 @@
 // The game's memory manager (what operator new and delete call) against the C library's malloc
 // and free, on the same churn: a set of live blocks of random sizes from 16 to 2,000 bytes, one
-// freed at random and replaced by a new one at each step, every block written to. Both run the
-// same steps in each iteration; the counter "ratio" is our time over malloc's.
+// freed at random and replaced by a new one at each step, every block written to. The two run
+// the same steps in alternated slices (bench/alternate.h), each over its own set of blocks;
+// "ratio" is our time over malloc's. From about 16,000 live blocks the heaps are full and the
+// rest are the manager's direct blocks from the system.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "alternate.h"
 #include "core/memory_manager.h"
 
 namespace {
@@ -65,34 +67,24 @@ void BM_MemoryManagerOverMalloc(benchmark::State& state) {
     std::vector<void*> ours(static_cast<std::size_t>(live)), theirs(ours.size());
     Fill(ours, 1, ourAlloc);
     Fill(theirs, 1, cAlloc);
-    std::uint32_t seed = 2;
-    std::chrono::duration<double> ourTime{}, theirTime{};
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::vector<Step> steps = MakeSteps(live, seed++);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        Churn(ours, steps, ourAlloc, ourFree);
-        const auto middle = std::chrono::steady_clock::now();
-        Churn(theirs, steps, cAlloc, cFree);
-        theirTime += std::chrono::steady_clock::now() - middle;
-        ourTime += middle - start;
-    }
+    const std::vector<Step> steps = MakeSteps(live, 2);
+    benchalt::Alternate(
+        state, [&] { Churn(theirs, steps, cAlloc, cFree); },
+        [&] { Churn(ours, steps, ourAlloc, ourFree); }, 4, "malloc", "ours");
     state.counters["direct"] = mm.DirectBlockCount();
     state.counters["heaps"] = mm.HeapCount();
     for (void* p : ours)
         mm.MemFree(p);
     for (void* p : theirs)
         std::free(p);
-    const double steps = static_cast<double>(state.iterations()) * kSteps;
-    state.counters["ratio"] = theirTime.count() > 0 ? ourTime.count() / theirTime.count() : 0;
-    state.counters["ours_ns"] = ourTime.count() * 1e9 / steps;
-    state.counters["malloc_ns"] = theirTime.count() * 1e9 / steps;
 }
 BENCHMARK(BM_MemoryManagerOverMalloc)
+    ->Arg(1000)
     ->Arg(5000)
     ->Arg(20000)
+    ->Arg(100000)
     ->ArgName("live")
+    ->MinTime(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

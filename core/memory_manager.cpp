@@ -10,6 +10,10 @@
 #include <thread>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/debug_log.h"
 #include "core/song_buffer.h"
 #include "core/stack_top.h"
@@ -75,7 +79,9 @@ bool OnInterfaceStack(const void* p) {
 
 }  // namespace
 
-MemoryManager::MemoryManager(SystemMemory& system) : system_(system) {}
+MemoryManager::MemoryManager(SystemMemory& system) : system_(system) {
+    std::fill(std::begin(topClass_), std::end(topClass_), std::int16_t{-1});
+}
 
 MemoryManager::~MemoryManager() {
     for (std::size_t i = 0; i < directCapacity_; ++i) {
@@ -174,14 +180,60 @@ void* MemoryManager::AllocLocked(std::size_t n) {
     return AllocOtherLocked(n);
 }
 
+// A heap without a free block of the request's class or above would refuse it in
+// TakeFreeBlock before reading anything else: it is passed over here at once.
 void* MemoryManager::TryHeap(int index, std::size_t n) {
-    return index < heapCount_ ? AllocFromHeap(heaps_[index], index, n) : nullptr;
+    if (index >= heapCount_ ||
+        topClass_[index] < ClassOf(static_cast<std::uint32_t>(RoundRequest(n))))
+        return nullptr;
+    return AllocFromHeap(heaps_[index], index, n);
+}
+
+std::uint32_t MemoryManager::HeapsWithClassFor(std::size_t n) const {
+    static_assert(kMaxHeaps == 32);
+    const auto c = static_cast<std::int16_t>(ClassOf(static_cast<std::uint32_t>(RoundRequest(n))));
+    std::uint32_t mask = 0;
+#ifdef __SSE2__
+    const __m128i below = _mm_set1_epi16(static_cast<std::int16_t>(c - 1));
+    for (int i = 0; i < kMaxHeaps; i += 16) {
+        const __m128i a = _mm_cmpgt_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(topClass_ + i)), below);
+        const __m128i b = _mm_cmpgt_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(topClass_ + i + 8)), below);
+        mask |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))) << i;
+    }
+#else
+    for (int i = 0; i < kMaxHeaps; ++i)
+        mask |= std::uint32_t{topClass_[i] >= c} << i;
+#endif
+    return heapCount_ >= kMaxHeaps ? mask : mask & ((std::uint32_t{1} << heapCount_) - 1);
+}
+
+void MemoryManager::UpdateTopClass(int index, int changedClass) {
+    const FreeIndex& free = index_[index];
+    if (free.first[changedClass] != kNoSlot) {
+        topClass_[index] =
+            std::max<std::int16_t>(topClass_[index], static_cast<std::int16_t>(changedClass));
+        return;
+    }
+    if (changedClass != topClass_[index]) return;
+    topClass_[index] = -1;
+    for (int word = changedClass >> 6; word >= 0; --word) {
+        if (free.nonEmpty[word]) {
+            topClass_[index] =
+                static_cast<std::int16_t>(word * 64 + 63 - __builtin_clzll(free.nonEmpty[word]));
+            return;
+        }
+    }
 }
 
 void* MemoryManager::AllocSmallLocked(std::size_t n) {
     if (void* p = TryHeap(smallHeap_, n)) return p;
     smallHeap_ = smallHeap_ == 0 ? 1 : 0;
-    for (int i = smallHeap_; i < heapCount_; ++i) {
+    // In order from smallHeap_, the heaps TryHeap would not pass over at once.
+    for (std::uint32_t maybe = HeapsWithClassFor(n) & (~std::uint32_t{0} << smallHeap_); maybe;
+         maybe &= maybe - 1) {
+        const int i = __builtin_ctz(maybe);
         if (void* p = TryHeap(i, n)) {
             smallHeap_ = i;
             return p;
@@ -197,7 +249,8 @@ void* MemoryManager::AllocSmallLocked(std::size_t n) {
 void* MemoryManager::AllocOtherLocked(std::size_t n) {
     if (void* p = TryHeap(largeHeap_, n)) return p;
     largeHeap_ = 0;
-    for (int i = 0; i < heapCount_; ++i) {
+    for (std::uint32_t maybe = HeapsWithClassFor(n); maybe; maybe &= maybe - 1) {
+        const int i = __builtin_ctz(maybe);
         if (void* p = TryHeap(i, n)) {
             largeHeap_ = i;
             return p;
@@ -317,10 +370,16 @@ int MemoryManager::HeapContaining(const void* p) const {
     };
     if (inside(smallHeap_)) return smallHeap_;
     if (inside(largeHeap_)) return largeHeap_;
-    for (int i = 0; i < heapCount_; ++i) {
-        if (inside(i)) return i;
+    // The last heap starting at or below p is the only one that can hold it.
+    int low = 0, high = addressCount_;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (std::less_equal<const void*>()(heaps_[byAddress_[middle]].base, p))
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return -1;
+    return low > 0 && inside(byAddress_[low - 1]) ? byAddress_[low - 1] : -1;
 }
 
 void MemoryManager::FreeLocked(void* p) {
@@ -366,7 +425,12 @@ bool MemoryManager::NewHeap(MemHeap& heap) {
     heap.end = base + kHeapSize;
     heap.size = kHeapSize;
     heap.searchStart = WriteHead(base, kHeapSize - kHeadSize, 0);
+    topClass_[index] = -1;
     IndexInsert(heap, index, heap.searchStart);
+    int at = addressCount_++;
+    for (; at > 0 && std::less<const void*>()(base, heaps_[byAddress_[at - 1]].base); --at)
+        byAddress_[at] = byAddress_[at - 1];
+    byAddress_[at] = static_cast<std::int8_t>(index);
     return true;
 }
 
@@ -376,6 +440,9 @@ void MemoryManager::ReleaseIndex(int index) {
     free.slots = nullptr;
     free.spare = nullptr;
     free.spareCount = 0;
+    topClass_[index] = -1;
+    const auto end = std::remove(byAddress_, byAddress_ + addressCount_, index);
+    addressCount_ = static_cast<int>(end - byAddress_);
 }
 
 // A slot the index may use: in range, and its block's head 16-aligned inside the heap, guard
@@ -408,6 +475,7 @@ void MemoryManager::IndexInsert(MemHeap& heap, int index, BlockHead* head) {
     free.first[c] = slot;
     free.nonEmpty[c >> 6] |= std::uint64_t{1} << (c & 63);
     head->freeSlot = slot;
+    UpdateTopClass(index, c);
 }
 
 // Takes a free head out of the index; false (the heap marked broken) when its slot does not
@@ -431,6 +499,7 @@ bool MemoryManager::IndexRemove(MemHeap& heap, int index, BlockHead* head) {
     if (entry.next != kNoSlot) free.slots[entry.next].prev = entry.prev;
     if (free.first[c] == kNoSlot) free.nonEmpty[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
     free.spare[free.spareCount++] = static_cast<std::uint16_t>(slot);
+    UpdateTopClass(index, c);
     return true;
 }
 

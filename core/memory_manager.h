@@ -12,6 +12,13 @@
 
 #include "core/system_memory.h"
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define WARDHALL_SINGLE_THREADED() (__libc_single_threaded != 0)
+#else
+#define WARDHALL_SINGLE_THREADED() false
+#endif
+
 // Lies directly in front of every heap block's data. Padded to 32 bytes so that every block's
 // data is 16-byte aligned, as the 64-bit compiler and library expect of operator new.
 struct BlockHead {
@@ -38,10 +45,18 @@ struct MemHeap {
 };
 
 // The manager's lock: held for a few dozen instructions, so a waiter spins (yielding) instead of
-// sleeping, and an uncontended lock and unlock cost one atomic exchange and one store.
+// sleeping, and an uncontended lock and unlock cost one atomic exchange and one store. While the
+// process has a single thread there is nobody to exclude, and the exchange would only wait for
+// the stores before it (the caller's writes into its blocks) to complete: the C library's own
+// allocator skips its locks then too. A second thread is only made outside the lock, so the
+// flag it sees is clear.
 class HeapLock {
 public:
     void lock() {
+        if (WARDHALL_SINGLE_THREADED()) {
+            locked_.store(true, std::memory_order_relaxed);
+            return;
+        }
         while (locked_.exchange(true, std::memory_order_acquire)) {
             while (locked_.load(std::memory_order_relaxed))
                 std::this_thread::yield();
@@ -181,6 +196,10 @@ private:
     void* AllocSmallLocked(std::size_t n);
     void* AllocOtherLocked(std::size_t n);
     void* TryHeap(int index, std::size_t n);
+    // The highest class of the heap's free blocks after its class's list changed.
+    void UpdateTopClass(int index, int changedClass);
+    // Bit i set for each made heap i with a free block in the class of a request of n or above.
+    std::uint32_t HeapsWithClassFor(std::size_t n) const;
     void* AllocDirect(std::size_t n);
     bool FreeDirect(void* p);
     void FreeLocked(void* p);
@@ -207,6 +226,12 @@ private:
     HeapLock mutex_;
     MemHeap heaps_[kMaxHeaps];  // the game's gHeaps
     FreeIndex index_[kMaxHeaps];
+    // Per heap, the highest size class holding a free block (-1: none), so that a heap with
+    // no block large enough is passed over without reading its index.
+    std::int16_t topClass_[kMaxHeaps];
+    // The made heaps' indices in order of address, for finding the heap of a pointer.
+    std::int8_t byAddress_[kMaxHeaps] = {};
+    int addressCount_ = 0;
     int heapCount_ = 0;  // gnHeapCount
     int smallHeap_ = 0;  // gnSmallHeap
     int largeHeap_ = 0;  // gnLargeHeap

@@ -9,36 +9,9 @@
 #include "core/library_header.h"
 #include "graphics/blend_tables.h"
 #include "graphics/canvas8.h"
+#include "graphics/span_wide.h"
 
 namespace flic {
-
-// ---- cursor ---------------------------------------------------------------------------------
-
-const uint8_t* ByteCursor::Take(size_t n) {
-    if (failed_ || n > bytes_.size() - position_) {
-        failed_ = true;
-        position_ = bytes_.size();
-        return nullptr;
-    }
-    const uint8_t* p = bytes_.data() + position_;
-    position_ += n;
-    return p;
-}
-
-uint8_t ByteCursor::U8() {
-    const uint8_t* p = Take(1);
-    return p != nullptr ? *p : 0;
-}
-
-uint16_t ByteCursor::U16() {
-    const uint8_t* p = Take(2);
-    return p != nullptr ? static_cast<uint16_t>(ReadLe16(p)) : 0;
-}
-
-uint32_t ByteCursor::U32() {
-    const uint8_t* p = Take(4);
-    return p != nullptr ? static_cast<uint32_t>(ReadLe32(p)) : 0;
-}
 
 // ---- pixel formats --------------------------------------------------------------------------
 
@@ -137,10 +110,37 @@ bool HalvePixel(const Canvas& canvas, uint32_t& value) {
     }
 }
 
+namespace {
+
+// A DELTA_FLC line's words: line skips (added to 'line'), then the packet count, after the
+// line's last pixel where a word gives it. False when they run past the chunk.
+bool ReadLineWords(ByteCursor& in, int64_t& line, uint8_t& lastPixel, bool& haveLast,
+                   uint32_t& packets) {
+    for (;;) {
+        const uint16_t word = in.U16();
+        if (in.Failed()) return false;
+        if ((word & 0xC000) == 0xC000) {
+            line += 0x10000 - word;  // minus the word as a signed number
+            continue;
+        }
+        if ((word & 0xC000) == 0x8000) {
+            lastPixel = static_cast<uint8_t>(word);
+            haveLast = true;
+            packets = in.U16();
+        } else {
+            packets = word;
+        }
+        return !in.Failed();
+    }
+}
+
+}  // namespace
+
 // ---- frame drawer ---------------------------------------------------------------------------
 
 FrameDrawer::FrameDrawer(Canvas* target, Canvas* background, Canvas8* paletteCanvas, int32_t x,
-                         int32_t y, int32_t width, int blendThreshold, uint8_t* lineScratch)
+                         int32_t y, int32_t width, int blendThreshold, uint8_t* lineScratch,
+                         bool direct)
     : target_(target),
       background_(background),
       paletteCanvas_(paletteCanvas),
@@ -148,7 +148,8 @@ FrameDrawer::FrameDrawer(Canvas* target, Canvas* background, Canvas8* paletteCan
       y_(y),
       width_(width),
       blendThreshold_(blendThreshold),
-      scratch_(lineScratch) {}
+      scratch_(lineScratch),
+      allowDirect_(direct) {}
 
 FrameDrawer::~FrameDrawer() {
     if (!drawing_) return;
@@ -159,6 +160,7 @@ FrameDrawer::~FrameDrawer() {
 void FrameDrawer::Begin(int64_t step, int32_t height) {
     step_ = step;
     bottom_ = top_ = left_ = right_ = 0;
+    direct_ = false;
     if (target_ == nullptr || target_->pixels == nullptr || target_->rowOffsets == nullptr ||
         paletteCanvas_ == nullptr || target_->clip.IsEmpty()) {
         return;
@@ -183,9 +185,24 @@ void FrameDrawer::Begin(int64_t step, int32_t height) {
     right_ = std::min<int64_t>(int64_t{clip.right} + 1, target_->width);
     top_ = std::max<int64_t>(clip.top, 0);
     bottom_ = std::min<int64_t>({int64_t{clip.bottom} + 1, int64_t{target_->height}, end});
+    // The plain copy through the palette canvas: indices as they are on 8 bits, each entry's
+    // low 16 bits on 15/16 (0 past the palette's entries), as the span routine writes them.
+    const int bits = target_->bitsPerPixel;
+    direct_ = allowDirect_ && step == 0x10000 && background_ == nullptr &&
+              (bits == 8 || bits == 15 || bits == 16);
+    if (direct_ && bytes_ == 2) {
+        const uint32_t* palette = paletteCanvas_->palette;
+        const int32_t size = palette != nullptr ? paletteCanvas_->paletteSize : 0;
+        for (int32_t i = 0; i < 256; ++i)
+            words_[i] = static_cast<uint16_t>(i < size ? palette[i] : 0);
+    }
 }
 
 void FrameDrawer::ByteRun(std::span<const uint8_t> data, int32_t height) {
+    if (direct_) {
+        DirectByteRun(data, height);
+        return;
+    }
     ByteCursor in(data);
     for (int32_t line = 0; line < height && LineVisible(line); ++line) {
         in.U8();  // the line's packet count: lines end by their width instead
@@ -218,29 +235,18 @@ void FrameDrawer::ByteRun(std::span<const uint8_t> data, int32_t height) {
 }
 
 void FrameDrawer::Delta(std::span<const uint8_t> data, int32_t height, bool bytePackets) {
+    if (direct_) {
+        DirectDelta(data, height, bytePackets);
+        return;
+    }
     ByteCursor in(data);
     const uint32_t lines = in.U16();
     int64_t line = 0;
     for (uint32_t k = 0; k < lines; ++k) {
         bool haveLast = false;
         uint32_t packets = 0;
-        for (;;) {
-            const uint16_t word = in.U16();
-            if (in.Failed()) return;
-            if ((word & 0xC000) == 0xC000) {
-                line += 0x10000 - word;  // minus the word as a signed number
-                continue;
-            }
-            if ((word & 0xC000) == 0x8000) {
-                lastPixel_ = static_cast<uint8_t>(word);
-                haveLast = true;
-                packets = in.U16();
-            } else {
-                packets = word;
-            }
-            break;
-        }
-        if (in.Failed() || line >= height || !LineVisible(static_cast<int32_t>(line))) return;
+        if (!ReadLineWords(in, line, lastPixel_, haveLast, packets)) return;
+        if (line >= height || !LineVisible(static_cast<int32_t>(line))) return;
         int32_t column = 0;
         for (uint32_t p = 0; p < packets; ++p) {
             column += in.U8();
@@ -277,6 +283,10 @@ void FrameDrawer::Delta(std::span<const uint8_t> data, int32_t height, bool byte
 }
 
 void FrameDrawer::Copy(std::span<const uint8_t> data, int32_t height) {
+    if (direct_) {
+        DirectCopy(data, height);
+        return;
+    }
     ByteCursor in(data);
     for (int32_t line = 0; line < height && LineVisible(line); ++line) {
         const uint8_t* bytes = in.Take(static_cast<size_t>(width_));
@@ -428,6 +438,190 @@ uint32_t FrameDrawer::Blend(uint32_t color, uint32_t under, int weight) const {
         out |= (uint32_t{tables[weight][a]} + tables[8 - weight][b]) << ch.shift[i];
     }
     return out;
+}
+
+// ---- direct drawing -------------------------------------------------------------------------
+// The packets are read as above, with the same ends on damaged data; each run is cut to the
+// animation's width and the clip as Push and DrawOp cut it and written at once. Runs of one
+// line never overlap out of order (columns only grow), so writing them as they come gives the
+// pixels drawing them at the line's end gave.
+
+uint8_t* FrameDrawer::DirectRow(int64_t line) const {
+    const int64_t row = y_ + line;
+    if (bottom_ <= top_ || right_ <= left_ || row < top_ || row >= bottom_) return nullptr;
+    return reinterpret_cast<uint8_t*>(target_->PixelAddress(0, static_cast<int32_t>(row)));
+}
+
+void FrameDrawer::DirectRun(uint8_t* row, int32_t column, int32_t count,
+                            const uint8_t* colors) const {
+    if (row == nullptr || column < 0 || column >= width_ || count <= 0) return;
+    const int64_t end = std::min<int64_t>(int64_t{column} + count, width_);
+    const int64_t left = std::max<int64_t>(x_ + int64_t{column}, left_);
+    const int64_t right = std::min<int64_t>(x_ + end, right_);
+    if (left >= right) return;
+    const uint8_t* from = colors + (left - x_ - column);
+    const auto n = static_cast<int32_t>(right - left);
+    if (bytes_ == 1) {
+        std::memcpy(row + left, from, static_cast<size_t>(n));
+        return;
+    }
+    uint8_t* to = row + left * 2;
+    int32_t i = 0;
+    if (n >= 32 && paletteCanvas_->palette != nullptr && paletteCanvas_->paletteSize >= 256) {
+        if (const spans::PaletteWordsFunction wide = spans::WidePaletteWords())
+            i = wide(from, to, n, paletteCanvas_->palette, false, 0);
+    }
+    for (; i + 4 <= n; i += 4) {
+        const uint64_t four = words_[from[i]] | uint64_t{words_[from[i + 1]]} << 16 |
+                              uint64_t{words_[from[i + 2]]} << 32 |
+                              uint64_t{words_[from[i + 3]]} << 48;
+        std::memcpy(to + 2 * i, &four, 8);
+    }
+    for (; i < n; ++i)
+        std::memcpy(to + 2 * i, &words_[from[i]], 2);
+}
+
+// n literal bytes from 'in' at 'column', both moved past them; false when fewer are left.
+bool FrameDrawer::DirectLiteral(uint8_t* row, int32_t& column, int32_t n, const uint8_t*& in,
+                                const uint8_t* end) const {
+    if (end - in < n) return false;
+    DirectRun(row, column, n, in);
+    in += n;
+    column += n;
+    return true;
+}
+
+// 'first' at the run's even source pixels, 'second' at its odd ones.
+void FrameDrawer::DirectFill(uint8_t* row, int32_t column, int32_t count, uint8_t first,
+                             uint8_t second) const {
+    if (row == nullptr || column < 0 || column >= width_ || count <= 0) return;
+    const int64_t end = std::min<int64_t>(int64_t{column} + count, width_);
+    const int64_t left = std::max<int64_t>(x_ + int64_t{column}, left_);
+    const int64_t right = std::min<int64_t>(x_ + end, right_);
+    if (left >= right) return;
+    if (((left - x_ - column) & 1) != 0) std::swap(first, second);
+    const auto n = static_cast<size_t>(right - left);
+    if (bytes_ == 1) {
+        if (first == second) {
+            std::memset(row + left, first, n);
+        } else {
+            uint8_t* to = row + left;
+            for (size_t k = 0; k < n; ++k)
+                to[k] = (k & 1) != 0 ? second : first;
+        }
+        return;
+    }
+    uint8_t* to = row + left * 2;
+    uint16_t a = words_[first], b = words_[second];
+    size_t start = 0;
+    if ((reinterpret_cast<uintptr_t>(to) & 2) != 0) {  // one pixel to reach a 4-byte boundary
+        std::memcpy(to, &a, 2);
+        std::swap(a, b);
+        start = 1;
+    }
+    const uint32_t pair = a | uint32_t{b} << 16;
+    const uint64_t pairs = pair | uint64_t{pair} << 32;
+    size_t k = start;
+    for (; k + 4 <= n; k += 4)
+        std::memcpy(to + 2 * k, &pairs, 8);
+    for (; k < n; ++k)
+        std::memcpy(to + 2 * k, ((k - start) & 1) != 0 ? &b : &a, 2);
+}
+
+void FrameDrawer::DirectByteRun(std::span<const uint8_t> data, int32_t height) {
+    const uint8_t* in = data.data();
+    const uint8_t* const end = in + data.size();
+    for (int32_t line = 0; line < height && LineVisible(line); ++line) {
+        uint8_t* row = DirectRow(line);
+        bool failed = in == end;  // the line's packet count: lines end by their width instead
+        if (!failed) ++in;
+        int32_t column = 0;
+        while (column < width_ && !failed) {
+            if (end - in < 2) {  // a count and at least a colour
+                failed = true;
+                break;
+            }
+            const auto count = static_cast<int8_t>(*in++);
+            if (count < 0) {
+                if (!DirectLiteral(row, column, -count, in, end)) {
+                    failed = true;
+                    break;
+                }
+            } else {
+                const uint8_t color = *in++;
+                if (color != 0) DirectFill(row, column, count, color, color);
+                column += count;
+            }
+        }
+        if (failed) {
+            DebugPrint(2, "FlicDecoder: BYTE_RUN ends inside line %d\n", line);
+            return;
+        }
+    }
+}
+
+void FrameDrawer::DirectDelta(std::span<const uint8_t> data, int32_t height, bool bytePackets) {
+    const uint8_t* in = data.data();
+    const uint8_t* const end = in + data.size();
+    if (end - in < 2) return;
+    const uint32_t lines = static_cast<uint16_t>(ReadLe16(in));
+    in += 2;
+    int64_t line = 0;
+    for (uint32_t k = 0; k < lines; ++k) {
+        bool haveLast = false;
+        uint32_t packets = 0;
+        ByteCursor words({in, static_cast<size_t>(end - in)});
+        if (!ReadLineWords(words, line, lastPixel_, haveLast, packets)) return;
+        in += words.Position();
+        if (line >= height || !LineVisible(static_cast<int32_t>(line))) return;
+        uint8_t* row = DirectRow(line);
+        bool failed = false;
+        int32_t column = 0;
+        for (uint32_t p = 0; p < packets; ++p) {
+            if (end - in < 2) {
+                failed = true;
+                break;
+            }
+            column += in[0];
+            const auto count = static_cast<int8_t>(in[1]);
+            in += 2;
+            if (count > 0) {
+                if (!DirectLiteral(row, column, bytePackets ? count : count * 2, in, end)) {
+                    failed = true;
+                    break;
+                }
+            } else if (count < 0) {
+                if (end - in < 2) {
+                    failed = true;
+                    break;
+                }
+                const int32_t n = -count * 2;
+                DirectFill(row, column, n, in[0], in[1]);
+                in += 2;
+                column += n;
+            }
+        }
+        if (haveLast) DirectRun(row, width_ - 1, 1, &lastPixel_);
+        if (failed) {
+            DebugPrint(2, "FlicDecoder: DELTA_FLC ends inside line %lld\n",
+                       static_cast<long long>(line));
+            return;
+        }
+        ++line;
+    }
+}
+
+void FrameDrawer::DirectCopy(std::span<const uint8_t> data, int32_t height) {
+    const uint8_t* in = data.data();
+    const uint8_t* const end = in + data.size();
+    for (int32_t line = 0; line < height && LineVisible(line); ++line) {
+        if (end - in < width_) {
+            DebugPrint(2, "FlicDecoder: FLI_COPY holds %d of %d lines\n", line, height);
+            return;
+        }
+        DirectRun(DirectRow(line), 0, width_, in);
+        in += width_;
+    }
 }
 
 }  // namespace flic

@@ -19,12 +19,32 @@ class ByteCursor {
 public:
     explicit ByteCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-    uint8_t U8();
+    uint8_t U8() {
+        const uint8_t* p = Take(1);
+        return p != nullptr ? *p : 0;
+    }
     int8_t S8() { return static_cast<int8_t>(U8()); }
-    uint16_t U16();
-    uint32_t U32();
+    uint16_t U16() {
+        const uint8_t* p = Take(2);
+        return p != nullptr ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
+    }
+    uint32_t U32() {
+        const uint8_t* p = Take(4);
+        return p != nullptr ? (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                               uint32_t{p[3]} << 24)
+                            : 0;
+    }
     // The next n bytes, or null (and failed) when fewer are left.
-    const uint8_t* Take(size_t n);
+    const uint8_t* Take(size_t n) {
+        if (failed_ || n > bytes_.size() - position_) {
+            failed_ = true;
+            position_ = bytes_.size();
+            return nullptr;
+        }
+        const uint8_t* p = bytes_.data() + position_;
+        position_ += n;
+        return p;
+    }
     void Skip(size_t n) { Take(n); }
     size_t Left() const { return bytes_.size() - position_; }
     size_t Position() const { return position_; }
@@ -62,8 +82,10 @@ bool HalvePixel(const Canvas& canvas, uint32_t& value);
 // palette canvas for the frame and put back afterwards.
 class FrameDrawer {
 public:
+    // 'direct' lets plain frames (unit step, no background, 8- or 15/16-bit target) be written
+    // straight into the target; false draws every frame through the runs and the spans.
     FrameDrawer(Canvas* target, Canvas* background, Canvas8* paletteCanvas, int32_t x, int32_t y,
-                int32_t width, int blendThreshold, uint8_t* lineScratch);
+                int32_t width, int blendThreshold, uint8_t* lineScratch, bool direct = true);
     ~FrameDrawer();
     FrameDrawer(const FrameDrawer&) = delete;
     FrameDrawer& operator=(const FrameDrawer&) = delete;
@@ -89,6 +111,18 @@ private:
     void DrawPixels(const LineOp& op, int32_t left, int32_t right, int32_t row);
     uint32_t Blend(uint32_t color, uint32_t under, int weight) const;
 
+    // The direct forms: the same packets, each run written as it is read.
+    void DirectByteRun(std::span<const uint8_t> data, int32_t height);
+    void DirectDelta(std::span<const uint8_t> data, int32_t height, bool bytePackets);
+    void DirectCopy(std::span<const uint8_t> data, int32_t height);
+    // The first target byte of source line 'line', or null when the line is not drawn.
+    uint8_t* DirectRow(int64_t line) const;
+    void DirectRun(uint8_t* row, int32_t column, int32_t count, const uint8_t* colors) const;
+    bool DirectLiteral(uint8_t* row, int32_t& column, int32_t n, const uint8_t*& in,
+                       const uint8_t* end) const;
+    void DirectFill(uint8_t* row, int32_t column, int32_t count, uint8_t first,
+                    uint8_t second) const;
+
     Canvas* target_;
     Canvas* background_;
     Canvas8* paletteCanvas_;
@@ -105,6 +139,9 @@ private:
     int64_t step_ = 0x10000;
     int64_t left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;  // target pixels drawn, ends excluded
     std::vector<LineOp> ops_;
+    bool allowDirect_;
+    bool direct_ = false;    // this chunk is written directly
+    uint16_t words_[256]{};  // 15/16-bit targets: the palette's pixel values
 };
 
 }  // namespace flic

@@ -335,6 +335,43 @@ TEST(MemoryManagerChurnTest, ManyDirectBlocksAreFoundAgain) {
     EXPECT_EQ(mm.DirectBlockCount(), 0);
 }
 
+// With every heap made, each freed block is found in the heap whose memory holds it (that
+// heap's count falls by one) or among the direct blocks; again after the heaps are released
+// and made anew at other addresses.
+TEST(MemoryManagerChurnTest, EveryBlockIsFoundInItsHeapAsHeapsComeAndGo) {
+    FakeSystemMemory system;
+    MemoryManager mm(system);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<void*> blocks;
+        while (mm.DirectBlockCount() < 20)
+            blocks.push_back(mm.MemAlloc(blocks.size() % 2 == 0 ? 3000 : 5000));
+        ASSERT_EQ(mm.HeapCount(), MM::kMaxHeaps);
+        std::uint32_t state = 5u + static_cast<std::uint32_t>(round);
+        while (!blocks.empty()) {
+            state = state * 1664525u + 1013904223u;
+            const std::size_t i = (state >> 8) % blocks.size();
+            const auto* p = static_cast<const std::byte*>(blocks[i]);
+            int holder = -1;
+            for (int h = 0; h < mm.HeapCount(); ++h) {
+                const MemHeap heap = mm.Heap(h);
+                if (heap.base <= p && p < heap.end) holder = h;
+            }
+            const int before = holder >= 0 ? mm.Heap(holder).blocksInUse : mm.DirectBlockCount();
+            EXPECT_TRUE(mm.Owns(p));
+            mm.MemFree(blocks[i]);
+            EXPECT_FALSE(holder < 0 && mm.Owns(p));
+            ASSERT_EQ(holder >= 0 ? mm.Heap(holder).blocksInUse : mm.DirectBlockCount(),
+                      before - 1);
+            blocks[i] = blocks.back();
+            blocks.pop_back();
+        }
+        EXPECT_EQ(TotalBlocksInUse(mm), 0);
+        mm.ReleaseEmptyHeaps();
+        EXPECT_EQ(mm.HeapCount(), 1);
+    }
+}
+
 TEST_F(MemoryManagerTest, FreeMergesWithBothNeighbours) {
     void* a = mm.MemAlloc(100);
     void* b = mm.MemAlloc(200);

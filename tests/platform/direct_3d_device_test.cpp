@@ -642,6 +642,83 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesAgreeWithThePlainDefinition) {
     Release(t8);
 }
 
+// The per-pixel stage taken 16 pixels at a time (where the processor has it) gives the very
+// pixels and depths of the one-pixel stage: indexed levels of every size around the wide reads'
+// limits (the smallest levels read one texel at a time), both filters, every address mode, keys,
+// lighting, depth functions and blends, runs of every length from 1 to 16 at every position.
+TEST_F(Direct3DDeviceTest, WidePixelsAreTheOnePixelStagesPixels) {
+    std::mt19937 rng(16);
+    auto pick = [&](uint32_t n) { return rng() % n; };
+    auto coordinate = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() % 4096) / 4096.0f;
+    };
+    PALETTEENTRY entries[256];
+    for (auto& e : entries)
+        e = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+             0};
+    IDirectDrawPalette* palette = nullptr;
+    ASSERT_EQ(display->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr),
+              DD_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {3, 1}, {1, 4}, {2, 2}, {4, 1}, {3, 5}, {7, 3}, {8, 8}, {16, 2}, {5, 16}};
+    int changed = 0;
+    for (const auto& size : sizes) {
+        Tex t = MakeTexture(Direct3DConfig::PalettisedFormat(8), size.width, size.height,
+                            DDSCAPS_SYSTEMMEMORY);
+        ASSERT_EQ(t.surface->SetPalette(palette), DD_OK);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                t.surface->Memory()[static_cast<size_t>(y) * t.surface->Pitch() + x] =
+                    static_cast<uint8_t>(rng() % 4 == 0 ? 3 : rng());
+        DDCOLORKEY key{3, 3};
+        ASSERT_EQ(t.surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, t.handle), D3D_OK);
+        for (int round = 0; round < 60; ++round) {
+            if (round % 20 == 0) ClearAll();
+            const uint32_t filter = pick(2) ? D3DFILTER_LINEAR : D3DFILTER_NEAREST;
+            const std::pair<D3DRENDERSTATETYPE, uint32_t> states[] = {
+                {D3DRENDERSTATE_SHADEMODE, pick(2) ? D3DSHADE_GOURAUD : D3DSHADE_FLAT},
+                {D3DRENDERSTATE_TEXTUREPERSPECTIVE, pick(2)},
+                {D3DRENDERSTATE_TEXTUREMAG, filter},
+                {D3DRENDERSTATE_TEXTUREMIN, filter},
+                {D3DRENDERSTATE_TEXTUREADDRESS, 1 + pick(3)},
+                {D3DRENDERSTATE_ZFUNC, 1 + pick(8)},
+                {D3DRENDERSTATE_ZWRITEENABLE, pick(4) != 0},
+                {D3DRENDERSTATE_COLORKEYENABLE, pick(2)},
+                {D3DRENDERSTATE_TEXTUREMAPBLEND, pick(2) ? D3DTBLEND_MODULATE : D3DTBLEND_DECAL},
+                {D3DRENDERSTATE_BLENDENABLE, pick(6) == 0},
+                {D3DRENDERSTATE_SRCBLEND, pick(2) ? D3DBLEND_ONE : D3DBLEND_ZERO},
+                {D3DRENDERSTATE_DESTBLEND, pick(2) ? D3DBLEND_ONE : D3DBLEND_ZERO},
+            };
+            for (const auto& [state, value] : states)
+                ASSERT_EQ(device->SetRenderState(state, value), D3D_OK);
+            std::vector<D3DTLVERTEX> v;
+            for (int i = 0; i < 3; ++i)
+                v.push_back(Vertex(coordinate(-6, 22), coordinate(-6, 22), coordinate(-0.1f, 1.1f),
+                                   pick(3) == 0 ? 0xFFFFFFFFu : rng(), coordinate(-3, 3),
+                                   coordinate(-3, 3), coordinate(0.05f, 2)));
+            const Snapshot before = Take();
+            ASSERT_EQ(Draw(v), D3D_OK);
+            const Snapshot wide = Take();
+            Restore(before);
+            calls->SetWidePixels(false);
+            ASSERT_EQ(Draw(v), D3D_OK);
+            calls->SetWidePixels(true);
+            const Snapshot narrow = Take();
+            ASSERT_EQ(wide.pixels, narrow.pixels)
+                << size.width << "x" << size.height << " " << round;
+            ASSERT_EQ(wide.depths, narrow.depths)
+                << size.width << "x" << size.height << " " << round;
+            changed += before.pixels != narrow.pixels;
+        }
+        Release(t);
+    }
+    palette->Release();
+    EXPECT_GT(changed, 250);  // most draws reach some pixel
+}
+
 // Coverage is exact: flat, untextured random triangles (many thin or reaching past the target)
 // drawn over whatever is there leave the same pixels as the plain definition's edge tests,
 // run for run, and the same depths within one step.

@@ -717,7 +717,7 @@ struct AxisOffsets {
 // that early).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define RUN_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
+#define RUN_BLOCK_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define RUN_BLOCK_CLONES
 #endif

@@ -801,6 +801,7 @@ struct WideSetup {
     const uint8_t* memory = nullptr;
     int32_t last = 0;                   // the largest offset a 4-byte read from the level starts at
     const uint8_t* channels = nullptr;  // the palette's red, green and blue, 256 bytes each
+    AxisOffsets u, v;                   // the block's coordinates become offsets here
     uint32_t keyLow = 1, keyHigh = 0;   // none when low > high
     uint32_t zFunc = D3DCMP_LESSEQUAL;
     bool zTest = false, zWrite = false, is565 = true, blackSource = false, keepDestination = false,
@@ -903,13 +904,36 @@ WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRo
     }
     if (draw == 0) return;
     const __m512i last = _mm512_set1_epi32(w.last);
-    const __m512i nx = _mm512_loadu_si512(b.nx), ny = _mm512_loadu_si512(b.ny);
+    // The offsets of BlockOffsets, from the block's addressed coordinates.
+    const __m512i pu = _mm512_loadu_si512(b.u), pv = _mm512_loadu_si512(b.v);
+    const __m512i uLast = _mm512_set1_epi32(w.u.size - 1), vLast = _mm512_set1_epi32(w.v.size - 1);
+    const __m512i pitch = _mm512_set1_epi32(w.v.unit);
+    const __m512i nx = _mm512_min_epi32(_mm512_srai_epi32(pu, 16), uLast);
+    const __m512i ny =
+        _mm512_mullo_epi32(_mm512_min_epi32(_mm512_srai_epi32(pv, 16), vLast), pitch);
     __m512i nearest, index;
+    __m512i wx, wy;
     if constexpr (kLinear) {
-        // Each row's two texels from one read where the second column follows the first (all
-        // but a wrapped or clamped edge, read again); the nearest texel is one of the four.
-        const __m512i xa = _mm512_loadu_si512(b.xa), xb = _mm512_loadu_si512(b.xb);
-        const __m512i ya = _mm512_loadu_si512(b.ya), yb = _mm512_loadu_si512(b.yb);
+        const __m512i half = _mm512_set1_epi32(1 << 15), one = _mm512_set1_epi32(1);
+        const __m512i fu = _mm512_sub_epi32(pu, half), fv = _mm512_sub_epi32(pv, half);
+        const __m512i iu = _mm512_srai_epi32(fu, 16), iv = _mm512_srai_epi32(fv, 16);
+        const __m512i bytes = _mm512_set1_epi32(255);
+        wx = _mm512_and_si512(_mm512_srai_epi32(fu, 8), bytes);
+        wy = _mm512_and_si512(_mm512_srai_epi32(fv, 8), bytes);
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i iu1 = _mm512_add_epi32(iu, one), iv1 = _mm512_add_epi32(iv, one);
+        const __m512i xa = _mm512_mask_mov_epi32(iu, _mm512_cmplt_epi32_mask(iu, zero),
+                                                 _mm512_set1_epi32(w.u.low));
+        const __m512i xb = _mm512_mask_mov_epi32(iu1, _mm512_cmpgt_epi32_mask(iu1, uLast),
+                                                 _mm512_set1_epi32(w.u.high));
+        const __m512i ya =
+            _mm512_mullo_epi32(_mm512_mask_mov_epi32(iv, _mm512_cmplt_epi32_mask(iv, zero),
+                                                     _mm512_set1_epi32(w.v.low)),
+                               pitch);
+        const __m512i yb =
+            _mm512_mullo_epi32(_mm512_mask_mov_epi32(iv1, _mm512_cmpgt_epi32_mask(iv1, vLast),
+                                                     _mm512_set1_epi32(w.v.high)),
+                               pitch);
         __m512i t01, t11;
         const __m512i t00 = Texels512(_mm512_add_epi32(ya, xa), last, draw, w.memory, &t01);
         const __m512i t10 = Texels512(_mm512_add_epi32(yb, xa), last, draw, w.memory, &t11);
@@ -946,14 +970,14 @@ WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRo
         __m256i pixels = _mm256_setzero_si256();
         if (!w.blackSource) {
             __m256i c[3];
-            __m512i wx;
-            __m256i wy, iy;
+            __m512i wxPair;
+            __m256i wy16, iy;
             if constexpr (kLinear) {
-                const __m256i wx16 = Words512(b.wx), whole = _mm256_set1_epi16(256);
-                wx = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_sub_epi16(whole, wx16)), wx16,
-                                        1);
-                wy = Words512(b.wy);
-                iy = _mm256_sub_epi16(whole, wy);
+                const __m256i wx16 = _mm512_cvtepi32_epi16(wx), whole = _mm256_set1_epi16(256);
+                wxPair = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_sub_epi16(whole, wx16)),
+                                            wx16, 1);
+                wy16 = _mm512_cvtepi32_epi16(wy);
+                iy = _mm256_sub_epi16(whole, wy16);
             }
             for (int k = 0; k < 3; ++k) {
                 const __m512i* at = reinterpret_cast<const __m512i*>(w.channels + 256 * k);
@@ -961,7 +985,7 @@ WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRo
                                           _mm512_loadu_si512(at + 2), _mm512_loadu_si512(at + 3)};
                 const __m512i found = Lookup512(table, index);
                 if constexpr (kLinear)
-                    c[k] = Filter512(found, wx, wy, iy);
+                    c[k] = Filter512(found, wxPair, wy16, iy);
                 else
                     c[k] = _mm256_cvtepu8_epi16(_mm512_castsi512_si128(found));
             }
@@ -1074,6 +1098,8 @@ void DrawRuns(const RunSetup& r, bool perspective) {
             ws.memory = memory;
             ws.last = static_cast<int32_t>(last);
             ws.channels = channels;
+            ws.u = uo;
+            ws.v = vo;
             ws.keyLow = keyLow;
             ws.keyHigh = keyHigh;
             ws.zFunc = zFunc;
@@ -1134,11 +1160,11 @@ void DrawRuns(const RunSetup& r, bool perspective) {
                         block.v[k] &= va.span - 1;
                     }
                 }
-                BlockOffsets(uo, vo, &block);
                 if (wide) {
                     wide(block, n, row, zRow, first + done, ws);
                     continue;
                 }
+                BlockOffsets(uo, vo, &block);
             }
             for (int k = 0; k < n; ++k) {
                 const int px = first + done + k;

@@ -873,6 +873,9 @@ template <bool kLinear>
 WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRow, int px,
                                const WideSetup& w) {
     __mmask16 draw = static_cast<__mmask16>((1u << n) - 1);
+    // Every lane's offsets lie within the level (those past n repeat the last pixel's), so the
+    // reads need not wait for the depth test.
+    const __mmask16 all = 0xFFFF;
     const __m512i z = _mm512_loadu_si512(b.z);
     if (w.zTest) {
         const __m512i stored = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(draw, zRow + 2 * px));
@@ -935,8 +938,8 @@ WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRo
                                                      _mm512_set1_epi32(w.v.high)),
                                pitch);
         __m512i t01, t11;
-        const __m512i t00 = Texels512(_mm512_add_epi32(ya, xa), last, draw, w.memory, &t01);
-        const __m512i t10 = Texels512(_mm512_add_epi32(yb, xa), last, draw, w.memory, &t11);
+        const __m512i t00 = Texels512(_mm512_add_epi32(ya, xa), last, all, w.memory, &t01);
+        const __m512i t10 = Texels512(_mm512_add_epi32(yb, xa), last, all, w.memory, &t11);
         const __mmask16 apart =
             draw & _mm512_cmpneq_epi32_mask(xb, _mm512_add_epi32(xa, _mm512_set1_epi32(1)));
         if (apart) {
@@ -960,7 +963,7 @@ WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRo
                                _mm512_cvtepi32_epi8(t10), 2),
             _mm512_cvtepi32_epi8(t11), 3);
     } else {
-        nearest = Texels512(_mm512_add_epi32(ny, nx), last, draw, w.memory);
+        nearest = Texels512(_mm512_add_epi32(ny, nx), last, all, w.memory);
         index = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(nearest));
     }
     draw &= ~(_mm512_cmpge_epu32_mask(nearest, _mm512_set1_epi32(static_cast<int>(w.keyLow))) &

@@ -252,6 +252,24 @@ protected:
         std::memcpy(target->Memory(), s.pixels.data(), s.pixels.size());
         std::memcpy(zBuffer->Memory(), s.depths.data(), s.depths.size());
     }
+    // Draws the triangles twice from the same target and z-buffer: as usual, then with a
+    // switch of the device's calls set to 'value' (put back after), whose result stays in place.
+    // Gives the target and z-buffer from before the draws and after the usual one.
+    struct Twice {
+        Snapshot before, usual;
+    };
+    Twice DrawTwice(const std::vector<D3DTLVERTEX>& v, void (Direct3DCalls::*setting)(bool),
+                    bool value) {
+        Twice t;
+        t.before = Take();
+        EXPECT_EQ(Draw(v), D3D_OK);
+        t.usual = Take();
+        Restore(t.before);
+        ((*calls).*setting)(value);
+        EXPECT_EQ(Draw(v), D3D_OK);
+        ((*calls).*setting)(!value);
+        return t;
+    }
     // Compares the usual drawing's result with the plain one's now in the target and z-buffer.
     void Compare(const Snapshot& before, const Snapshot& usual, Agreement* a) const {
         auto at = [](const std::vector<uint8_t>& bytes, size_t pitch, int x, int y) {
@@ -632,13 +650,7 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesAgreeWithThePlainDefinition) {
         for (int i = 0; i < 6; ++i)
             v.push_back(Vertex(coordinate(-6, 22), coordinate(-6, 22), coordinate(-0.1f, 1.1f),
                                rng(), coordinate(-2, 3), coordinate(-2, 3), coordinate(0.05f, 2)));
-        const Snapshot before = Take();
-        ASSERT_EQ(Draw(v), D3D_OK);
-        const Snapshot usual = Take();
-        Restore(before);
-        calls->SetPlainDrawing(true);
-        ASSERT_EQ(Draw(v), D3D_OK);
-        calls->SetPlainDrawing(false);
+        const auto [before, usual] = DrawTwice(v, &Direct3DCalls::SetPlainDrawing, true);
         Compare(before, usual, &agreement);
         changed += std::memcmp(before.pixels.data(), target->Memory(), before.pixels.size()) != 0;
         fold(target);
@@ -689,13 +701,7 @@ TEST_F(Direct3DDeviceTest, WidePixelsAreTheOnePixelStagesPixels) {
                 v.push_back(Vertex(coordinate(-6, 22), coordinate(-6, 22), coordinate(-0.1f, 1.1f),
                                    pick(3) == 0 ? 0xFFFFFFFFu : rng(), coordinate(-3, 3),
                                    coordinate(-3, 3), coordinate(0.05f, 2)));
-            const Snapshot before = Take();
-            ASSERT_EQ(Draw(v), D3D_OK);
-            const Snapshot wide = Take();
-            Restore(before);
-            calls->SetWidePixels(false);
-            ASSERT_EQ(Draw(v), D3D_OK);
-            calls->SetWidePixels(true);
+            const auto [before, wide] = DrawTwice(v, &Direct3DCalls::SetWidePixels, false);
             const Snapshot narrow = Take();
             ASSERT_EQ(wide.pixels, narrow.pixels)
                 << size.width << "x" << size.height << " " << round;
@@ -732,13 +738,7 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesCoverThePlainDefinitionsPixelsExactly)
         for (int i = 0; i < 3; ++i)
             v.push_back(
                 Vertex(place(-4, 20), place(-4, 20), coordinate(0, 1), rng() | 0xFF000000u));
-        const Snapshot before = Take();
-        ASSERT_EQ(Draw(v), D3D_OK);
-        const Snapshot usual = Take();
-        Restore(before);
-        calls->SetPlainDrawing(true);
-        ASSERT_EQ(Draw(v), D3D_OK);
-        calls->SetPlainDrawing(false);
+        const auto [before, usual] = DrawTwice(v, &Direct3DCalls::SetPlainDrawing, true);
         ASSERT_EQ(usual.pixels, Take().pixels) << round;
         Agreement agreement;
         Compare(before, usual, &agreement);

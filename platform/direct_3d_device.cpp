@@ -8,6 +8,12 @@
 
 #include "platform/display_surfaces.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// GCC 12's own AVX-512 headers trip this warning on their undefined-vector arguments.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace plat {
 
 const GUID IID_IDirect3D2{0x6AAE1EC1, 0x662A, 0x11D0, {0x88, 0x9D, 0, 0xAA, 0, 0xBB, 0xB7, 0x6A}};
@@ -667,6 +673,7 @@ struct RunSetup {
     Rgb flat;
     const Level* level = nullptr;
     uint32_t address = D3DTADDRESS_WRAP;
+    bool wide = true;  // the per-pixel stage may take 16 pixels at a time
 };
 
 // An attribute's per-pixel step along a row.
@@ -710,7 +717,7 @@ struct AxisOffsets {
 // that early).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define RUN_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
+#define RUN_BLOCK_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define RUN_BLOCK_CLONES
 #endif
@@ -787,6 +794,245 @@ RUN_BLOCK_CLONES void BlockOffsets(AxisOffsets ua, AxisOffsets va, Block* b) {
     std::memcpy(b->wy, wy, sizeof wy);
 }
 
+// ---- the per-pixel stage, 16 pixels at a time --------------------------------------------------
+
+// What the wide stage needs of a triangle drawn from an indexed level.
+struct WideSetup {
+    const uint8_t* memory = nullptr;
+    int32_t last = 0;                   // the largest offset a 4-byte read from the level starts at
+    const uint8_t* channels = nullptr;  // the palette's red, green and blue, 256 bytes each
+    AxisOffsets u, v;                   // the block's coordinates become offsets here
+    uint32_t keyLow = 1, keyHigh = 0;   // none when low > high
+    uint32_t zFunc = D3DCMP_LESSEQUAL;
+    bool zTest = false, zWrite = false, is565 = true, blackSource = false, keepDestination = false,
+         modulate = false, shaded = false;
+    Rgb flat;
+};
+
+// The block's first n pixels (1-16) from 'px' on: depth test and key as masks, the texels'
+// bytes gathered and looked up in the palette's channels 64 at a time, the filter's blend and
+// the modulation in 16-bit lanes (the same integer steps as the one-pixel loop, so the same
+// pixels), masked stores.
+using WidePixels = void (*)(const Block&, int, uint8_t*, uint8_t*, int, const WideSetup&);
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WIDE_PIXELS 1
+#define WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define WIDE_INLINE \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline)) inline
+
+// The level's bytes at the offsets, and (in 'next') the bytes after them: 4 bytes read at each
+// offset, from at most 'last' so as to stay within the level, and shifted into place.
+WIDE_INLINE __m512i Texels512(__m512i offset, __m512i last, __mmask16 lanes, const uint8_t* memory,
+                              __m512i* next = nullptr) {
+    const __m512i at = _mm512_min_epi32(offset, last);
+    const __m512i shift = _mm512_slli_epi32(_mm512_sub_epi32(offset, at), 3);
+    const __m512i got = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, at, memory, 1);
+    const __m512i bytes = _mm512_set1_epi32(0xFF);
+    if (next)
+        *next = _mm512_and_si512(
+            _mm512_srlv_epi32(got, _mm512_add_epi32(shift, _mm512_set1_epi32(8))), bytes);
+    return _mm512_and_si512(_mm512_srlv_epi32(got, shift), bytes);
+}
+
+// 64 indices' bytes in a 256-byte table held in four registers.
+WIDE_INLINE __m512i Lookup512(const __m512i table[4], __m512i index) {
+    const __m512i low = _mm512_permutex2var_epi8(table[0], index, table[1]);
+    const __m512i high = _mm512_permutex2var_epi8(table[2], index, table[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+}
+
+// The filter's blend of one channel: 'c' holds the texels (0, 0), (1, 0), (0, 1) and (1, 1) of
+// 16 pixels in turn, 'wx' the column weights [256 - wx | wx] in 16-bit lanes.
+WIDE_INLINE __m256i Filter512(__m512i c, __m512i wx, __m256i wy, __m256i iy) {
+    const __m512i top = _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(c)), wx);
+    const __m512i bottom =
+        _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(c, 1)), wx);
+    const __m256i t = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm512_castsi512_si256(top), _mm512_extracti64x4_epi64(top, 1)), 8);
+    const __m256i b = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm512_castsi512_si256(bottom), _mm512_extracti64x4_epi64(bottom, 1)), 8);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, iy), _mm256_mullo_epi16(b, wy)),
+                         _mm256_set1_epi16(128)),
+        8);
+}
+
+// c d / 255 in 16-bit lanes: x / 255 for x below 2^16 is (x * 0x8081) >> 23.
+WIDE_INLINE __m256i Scale512(__m256i c, __m256i d) {
+    return _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_mullo_epi16(c, d), _mm256_set1_epi16(static_cast<short>(0x8081))),
+        7);
+}
+
+WIDE_INLINE __m256i Words512(const int32_t* values) {
+    return _mm512_cvtepi32_epi16(_mm512_loadu_si512(values));
+}
+
+template <bool kLinear>
+WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRow, int px,
+                               const WideSetup& w) {
+    __mmask16 draw = static_cast<__mmask16>((1u << n) - 1);
+    // Every lane's offsets lie within the level (those past n repeat the last pixel's), so the
+    // reads need not wait for the depth test.
+    const __mmask16 all = 0xFFFF;
+    const __m512i z = _mm512_loadu_si512(b.z);
+    if (w.zTest) {
+        const __m512i stored = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(draw, zRow + 2 * px));
+        switch (w.zFunc) {
+            case D3DCMP_NEVER:
+                draw = 0;
+                break;
+            case D3DCMP_LESS:
+                draw &= _mm512_cmplt_epu32_mask(z, stored);
+                break;
+            case D3DCMP_EQUAL:
+                draw &= _mm512_cmpeq_epu32_mask(z, stored);
+                break;
+            case D3DCMP_LESSEQUAL:
+                draw &= _mm512_cmple_epu32_mask(z, stored);
+                break;
+            case D3DCMP_GREATER:
+                draw &= _mm512_cmpgt_epu32_mask(z, stored);
+                break;
+            case D3DCMP_NOTEQUAL:
+                draw &= _mm512_cmpneq_epu32_mask(z, stored);
+                break;
+            case D3DCMP_GREATEREQUAL:
+                draw &= _mm512_cmpge_epu32_mask(z, stored);
+                break;
+            default:
+                break;
+        }
+    }
+    if (draw == 0) return;
+    const __m512i last = _mm512_set1_epi32(w.last);
+    // The offsets of BlockOffsets, from the block's addressed coordinates.
+    const __m512i pu = _mm512_loadu_si512(b.u), pv = _mm512_loadu_si512(b.v);
+    const __m512i uLast = _mm512_set1_epi32(w.u.size - 1), vLast = _mm512_set1_epi32(w.v.size - 1);
+    const __m512i pitch = _mm512_set1_epi32(w.v.unit);
+    const __m512i nx = _mm512_min_epi32(_mm512_srai_epi32(pu, 16), uLast);
+    const __m512i ny =
+        _mm512_mullo_epi32(_mm512_min_epi32(_mm512_srai_epi32(pv, 16), vLast), pitch);
+    __m512i nearest, index;
+    __m512i wx, wy;
+    if constexpr (kLinear) {
+        const __m512i half = _mm512_set1_epi32(1 << 15), one = _mm512_set1_epi32(1);
+        const __m512i fu = _mm512_sub_epi32(pu, half), fv = _mm512_sub_epi32(pv, half);
+        const __m512i iu = _mm512_srai_epi32(fu, 16), iv = _mm512_srai_epi32(fv, 16);
+        const __m512i bytes = _mm512_set1_epi32(255);
+        wx = _mm512_and_si512(_mm512_srai_epi32(fu, 8), bytes);
+        wy = _mm512_and_si512(_mm512_srai_epi32(fv, 8), bytes);
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i iu1 = _mm512_add_epi32(iu, one), iv1 = _mm512_add_epi32(iv, one);
+        const __m512i xa = _mm512_mask_mov_epi32(iu, _mm512_cmplt_epi32_mask(iu, zero),
+                                                 _mm512_set1_epi32(w.u.low));
+        const __m512i xb = _mm512_mask_mov_epi32(iu1, _mm512_cmpgt_epi32_mask(iu1, uLast),
+                                                 _mm512_set1_epi32(w.u.high));
+        const __m512i ya =
+            _mm512_mullo_epi32(_mm512_mask_mov_epi32(iv, _mm512_cmplt_epi32_mask(iv, zero),
+                                                     _mm512_set1_epi32(w.v.low)),
+                               pitch);
+        const __m512i yb =
+            _mm512_mullo_epi32(_mm512_mask_mov_epi32(iv1, _mm512_cmpgt_epi32_mask(iv1, vLast),
+                                                     _mm512_set1_epi32(w.v.high)),
+                               pitch);
+        __m512i t01, t11;
+        const __m512i t00 = Texels512(_mm512_add_epi32(ya, xa), last, all, w.memory, &t01);
+        const __m512i t10 = Texels512(_mm512_add_epi32(yb, xa), last, all, w.memory, &t11);
+        const __mmask16 apart =
+            draw & _mm512_cmpneq_epi32_mask(xb, _mm512_add_epi32(xa, _mm512_set1_epi32(1)));
+        if (apart) {
+            t01 = _mm512_mask_mov_epi32(t01, apart,
+                                        Texels512(_mm512_add_epi32(ya, xb), last, apart, w.memory));
+            t11 = _mm512_mask_mov_epi32(t11, apart,
+                                        Texels512(_mm512_add_epi32(yb, xb), last, apart, w.memory));
+        }
+        const __mmask16 left = _mm512_cmpeq_epi32_mask(nx, xa),
+                        up = _mm512_cmpeq_epi32_mask(ny, ya);
+        nearest = _mm512_mask_blend_epi32(up, _mm512_mask_blend_epi32(left, t11, t10),
+                                          _mm512_mask_blend_epi32(left, t01, t00));
+        const __mmask16 elsewhere = draw & ~((left | _mm512_cmpeq_epi32_mask(nx, xb)) &
+                                             (up | _mm512_cmpeq_epi32_mask(ny, yb)));
+        if (elsewhere)
+            nearest = _mm512_mask_mov_epi32(
+                nearest, elsewhere, Texels512(_mm512_add_epi32(ny, nx), last, elsewhere, w.memory));
+        index = _mm512_inserti32x4(
+            _mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(_mm512_cvtepi32_epi8(t00)),
+                                                  _mm512_cvtepi32_epi8(t01), 1),
+                               _mm512_cvtepi32_epi8(t10), 2),
+            _mm512_cvtepi32_epi8(t11), 3);
+    } else {
+        nearest = Texels512(_mm512_add_epi32(ny, nx), last, all, w.memory);
+        index = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(nearest));
+    }
+    draw &= ~(_mm512_cmpge_epu32_mask(nearest, _mm512_set1_epi32(static_cast<int>(w.keyLow))) &
+              _mm512_cmple_epu32_mask(nearest, _mm512_set1_epi32(static_cast<int>(w.keyHigh))));
+    if (draw == 0) return;
+    if (!w.keepDestination) {
+        __m256i pixels = _mm256_setzero_si256();
+        if (!w.blackSource) {
+            __m256i c[3];
+            __m512i wxPair;
+            __m256i wy16, iy;
+            if constexpr (kLinear) {
+                const __m256i wx16 = _mm512_cvtepi32_epi16(wx), whole = _mm256_set1_epi16(256);
+                wxPair = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_sub_epi16(whole, wx16)),
+                                            wx16, 1);
+                wy16 = _mm512_cvtepi32_epi16(wy);
+                iy = _mm256_sub_epi16(whole, wy16);
+            }
+            for (int k = 0; k < 3; ++k) {
+                const __m512i* at = reinterpret_cast<const __m512i*>(w.channels + 256 * k);
+                const __m512i table[4] = {_mm512_loadu_si512(at), _mm512_loadu_si512(at + 1),
+                                          _mm512_loadu_si512(at + 2), _mm512_loadu_si512(at + 3)};
+                const __m512i found = Lookup512(table, index);
+                if constexpr (kLinear)
+                    c[k] = Filter512(found, wxPair, wy16, iy);
+                else
+                    c[k] = _mm256_cvtepu8_epi16(_mm512_castsi512_si128(found));
+            }
+            if (w.modulate) {
+                if (w.shaded) {
+                    c[0] = Scale512(c[0], Words512(b.r));
+                    c[1] = Scale512(c[1], Words512(b.g));
+                    c[2] = Scale512(c[2], Words512(b.b));
+                } else {
+                    c[0] = Scale512(c[0], _mm256_set1_epi16(static_cast<short>(w.flat.r)));
+                    c[1] = Scale512(c[1], _mm256_set1_epi16(static_cast<short>(w.flat.g)));
+                    c[2] = Scale512(c[2], _mm256_set1_epi16(static_cast<short>(w.flat.b)));
+                }
+            }
+            const __m256i red = _mm256_srli_epi16(c[0], 3), blue = _mm256_srli_epi16(c[2], 3);
+            if (w.is565)
+                pixels = _mm256_or_si256(
+                    _mm256_or_si256(_mm256_slli_epi16(red, 11),
+                                    _mm256_slli_epi16(_mm256_srli_epi16(c[1], 2), 5)),
+                    blue);
+            else
+                pixels = _mm256_or_si256(
+                    _mm256_or_si256(_mm256_slli_epi16(red, 10),
+                                    _mm256_slli_epi16(_mm256_srli_epi16(c[1], 3), 5)),
+                    blue);
+        }
+        _mm256_mask_storeu_epi16(row + 2 * px, draw, pixels);
+    }
+    if (w.zWrite) _mm256_mask_storeu_epi16(zRow + 2 * px, draw, _mm512_cvtepi32_epi16(z));
+}
+#endif
+
+// The wide stage for a triangle, or null where the processor has none.
+WidePixels WidePixelsFor(bool linear) {
+#ifdef WIDE_PIXELS
+    static const bool avx512 =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    if (avx512) return linear ? &WidePixels512<true> : &WidePixels512<false>;
+#endif
+    (void)linear;
+    return nullptr;
+}
+
 template <bool kTextured, bool kLinear>
 void DrawRuns(const RunSetup& r, bool perspective) {
     const SnappedVertex* s = r.s;
@@ -837,6 +1083,39 @@ void DrawRuns(const RunSetup& r, bool perspective) {
     const uint32_t keyLow = key ? key->low : 1, keyHigh = key ? key->high : 0;
     const uint8_t* const memory = kTextured ? r.level->memory : nullptr;
     const bool indexed = kTextured && r.level->indexed;
+    // Indexed levels of at least four bytes take the wide stage where there is one.
+    WidePixels wide = nullptr;
+    WideSetup ws;
+    alignas(64) uint8_t channels[3 * 256];
+    if (kTextured && indexed && r.wide) {
+        const int64_t last =
+            static_cast<int64_t>(r.level->pitch) * (r.level->height - 1) + r.level->width - 4;
+        if (last >= 0 && last <= INT32_MAX) wide = WidePixelsFor(kLinear);
+        if (wide) {
+            for (int i = 0; i < 256; ++i) {
+                const PALETTEENTRY& e = r.level->palette[i];
+                channels[i] = e.red;
+                channels[256 + i] = e.green;
+                channels[512 + i] = e.blue;
+            }
+            ws.memory = memory;
+            ws.last = static_cast<int32_t>(last);
+            ws.channels = channels;
+            ws.u = uo;
+            ws.v = vo;
+            ws.keyLow = keyLow;
+            ws.keyHigh = keyHigh;
+            ws.zFunc = zFunc;
+            ws.zTest = zTest;
+            ws.zWrite = zWrite;
+            ws.is565 = is565;
+            ws.blackSource = blackSource;
+            ws.keepDestination = keepDestination;
+            ws.modulate = modulate;
+            ws.shaded = shaded;
+            ws.flat = flat;
+        }
+    }
     Block block;
     for (int py = r.y0; py <= r.y1; ++py) {
         const int64_t sy = static_cast<int64_t>(py) * kSubpixels;
@@ -883,6 +1162,10 @@ void DrawRuns(const RunSetup& r, bool perspective) {
                         block.u[k] &= ua.span - 1;
                         block.v[k] &= va.span - 1;
                     }
+                }
+                if (wide) {
+                    wide(block, n, row, zRow, first + done, ws);
+                    continue;
                 }
                 BlockOffsets(uo, vo, &block);
             }
@@ -1376,6 +1659,7 @@ void Device::DrawTriangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DT
         r.flat = flat;
         r.level = level;
         r.address = address;
+        r.wide = Calls().WidePixels();
         RunDrawerFor(level != nullptr, linear)(r, perspective);
         return;
     }

@@ -49,6 +49,10 @@ public:
     // drawing (runs, fixed-point texel addressing) is compared with.
     void SetPlainDrawing(bool plain) { plain_ = plain; }
     bool PlainDrawing() const { return plain_; }
+    // Lets the usual drawing's per-pixel stage take 16 pixels at a time where the processor
+    // can (the default), or one at a time: the two give the same pixels.
+    void SetWidePixels(bool wide) { wide_ = wide; }
+    bool WidePixels() const { return wide_; }
 
 private:
     struct Failure {
@@ -58,6 +62,7 @@ private:
     mutable std::mutex mutex_;
     bool keepLog_;
     std::atomic<bool> plain_{false};
+    std::atomic<bool> wide_{true};
     std::vector<std::string> log_;
     std::map<std::string, Failure, std::less<>> failures_;
 };

@@ -13,7 +13,12 @@ bool HeadlessBackend::Present(const FrameView& frame) {
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(frame.width) * 2;
     if (frame.pitch > -rowBytes && frame.pitch < rowBytes) return false;
 
+    // The frame before last lends its pixels, so that a steady size allocates nothing.
     Frame copy;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        copy = std::move(spare_);
+    }
     copy.width = frame.width;
     copy.height = frame.height;
     copy.layout = frame.layout;
@@ -24,6 +29,7 @@ bool HeadlessBackend::Present(const FrameView& frame) {
         row += frame.pitch;
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    spare_ = std::move(last_);
     last_ = std::move(copy);
     ++presents_;
     return true;

@@ -60,6 +60,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<InputEvent> input_;
     Frame last_;
+    Frame spare_;  // the frame before last, its pixels reused by the next present
     int presents_ = 0;
     std::string title_;
     MessageBoxLog boxes_;

@@ -174,6 +174,43 @@ protected:
         IDirect3DTexture2* texture = nullptr;
         D3DTEXTUREHANDLE handle = 0;
     };
+    // A palette of random colours.
+    IDirectDrawPalette* RandomPalette(std::mt19937& rng) {
+        PALETTEENTRY entries[256];
+        for (auto& e : entries)
+            e = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                 static_cast<uint8_t>(rng()), 0};
+        IDirectDrawPalette* palette = nullptr;
+        EXPECT_EQ(
+            display->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr),
+            DD_OK);
+        return palette;
+    }
+    // The texture and random values of every other state the drawing reads.
+    void SetRandomStates(std::mt19937& rng, D3DTEXTUREHANDLE texture) {
+        auto pick = [&](uint32_t n) { return rng() % n; };
+        const uint32_t filters[] = {D3DFILTER_NEAREST,          D3DFILTER_LINEAR,
+                                    D3DFILTER_MIPNEAREST,       D3DFILTER_MIPLINEAR,
+                                    D3DFILTER_LINEARMIPNEAREST, D3DFILTER_LINEARMIPLINEAR};
+        const uint32_t addresses[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP};
+        const std::pair<D3DRENDERSTATETYPE, uint32_t> states[] = {
+            {D3DRENDERSTATE_TEXTUREHANDLE, texture},
+            {D3DRENDERSTATE_SHADEMODE, pick(2) ? D3DSHADE_GOURAUD : D3DSHADE_FLAT},
+            {D3DRENDERSTATE_TEXTUREPERSPECTIVE, pick(2)},
+            {D3DRENDERSTATE_TEXTUREMAG, filters[pick(2)]},
+            {D3DRENDERSTATE_TEXTUREMIN, filters[pick(6)]},
+            {D3DRENDERSTATE_TEXTUREADDRESS, addresses[pick(3)]},
+            {D3DRENDERSTATE_ZFUNC, 1 + pick(8)},
+            {D3DRENDERSTATE_ZWRITEENABLE, pick(4) != 0},
+            {D3DRENDERSTATE_COLORKEYENABLE, pick(2)},
+            {D3DRENDERSTATE_TEXTUREMAPBLEND, pick(2) ? D3DTBLEND_MODULATE : D3DTBLEND_DECAL},
+            {D3DRENDERSTATE_BLENDENABLE, pick(6) == 0},
+            {D3DRENDERSTATE_SRCBLEND, pick(2) ? D3DBLEND_ONE : D3DBLEND_ZERO},
+            {D3DRENDERSTATE_DESTBLEND, pick(2) ? D3DBLEND_ONE : D3DBLEND_ZERO},
+        };
+        for (const auto& [state, value] : states)
+            ASSERT_EQ(device->SetRenderState(state, value), D3D_OK);
+    }
     Tex MakeTexture(const DDSURFACEDESC& format, int width, int height, DWORD memory,
                     int levels = 1) {
         DDSURFACEDESC desc = format;
@@ -214,6 +251,24 @@ protected:
     void Restore(const Snapshot& s) {
         std::memcpy(target->Memory(), s.pixels.data(), s.pixels.size());
         std::memcpy(zBuffer->Memory(), s.depths.data(), s.depths.size());
+    }
+    // Draws the triangles twice from the same target and z-buffer: as usual, then with a
+    // switch of the device's calls set to 'value' (put back after), whose result stays in place.
+    // Gives the target and z-buffer from before the draws and after the usual one.
+    struct Twice {
+        Snapshot before, usual;
+    };
+    Twice DrawTwice(const std::vector<D3DTLVERTEX>& v, void (Direct3DCalls::*setting)(bool),
+                    bool value) {
+        Twice t;
+        t.before = Take();
+        EXPECT_EQ(Draw(v), D3D_OK);
+        t.usual = Take();
+        Restore(t.before);
+        ((*calls).*setting)(value);
+        EXPECT_EQ(Draw(v), D3D_OK);
+        ((*calls).*setting)(!value);
+        return t;
     }
     // Compares the usual drawing's result with the plain one's now in the target and z-buffer.
     void Compare(const Snapshot& before, const Snapshot& usual, Agreement* a) const {
@@ -565,13 +620,8 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesAgreeWithThePlainDefinition) {
     Tex t4444 = MakeTexture(Direct3DConfig::RgbFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000), 8, 8,
                             DDSCAPS_SYSTEMMEMORY, 3);
     Tex t8 = MakeTexture(Direct3DConfig::PalettisedFormat(8), 4, 8, DDSCAPS_SYSTEMMEMORY);
-    PALETTEENTRY entries[256];
-    for (auto& e : entries)
-        e = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
-             0};
-    IDirectDrawPalette* palette = nullptr;
-    ASSERT_EQ(display->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr),
-              DD_OK);
+    IDirectDrawPalette* palette = RandomPalette(rng);
+    ASSERT_NE(palette, nullptr);
     ASSERT_EQ(t8.surface->SetPalette(palette), DD_OK);
     palette->Release();
     for (const Tex* t : {&t565, &t4444, &t8})
@@ -584,10 +634,6 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesAgreeWithThePlainDefinition) {
     ASSERT_EQ(t8.surface->SetColorKey(DDCKEY_SRCBLT, &key8), DD_OK);
     ASSERT_EQ(t565.surface->SetColorKey(DDCKEY_SRCBLT, &key16), DD_OK);
     const D3DTEXTUREHANDLE handles[4] = {0, t565.handle, t4444.handle, t8.handle};
-    const uint32_t filters[] = {D3DFILTER_NEAREST,          D3DFILTER_LINEAR,
-                                D3DFILTER_MIPNEAREST,       D3DFILTER_MIPLINEAR,
-                                D3DFILTER_LINEARMIPNEAREST, D3DFILTER_LINEARMIPLINEAR};
-    const uint32_t addresses[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP};
     ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
     uint64_t hash = 1469598103934665603ull;
     int changed = 0;
@@ -599,34 +645,12 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesAgreeWithThePlainDefinition) {
     };
     for (int round = 0; round < 400; ++round) {
         if (round % 50 == 0) ClearAll();
-        const std::pair<D3DRENDERSTATETYPE, uint32_t> states[] = {
-            {D3DRENDERSTATE_TEXTUREHANDLE, handles[pick(4)]},
-            {D3DRENDERSTATE_SHADEMODE, pick(2) ? D3DSHADE_GOURAUD : D3DSHADE_FLAT},
-            {D3DRENDERSTATE_TEXTUREPERSPECTIVE, pick(2)},
-            {D3DRENDERSTATE_TEXTUREMAG, filters[pick(2)]},
-            {D3DRENDERSTATE_TEXTUREMIN, filters[pick(6)]},
-            {D3DRENDERSTATE_TEXTUREADDRESS, addresses[pick(3)]},
-            {D3DRENDERSTATE_ZFUNC, 1 + pick(8)},
-            {D3DRENDERSTATE_ZWRITEENABLE, pick(4) != 0},
-            {D3DRENDERSTATE_COLORKEYENABLE, pick(2)},
-            {D3DRENDERSTATE_TEXTUREMAPBLEND, pick(2) ? D3DTBLEND_MODULATE : D3DTBLEND_DECAL},
-            {D3DRENDERSTATE_BLENDENABLE, pick(6) == 0},
-            {D3DRENDERSTATE_SRCBLEND, pick(2) ? D3DBLEND_ONE : D3DBLEND_ZERO},
-            {D3DRENDERSTATE_DESTBLEND, pick(2) ? D3DBLEND_ONE : D3DBLEND_ZERO},
-        };
-        for (const auto& [state, value] : states)
-            ASSERT_EQ(device->SetRenderState(state, value), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(SetRandomStates(rng, handles[pick(4)]));
         std::vector<D3DTLVERTEX> v;
         for (int i = 0; i < 6; ++i)
             v.push_back(Vertex(coordinate(-6, 22), coordinate(-6, 22), coordinate(-0.1f, 1.1f),
                                rng(), coordinate(-2, 3), coordinate(-2, 3), coordinate(0.05f, 2)));
-        const Snapshot before = Take();
-        ASSERT_EQ(Draw(v), D3D_OK);
-        const Snapshot usual = Take();
-        Restore(before);
-        calls->SetPlainDrawing(true);
-        ASSERT_EQ(Draw(v), D3D_OK);
-        calls->SetPlainDrawing(false);
+        const auto [before, usual] = DrawTwice(v, &Direct3DCalls::SetPlainDrawing, true);
         Compare(before, usual, &agreement);
         changed += std::memcmp(before.pixels.data(), target->Memory(), before.pixels.size()) != 0;
         fold(target);
@@ -640,6 +664,55 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesAgreeWithThePlainDefinition) {
     Release(t565);
     Release(t4444);
     Release(t8);
+}
+
+// The per-pixel stage taken 16 pixels at a time (where the processor has it) gives the very
+// pixels and depths of the one-pixel stage: indexed levels of every size around the wide reads'
+// limits (the smallest levels read one texel at a time), both filters, every address mode, keys,
+// lighting, depth functions and blends, runs of every length from 1 to 16 at every position.
+TEST_F(Direct3DDeviceTest, WidePixelsAreTheOnePixelStagesPixels) {
+    std::mt19937 rng(16);
+    auto pick = [&](uint32_t n) { return rng() % n; };
+    auto coordinate = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() % 4096) / 4096.0f;
+    };
+    IDirectDrawPalette* palette = RandomPalette(rng);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {3, 1}, {1, 4}, {2, 2}, {4, 1}, {3, 5}, {7, 3}, {8, 8}, {16, 2}, {5, 16}};
+    int changed = 0;
+    for (const auto& size : sizes) {
+        Tex t = MakeTexture(Direct3DConfig::PalettisedFormat(8), size.width, size.height,
+                            DDSCAPS_SYSTEMMEMORY);
+        ASSERT_EQ(t.surface->SetPalette(palette), DD_OK);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                t.surface->Memory()[static_cast<size_t>(y) * t.surface->Pitch() + x] =
+                    static_cast<uint8_t>(rng() % 4 == 0 ? 3 : rng());
+        DDCOLORKEY key{3, 3};
+        ASSERT_EQ(t.surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        for (int round = 0; round < 60; ++round) {
+            if (round % 20 == 0) ClearAll();
+            ASSERT_NO_FATAL_FAILURE(SetRandomStates(rng, t.handle));
+            std::vector<D3DTLVERTEX> v;
+            for (int i = 0; i < 3; ++i)
+                v.push_back(Vertex(coordinate(-6, 22), coordinate(-6, 22), coordinate(-0.1f, 1.1f),
+                                   pick(3) == 0 ? 0xFFFFFFFFu : rng(), coordinate(-3, 3),
+                                   coordinate(-3, 3), coordinate(0.05f, 2)));
+            const auto [before, wide] = DrawTwice(v, &Direct3DCalls::SetWidePixels, false);
+            const Snapshot narrow = Take();
+            ASSERT_EQ(wide.pixels, narrow.pixels)
+                << size.width << "x" << size.height << " " << round;
+            ASSERT_EQ(wide.depths, narrow.depths)
+                << size.width << "x" << size.height << " " << round;
+            changed += before.pixels != narrow.pixels;
+        }
+        Release(t);
+    }
+    palette->Release();
+    EXPECT_GT(changed, 250);  // most draws reach some pixel
 }
 
 // Coverage is exact: flat, untextured random triangles (many thin or reaching past the target)
@@ -665,13 +738,7 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesCoverThePlainDefinitionsPixelsExactly)
         for (int i = 0; i < 3; ++i)
             v.push_back(
                 Vertex(place(-4, 20), place(-4, 20), coordinate(0, 1), rng() | 0xFF000000u));
-        const Snapshot before = Take();
-        ASSERT_EQ(Draw(v), D3D_OK);
-        const Snapshot usual = Take();
-        Restore(before);
-        calls->SetPlainDrawing(true);
-        ASSERT_EQ(Draw(v), D3D_OK);
-        calls->SetPlainDrawing(false);
+        const auto [before, usual] = DrawTwice(v, &Direct3DCalls::SetPlainDrawing, true);
         ASSERT_EQ(usual.pixels, Take().pixels) << round;
         Agreement agreement;
         Compare(before, usual, &agreement);

@@ -627,7 +627,7 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesAgreeWithThePlainDefinition) {
     for (const Tex* t : {&t565, &t4444, &t8})
         for (DisplaySurface* s = t->surface; s != nullptr; s = s->NextLevel())
             for (int y = 0; y < s->Height(); ++y)
-                for (int x = 0; x < s->Width() * (s->Shape().bitCount / 8); ++x)
+                for (int x = 0; x < s->Width() * static_cast<int>(s->Shape().bitCount / 8); ++x)
                     s->Memory()[static_cast<size_t>(y) * s->Pitch() + x] =
                         static_cast<uint8_t>(rng() % 4 == 0 ? 3 : rng());
     DDCOLORKEY key8{3, 3}, key16{0x0303, 0x0303};

@@ -697,7 +697,7 @@ std::string FirstStoryRun() {
     std::string script =
         "3900 activate\n" + ClickAt(4000, kConsoleNewGame[0], kConsoleNewGame[1]) + DumpAt(4600);
     (void)TypeAt(script, 5000, kStoryPlayer);
-    script += KeyAt(6000, "RETURN") + DumpAt(6500) + KeyAt(7000, "RETURN");
+    script += KeyAt(6000, "RETURN") + DumpAt(6500) + KeyAt(7000, "RETURN") + DumpAt(7800);
     // Scene 1 begins; from here the times are those of a start in the scene, 5 s later.
     constexpr int b = 5000;
     script += ClickAt(b + 3000, 500, row(0)) + ClickAt(b + 3600, 500, row(1)) +
@@ -746,6 +746,11 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     const std::string levelDialog = Get("SCRN0001.TGA");
     ASSERT_NE(DumpPixel(levelDialog, 0, 0), -1) << run.output;
     EXPECT_NE(DumpPixel(nameDialog, 300, 200), DumpPixel(levelDialog, 300, 200));
+    // Scene 1 over the title picture: the console that stood over it is gone with it.
+    const std::string scene = Get("SCRN0002.TGA");
+    ASSERT_NE(DumpPixel(scene, 0, 0), -1) << run.output;
+    EXPECT_EQ(DumpPixel(scene, 415, 10), 0);
+    EXPECT_NE(DumpPixel(scene, 80, 240), 0);
 
     // The player's file and the settings' last player.
     const std::string player = Get("players/ANN LEE.PLR");
@@ -785,8 +790,8 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     // second showed its name at the top.
     EXPECT_EQ(byte(kHintStatesOffset + 0), 1);
     EXPECT_EQ(byte(kHintStatesOffset + 80), 1);
-    const std::string hints = Get("SCRN0002.TGA");
-    const std::string picked = Get("SCRN0003.TGA");
+    const std::string hints = Get("SCRN0003.TGA");
+    const std::string picked = Get("SCRN0004.TGA");
     ASSERT_NE(DumpPixel(hints, 0, 0), -1) << run.output;
     ASSERT_NE(DumpPixel(picked, 0, 0), -1) << run.output;
     const auto redInHeading = [](const std::string& dump) {
@@ -799,7 +804,7 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     EXPECT_EQ(redInHeading(hints), 0);
     EXPECT_GT(redInHeading(picked), 20);
     // The console slid in over the gatehouse: its face at the Exit button.
-    const std::string console = Get("SCRN0004.TGA");
+    const std::string console = Get("SCRN0005.TGA");
     ASSERT_NE(DumpPixel(console, 0, 0), -1) << run.output;
     EXPECT_NE(DumpPixel(console, 415, 10), 0);
 }
@@ -817,8 +822,8 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
         const testkit::ProgramRun first = Start({"/D"}, FirstStoryRun());
         ASSERT_EQ(first.exitCode, 0) << first.output;
         ASSERT_EQ(Get(kStorySave).size(), 8192u) << first.output;
-        for (const char* dump :
-             {"SCRN0000.TGA", "SCRN0001.TGA", "SCRN0002.TGA", "SCRN0003.TGA", "SCRN0004.TGA"})
+        for (const char* dump : {"SCRN0000.TGA", "SCRN0001.TGA", "SCRN0002.TGA", "SCRN0003.TGA",
+                                 "SCRN0004.TGA", "SCRN0005.TGA"})
             fs::remove(game_ / dump);
     }
     // Load Game: the player's one saved game is selected; Enter loads it.

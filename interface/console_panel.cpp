@@ -287,6 +287,12 @@ void ConsolePanel::AfterGameDialog(int began, const Hidden& before, bool loaded)
             travel->ShowAndEnable(0);
         }
         if (pgGameScreen != nullptr) pgGameScreen->EnterPlayMode();
+        // The console was locked open over the title with nothing saved under it: a scene
+        // without a picture of its own would go on showing it.
+        if (before.locked && pgGameScreen != nullptr && gGameState.Byte(kSceneActiveOffset) != 0) {
+            pgGameScreen->ShowTitlePicture(0);
+            if (pgWinMan != nullptr && pgWinMan->Root() != nullptr) pgWinMan->Root()->OnRefresh(1);
+        }
     }
     Host().FlushKeyboard(0);
 }

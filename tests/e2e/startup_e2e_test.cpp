@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/disc_locator.h"
 #include "game/game_state.h"
+#include "game/player_files.h"
 #include "testkit/font_writer.h"
 #include "testkit/library_writer.h"
 #include "testkit/notebook_sample.h"
@@ -644,42 +646,132 @@ std::string KeyAt(int ms, const std::string& key) {
            key + "\n";
 }
 
-// Scene 1 to the gatehouse: the keeper's three replies (a plain one, a notebook topic, the letter
-// shown from the inventory), then in the gatehouse the chest looked at and its lamp taken, the
-// door opened, the wick and the lamp combined into the lantern and the letter examined. The
-// program loses the focus in the gatehouse, so the game saved then tells what was done.
+// Types 'text' from 'ms' on, a key every 100 ms, capitals with Shift; returns the time after it.
+int TypeAt(std::string& script, int ms, const std::string& text) {
+    for (const char c : text) {
+        if (c == ' ') {
+            script += KeyAt(ms, "SPACE");
+        } else if (c >= 'A' && c <= 'Z') {
+            script += std::to_string(ms) + " keydown SHIFT\n" + KeyAt(ms + 5, std::string(1, c)) +
+                      std::to_string(ms + 60) + " keyup SHIFT\n";
+        } else {
+            script +=
+                KeyAt(ms, std::string(1, static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c)));
+        }
+        ms += 100;
+    }
+    return ms;
+}
+
+std::string DumpAt(int ms) {
+    return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
+           std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
+}
+
+// The console's buttons over the title picture at 640 x 480 (the narrow console at x 69, y 0),
+// and where it slides in during the game.
+constexpr int kConsoleNewGame[] = {180, 19};
+constexpr int kConsoleLoadGame[] = {220, 80};
+constexpr int kConsoleExit[] = {451, 19};
+const std::string kStoryPlayer = "Ann Lee";
+const std::string kStoryComment = "By the chest";
+const std::string kStorySave = "games/ANN LEE.004";
+
+// Scene 1 to the gatehouse as a player plays it: the console after the logo, New Game with the
+// player's name and the play level's OK; the keeper's three replies (a plain one, a notebook
+// topic, the letter shown from the inventory); in the gatehouse the chest looked at and its lamp
+// taken, the door opened, the wick and the lamp combined into the lantern and the letter
+// examined; the hints (F4) for the gatehouse's topics, the second one picked; F2 saves with a
+// comment into slot 4, and the console's Exit (Yes) ends the run.
 // Screen places at 640 x 480: the reply rows at the lower right above the caption band; the
 // notebook page at the lower right; inventory slots 64 apart from (396, 156); the chest at
 // (458, 326) with its verb icons Look (423, 276) and Get (493, 276) above the click; the door
-// at (278, 246) with Open at (245, 198); the magnifier at (579, 74).
-TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
-    Sample();
-    ASSERT_GT(ReplyRowY(0), 0);
+// at (278, 246) with Open at (245, 198); the magnifier at (579, 74); the hint screen's topic
+// list at the upper left and its OK at (570, 453); the save dialog's comment at (300, 140).
+std::string FirstStoryRun() {
     const auto row = ReplyRowY;
     const auto slotX = [](int column) { return 396 + 64 * column; };
     const auto slotY = [](int r) { return 156 + 64 * r; };
     const int pageLeft = 639 - 227, pageTop = 479 - 253;
-    std::string script = "2900 activate\n" + ClickAt(3000, 500, row(0)) +
-                         ClickAt(3600, 500, row(1)) + ClickAt(4400, pageLeft + 92, pageTop + 55) +
-                         ClickAt(5200, pageLeft + 148, pageTop + 9) + ClickAt(6000, 500, row(2));
+    // The logo lasts 1.2 s, the console then slides in over the title picture.
+    std::string script =
+        "3900 activate\n" + ClickAt(4000, kConsoleNewGame[0], kConsoleNewGame[1]) + DumpAt(4600);
+    (void)TypeAt(script, 5000, kStoryPlayer);
+    script += KeyAt(6000, "RETURN") + DumpAt(6500) + KeyAt(7000, "RETURN") + DumpAt(7800);
+    // Scene 1 begins; from here the times are those of a start in the scene, 5 s later.
+    constexpr int b = 5000;
+    script += ClickAt(b + 3000, 500, row(0)) + ClickAt(b + 3600, 500, row(1)) +
+              ClickAt(b + 4400, pageLeft + 92, pageTop + 55) +
+              ClickAt(b + 5200, pageLeft + 148, pageTop + 9) + ClickAt(b + 6000, 500, row(2));
     // The inventory holds the wick (53) above the letter (12): the letter is carried to the scene.
-    script += ClickAt(7000, slotX(0), slotY(1)) + ClickAt(7400, 200, 150);
+    script += ClickAt(b + 7000, slotX(0), slotY(1)) + ClickAt(b + 7400, 200, 150);
     // The gatehouse: Look, then Get on the chest; Open on the door.
-    script += ClickAt(9500, 458, 326) + ClickAt(10500, 423, 276) + ClickAt(11500, 458, 326) +
-              ClickAt(12500, 493, 276) + ClickAt(13500, 278, 246) + ClickAt(14500, 245, 198);
+    script += ClickAt(b + 9500, 458, 326) + ClickAt(b + 10500, 423, 276) +
+              ClickAt(b + 11500, 458, 326) + ClickAt(b + 12500, 493, 276) +
+              ClickAt(b + 13500, 278, 246) + ClickAt(b + 14500, 245, 198);
     // The inventory at the right edge: the lamp (55), the wick and the letter; the wick onto the
     // lamp, then the magnifier onto the letter and Esc.
-    script += "16500 move 600 240\n16550 move 639 240\n" + ClickAt(16600, 639, 240) +
-              ClickAt(17500, slotX(0), slotY(1)) + ClickAt(17800, slotX(0), slotY(0));
-    script += "23000 move 579 74\n23050 down left 579 74\n23100 move " + std::to_string(slotX(0)) +
-              " " + std::to_string(slotY(2)) + "\n23150 up left " + std::to_string(slotX(0)) + " " +
-              std::to_string(slotY(2)) + "\n" + KeyAt(24000, "ESCAPE") +
-              "25000 deactivate\n25500 close\n";
-    const testkit::ProgramRun run = Start({"/D", "/C1", "/I"}, script);
+    script += std::to_string(b + 16500) + " move 600 240\n" + std::to_string(b + 16550) +
+              " move 639 240\n" + ClickAt(b + 16600, 639, 240) +
+              ClickAt(b + 17500, slotX(0), slotY(1)) + ClickAt(b + 17800, slotX(0), slotY(0));
+    const std::string letter = std::to_string(slotX(0)) + " " + std::to_string(slotY(2)) + "\n";
+    script += std::to_string(b + 23000) + " move 579 74\n" + std::to_string(b + 23050) +
+              " down left 579 74\n" + std::to_string(b + 23100) + " move " + letter +
+              std::to_string(b + 23150) + " up left " + letter + KeyAt(b + 24000, "ESCAPE");
+    // The hints: the two topics listed, the second picked; then OK.
+    script += KeyAt(30000, "F4") + DumpAt(30800) + ClickAt(31000, 43, 177) + DumpAt(31800) +
+              ClickAt(33000, 570, 453);
+    // F2: the comment clicked and typed, Tab to the slot, 4 and Enter (Save).
+    script += KeyAt(34000, "F2") + ClickAt(34800, 300, 140);
+    (void)TypeAt(script, 35000, kStoryComment);
+    script += KeyAt(36500, "TAB") + KeyAt(36700, "4") + KeyAt(37000, "RETURN");
+    // The pointer against the top edge brings the console; Exit asks, Yes ends the run.
+    script += "38000 move 320 0\n" + DumpAt(39300) +
+              ClickAt(39500, kConsoleExit[0], kConsoleExit[1]) + KeyAt(40500, "Y") +
+              "45000 close\n";
+    return script;
+}
+
+TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
+    Sample();
+    ASSERT_GT(ReplyRowY(0), 0);
+    const std::string script = FirstStoryRun();
+    const testkit::ProgramRun run = Start({"/D"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
-    const std::string save = Get("games/savegame.000");
+    EXPECT_TRUE(Has(run, "Main loop: the run ends")) << run.output;
+    // The name dialog, then the play level dialog (its OK's face at (420, 392)) over the title.
+    const std::string nameDialog = Get("SCRN0000.TGA");
+    ASSERT_NE(DumpPixel(nameDialog, 0, 0), -1) << run.output;
+    const std::string levelDialog = Get("SCRN0001.TGA");
+    ASSERT_NE(DumpPixel(levelDialog, 0, 0), -1) << run.output;
+    EXPECT_NE(DumpPixel(nameDialog, 300, 200), DumpPixel(levelDialog, 300, 200));
+    // Scene 1 over the title picture: the console that stood over it is gone with it.
+    const std::string scene = Get("SCRN0002.TGA");
+    ASSERT_NE(DumpPixel(scene, 0, 0), -1) << run.output;
+    EXPECT_EQ(DumpPixel(scene, 415, 10), 0);
+    EXPECT_NE(DumpPixel(scene, 80, 240), 0);
+
+    // The player's file and the settings' last player.
+    const std::string player = Get("players/ANN LEE.PLR");
+    ASSERT_EQ(player.size(), 256u) << run.output;
+    EXPECT_EQ(player.substr(1, kStoryPlayer.size() + 1), kStoryPlayer + '\0');
+    EXPECT_EQ(static_cast<uint8_t>(player[kPlayLevelOffset]), 0);  // Entertainment
+    EXPECT_NE(Get("Dak.ini").find("LastPlayer=" + kStoryPlayer), std::string::npos)
+        << Get("Dak.ini");
+    // Exit with Yes leaves no resume save.
+    EXPECT_TRUE(Get("games/savegame.000").empty());
+
+    const std::string save = Get(kStorySave);
     ASSERT_EQ(save.size(), 8192u) << run.output;
+    SaveGameHeader header;
+    ASSERT_TRUE(SaveGameHeader::Parse(
+        std::span(reinterpret_cast<const uint8_t*>(save.data()), kSaveHeaderSize), header));
+    EXPECT_EQ(header.name, kStoryPlayer);
+    EXPECT_EQ(header.comment, kStoryComment);
+    EXPECT_EQ(header.room, testkit::kStoryGatehouse);
+    EXPECT_EQ(header.sceneActive, 0);
+    EXPECT_EQ(header.playLevel, 0);
     const auto byte = [&](int at) { return static_cast<uint8_t>(save[static_cast<size_t>(at)]); };
     const auto var = [&](int n) { return byte(kByteVarsOffset + n); };
     EXPECT_EQ(byte(kSceneActiveOffset), 0);
@@ -694,41 +786,78 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     EXPECT_EQ(byte(kItemStatesOffset + testkit::kStoryLantern) & 3, kStateInList);
     EXPECT_EQ(byte(kItemStatesOffset + testkit::kStoryLetter) & kStateMark, kStateMark);
     EXPECT_EQ(byte(kItemStatesOffset + testkit::kStoryLetter) & 3, kStateInList);
+    // The gatehouse opened hint topics 0 and 80; the hint screen listed both, and picking the
+    // second showed its name at the top.
+    EXPECT_EQ(byte(kHintStatesOffset + 0), 1);
+    EXPECT_EQ(byte(kHintStatesOffset + 80), 1);
+    const std::string hints = Get("SCRN0003.TGA");
+    const std::string picked = Get("SCRN0004.TGA");
+    ASSERT_NE(DumpPixel(hints, 0, 0), -1) << run.output;
+    ASSERT_NE(DumpPixel(picked, 0, 0), -1) << run.output;
+    const auto redInHeading = [](const std::string& dump) {
+        int red = 0;
+        for (int y = 70; y < 95; ++y)
+            for (int x = 200; x < 360; ++x)
+                red += ((DumpPixel(dump, x, y) >> 10) & 31) >= 20;
+        return red;
+    };
+    EXPECT_EQ(redInHeading(hints), 0);
+    EXPECT_GT(redInHeading(picked), 20);
+    // The console slid in over the gatehouse: its face at the Exit button.
+    const std::string console = Get("SCRN0005.TGA");
+    ASSERT_NE(DumpPixel(console, 0, 0), -1) << run.output;
+    EXPECT_NE(DumpPixel(console, 415, 10), 0);
 }
 
-// The gatehouse to the end: the travel panel's second slot (the archive, after the home
-// destination), the letter keypad solved by typing LANTERN and Enter, the domino square left
-// with Esc, the closing movie and the end of the game. Dumps: the domino square after the keypad
-// closed (its first yellow piece at (240, 150)), the first title picture after the end.
+// The saved game loaded through the console's Load Game, and on from the gatehouse to the end:
+// the travel panel's second slot (the archive, after the home destination), the letter keypad
+// solved by typing LANTERN and Enter, the domino square left with Esc, the closing movie and the
+// end of the game. Dumps: the load dialog, the domino square after the keypad closed (its first
+// yellow piece at (240, 150)), the first title picture after the end.
 TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     Sample();
-    std::string script = "2400 activate\n3000 move 0 240\n" + DoubleClickAt(4500, kSecondSlot);
-    int at = 6500;
+    ASSERT_GT(ReplyRowY(0), 0);
+    // The first run leaves the save in the gatehouse.
+    {
+        const testkit::ProgramRun first = Start({"/D"}, FirstStoryRun());
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        ASSERT_EQ(Get(kStorySave).size(), 8192u) << first.output;
+        for (const char* dump : {"SCRN0000.TGA", "SCRN0001.TGA", "SCRN0002.TGA", "SCRN0003.TGA",
+                                 "SCRN0004.TGA", "SCRN0005.TGA"})
+            fs::remove(game_ / dump);
+    }
+    // Load Game: the player's one saved game is selected; Enter loads it.
+    std::string script = "3900 activate\n" +
+                         ClickAt(4000, kConsoleLoadGame[0], kConsoleLoadGame[1]) + DumpAt(4800) +
+                         KeyAt(5000, "RETURN");
+    constexpr int b = 4000;
+    script += std::to_string(b + 3000) + " move 0 240\n" + DoubleClickAt(b + 4500, kSecondSlot);
+    int at = b + 6500;
     for (const char* key : {"L", "A", "N", "T", "E", "R", "N", "RETURN"})
         script += KeyAt(at += 150, key);
-    const auto dumpAt = [](int ms) {
-        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
-               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
-    };
-    script += dumpAt(11000) + KeyAt(11500, "ESCAPE") + dumpAt(19000) + "20000 close\n";
-    const testkit::ProgramRun run =
-        Start({"/D", "/R" + std::to_string(testkit::kStoryGatehouse), "/I"}, script);
+    script += DumpAt(b + 11000) + KeyAt(b + 11500, "ESCAPE") + DumpAt(b + 19000) +
+              std::to_string(b + 20000) + " close\n";
+    const testkit::ProgramRun run = Start({"/D"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
     EXPECT_FALSE(Has(run, "MessageBox")) << run.output;  // the movie was found and played
     EXPECT_FALSE(Has(run, "not a kind of movie")) << run.output;
-    const std::string domino = Get("SCRN0000.TGA");
+    const std::string load = Get("SCRN0000.TGA");
+    ASSERT_NE(DumpPixel(load, 0, 0), -1) << run.output;
+    const std::string domino = Get("SCRN0001.TGA");
     const int piece = DumpPixel(domino, 240, 150);
     ASSERT_NE(piece, -1) << run.output;
     // The dump's pixels are 5-5-5: much red and green, little blue is the yellow piece.
     EXPECT_GE((piece >> 10) & 31, 28) << std::hex << piece;
     EXPECT_GE((piece >> 5) & 31, 24) << std::hex << piece;
     EXPECT_LE(piece & 31, 4) << std::hex << piece;
-    const std::string end = Get("SCRN0001.TGA");
+    const std::string end = Get("SCRN0002.TGA");
     ASSERT_NE(DumpPixel(end, 0, 0), -1) << run.output;
     EXPECT_EQ(DumpPixel(end, 40, 40), 0);
     EXPECT_NE(DumpPixel(end, 80, 240), 0);
-    EXPECT_NE(Get("Dak.ini").find("VIDTYPE=1"), std::string::npos);
+    const std::string ini = Get("Dak.ini");
+    EXPECT_NE(ini.find("VIDTYPE=1"), std::string::npos);
+    EXPECT_NE(ini.find("LastPlayer=" + kStoryPlayer), std::string::npos) << ini;
 }
 
 }  // namespace

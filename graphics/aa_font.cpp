@@ -1,6 +1,7 @@
 #include "graphics/aa_font.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/byte_reader.h"
@@ -145,12 +146,13 @@ void AAFont::CheckGlyphs() {
 AAFont::Glyph AAFont::GlyphOf(uint8_t c) const {
     Glyph g;
     if (data == nullptr || dataSize < kGlyphTableSize) return g;
-    ByteReader r(data + GlyphRecord(c), 8);
-    g.offset = r.U32();
-    g.advance = r.U8();
-    g.rows = r.U8();
-    g.kernBefore = static_cast<int8_t>(r.U8());
-    g.kernAfter = static_cast<int8_t>(r.U8());
+    // The whole glyph table lies inside the data.
+    const uint8_t* record = data + GlyphRecord(c);
+    g.offset = static_cast<uint32_t>(ReadLe32(record));
+    g.advance = record[kAdvance];
+    g.rows = record[kAdvance + 1];
+    g.kernBefore = static_cast<int8_t>(record[kKernBefore]);
+    g.kernAfter = static_cast<int8_t>(record[kKernAfter]);
     return g;
 }
 
@@ -259,26 +261,28 @@ namespace {
 // fourth byte the blend leaves) and 32 bits with the colour in the high three bytes.
 enum DirectFormat { kDirect15, kDirect16, kDirect24, kDirect32, kDirect32High };
 
-// A partial pixel as the blend routines make it, with the table row already chosen.
+// A partial 24/32-bit pixel as the blend routines make it, with the table row already chosen.
 template <int Format>
 inline void BlendPixel(uint8_t* p, uint32_t level, const uint8_t* t) {
-    if constexpr (Format == kDirect15 || Format == kDirect16) {
-        constexpr int kGreenBits = Format == kDirect15 ? 5 : 6;
-        constexpr int kRedShift = 5 + kGreenBits;
-        constexpr uint32_t kGreenMask = (1u << kGreenBits) - 1;
-        const uint32_t v = static_cast<uint16_t>(ReadLe16(p));
-        const uint32_t b = ((level & 31) + t[v & 31]) & 31;
-        const uint32_t g = (((level >> 5) & kGreenMask) + t[(v >> 5) & kGreenMask]) & kGreenMask;
-        const uint32_t r = (((level >> kRedShift) & 31) + t[(v >> kRedShift) & 31]) & 31;
-        const uint32_t out = r << kRedShift | g << 5 | b;
-        PutLe16(p, static_cast<uint16_t>(out));
-    } else {
-        constexpr int kFirst = Format == kDirect32High ? 1 : 0;
-        for (int i = kFirst; i < kFirst + 3; ++i)
-            p[i] = static_cast<uint8_t>(((level >> (8 * i)) & 0xFF) + t[p[i]]);
-        if constexpr (Format == kDirect32High) p[0] = 0;
-    }
+    constexpr int kFirst = Format == kDirect32High ? 1 : 0;
+    for (int i = kFirst; i < kFirst + 3; ++i)
+        p[i] = static_cast<uint8_t>(((level >> (8 * i)) & 0xFF) + t[p[i]]);
+    if constexpr (Format == kDirect32High) p[0] = 0;
 }
+
+// 15/16-bit pixels with all three components in one word: green moved to the high half, so
+// that a component times 0-8 (at most 63 × 8) stays clear of the next field.
+template <int Format>
+struct SpreadWord {
+    static constexpr int kGreenBits = Format == kDirect15 ? 5 : 6;
+    static constexpr uint32_t kMask =
+        ((1u << kGreenBits) - 1) << 21 | 31u << (5 + kGreenBits) | 31u;
+    static uint32_t Spread(uint32_t pixel) { return (pixel | pixel << 16) & kMask; }
+    // Each component of the spread word times k / 8, rounded down, as the blend tables give it.
+    static uint32_t Eighths(uint32_t spread, uint32_t k) { return ((spread * k) >> 3) & kMask; }
+    // The low 16 bits are the pixel.
+    static uint32_t Pack(uint32_t spread) { return spread | spread >> 16; }
+};
 
 // A full pixel as the plain fill stores the canvas's colour.
 template <int Format>
@@ -290,6 +294,25 @@ inline void FullPixel(uint8_t* p, uint32_t color) {
         p[2] = static_cast<uint8_t>(color >> 16);
     } else {
         std::memcpy(p, &color, 4);
+    }
+}
+
+// A 15/16-bit pixel, stored in the machine's byte order as the canvases keep them.
+inline uint32_t LoadWord(const uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else {
+        return static_cast<uint16_t>(ReadLe16(p));
+    }
+}
+inline void StoreWord(uint8_t* p, uint32_t value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto v = static_cast<uint16_t>(value);
+        std::memcpy(p, &v, 2);
+    } else {
+        PutLe16(p, static_cast<uint16_t>(value));
     }
 }
 
@@ -308,22 +331,46 @@ PixelAddr AAFont::DrawDirect(const TextPass& pass, uint8_t* p, const uint8_t* co
     // Formats 24 and 32 share one routine: the canvas's pixel size is the step.
     const int step = Format == kDirect24 ? pass.bytesPerPixel : kBytes;
     const uint32_t color = pass.canvas->color;
-    PixelAddr last = 0;
-    for (int i = 0; i < count; ++i, p += step) {
-        const uint32_t v = coverage[i];
-        if (v == 0) continue;
-        if (v >= kFullCoverage) {
-            if (Format == kDirect24 && step == 4) {
-                std::memcpy(p, &color, 4);
-            } else {
-                FullPixel<Format>(p, color);
+    int lastFull = -1;
+    if constexpr (Format == kDirect15 || Format == kDirect16) {
+        using W = SpreadWord<Format>;
+        const bool blend = pass.tables != nullptr;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t v = coverage[i];
+            if (v == 0) continue;
+            uint8_t* at = p + 2 * i;
+            if (v >= kFullCoverage) {
+                StoreWord(at, color);
+                lastFull = i;
+            } else if (blend) {
+                // The level plus the pixel's remaining eighths (neither sum carries).
+                const uint32_t rest = W::Pack(W::Eighths(W::Spread(LoadWord(at)), 8 - v));
+                StoreWord(at, pass.levels[v] + rest);
             }
-            if (i == 0 || coverage[i - 1] < kFullCoverage) last = reinterpret_cast<PixelAddr>(p);
-        } else if (pass.tables != nullptr) {
-            BlendPixel<Format>(p, pass.levels[v], pass.tables[8 - v]);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const uint32_t v = coverage[i];
+            if (v == 0) continue;
+            uint8_t* at = p + step * i;
+            if (v >= kFullCoverage) {
+                if (Format == kDirect24 && step == 4) {
+                    std::memcpy(at, &color, 4);
+                } else {
+                    FullPixel<Format>(at, color);
+                }
+                lastFull = i;
+            } else if (pass.tables != nullptr) {
+                BlendPixel<Format>(at, pass.levels[v], pass.tables[8 - v]);
+            }
         }
     }
-    return last;
+    if (lastFull < 0) return 0;
+    // The start of the run the last full pixel ends.
+    int first = lastFull;
+    while (first > 0 && coverage[first - 1] >= kFullCoverage)
+        --first;
+    return reinterpret_cast<PixelAddr>(p + step * first);
 }
 
 template <int Format>
@@ -332,22 +379,28 @@ void AAFont::DrawGlyphDirect(TextPass& pass, uint8_t c, int64_t x) const {
     const int last = std::min(int{drawableRows_[c]}, pass.firstRow + pass.rowCount);
     if (last <= pass.firstRow) return;
     const uint8_t* at = data + kGlyphTableSize + g.offset;
-    Canvas& canvas = *pass.canvas;
+    // Held in locals: the compiler cannot tell the pixel stores from the canvas's fields.
+    uint8_t* const pixels = pass.canvas->pixels;
+    const int32_t* const rowOffsets = pass.canvas->rowOffsets;
+    const int64_t left = pass.left, right = pass.right, py = pass.py;
+    const int firstRow = pass.firstRow, bytesPerPixel = pass.bytesPerPixel;
+    PixelAddr lastFull = 0;
     // Every row was checked to lie inside the data when the font was attached.
     for (int row = 0; row < last; ++row) {
         const uint8_t* coded = at;
         at += at[0] == g.advance ? 1 : 2 + size_t{at[1]};
-        if (row < pass.firstRow || at - coded == 1) continue;
+        if (row < firstRow || at - coded == 1) continue;
         const int64_t start = x + coded[0];
-        const int64_t from = std::max<int64_t>(0, pass.left - start);
-        const int64_t to = std::min<int64_t>(coded[1], pass.right - start + 1);
+        const int64_t from = std::max<int64_t>(0, left - start);
+        const int64_t to = std::min<int64_t>(coded[1], right - start + 1);
         if (from >= to) continue;
-        const auto y = static_cast<int32_t>(pass.py + row);
-        uint8_t* p = canvas.pixels + canvas.rowOffsets[y] + (start + from) * pass.bytesPerPixel;
+        const auto y = static_cast<int32_t>(py + row);
+        uint8_t* p = pixels + rowOffsets[y] + (start + from) * bytesPerPixel;
         const PixelAddr full =
             DrawDirect<Format>(pass, p, coded + 2 + from, static_cast<int>(to - from));
-        if (full != 0) pass.lastFull = full;
+        if (full != 0) lastFull = full;
     }
+    if (lastFull != 0) pass.lastFull = lastFull;
 }
 
 // The blend routine and the levels of the canvas's format; false for formats the font does

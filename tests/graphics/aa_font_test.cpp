@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -439,6 +442,132 @@ TEST(AAFontTest, DamagedGlyphsStayInBounds) {
         // 'e' has 9 rows but the line is 4: rows 3-6 at most.
         for (int y : InkedRows(c, 0))
             EXPECT_LE(y, 6);
+    }
+}
+
+void Put16(Canvas& c, int x, int y, uint32_t value) {
+    const auto v = static_cast<uint16_t>(value);
+    std::memcpy(reinterpret_cast<uint8_t*>(c.PixelAddress(x, y)), &v, 2);
+}
+
+// The direct 15/16-bit path against a plain loop over the glyphs' coverage, through the
+// per-pixel blend routines: every clip side, odd and even pens, glyphs of 1 to 19 columns with
+// runs of every coverage value, on a background whose 15-bit pixels may hold the top bit.
+TEST(AAFontTest, DirectWordPathMatchesAPlainLoop) {
+    constexpr int kLine = 6;
+    testkit::AaFontGlyphs spec;
+    spec.SetLineHeight(kLine);
+    const uint8_t values[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 200};
+    uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    const struct {
+        char c;
+        int width;
+        int8_t kernBefore, kernAfter;
+    } shapes[] = {{'a', 1, 0, 0}, {'b', 7, -1, 1}, {'c', 19, 2, -3}, {'d', 4, 0, 0}};
+    for (const auto& shape : shapes) {
+        AaGlyph& g = spec.glyphs[static_cast<uint8_t>(shape.c)];
+        g.advance = static_cast<uint8_t>(shape.width + 1);
+        g.kernBefore = shape.kernBefore, g.kernAfter = shape.kernAfter;
+        for (int row = 0; row < kLine; ++row) {
+            std::vector<uint8_t> line(size_t(shape.width));
+            if (row != 3)  // one empty row
+                for (uint8_t& v : line)
+                    v = values[next() % sizeof values];
+            g.rows.push_back(line);
+        }
+    }
+    auto font = Attach(WriteAaFont(spec));
+    ASSERT_TRUE(font->IsLoaded());
+
+    struct ClipCase {
+        Rect clip;
+        int penX, penY;
+    };
+    const ClipCase clips[] = {
+        {Rect(0, 0, 47, 11, 0), 3, 2},  {Rect(0, 0, 47, 11, 0), 0, 0},
+        {Rect(7, 0, 47, 11, 0), 2, 3},  {Rect(0, 0, 20, 11, 0), 1, 2},
+        {Rect(5, 4, 25, 6, 0), 4, 2},   {Rect(0, 0, 47, 11, 0), -3, 6},
+        {Rect(6, 0, 30, 11, 0), 11, 1}, {Rect(0, 3, 47, 11, 0), 5, 0},
+    };
+    for (int bits : {15, 16}) {
+        for (const char* text : {"a", "abc", "cba dd", "bbbb", "cdcdc"}) {
+            for (const ClipCase& cc : clips) {
+                SCOPED_TRACE(testing::Message()
+                             << bits << " '" << text << "' pen " << cc.penX << "," << cc.penY
+                             << " clip " << cc.clip.left << "-" << cc.clip.right);
+                auto make = [bits]() -> std::unique_ptr<Canvas> {
+                    if (bits == 15) return std::make_unique<Canvas15>(48, 12);
+                    return std::make_unique<Canvas16>(48, 12);
+                };
+                auto drawn = make(), expected = make();
+                for (int y = 0; y < 12; ++y)
+                    for (int x = 0; x < 48; ++x) {
+                        const uint32_t v = next() & 0xFFFF;
+                        Put16(*drawn, x, y, v);
+                        Put16(*expected, x, y, v);
+                    }
+                const uint32_t color = bits == 15 ? 0x5EF3 : 0xC9A6;
+                drawn->color = color;
+                drawn->clip = cc.clip;
+                drawn->penX = cc.penX, drawn->penY = cc.penY;
+                font->DrawText(drawn.get(), text, 0);
+
+                // The plain loop: clipped text keeps to its own columns inside the clip.
+                const int width = font->TextWidth(text);
+                const bool clipped = cc.penX < cc.clip.left || cc.penY < cc.clip.top ||
+                                     cc.penX + width - 1 > cc.clip.right ||
+                                     cc.penY + kLine - 1 > cc.clip.bottom;
+                const int left = clipped ? std::max(cc.penX, cc.clip.left) : cc.clip.left;
+                const int right =
+                    clipped ? std::min(cc.penX + width - 1, cc.clip.right) : cc.clip.right;
+                uint32_t levels[8] = {};
+                const int shifts[3] = {0, 5, bits == 15 ? 10 : 11};
+                const int widths[3] = {5, bits == 15 ? 5 : 6, 5};
+                for (int k = 0; k < 8; ++k)
+                    for (int i = 0; i < 3; ++i)
+                        levels[k] |= (((color >> shifts[i]) & ((1u << widths[i]) - 1)) * k / 8)
+                                     << shifts[i];
+                PixelAddr lastRun = 0;
+                int x = cc.penX;
+                for (const char* t = text; *t; ++t) {
+                    const AaGlyph& g = spec.glyphs[static_cast<uint8_t>(*t)];
+                    for (int row = 0; row < int(g.rows.size()) && *t != ' '; ++row) {
+                        const int y = cc.penY + row;
+                        if (y < cc.clip.top || y > cc.clip.bottom) continue;
+                        bool inRun = false;
+                        for (int i = 0; i < int(g.rows[size_t(row)].size()); ++i) {
+                            const int px = x + i;
+                            const uint8_t v = g.rows[size_t(row)][size_t(i)];
+                            const bool full = v >= 7 && px >= left && px <= right;
+                            if (full && !inRun) lastRun = drawn->PixelAddress(px, y);
+                            inRun = full;
+                            if (px < left || px > right || v == 0) continue;
+                            const PixelAddr at = expected->PixelAddress(px, y);
+                            if (v >= 7) {
+                                Put16(*expected, px, y, color);
+                            } else if (bits == 15) {
+                                AAFont::Blend15(levels[v], v, at);
+                            } else {
+                                AAFont::Blend16(levels[v], v, at);
+                            }
+                        }
+                    }
+                    const uint8_t following = static_cast<uint8_t>(t[1]);
+                    x += g.advance + g.kernAfter + spec.glyphs[following].kernBefore;
+                }
+                for (int y = 0; y < 12; ++y)
+                    for (int px = 0; px < 48; ++px)
+                        ASSERT_EQ(At(*drawn, px, y), At(*expected, px, y)) << px << "," << y;
+                if (lastRun != 0) {
+                    EXPECT_EQ(drawn->sourcePosition, lastRun);
+                }
+                EXPECT_EQ(drawn->penX, x);
+            }
+        }
     }
 }
 

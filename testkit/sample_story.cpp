@@ -84,6 +84,9 @@ std::string GatehouseProgram() {
     text += " SETDEST " + N(kStoryGatehouse) + " 1\n SETDEST " + N(kStoryArchive) + " 1\n";
     for (int topic : kStoryHintTopics)
         text += " SETHINT " + N(topic) + " 1\n";
+    // A game saved with the door open comes back with it open.
+    text +=
+        " JEQB " + N(kStoryDoorVar) + " 0 shut\n OBJ_MIDKEY " + N(kStoryDoorRegion) + "\nshut:\n";
     text += " MUS_LOAD " + N(kStoryTheme) + "\n MUS_SECTION 1\n MUS_START\n STOP\n";
     text += "entry 1\n STOP\n";
     // The chest (region 0): Look, and Get while the lamp is still in it.
@@ -105,7 +108,8 @@ std::string GatehouseProgram() {
             N(kStoryDoorRegion) + " 1\n SETB " + N(kStoryDoorVar) +
             " 1\n STOP\n"
             "close:\n OBJ_PATH " +
-            N(kStoryDoorRegion) + " " + N(kStoryDoorLastKey) + "\n STOP\n";
+            N(kStoryDoorRegion) + " " + N(kStoryDoorLastKey) + "\n SETB " + N(kStoryDoorVar) +
+            " 0\n STOP\n";
     return text;
 }
 

@@ -44,12 +44,10 @@ std::string Bytes(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-class NewGameTest : public menu_test::MenuTest {
+class NewGameTest : public menu_test::PlayerDirectoryTest {
 protected:
     void SetUp() override {
-        MenuTest::SetUp();
-        std::filesystem::create_directories(drive_.Host("players"));
-        std::filesystem::create_directories(drive_.Host("games"));
+        PlayerDirectoryTest::SetUp();
         testkit::SceneMapSpec one;
         one.script = 1;
         ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("CMAP.LS"),
@@ -61,22 +59,9 @@ protected:
         ASSERT_TRUE(program.ok) << program.error;
         ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("CHAR.LS"),
                                               {{"c01.dat", Bytes(program.program)}}));
-        std::memset(settings_.lastPlayer, 0, sizeof settings_.lastPlayer);
-        gGameState.NewPlayer("Ann", 0);
-        gGameState.ResetGame();
-        gGameState.gameActive = 0;
-    }
-    void TearDown() override {
-        files_.CloseAll();
-        gGameState.gameActive = 0;
-        MenuTest::TearDown();
     }
 
     ScopedGameServices services_;
-    FileManager files_{16};
-    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
-    GameSettings settings_{"Dak.ini"};
-    testkit::ScopedInstall<GameSettings> installSettings_{pgUserSettings, &settings_};
     ScriptVM vm_;
     testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
     CharacterScene scene_;

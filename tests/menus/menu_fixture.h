@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "../graphics/aa_font_fixture.h"
 #include "core/app_active.h"
+#include "core/file_manager.h"
+#include "core/game_settings.h"
 #include "core/program_resources.h"
+#include "game/game_state.h"
 #include "graphics/canvas16.h"
 #include "platform/headless_backend.h"
 #include "platform/input_state.h"
@@ -122,6 +127,32 @@ protected:
     std::unique_ptr<Resource32> res_;
     std::optional<testkit::ScopedInstall<Resource32>> resInstall_;
     testkit::TempDrive drive_{'C'};
+};
+
+// What the player and saved-game dialogs work on: players/ and games/ on the drive, a file manager
+// and the settings installed (no last player), and the current player "Ann" at level 0 with no
+// game running.
+class PlayerDirectoryTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        std::filesystem::create_directories(drive_.Host("players"));
+        std::filesystem::create_directories(drive_.Host("games"));
+        std::memset(settings_.lastPlayer, 0, sizeof settings_.lastPlayer);
+        gGameState.NewPlayer("Ann", 0);
+        gGameState.ResetGame();
+        gGameState.gameActive = 0;
+    }
+    void TearDown() override {
+        files_.CloseAll();
+        gGameState.gameActive = 0;
+        MenuTest::TearDown();
+    }
+
+    FileManager files_{16};
+    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
+    GameSettings settings_{"Dak.ini"};
+    testkit::ScopedInstall<GameSettings> installSettings_{pgUserSettings, &settings_};
 };
 
 }  // namespace menu_test

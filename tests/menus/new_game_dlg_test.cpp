@@ -61,23 +61,8 @@ TEST(PlayerNameTextTest, TakesLettersDigitsAndBlanksThatCanNameFiles) {
     EXPECT_FALSE(IsPlayerNameText(std::string(32, 'x')));
 }
 
-class NewGameDlgTest : public menu_test::MenuTest {
+class NewGameDlgTest : public menu_test::PlayerDirectoryTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        fs::create_directories(drive_.Host("players"));
-        fs::create_directories(drive_.Host("games"));
-        std::memset(settings_.lastPlayer, 0, sizeof settings_.lastPlayer);
-        gGameState.NewPlayer("Ann", 0);
-        gGameState.ResetGame();
-        gGameState.gameActive = 0;
-    }
-    void TearDown() override {
-        files_.CloseAll();
-        gGameState.gameActive = 0;
-        MenuTest::TearDown();
-    }
-
     void PutPlayer(const std::string& file, const testkit::PlayerFileContents& spec) {
         const std::vector<uint8_t> bytes = testkit::PlayerFileBytes(spec);
         drive_.Put("players/" + file, std::string(bytes.begin(), bytes.end()));
@@ -157,10 +142,6 @@ protected:
 
     RecordingHost host_;
     ScopedGameHost installHost_{host_};
-    FileManager files_{16};
-    testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
-    GameSettings settings_{"Dak.ini"};
-    testkit::ScopedInstall<GameSettings> installSettings_{pgUserSettings, &settings_};
 };
 
 TEST_F(NewGameDlgTest, ListsOnlyValidPlayersWithNamesThatCanBeTyped) {

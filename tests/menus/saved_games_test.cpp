@@ -71,37 +71,15 @@ struct Stamp {
     uint8_t month, day, hour, minute;
 };
 
-class SavedGamesTest : public menu_test::MenuTest {
+class SavedGamesTest : public menu_test::PlayerDirectoryTest {
 protected:
     void SetUp() override {
-        MenuTest::SetUp();
-        // The player dialogs' shared texts, which the new game dialog's resources bring.
-        module_.SetString(15, "Warning");
-        module_.SetString(16, "You can't delete the current player while a game is in progress.");
-        module_.SetString(17,
-                          "This will delete the selected Player and all his/her saved games!  "
-                          "Do you wish to continue?");
-        module_.SetString(7000, "Entertainment");
-        module_.SetString(7001, "Gamer");
-        fs::create_directories(drive_.Host("players"));
-        fs::create_directories(drive_.Host("games"));
-        files_.emplace(16);
-        installFiles_.emplace(pgFileManager, &*files_);
-        std::memset(settings_.lastPlayer, 0, sizeof settings_.lastPlayer);
-        gGameState.NewPlayer("Ann", 0);
-        gGameState.ResetGame();
-        gGameState.gameActive = 0;
+        PlayerDirectoryTest::SetUp();
         gnSaveSortColumn = 1;
         const uint8_t directions[6] = {1, 1, 0, 0, 0, 0};
         std::copy(std::begin(directions), std::end(directions), gSaveSortDescending);
         PutPlayer("Ann", 0);
         PutPlayer("Bob", 1);
-    }
-    void TearDown() override {
-        installFiles_.reset();
-        if (files_) files_->CloseAll();
-        files_.reset();
-        MenuTest::TearDown();
     }
 
     void PutPlayer(const std::string& name, uint8_t level) {
@@ -178,10 +156,6 @@ protected:
     RecordingHost recording_;
     ScopedGameHost host_{recording_};
     plat::ScopedLocalTime time_{Now()};
-    std::optional<FileManager> files_;
-    std::optional<testkit::ScopedInstall<FileManager>> installFiles_;
-    GameSettings settings_{"Dak.ini"};
-    testkit::ScopedInstall<GameSettings> installSettings_{pgUserSettings, &settings_};
 };
 
 // ---- rows and numbers --------------------------------------------------------------------------

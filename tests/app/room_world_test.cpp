@@ -200,7 +200,7 @@ TEST_F(RoomWorldTest, TheRoomLoadsDrawsFramesPicksItsWallShowsTheOverlayAndDumps
     ASSERT_EQ(room_.Load(kRoom, 0, 0), 1);
     ASSERT_TRUE(view_.HasWorld());
     EXPECT_EQ(host_.titles,
-              (std::vector<std::string>{"Going to Invalid String ID... / C:\\DATA\\R05\\R05"}));
+              (std::vector<std::string>{"Going to Travel Desk... / C:\\DATA\\R05\\R05"}));
     // The progress window is gone again; only the root is left.
     EXPECT_EQ(winMan_->Root()->FirstChild(), nullptr);
     view_.GetCamera().ResetToPosition(0, 0, 0);

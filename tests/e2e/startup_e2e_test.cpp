@@ -705,8 +705,8 @@ std::string FirstStoryRun() {
               ClickAt(b + 5200, pageLeft + 148, pageTop + 9) + ClickAt(b + 6000, 500, row(2));
     // The inventory holds the wick (53) above the letter (12): the letter is carried to the scene.
     script += ClickAt(b + 7000, slotX(0), slotY(1)) + ClickAt(b + 7400, 200, 150);
-    // The gatehouse: Look, then Get on the chest; Open on the door.
-    script += ClickAt(b + 9500, 458, 326) + ClickAt(b + 10500, 423, 276) +
+    // The gatehouse (dumped with its door shut): Look, then Get on the chest; Open on the door.
+    script += DumpAt(b + 9000) + ClickAt(b + 9500, 458, 326) + ClickAt(b + 10500, 423, 276) +
               ClickAt(b + 11500, 458, 326) + ClickAt(b + 12500, 493, 276) +
               ClickAt(b + 13500, 278, 246) + ClickAt(b + 14500, 245, 198);
     // The inventory at the right edge: the lamp (55), the wick and the letter; the wick onto the
@@ -731,6 +731,9 @@ std::string FirstStoryRun() {
               "45000 close\n";
     return script;
 }
+
+// Where the gatehouse's door stands at the first viewpoint (the place Open is clicked).
+constexpr int kDoorAt[] = {278, 246};
 
 TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     Sample();
@@ -790,8 +793,8 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     // second showed its name at the top.
     EXPECT_EQ(byte(kHintStatesOffset + 0), 1);
     EXPECT_EQ(byte(kHintStatesOffset + 80), 1);
-    const std::string hints = Get("SCRN0003.TGA");
-    const std::string picked = Get("SCRN0004.TGA");
+    const std::string hints = Get("SCRN0004.TGA");
+    const std::string picked = Get("SCRN0005.TGA");
     ASSERT_NE(DumpPixel(hints, 0, 0), -1) << run.output;
     ASSERT_NE(DumpPixel(picked, 0, 0), -1) << run.output;
     const auto redInHeading = [](const std::string& dump) {
@@ -804,32 +807,41 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     EXPECT_EQ(redInHeading(hints), 0);
     EXPECT_GT(redInHeading(picked), 20);
     // The console slid in over the gatehouse: its face at the Exit button.
-    const std::string console = Get("SCRN0005.TGA");
+    const std::string console = Get("SCRN0006.TGA");
     ASSERT_NE(DumpPixel(console, 0, 0), -1) << run.output;
     EXPECT_NE(DumpPixel(console, 415, 10), 0);
+    // Below the console the door has risen out of the way.
+    const std::string shut = Get("SCRN0003.TGA");
+    ASSERT_NE(DumpPixel(shut, 0, 0), -1) << run.output;
+    EXPECT_NE(DumpPixel(console, kDoorAt[0], kDoorAt[1]), DumpPixel(shut, kDoorAt[0], kDoorAt[1]));
 }
 
 // The saved game loaded through the console's Load Game, and on from the gatehouse to the end:
 // the travel panel's second slot (the archive, after the home destination), the letter keypad
 // solved by typing LANTERN and Enter, the domino square left with Esc, the closing movie and the
-// end of the game. Dumps: the load dialog, the domino square after the keypad closed (its first
-// yellow piece at (240, 150)), the first title picture after the end.
+// end of the game. Dumps: the load dialog, the gatehouse as loaded (the door open, as saved), the
+// domino square after the keypad closed (its first yellow piece at (240, 150)), the first title
+// picture after the end.
 TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     Sample();
     ASSERT_GT(ReplyRowY(0), 0);
-    // The first run leaves the save in the gatehouse.
+    // The first run leaves the save in the gatehouse with the door open; its dump on entering
+    // shows the door shut.
+    int shutDoor = -1;
     {
         const testkit::ProgramRun first = Start({"/D"}, FirstStoryRun());
         ASSERT_EQ(first.exitCode, 0) << first.output;
         ASSERT_EQ(Get(kStorySave).size(), 8192u) << first.output;
+        shutDoor = DumpPixel(Get("SCRN0003.TGA"), kDoorAt[0], kDoorAt[1]);
+        ASSERT_NE(shutDoor, -1) << first.output;
         for (const char* dump : {"SCRN0000.TGA", "SCRN0001.TGA", "SCRN0002.TGA", "SCRN0003.TGA",
-                                 "SCRN0004.TGA", "SCRN0005.TGA"})
+                                 "SCRN0004.TGA", "SCRN0005.TGA", "SCRN0006.TGA"})
             fs::remove(game_ / dump);
     }
     // Load Game: the player's one saved game is selected; Enter loads it.
     std::string script = "3900 activate\n" +
                          ClickAt(4000, kConsoleLoadGame[0], kConsoleLoadGame[1]) + DumpAt(4800) +
-                         KeyAt(5000, "RETURN");
+                         KeyAt(5000, "RETURN") + DumpAt(6500);
     constexpr int b = 4000;
     script += std::to_string(b + 3000) + " move 0 240\n" + DoubleClickAt(b + 4500, kSecondSlot);
     int at = b + 6500;
@@ -844,14 +856,18 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     EXPECT_FALSE(Has(run, "not a kind of movie")) << run.output;
     const std::string load = Get("SCRN0000.TGA");
     ASSERT_NE(DumpPixel(load, 0, 0), -1) << run.output;
-    const std::string domino = Get("SCRN0001.TGA");
+    // The gatehouse as loaded: the door stands open, as it was saved.
+    const std::string loaded = Get("SCRN0001.TGA");
+    ASSERT_NE(DumpPixel(loaded, 0, 0), -1) << run.output;
+    EXPECT_NE(DumpPixel(loaded, kDoorAt[0], kDoorAt[1]), shutDoor);
+    const std::string domino = Get("SCRN0002.TGA");
     const int piece = DumpPixel(domino, 240, 150);
     ASSERT_NE(piece, -1) << run.output;
     // The dump's pixels are 5-5-5: much red and green, little blue is the yellow piece.
     EXPECT_GE((piece >> 10) & 31, 28) << std::hex << piece;
     EXPECT_GE((piece >> 5) & 31, 24) << std::hex << piece;
     EXPECT_LE(piece & 31, 4) << std::hex << piece;
-    const std::string end = Get("SCRN0002.TGA");
+    const std::string end = Get("SCRN0003.TGA");
     ASSERT_NE(DumpPixel(end, 0, 0), -1) << run.output;
     EXPECT_EQ(DumpPixel(end, 40, 40), 0);
     EXPECT_NE(DumpPixel(end, 80, 240), 0);

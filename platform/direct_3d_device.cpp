@@ -1044,6 +1044,14 @@ WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRo
                       row, zRow, px, w);
 }
 
+// GCC 12's double-precision intrinsics start from a deliberately undefined register, which
+// its own warning reports when they are inlined here.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 // Sixteen double lanes a + f * d, as the block loops compute them.
 WIDE_INLINE __m512d Along512(double a, __m512d f, double d) {
     return _mm512_add_pd(_mm512_set1_pd(a), _mm512_mul_pd(f, _mm512_set1_pd(d)));
@@ -1093,52 +1101,87 @@ WIDE_INLINE __m512d Coordinate512(double a, double d, __m512d f, __m512d inverse
 // double precision, without contraction), then drawn as WidePixels512 draws a block. The
 // depth is tested first: a block no pixel of which passes computes nothing more. 'start'
 // holds the attributes at the run's first pixel (depth, red, green, blue, q, u, v).
-template <bool kLinear, bool kPerspective>
-WIDE_TARGET void WideRun512(const double start[7], const BlockInput& in, int count, uint8_t* row,
-                            uint8_t* zRow, int first, const WideSetup& w) {
+// One block of a run ready for Shade512: the pixels that pass the depth test (none: the rest
+// was not computed), their depths, coordinates and colours.
+struct WideBlock {
+    __mmask16 draw = 0;
+    __m512i z{}, pu{}, pv{};
+    __m256i red{}, green{}, blue{};
+};
+
+// The attributes of a run for WideRun512: values at the run's first pixel and steps.
+struct WideAttributes {
+    const double* start;  // depth, red, green, blue, q, u, v
+    const BlockInput* in;
+};
+
+// The block 'done' pixels into the run (of 'count'): each lane's depth, colours and texel
+// coordinates computed exactly as BlockDepth, BlockColours and BlockTexels do (the same
+// operations in the same order, in double precision, without contraction), the depth tested
+// first.
+template <bool kPerspective>
+WIDE_INLINE WideBlock RunBlock512(const WideAttributes& a, int done, int count, const uint8_t* zRow,
+                                  int first, const WideSetup& w) {
+    const BlockInput& in = *a.in;
+    const double* start = a.start;
     const __m512d low = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7),
                   high = _mm512_setr_pd(8, 9, 10, 11, 12, 13, 14, 15);
     const __m512d one = _mm512_set1_pd(1);
+    const int n = std::min(kBlock, count - done);
+    const double at = done;
+    const __m512d last = _mm512_set1_pd(n - 1);
+    const __m512d f0 = _mm512_min_pd(low, last), f1 = _mm512_min_pd(high, last);
+    const double z = start[0] + at * in.dz;
+    WideBlock b;
+    b.z = Truncated512(Depth512(z, f0, in.dz), Depth512(z, f1, in.dz));
+    b.draw = DepthTest512(b.z, static_cast<__mmask16>((1u << n) - 1), zRow, first + done, w);
+    if (b.draw == 0) return b;
+    if (w.modulate && w.shaded) {
+        b.red = Colour512(start[1] + at * in.dr, f0, f1, in.dr);
+        b.green = Colour512(start[2] + at * in.dg, f0, f1, in.dg);
+        b.blue = Colour512(start[3] + at * in.db, f0, f1, in.db);
+    }
+    const double q = start[4] + at * in.dq, u = start[5] + at * in.du, v = start[6] + at * in.dv;
+    __m512d i0 = one, i1 = one;
+    if constexpr (kPerspective) {
+        i0 = _mm512_div_pd(one, Along512(q, f0, in.dq));
+        i1 = _mm512_div_pd(one, Along512(q, f1, in.dq));
+    }
     const __m512d uTop = _mm512_set1_pd(in.clampU ? in.uScale : 0x1p30),
                   vTop = _mm512_set1_pd(in.clampV ? in.vScale : 0x1p30);
-    const __m512i uMask = _mm512_set1_epi32(w.uMask), vMask = _mm512_set1_epi32(w.vMask);
-    const bool shaded = w.modulate && w.shaded;
+    b.pu = _mm512_and_si512(
+        Truncated512(Coordinate512<kPerspective>(u, in.du, f0, i0, in.uScale, in.uOffset, uTop),
+                     Coordinate512<kPerspective>(u, in.du, f1, i1, in.uScale, in.uOffset, uTop)),
+        _mm512_set1_epi32(w.uMask));
+    b.pv = _mm512_and_si512(
+        Truncated512(Coordinate512<kPerspective>(v, in.dv, f0, i0, in.vScale, in.vOffset, vTop),
+                     Coordinate512<kPerspective>(v, in.dv, f1, i1, in.vScale, in.vOffset, vTop)),
+        _mm512_set1_epi32(w.vMask));
+    return b;
+}
+
+// A whole run of an indexed level whose coordinates are clamped or wrapped by powers of two,
+// 16 pixels at a time as WidePixels512 draws a block. The next block's attributes are
+// computed before this one's texels are read (the blocks' pixels, and so their depths, are
+// apart), so that the two long chains overlap.
+template <bool kLinear, bool kPerspective>
+WIDE_TARGET void WideRun512(const double start[7], const BlockInput& in, int count, uint8_t* row,
+                            uint8_t* zRow, int first, const WideSetup& w) {
+    const WideAttributes a{start, &in};
+    WideBlock b = RunBlock512<kPerspective>(a, 0, count, zRow, first, w);
     for (int done = 0; done < count; done += kBlock) {
-        const int n = std::min(kBlock, count - done);
-        const double at = done;
-        const __m512d last = _mm512_set1_pd(n - 1);
-        const __m512d f0 = _mm512_min_pd(low, last), f1 = _mm512_min_pd(high, last);
-        const int px = first + done;
-        const double z = start[0] + at * in.dz;
-        const __m512i zv = Truncated512(Depth512(z, f0, in.dz), Depth512(z, f1, in.dz));
-        const __mmask16 draw = DepthTest512(zv, static_cast<__mmask16>((1u << n) - 1), zRow, px, w);
-        if (draw == 0) continue;
-        __m256i red = _mm256_setzero_si256(), green = red, blue = red;
-        if (shaded) {
-            red = Colour512(start[1] + at * in.dr, f0, f1, in.dr);
-            green = Colour512(start[2] + at * in.dg, f0, f1, in.dg);
-            blue = Colour512(start[3] + at * in.db, f0, f1, in.db);
-        }
-        const double q = start[4] + at * in.dq, u = start[5] + at * in.du,
-                     v = start[6] + at * in.dv;
-        __m512d i0 = one, i1 = one;
-        if constexpr (kPerspective) {
-            i0 = _mm512_div_pd(one, Along512(q, f0, in.dq));
-            i1 = _mm512_div_pd(one, Along512(q, f1, in.dq));
-        }
-        const __m512i pu = _mm512_and_si512(
-            Truncated512(
-                Coordinate512<kPerspective>(u, in.du, f0, i0, in.uScale, in.uOffset, uTop),
-                Coordinate512<kPerspective>(u, in.du, f1, i1, in.uScale, in.uOffset, uTop)),
-            uMask);
-        const __m512i pv = _mm512_and_si512(
-            Truncated512(
-                Coordinate512<kPerspective>(v, in.dv, f0, i0, in.vScale, in.vOffset, vTop),
-                Coordinate512<kPerspective>(v, in.dv, f1, i1, in.vScale, in.vOffset, vTop)),
-            vMask);
-        Shade512<kLinear>(draw, zv, pu, pv, red, green, blue, row, zRow, px, w);
+        WideBlock next;
+        if (done + kBlock < count)
+            next = RunBlock512<kPerspective>(a, done + kBlock, count, zRow, first, w);
+        if (b.draw)
+            Shade512<kLinear>(b.draw, b.z, b.pu, b.pv, b.red, b.green, b.blue, row, zRow,
+                              first + done, w);
+        b = next;
     }
 }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 // The wide stage for a triangle, or null where the processor has none.

@@ -715,6 +715,93 @@ TEST_F(Direct3DDeviceTest, WidePixelsAreTheOnePixelStagesPixels) {
     EXPECT_GT(changed, 250);  // most draws reach some pixel
 }
 
+// Long runs on a wide target, drawn 16 pixels at a time as one loop per run (the next block's
+// attributes computed while this one is drawn) and by the one-pixel stage: the same pixels and
+// depths byte for byte. Indexed levels of several shapes up to 256 texels a side, both
+// filters, every address mode, perspective or not, depth tests over random depths, keys,
+// lighting and blends; runs of 1 to about 240 pixels, most of them many blocks long.
+TEST_F(Direct3DDeviceTest, WideRunsAreTheOnePixelStagesPixels) {
+    constexpr int kWidth = 240;
+    DisplaySurface* wide = MakeSurface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, 16, 0xF800,
+                                       0x07E0, 0x001F, kWidth, kSide);
+    DDSURFACEDESC zDesc;
+    zDesc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
+    zDesc.caps = DDSCAPS_ZBUFFER;
+    zDesc.width = kWidth;
+    zDesc.height = kSide;
+    zDesc.zBufferBitDepth = 16;
+    IDirectDrawSurface* z = nullptr;
+    ASSERT_EQ(display->CreateSurface(&zDesc, &z, nullptr), DD_OK);
+    DisplaySurface* wideZ = AsDisplaySurface(z);
+    ASSERT_EQ(wide->AddAttachedSurface(wideZ), DD_OK);
+    ASSERT_EQ(device->SetRenderTarget(wide, 0), D3D_OK);
+    D3DVIEWPORT2 vp;
+    vp.width = kWidth;
+    vp.height = kSide;
+    ASSERT_EQ(viewport->SetViewport2(&vp), D3D_OK);
+    // Take, Restore and DrawTwice read the fixture's target and z-buffer: the wide ones for now.
+    std::swap(target, wide);
+    std::swap(zBuffer, wideZ);
+
+    std::mt19937 rng(240);
+    auto pick = [&](uint32_t n) { return rng() % n; };
+    auto coordinate = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() % 4096) / 4096.0f;
+    };
+    IDirectDrawPalette* palette = RandomPalette(rng);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
+    const struct {
+        int width, height;
+    } sizes[] = {{128, 128}, {64, 32}, {16, 64}, {256, 4}, {3, 100}, {40, 24}};
+    int changed = 0, rounds = 0;
+    for (const auto& size : sizes) {
+        Tex t = MakeTexture(Direct3DConfig::PalettisedFormat(8), size.width, size.height,
+                            DDSCAPS_SYSTEMMEMORY);
+        ASSERT_EQ(t.surface->SetPalette(palette), DD_OK);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                t.surface->Memory()[static_cast<size_t>(y) * t.surface->Pitch() + x] =
+                    static_cast<uint8_t>(rng() % 8 == 0 ? 3 : rng());
+        DDCOLORKEY key{3, 3};
+        ASSERT_EQ(t.surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        for (int round = 0; round < 80; ++round, ++rounds) {
+            if (round % 10 == 0) {
+                // Random depths and pixels, so that every depth function passes some pixels.
+                for (DisplaySurface* s : {target, zBuffer})
+                    for (int y = 0; y < kSide; ++y)
+                        for (int x = 0; x < 2 * kWidth; ++x)
+                            s->Memory()[static_cast<size_t>(y) * s->Pitch() + x] =
+                                static_cast<uint8_t>(rng());
+            }
+            ASSERT_NO_FATAL_FAILURE(SetRandomStates(rng, t.handle));
+            std::vector<D3DTLVERTEX> v;
+            for (int i = 0; i < 3; ++i)
+                v.push_back(Vertex(coordinate(-30, kWidth + 30), coordinate(-8, kSide + 8),
+                                   coordinate(-0.1f, 1.1f), pick(3) == 0 ? 0xFFFFFFFFu : rng(),
+                                   coordinate(-3, 3), coordinate(-3, 3), coordinate(0.05f, 2)));
+            const auto [before, fast] = DrawTwice(v, &Direct3DCalls::SetWidePixels, false);
+            const Snapshot narrow = Take();
+            ASSERT_EQ(fast.pixels, narrow.pixels)
+                << size.width << "x" << size.height << " " << round;
+            ASSERT_EQ(fast.depths, narrow.depths)
+                << size.width << "x" << size.height << " " << round;
+            changed += before.pixels != narrow.pixels;
+        }
+        Release(t);
+    }
+    palette->Release();
+    EXPECT_GT(changed, rounds / 2);  // most draws reach some pixel
+
+    std::swap(target, wide);
+    std::swap(zBuffer, wideZ);
+    ASSERT_EQ(device->SetRenderTarget(target, 0), D3D_OK);
+    vp.width = vp.height = kSide;
+    ASSERT_EQ(viewport->SetViewport2(&vp), D3D_OK);
+    wideZ->Release();
+    wide->Release();
+}
+
 // Coverage is exact: flat, untextured random triangles (many thin or reaching past the target)
 // drawn over whatever is there leave the same pixels as the plain definition's edge tests,
 // run for run, and the same depths within one step.

@@ -807,6 +807,9 @@ struct WideSetup {
     bool zTest = false, zWrite = false, is565 = true, blackSource = false, keepDestination = false,
          modulate = false, shaded = false;
     Rgb flat;
+    // For whole runs (WideRun): the coordinates' masks after conversion (wrapping by powers
+    // of two: span - 1; clamping: all ones).
+    int32_t uMask = -1, vMask = -1;
 };
 
 // The block's first n pixels (1-16) from 'px' on: depth test and key as masks, the texels'
@@ -869,14 +872,9 @@ WIDE_INLINE __m256i Words512(const int32_t* values) {
     return _mm512_cvtepi32_epi16(_mm512_loadu_si512(values));
 }
 
-template <bool kLinear>
-WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRow, int px,
-                               const WideSetup& w) {
-    __mmask16 draw = static_cast<__mmask16>((1u << n) - 1);
-    // Every lane's offsets lie within the level (those past n repeat the last pixel's), so the
-    // reads need not wait for the depth test.
-    const __mmask16 all = 0xFFFF;
-    const __m512i z = _mm512_loadu_si512(b.z);
+// The lanes of 'draw' whose depth passes the test against the z-buffer's row from 'px' on.
+WIDE_INLINE __mmask16 DepthTest512(__m512i z, __mmask16 draw, const uint8_t* zRow, int px,
+                                   const WideSetup& w) {
     if (w.zTest) {
         const __m512i stored = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(draw, zRow + 2 * px));
         switch (w.zFunc) {
@@ -905,10 +903,20 @@ WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRo
                 break;
         }
     }
-    if (draw == 0) return;
+    return draw;
+}
+
+// The pixels of 'draw' from 'px' on: 'pu' and 'pv' the addressed coordinates, 'red', 'green' and
+// 'blue' the vertex colours in 16-bit lanes (read only when shaded and modulated).
+template <bool kLinear>
+WIDE_INLINE void Shade512(__mmask16 draw, __m512i z, __m512i pu, __m512i pv, __m256i red16,
+                          __m256i green16, __m256i blue16, uint8_t* row, uint8_t* zRow, int px,
+                          const WideSetup& w) {
+    // Every lane's offsets lie within the level (those past the run's end repeat its last
+    // pixel's), so the reads need not wait for the depth test.
+    const __mmask16 all = 0xFFFF;
     const __m512i last = _mm512_set1_epi32(w.last);
     // The offsets of BlockOffsets, from the block's addressed coordinates.
-    const __m512i pu = _mm512_loadu_si512(b.u), pv = _mm512_loadu_si512(b.v);
     const __m512i uLast = _mm512_set1_epi32(w.u.size - 1), vLast = _mm512_set1_epi32(w.v.size - 1);
     const __m512i pitch = _mm512_set1_epi32(w.v.unit);
     const __m512i nx = _mm512_min_epi32(_mm512_srai_epi32(pu, 16), uLast);
@@ -994,9 +1002,9 @@ WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRo
             }
             if (w.modulate) {
                 if (w.shaded) {
-                    c[0] = Scale512(c[0], Words512(b.r));
-                    c[1] = Scale512(c[1], Words512(b.g));
-                    c[2] = Scale512(c[2], Words512(b.b));
+                    c[0] = Scale512(c[0], red16);
+                    c[1] = Scale512(c[1], green16);
+                    c[2] = Scale512(c[2], blue16);
                 } else {
                     c[0] = Scale512(c[0], _mm256_set1_epi16(static_cast<short>(w.flat.r)));
                     c[1] = Scale512(c[1], _mm256_set1_epi16(static_cast<short>(w.flat.g)));
@@ -1019,6 +1027,161 @@ WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRo
     }
     if (w.zWrite) _mm256_mask_storeu_epi16(zRow + 2 * px, draw, _mm512_cvtepi32_epi16(z));
 }
+
+template <bool kLinear>
+WIDE_TARGET void WidePixels512(const Block& b, int n, uint8_t* row, uint8_t* zRow, int px,
+                               const WideSetup& w) {
+    const __m512i z = _mm512_loadu_si512(b.z);
+    const __mmask16 draw = DepthTest512(z, static_cast<__mmask16>((1u << n) - 1), zRow, px, w);
+    if (draw == 0) return;
+    __m256i red = _mm256_setzero_si256(), green = red, blue = red;
+    if (w.modulate && w.shaded) {
+        red = Words512(b.r);
+        green = Words512(b.g);
+        blue = Words512(b.b);
+    }
+    Shade512<kLinear>(draw, z, _mm512_loadu_si512(b.u), _mm512_loadu_si512(b.v), red, green, blue,
+                      row, zRow, px, w);
+}
+
+// GCC 12's double-precision intrinsics start from a deliberately undefined register, which
+// its own warning reports when they are inlined here.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Sixteen double lanes a + f * d, as the block loops compute them.
+WIDE_INLINE __m512d Along512(double a, __m512d f, double d) {
+    return _mm512_add_pd(_mm512_set1_pd(a), _mm512_mul_pd(f, _mm512_set1_pd(d)));
+}
+
+// The 32-bit integers (truncated) of two halves of 8 doubles.
+WIDE_INLINE __m512i Truncated512(__m512d low, __m512d high) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(low)),
+                              _mm512_cvttpd_epi32(high), 1);
+}
+
+// std::max(x, 0.0) and std::min(x, top) as the block loops have them (a NaN stays).
+WIDE_INLINE __m512d NotBelowZero512(__m512d x) {
+    return _mm512_max_pd(_mm512_setzero_pd(), x);
+}
+WIDE_INLINE __m512d NotAbove512(__m512d x, __m512d top) {
+    return _mm512_min_pd(top, x);
+}
+
+// BlockDepth's lanes, before truncation.
+WIDE_INLINE __m512d Depth512(double z, __m512d f, double dz) {
+    const __m512d d = NotAbove512(NotBelowZero512(Along512(z, f, dz)), _mm512_set1_pd(1));
+    return _mm512_add_pd(_mm512_mul_pd(d, _mm512_set1_pd(65535)), _mm512_set1_pd(0.5));
+}
+
+// One of BlockColours' channels, in 16-bit lanes.
+WIDE_INLINE __m256i Colour512(double a, __m512d f0, __m512d f1, double d) {
+    const __m512d half = _mm512_set1_pd(0.5);
+    return _mm512_cvtepi32_epi16(
+        Truncated512(_mm512_add_pd(NotBelowZero512(Along512(a, f0, d)), half),
+                     _mm512_add_pd(NotBelowZero512(Along512(a, f1, d)), half)));
+}
+
+// One of BlockTexels' coordinates, before truncation.
+template <bool kPerspective>
+WIDE_INLINE __m512d Coordinate512(double a, double d, __m512d f, __m512d inverse, double scale,
+                                  double offset, __m512d top) {
+    __m512d x = Along512(a, f, d);
+    if constexpr (kPerspective) x = _mm512_mul_pd(x, inverse);
+    x = _mm512_add_pd(_mm512_mul_pd(x, _mm512_set1_pd(scale)), _mm512_set1_pd(offset));
+    return NotAbove512(NotBelowZero512(x), top);
+}
+
+// A whole run of an indexed level whose coordinates are clamped or wrapped by powers of two:
+// each block's depth, colours and texel coordinates computed in registers exactly as
+// BlockDepth, BlockColours and BlockTexels do (the same operations in the same order, in
+// double precision, without contraction), then drawn as WidePixels512 draws a block. The
+// depth is tested first: a block no pixel of which passes computes nothing more. 'start'
+// holds the attributes at the run's first pixel (depth, red, green, blue, q, u, v).
+// One block of a run ready for Shade512: the pixels that pass the depth test (none: the rest
+// was not computed), their depths, coordinates and colours.
+struct WideBlock {
+    __mmask16 draw = 0;
+    __m512i z{}, pu{}, pv{};
+    __m256i red{}, green{}, blue{};
+};
+
+// The attributes of a run for WideRun512: values at the run's first pixel and steps.
+struct WideAttributes {
+    const double* start;  // depth, red, green, blue, q, u, v
+    const BlockInput* in;
+};
+
+// The block 'done' pixels into the run (of 'count'): each lane's depth, colours and texel
+// coordinates computed exactly as BlockDepth, BlockColours and BlockTexels do (the same
+// operations in the same order, in double precision, without contraction), the depth tested
+// first.
+template <bool kPerspective>
+WIDE_INLINE WideBlock RunBlock512(const WideAttributes& a, int done, int count, const uint8_t* zRow,
+                                  int first, const WideSetup& w) {
+    const BlockInput& in = *a.in;
+    const double* start = a.start;
+    const __m512d low = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7),
+                  high = _mm512_setr_pd(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512d one = _mm512_set1_pd(1);
+    const int n = std::min(kBlock, count - done);
+    const double at = done;
+    const __m512d last = _mm512_set1_pd(n - 1);
+    const __m512d f0 = _mm512_min_pd(low, last), f1 = _mm512_min_pd(high, last);
+    const double z = start[0] + at * in.dz;
+    WideBlock b;
+    b.z = Truncated512(Depth512(z, f0, in.dz), Depth512(z, f1, in.dz));
+    b.draw = DepthTest512(b.z, static_cast<__mmask16>((1u << n) - 1), zRow, first + done, w);
+    if (b.draw == 0) return b;
+    if (w.modulate && w.shaded) {
+        b.red = Colour512(start[1] + at * in.dr, f0, f1, in.dr);
+        b.green = Colour512(start[2] + at * in.dg, f0, f1, in.dg);
+        b.blue = Colour512(start[3] + at * in.db, f0, f1, in.db);
+    }
+    const double q = start[4] + at * in.dq, u = start[5] + at * in.du, v = start[6] + at * in.dv;
+    __m512d i0 = one, i1 = one;
+    if constexpr (kPerspective) {
+        i0 = _mm512_div_pd(one, Along512(q, f0, in.dq));
+        i1 = _mm512_div_pd(one, Along512(q, f1, in.dq));
+    }
+    const __m512d uTop = _mm512_set1_pd(in.clampU ? in.uScale : 0x1p30),
+                  vTop = _mm512_set1_pd(in.clampV ? in.vScale : 0x1p30);
+    b.pu = _mm512_and_si512(
+        Truncated512(Coordinate512<kPerspective>(u, in.du, f0, i0, in.uScale, in.uOffset, uTop),
+                     Coordinate512<kPerspective>(u, in.du, f1, i1, in.uScale, in.uOffset, uTop)),
+        _mm512_set1_epi32(w.uMask));
+    b.pv = _mm512_and_si512(
+        Truncated512(Coordinate512<kPerspective>(v, in.dv, f0, i0, in.vScale, in.vOffset, vTop),
+                     Coordinate512<kPerspective>(v, in.dv, f1, i1, in.vScale, in.vOffset, vTop)),
+        _mm512_set1_epi32(w.vMask));
+    return b;
+}
+
+// A whole run of an indexed level whose coordinates are clamped or wrapped by powers of two,
+// 16 pixels at a time as WidePixels512 draws a block. The next block's attributes are
+// computed before this one's texels are read (the blocks' pixels, and so their depths, are
+// apart), so that the two long chains overlap.
+template <bool kLinear, bool kPerspective>
+WIDE_TARGET void WideRun512(const double start[7], const BlockInput& in, int count, uint8_t* row,
+                            uint8_t* zRow, int first, const WideSetup& w) {
+    const WideAttributes a{start, &in};
+    WideBlock b = RunBlock512<kPerspective>(a, 0, count, zRow, first, w);
+    for (int done = 0; done < count; done += kBlock) {
+        WideBlock next;
+        if (done + kBlock < count)
+            next = RunBlock512<kPerspective>(a, done + kBlock, count, zRow, first, w);
+        if (b.draw)
+            Shade512<kLinear>(b.draw, b.z, b.pu, b.pv, b.red, b.green, b.blue, row, zRow,
+                              first + done, w);
+        b = next;
+    }
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 // The wide stage for a triangle, or null where the processor has none.
@@ -1031,6 +1194,22 @@ WidePixels WidePixelsFor(bool linear) {
 #endif
     (void)linear;
     return nullptr;
+}
+
+using WideRun = void (*)(const double*, const BlockInput&, int, uint8_t*, uint8_t*, int,
+                         const WideSetup&);
+
+// The fused run for a triangle, or null where the processor has no wide stage.
+WideRun WideRunFor(bool linear, bool perspective) {
+#ifdef WIDE_PIXELS
+    if (WidePixelsFor(linear) == nullptr) return nullptr;
+    if (linear) return perspective ? &WideRun512<true, true> : &WideRun512<true, false>;
+    return perspective ? &WideRun512<false, true> : &WideRun512<false, false>;
+#else
+    (void)linear;
+    (void)perspective;
+    return nullptr;
+#endif
 }
 
 template <bool kTextured, bool kLinear>
@@ -1114,8 +1293,14 @@ void DrawRuns(const RunSetup& r, bool perspective) {
             ws.modulate = modulate;
             ws.shaded = shaded;
             ws.flat = flat;
+            if (r.address == D3DTADDRESS_WRAP) {
+                ws.uMask = ua.span - 1;
+                ws.vMask = va.span - 1;
+            }
         }
     }
+    // Clamped and power-of-two wrapped coordinates: whole runs at once.
+    const WideRun wideRun = wide && !plainAddress ? WideRunFor(kLinear, perspective) : nullptr;
     Block block;
     for (int py = r.y0; py <= r.y1; ++py) {
         const int64_t sy = static_cast<int64_t>(py) * kSubpixels;
@@ -1136,6 +1321,11 @@ void DrawRuns(const RunSetup& r, bool perspective) {
         const double z0 = r.depth.At(w1, w2), red0 = r.red.At(w1, w2), green0 = r.green.At(w1, w2),
                      blue0 = r.blue.At(w1, w2), q0 = r.q.At(w1, w2), u0 = r.u.At(w1, w2),
                      v0 = r.v.At(w1, w2);
+        if (wideRun) {
+            const double start[7] = {z0, red0, green0, blue0, q0, u0, v0};
+            wideRun(start, in, count, row, zRow, first, ws);
+            continue;
+        }
         for (int done = 0; done < count; done += kBlock) {
             const int n = std::min(kBlock, count - done);
             const double at = done;

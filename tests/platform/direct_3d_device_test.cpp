@@ -186,6 +186,55 @@ protected:
             DD_OK);
         return palette;
     }
+    // Random triangles drawn twice from the same target and z-buffer, 16 pixels at a time
+    // and by the one-pixel stage, must leave the same pixels and depths: 'rounds' draws in
+    // random states from an indexed level of each size (random texels, one in 'keyEvery' the
+    // key), vertices within the ranges given, 'refresh' run every 'refreshEvery' rounds.
+    // Counts the draws that changed some pixel.
+    struct WideRounds {
+        std::vector<std::pair<int, int>> sizes;
+        int rounds = 0, refreshEvery = 1;
+        uint32_t keyEvery = 4;
+        float xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
+    };
+    template <typename Refresh>
+    void ExpectWideAsOnePixel(std::mt19937& rng, const WideRounds& w, Refresh refresh,
+                              int* changed) {
+        auto pick = [&](uint32_t n) { return rng() % n; };
+        auto coordinate = [&](float lo, float hi) {
+            return lo + (hi - lo) * static_cast<float>(rng() % 4096) / 4096.0f;
+        };
+        IDirectDrawPalette* palette = RandomPalette(rng);
+        ASSERT_NE(palette, nullptr);
+        ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
+        for (const auto& [width, height] : w.sizes) {
+            Tex t = MakeTexture(Direct3DConfig::PalettisedFormat(8), width, height,
+                                DDSCAPS_SYSTEMMEMORY);
+            ASSERT_EQ(t.surface->SetPalette(palette), DD_OK);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    t.surface->Memory()[static_cast<size_t>(y) * t.surface->Pitch() + x] =
+                        static_cast<uint8_t>(rng() % w.keyEvery == 0 ? 3 : rng());
+            DDCOLORKEY key{3, 3};
+            ASSERT_EQ(t.surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+            for (int round = 0; round < w.rounds; ++round) {
+                if (round % w.refreshEvery == 0) refresh();
+                ASSERT_NO_FATAL_FAILURE(SetRandomStates(rng, t.handle));
+                std::vector<D3DTLVERTEX> v;
+                for (int i = 0; i < 3; ++i)
+                    v.push_back(Vertex(coordinate(w.xLow, w.xHigh), coordinate(w.yLow, w.yHigh),
+                                       coordinate(-0.1f, 1.1f), pick(3) == 0 ? 0xFFFFFFFFu : rng(),
+                                       coordinate(-3, 3), coordinate(-3, 3), coordinate(0.05f, 2)));
+                const auto [before, wide] = DrawTwice(v, &Direct3DCalls::SetWidePixels, false);
+                const Snapshot narrow = Take();
+                ASSERT_EQ(wide.pixels, narrow.pixels) << width << "x" << height << " " << round;
+                ASSERT_EQ(wide.depths, narrow.depths) << width << "x" << height << " " << round;
+                *changed += before.pixels != narrow.pixels;
+            }
+            Release(t);
+        }
+        palette->Release();
+    }
     // The texture and random values of every other state the drawing reads.
     void SetRandomStates(std::mt19937& rng, D3DTEXTUREHANDLE texture) {
         auto pick = [&](uint32_t n) { return rng() % n; };
@@ -672,47 +721,75 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesAgreeWithThePlainDefinition) {
 // lighting, depth functions and blends, runs of every length from 1 to 16 at every position.
 TEST_F(Direct3DDeviceTest, WidePixelsAreTheOnePixelStagesPixels) {
     std::mt19937 rng(16);
-    auto pick = [&](uint32_t n) { return rng() % n; };
-    auto coordinate = [&](float lo, float hi) {
-        return lo + (hi - lo) * static_cast<float>(rng() % 4096) / 4096.0f;
-    };
-    IDirectDrawPalette* palette = RandomPalette(rng);
-    ASSERT_NE(palette, nullptr);
-    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
-    const struct {
-        int width, height;
-    } sizes[] = {{1, 1}, {3, 1}, {1, 4}, {2, 2}, {4, 1}, {3, 5}, {7, 3}, {8, 8}, {16, 2}, {5, 16}};
+    WideRounds w;
+    w.sizes = {{1, 1}, {3, 1}, {1, 4}, {2, 2}, {4, 1}, {3, 5}, {7, 3}, {8, 8}, {16, 2}, {5, 16}};
+    w.rounds = 60;
+    w.refreshEvery = 20;
+    w.xLow = w.yLow = -6;
+    w.xHigh = w.yHigh = 22;
     int changed = 0;
-    for (const auto& size : sizes) {
-        Tex t = MakeTexture(Direct3DConfig::PalettisedFormat(8), size.width, size.height,
-                            DDSCAPS_SYSTEMMEMORY);
-        ASSERT_EQ(t.surface->SetPalette(palette), DD_OK);
-        for (int y = 0; y < size.height; ++y)
-            for (int x = 0; x < size.width; ++x)
-                t.surface->Memory()[static_cast<size_t>(y) * t.surface->Pitch() + x] =
-                    static_cast<uint8_t>(rng() % 4 == 0 ? 3 : rng());
-        DDCOLORKEY key{3, 3};
-        ASSERT_EQ(t.surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
-        for (int round = 0; round < 60; ++round) {
-            if (round % 20 == 0) ClearAll();
-            ASSERT_NO_FATAL_FAILURE(SetRandomStates(rng, t.handle));
-            std::vector<D3DTLVERTEX> v;
-            for (int i = 0; i < 3; ++i)
-                v.push_back(Vertex(coordinate(-6, 22), coordinate(-6, 22), coordinate(-0.1f, 1.1f),
-                                   pick(3) == 0 ? 0xFFFFFFFFu : rng(), coordinate(-3, 3),
-                                   coordinate(-3, 3), coordinate(0.05f, 2)));
-            const auto [before, wide] = DrawTwice(v, &Direct3DCalls::SetWidePixels, false);
-            const Snapshot narrow = Take();
-            ASSERT_EQ(wide.pixels, narrow.pixels)
-                << size.width << "x" << size.height << " " << round;
-            ASSERT_EQ(wide.depths, narrow.depths)
-                << size.width << "x" << size.height << " " << round;
-            changed += before.pixels != narrow.pixels;
-        }
-        Release(t);
-    }
-    palette->Release();
+    ASSERT_NO_FATAL_FAILURE(ExpectWideAsOnePixel(
+        rng, w, [&] { ClearAll(); }, &changed));
     EXPECT_GT(changed, 250);  // most draws reach some pixel
+}
+
+// Long runs on a wide target, drawn 16 pixels at a time as one loop per run (the next block's
+// attributes computed while this one is drawn) and by the one-pixel stage: the same pixels and
+// depths byte for byte. Indexed levels of several shapes up to 256 texels a side, both
+// filters, every address mode, perspective or not, depth tests over random depths, keys,
+// lighting and blends; runs of 1 to about 240 pixels, most of them many blocks long.
+TEST_F(Direct3DDeviceTest, WideRunsAreTheOnePixelStagesPixels) {
+    constexpr int kWidth = 240;
+    DisplaySurface* wide = MakeSurface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, 16, 0xF800,
+                                       0x07E0, 0x001F, kWidth, kSide);
+    DDSURFACEDESC zDesc;
+    zDesc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
+    zDesc.caps = DDSCAPS_ZBUFFER;
+    zDesc.width = kWidth;
+    zDesc.height = kSide;
+    zDesc.zBufferBitDepth = 16;
+    IDirectDrawSurface* z = nullptr;
+    ASSERT_EQ(display->CreateSurface(&zDesc, &z, nullptr), DD_OK);
+    DisplaySurface* wideZ = AsDisplaySurface(z);
+    ASSERT_EQ(wide->AddAttachedSurface(wideZ), DD_OK);
+    ASSERT_EQ(device->SetRenderTarget(wide, 0), D3D_OK);
+    D3DVIEWPORT2 vp;
+    vp.width = kWidth;
+    vp.height = kSide;
+    ASSERT_EQ(viewport->SetViewport2(&vp), D3D_OK);
+    // Take, Restore and DrawTwice read the fixture's target and z-buffer: the wide ones for now.
+    std::swap(target, wide);
+    std::swap(zBuffer, wideZ);
+
+    std::mt19937 rng(240);
+    WideRounds w;
+    w.sizes = {{128, 128}, {64, 32}, {16, 64}, {256, 4}, {3, 100}, {40, 24}};
+    w.rounds = 80;
+    w.refreshEvery = 10;
+    w.keyEvery = 8;
+    w.xLow = -30;
+    w.xHigh = kWidth + 30;
+    w.yLow = -8;
+    w.yHigh = kSide + 8;
+    // Random pixels and depths, so that every depth function passes some pixels.
+    auto scramble = [&] {
+        for (DisplaySurface* s : {target, zBuffer})
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < 2 * kWidth; ++x)
+                    s->Memory()[static_cast<size_t>(y) * s->Pitch() + x] =
+                        static_cast<uint8_t>(rng());
+    };
+    int changed = 0;
+    ExpectWideAsOnePixel(rng, w, scramble, &changed);
+    EXPECT_GT(changed, 6 * 80 / 2);  // most draws reach some pixel
+
+    std::swap(target, wide);
+    std::swap(zBuffer, wideZ);
+    ASSERT_EQ(device->SetRenderTarget(target, 0), D3D_OK);
+    vp.width = vp.height = kSide;
+    ASSERT_EQ(viewport->SetViewport2(&vp), D3D_OK);
+    wideZ->Release();
+    wide->Release();
 }
 
 // Coverage is exact: flat, untextured random triangles (many thin or reaching past the target)

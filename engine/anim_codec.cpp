@@ -10,6 +10,9 @@
 
 namespace {
 
+// A look-up entry's bytes field is 2, 4 or 6 for symbols (kAnimFastNone puts 1 there).
+constexpr uint64_t kHasSymbols = 0xE000;
+
 // The walk of one code from its first 32 bits (the top of 'bits'), one length at a time as the
 // canonical lengths are laid out: the symbol and its length, or false for a code without one.
 bool WalkCode(uint64_t bits, const AnimCodeTable& table, uint16_t& symbol, int& length) {
@@ -29,8 +32,42 @@ bool WalkCode(uint64_t bits, const AnimCodeTable& table, uint16_t& symbol, int& 
     return true;
 }
 
-// Every prefix of fastBits bits walked as a code: whether it ends within them, and how; then
-// the codes that follow a symbol's within the same bits, up to three symbols an entry.
+// A look-up entry of one symbol.
+uint64_t SymbolEntry(uint16_t symbol, int length) {
+    return (uint64_t{symbol} << 16) | (uint64_t{2} << 12) | (static_cast<uint64_t>(length) << 8) |
+           static_cast<uint64_t>(length);
+}
+
+// Fills the look-up's prefixes that begin with 'code' ('used' bits, 'count' symbols) with
+// 'entry', then those where one more code follows within the look-up's bits with its symbol
+// added, up to three symbols. Each length's codes are those the walk ends at: a code it reaches
+// has passed every shorter length, so the codes' prefixes never overlap.
+void FillEntries(AnimCodeTable& table, uint32_t code, int used, int count, uint64_t entry) {
+    const int k = table.fastBits;
+    std::fill_n(table.fast.begin() + (static_cast<std::ptrdiff_t>(code) << (k - used)),
+                size_t{1} << (k - used), entry);
+    if (count == 3) return;
+    for (int length = table.shortest; length <= k - used; ++length) {
+        const AnimCodeLength& codes = table.lengths[static_cast<size_t>(length)];
+        // More codes than the length holds: those past its last number are never reached.
+        const int64_t last = std::min(codes.last, (int64_t{1} << length) - 1);
+        for (int64_t number = codes.first; number <= last; ++number) {
+            const uint64_t symbol =
+                table.symbols[codes.start + static_cast<size_t>(number - codes.first)];
+            const uint64_t more = count == 0 ? SymbolEntry(static_cast<uint16_t>(symbol), length)
+                                             : (entry & ~uint64_t{0xF0FF}) |
+                                                   (static_cast<uint64_t>(2 * count + 2) << 12) |
+                                                   static_cast<uint64_t>(used + length) |
+                                                   (symbol << (16 + 16 * count));
+            FillEntries(table, (code << length) | static_cast<uint32_t>(number), used + length,
+                        count + 1, more);
+        }
+    }
+}
+
+// The look-up: for each prefix of fastBits bits, the symbols of the codes it begins with, as
+// the walk would find them; a code without a symbol where the walk fails within those bits (no
+// code is longer), and 0 where it goes on past them.
 void BuildFastCodes(AnimCodeTable& table) {
     const int k = std::min(table.longest, kAnimFastBits);
     table.fast.clear();
@@ -41,34 +78,9 @@ void BuildFastCodes(AnimCodeTable& table) {
     int length = 0;
     table.neverFails = WalkCode(0xFFFFFFFFu, table, symbol, length);
     if (table.shortest > k) return;
-    const uint32_t size = 1u << k;
-    std::vector<uint64_t> single(size, 0);
-    for (uint32_t prefix = 0; prefix < size; ++prefix) {
-        // A walk that ends within the prefix never reads the bits after it.
-        const uint64_t bits = (uint64_t{prefix} << (32 - k)) | ((uint64_t{1} << (32 - k)) - 1);
-        const bool found = WalkCode(bits, table, symbol, length);
-        if (length > k) continue;
-        single[prefix] = found ? (uint64_t{symbol} << 16) | (uint64_t{2} << 12) |
-                                     (static_cast<uint64_t>(length) << 8) |
-                                     static_cast<uint64_t>(length)
-                               : kAnimFastNone;
-    }
     table.fastBits = k;
-    table.fast = single;
-    for (uint32_t prefix = 0; prefix < size; ++prefix) {
-        uint64_t entry = single[prefix];
-        if (((entry >> 12) & 15) != 2) continue;
-        for (int count = 1; count < 3; ++count) {
-            const int used = static_cast<int>(entry & 0xFF);
-            // The next code, from the bits left; the zeros shifted in are not bits of the prefix.
-            const uint64_t then = single[(prefix << used) & (size - 1)];
-            if (((then >> 12) & 15) != 2 || used + static_cast<int>(then & 0xFF) > k) break;
-            entry = (entry & ~uint64_t{0xF0FF}) | (static_cast<uint64_t>(2 * count + 2) << 12) |
-                    static_cast<uint64_t>(used + static_cast<int>(then & 0xFF)) |
-                    ((then >> 16) << (16 + 16 * count));
-        }
-        table.fast[prefix] = entry;
-    }
+    table.fast.resize(size_t{1} << k);
+    FillEntries(table, 0, 0, 0, table.longest > k ? 0 : kAnimFastNone);
 }
 
 }  // namespace
@@ -155,16 +167,13 @@ uint32_t CodedWord(std::span<const uint8_t> coded, size_t k) {
     return word;
 }
 
-// A look-up entry's bytes field is 2, 4 or 6 for symbols (kAnimFastNone puts 1 there).
-constexpr uint64_t kHasSymbols = 0xE000;
-
 // A code the look-up leaves to the walk, out of the loop's way: an entry of one symbol.
 [[gnu::noinline, gnu::cold]] uint64_t WalkedEntry(uint64_t bits, const AnimCodeTable& table) {
     uint16_t symbol = 0;
     int length = 0;
     if (!WalkCode(bits, table, symbol, length)) return kAnimFastNone;
     // Bits 8-11 stay clear: the length can be up to 32.
-    return (uint64_t{symbol} << 16) | (uint64_t{2} << 12) | static_cast<uint64_t>(length);
+    return SymbolEntry(symbol, 0) | static_cast<uint64_t>(length);
 }
 
 // The bits of unpacking: they wait at the top of a 64-bit buffer, 'have' of them counted, and

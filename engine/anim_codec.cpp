@@ -10,6 +10,9 @@
 
 namespace {
 
+// A look-up entry's bytes field is 2, 4 or 6 for symbols (kAnimFastNone puts 1 there).
+constexpr uint64_t kHasSymbols = 0xE000;
+
 // The walk of one code from its first 32 bits (the top of 'bits'), one length at a time as the
 // canonical lengths are laid out: the symbol and its length, or false for a code without one.
 bool WalkCode(uint64_t bits, const AnimCodeTable& table, uint16_t& symbol, int& length) {
@@ -29,25 +32,55 @@ bool WalkCode(uint64_t bits, const AnimCodeTable& table, uint16_t& symbol, int& 
     return true;
 }
 
-// Every prefix of fastBits bits walked as a code: whether it ends within them, and how.
+// A look-up entry of one symbol.
+uint64_t SymbolEntry(uint16_t symbol, int length) {
+    return (uint64_t{symbol} << 16) | (uint64_t{2} << 12) | (static_cast<uint64_t>(length) << 8) |
+           static_cast<uint64_t>(length);
+}
+
+// Fills the look-up's prefixes that begin with 'code' ('used' bits, 'count' symbols) with
+// 'entry', then those where one more code follows within the look-up's bits with its symbol
+// added, up to three symbols. Each length's codes are those the walk ends at: a code it reaches
+// has passed every shorter length, so the codes' prefixes never overlap.
+void FillEntries(AnimCodeTable& table, uint32_t code, int used, int count, uint64_t entry) {
+    const int k = table.fastBits;
+    std::fill_n(table.fast.begin() + (static_cast<std::ptrdiff_t>(code) << (k - used)),
+                size_t{1} << (k - used), entry);
+    if (count == 3) return;
+    for (int length = table.shortest; length <= k - used; ++length) {
+        const AnimCodeLength& codes = table.lengths[static_cast<size_t>(length)];
+        // More codes than the length holds: those past its last number are never reached.
+        const int64_t last = std::min(codes.last, (int64_t{1} << length) - 1);
+        for (int64_t number = codes.first; number <= last; ++number) {
+            const uint64_t symbol =
+                table.symbols[codes.start + static_cast<size_t>(number - codes.first)];
+            const uint64_t more = count == 0 ? SymbolEntry(static_cast<uint16_t>(symbol), length)
+                                             : (entry & ~uint64_t{0xF0FF}) |
+                                                   (static_cast<uint64_t>(2 * count + 2) << 12) |
+                                                   static_cast<uint64_t>(used + length) |
+                                                   (symbol << (16 + 16 * count));
+            FillEntries(table, (code << length) | static_cast<uint32_t>(number), used + length,
+                        count + 1, more);
+        }
+    }
+}
+
+// The look-up: for each prefix of fastBits bits, the symbols of the codes it begins with, as
+// the walk would find them; a code without a symbol where the walk fails within those bits (no
+// code is longer), and 0 where it goes on past them.
 void BuildFastCodes(AnimCodeTable& table) {
     const int k = std::min(table.longest, kAnimFastBits);
     table.fast.clear();
     table.fastBits = 0;
+    // The largest code at each length is the one walked furthest: if it finds a symbol, every
+    // string of bits does.
+    uint16_t symbol = 0;
+    int length = 0;
+    table.neverFails = WalkCode(0xFFFFFFFFu, table, symbol, length);
     if (table.shortest > k) return;
     table.fastBits = k;
-    table.fast.assign(size_t{1} << k, 0);
-    for (uint32_t prefix = 0; prefix < (1u << k); ++prefix) {
-        uint16_t symbol = 0;
-        int length = 0;
-        // A walk that ends within the prefix never reads the bits after it.
-        const uint64_t bits = (uint64_t{prefix} << (32 - k)) | ((uint64_t{1} << (32 - k)) - 1);
-        const bool found = WalkCode(bits, table, symbol, length);
-        if (length > k) continue;
-        table.fast[prefix] = found
-                                 ? kAnimFastSymbol | (static_cast<uint32_t>(length) << 16) | symbol
-                                 : kAnimFastNone;
-    }
+    table.fast.resize(size_t{1} << k);
+    FillEntries(table, 0, 0, 0, table.longest > k ? 0 : kAnimFastNone);
 }
 
 }  // namespace
@@ -134,12 +167,79 @@ uint32_t CodedWord(std::span<const uint8_t> coded, size_t k) {
     return word;
 }
 
-// A code the look-up leaves to the walk, out of the loop's way.
-[[gnu::noinline, gnu::cold]] uint32_t WalkedEntry(uint64_t bits, const AnimCodeTable& table) {
+// A code the look-up leaves to the walk, out of the loop's way: an entry of one symbol.
+[[gnu::noinline, gnu::cold]] uint64_t WalkedEntry(uint64_t bits, const AnimCodeTable& table) {
     uint16_t symbol = 0;
     int length = 0;
     if (!WalkCode(bits, table, symbol, length)) return kAnimFastNone;
-    return kAnimFastSymbol | (static_cast<uint32_t>(length) << 16) | symbol;
+    // Bits 8-11 stay clear: the length can be up to 32.
+    return SymbolEntry(symbol, 0) | static_cast<uint64_t>(length);
+}
+
+// The bits of unpacking: they wait at the top of a 64-bit buffer, 'have' of them counted, and
+// 'next' is the next word to add. Bits below the counted ones are the coded bits that follow
+// them or zeros, so adding a word again over them changes nothing.
+struct BitState {
+    uint64_t buffer = 0;
+    int have = 0;
+    size_t next = 0;
+    size_t written = 0;
+};
+
+// Whole entries of up to three symbols, three look-ups to a refill, while the coded bytes hold
+// 16 more past the next word and the work area 20 more bytes: no stop is tested per symbol, as
+// none can come. A pass adds at most two words (two at the refill only when no bit was left,
+// and then no walked code needs another), so every word read lies in the coded bytes and 64
+// or more bits are left after this loop. Each entry stores 8 bytes, its symbols and zeros
+// after them, which the next symbols cover; the unpacking after this loop writes at least
+// three symbols (codes are at most 32 bits) or fills the work area, so no byte past the last
+// symbol is left changed. For codes that cannot fail, with a shortest length of 1 or more (each
+// look-up takes a bit); false if a code had no symbol all the same.
+bool UnpackWholeEntries(std::span<const uint8_t> coded, const AnimCodeTable& table,
+                        std::span<uint8_t> work, BitState& state) {
+    const int drop = 64 - table.fastBits;
+    const uint64_t* fast = table.fast.data();
+    const uint8_t* in = coded.data();
+    uint8_t* out = work.data();
+    const size_t capacity = work.size() & ~size_t{1};
+    uint64_t buffer = state.buffer;
+    int have = state.have;
+    size_t next = state.next, written = state.written;
+    while (4 * next + 16 <= coded.size() && written + 20 <= capacity) {
+        // Whole words after the counted bits: one or two, to 33-64 counted.
+        uint64_t pair;
+        std::memcpy(&pair, in + 4 * next, 8);
+        buffer |= std::rotl(pair, 32) >> have;
+        const int added = (64 - have) >> 5;
+        next += static_cast<size_t>(added);
+        have += 32 * added;
+        for (int i = 0; i < 3; ++i) {
+            uint64_t entry = fast[buffer >> drop];
+            if (!(entry & kHasSymbols)) [[unlikely]] {
+                // A code longer than the look-up: walked from its first 32 bits.
+                if (have < 32) {
+                    buffer |= uint64_t{CodedWord(coded, next++)} << (32 - have);
+                    have += 32;
+                }
+                entry = WalkedEntry(buffer >> 32, table);
+                if (!(entry & kHasSymbols)) return false;
+                const int length = static_cast<int>(entry & 0xFF);
+                buffer <<= length;
+                have -= length;
+                const auto symbol = static_cast<uint16_t>(entry >> 16);
+                std::memcpy(out + written, &symbol, 2);
+                written += 2;
+                break;
+            }
+            buffer <<= (entry & 63);
+            have -= static_cast<int>(entry & 0xFF);
+            const uint64_t symbols = entry >> 16;
+            std::memcpy(out + written, &symbols, 8);
+            written += (entry >> 12) & 15;
+        }
+    }
+    state = BitState{buffer, have, next, written};
+    return true;
 }
 
 // With the table's look-up: a symbol's first bits find it at once, longer codes are walked.
@@ -148,30 +248,35 @@ uint32_t CodedWord(std::span<const uint8_t> coded, size_t k) {
 // starts past the coded bytes, as the plain loop's word loads do.
 int64_t UnpackByLookUp(std::span<const uint8_t> coded, const AnimCodeTable& table,
                        std::span<uint8_t> work) {
+    BitState state;
+    if (table.neverFails && table.shortest > 0 && !UnpackWholeEntries(coded, table, work, state))
+        return -1;
     const uint64_t validBits = 32 * ((uint64_t{coded.size()} + 3) / 4);
-    const int k = table.fastBits;
-    const uint32_t* fast = table.fast.data();
-    uint64_t buffer = 0;
-    int have = 0;
-    size_t next = 0;  // the next word to add
+    const int drop = 64 - table.fastBits;
+    const uint64_t* fast = table.fast.data();
+    uint64_t buffer = state.buffer;
+    int have = state.have;
+    size_t next = state.next;  // the next word to add
     uint8_t* out = work.data();
     const size_t capacity = work.size() & ~size_t{1};
-    size_t written = 0;
+    size_t written = state.written;
     while (written < capacity) {
         if (have < 32) {
             buffer |= uint64_t{CodedWord(coded, next++)} << (32 - have);
             have += 32;
         }
-        uint32_t entry = fast[buffer >> (64 - k)];
-        if (!(entry & kAnimFastSymbol)) [[unlikely]] {
+        // The entry's first symbol only: the stops below are per symbol.
+        uint64_t entry = fast[buffer >> drop];
+        int length = static_cast<int>((entry >> 8) & 15);
+        if (!(entry & kHasSymbols)) [[unlikely]] {
             if (entry & kAnimFastNone) return -1;
             entry = WalkedEntry(buffer >> 32, table);
-            if (!(entry & kAnimFastSymbol)) return -1;
+            if (!(entry & kHasSymbols)) return -1;
+            length = static_cast<int>(entry & 0xFF);
         }
-        const int length = static_cast<int>((entry >> 16) & 63);
         buffer <<= length;  // at most 32 of the 32 or more waiting
         have -= length;
-        const auto symbol = static_cast<uint16_t>(entry);  // low byte first
+        const auto symbol = static_cast<uint16_t>(entry >> 16);  // low byte first
         std::memcpy(out + written, &symbol, 2);
         written += 2;
         // Bits taken so far: the words added less those still waiting.

@@ -32,12 +32,13 @@ struct AnimCodeLength {
     size_t start = 0;
 };
 
-// A code's outcome by its first kAnimFastBits bits (fewer when the longest code is shorter):
-// the symbol in bits 0-15 and the code's length in bits 16-21 under kAnimFastSymbol; a code no
-// symbol has under kAnimFastNone; 0 for a code longer than that.
+// A code's outcome by its first kAnimFastBits bits (fewer when the longest code is shorter): up
+// to three symbols whose codes follow one another within those bits. Bits 0-7 hold the length
+// of them all, bits 8-11 the first one's length, bits 12-15 twice their number (the bytes they
+// unpack to), bits 16-63 the symbols in order (unused ones zero). An entry without symbols is
+// kAnimFastNone for a code no symbol has, 0 for a code longer than the bits looked up.
 inline constexpr int kAnimFastBits = 11;
-inline constexpr uint32_t kAnimFastSymbol = 1u << 24;
-inline constexpr uint32_t kAnimFastNone = 1u << 25;
+inline constexpr uint64_t kAnimFastNone = uint64_t{1} << 12;
 
 struct AnimCodeTable {
     bool present = false;
@@ -47,7 +48,9 @@ struct AnimCodeTable {
     std::vector<uint16_t> symbols;
     // Made by ReadCodeTable; without it each code is walked one length at a time.
     int fastBits = 0;
-    std::vector<uint32_t> fast;
+    std::vector<uint64_t> fast;
+    // Every string of bits starts with a code that has a symbol (made by ReadCodeTable).
+    bool neverFails = false;
 };
 
 // Reads a code table part (the bytes after its size word: Lmin, Lmax, then per length a count

@@ -292,6 +292,29 @@ TEST(AnimCodecTest, UnpackingStopsAtTheWorkAreaAndReadsZerosPastTheEnd) {
     EXPECT_EQ(Unpacked(coded, fixed, 64), (std::vector<uint16_t>{0x1111, 0x1111, 0x1111}));
 }
 
+// The look-up's unpacking against the walk one length at a time (the table without its
+// look-up): the same result, and the same bytes over the whole work area, those past the
+// symbols left as they were.
+::testing::AssertionResult UnpacksLikeTheWalk(std::span<const uint8_t> coded,
+                                              const AnimCodeTable& table, size_t workSize) {
+    AnimCodeTable walked = table;
+    walked.fast.clear();
+    walked.fastBits = 0;
+    std::vector<uint8_t> want(workSize);
+    for (size_t i = 0; i < want.size(); ++i)
+        want[i] = static_cast<uint8_t>(0xA5 ^ i);
+    std::vector<uint8_t> got = want;
+    const int64_t wantBytes = UnpackSymbols(coded, walked, want);
+    const int64_t gotBytes = UnpackSymbols(coded, table, got);
+    if (gotBytes != wantBytes)
+        return ::testing::AssertionFailure() << gotBytes << " bytes, the walk " << wantBytes;
+    const auto differ = std::mismatch(got.begin(), got.end(), want.begin());
+    if (differ.first != got.end())
+        return ::testing::AssertionFailure() << "byte " << (differ.first - got.begin())
+                                             << " differs (" << wantBytes << " unpacked)";
+    return ::testing::AssertionSuccess();
+}
+
 // Random canonical codes of every length from 0 to 32 bits, nearly complete (so that random
 // bits mostly decode), sometimes short of a code or with more codes than a length holds, over
 // random coded bytes and messages and work areas of any size: the table's look-up gives the
@@ -317,12 +340,9 @@ TEST(AnimCodecTest, LookUpUnpackingMatchesTheLengthWalk) {
         }
         AnimCodeTable table;
         ASSERT_TRUE(ReadCodeTable(testkit::AtmCodeTablePart(code), table));
-        AnimCodeTable walked = table;
-        walked.fast.clear();
-        walked.fastBits = 0;
         std::vector<uint8_t> coded;
         if (rng() % 2) {
-            coded.resize(rng() % 80);
+            coded.resize(rng() % 4 == 0 ? rng() % 600 : rng() % 80);
             for (auto& b : coded)
                 b = static_cast<uint8_t>(rng());
         } else {
@@ -334,14 +354,82 @@ TEST(AnimCodecTest, LookUpUnpackingMatchesTheLengthWalk) {
             coded = testkit::AtmEncode(code, message);
             coded.resize(coded.size() - std::min<size_t>(coded.size(), rng() % 4));
         }
-        std::vector<uint8_t> want(rng() % 400, 0xA5);
-        std::vector<uint8_t> got = want;
-        const int64_t wantBytes = UnpackSymbols(coded, walked, want);
-        const int64_t gotBytes = UnpackSymbols(coded, table, got);
-        ASSERT_EQ(gotBytes, wantBytes) << "round " << round;
-        if (wantBytes > 0) {
-            ASSERT_TRUE(std::equal(want.begin(), want.begin() + wantBytes, got.begin()))
-                << "round " << round;
+        const size_t workSize = rng() % 4 == 0 ? rng() % 3000 : rng() % 400;
+        ASSERT_TRUE(UnpacksLikeTheWalk(coded, table, workSize)) << "round " << round;
+    }
+}
+
+// Codes whose short codes fit two or three to a look-up, exactly up to its width or one bit
+// short, with codes longer than the look-up among them (most of the codes, for some): every cut
+// of a message and of random bytes, into every work area up to past the symbols, stops where
+// the walk stops. So the last look-up's symbols run past the coded bytes or past the work area
+// at every place.
+TEST(AnimCodecTest, LookUpEntriesOfSeveralSymbolsStopWhereTheWalkDoes) {
+    struct Case {
+        int shortest, longest;
+        // Codes at the shortest length, the others below the longest and the one before it.
+        int64_t first, kept, beforeLongest;
+    };
+    // 3+3+5 and 3+4+4 fill 11 bits; 4+7 and 5+6 fill them with two; 1-bit codes fit three to an
+    // entry with bits left; a longest of 8 makes the look-up narrower; keeping one or two codes
+    // a length leaves most bit strings to the longest codes; and half of them 1 bit, half 16 or
+    // 17 (whose last few cover a look-up's zeros after its symbols only just).
+    const Case cases[] = {{3, 11, 64, 64, 64}, {3, 16, 64, 64, 64}, {4, 12, 64, 64, 64},
+                          {5, 20, 64, 64, 64}, {1, 14, 64, 64, 64}, {2, 32, 64, 64, 64},
+                          {3, 8, 64, 64, 64},  {6, 24, 64, 64, 64}, {2, 14, 1, 1, 1},
+                          {3, 13, 2, 2, 2},    {1, 16, 1, 0, 0},    {1, 18, 1, 0, 65535},
+                          {11, 17, 1025, 0, 0}};
+    std::mt19937 rng(1130);
+    for (const Case& c : cases) {
+        // At most all codes but one below the longest length, which takes every code left: no
+        // bit string lacks a symbol.
+        AtmCanonicalCode code;
+        code.shortest = c.shortest;
+        int64_t free = int64_t{1} << c.shortest;
+        uint16_t symbol = 0;
+        for (int length = c.shortest; length <= c.longest; ++length) {
+            const int64_t kept = length == c.shortest      ? c.first
+                                 : length == c.longest - 1 ? c.beforeLongest
+                                                           : c.kept;
+            const int64_t count = length == c.longest ? free : std::min(free - 1, kept);
+            std::vector<uint16_t> symbols;
+            for (int64_t i = 0; i < count; ++i)
+                symbols.push_back(symbol++);
+            code.lengths.push_back(symbols);
+            free = 2 * (free - count);
+        }
+        AnimCodeTable table;
+        ASSERT_TRUE(ReadCodeTable(testkit::AtmCodeTablePart(code), table));
+        ASSERT_TRUE(table.neverFails);
+        // Mostly the shortest codes, some of every length.
+        std::vector<uint16_t> message;
+        for (int i = 0; i < 90; ++i) {
+            const size_t length = rng() % 4 == 0 ? rng() % code.lengths.size()
+                                                 : rng() % std::min<size_t>(2, code.lengths.size());
+            if (code.lengths[length].empty()) continue;
+            message.push_back(code.lengths[length][rng() % code.lengths[length].size()]);
+        }
+        std::vector<uint8_t> noise(120);
+        for (auto& b : noise)
+            b = static_cast<uint8_t>(rng());
+        for (const std::vector<uint8_t>& whole : {testkit::AtmEncode(code, message), noise}) {
+            for (size_t cut = 0; cut <= whole.size(); ++cut) {
+                const std::span<const uint8_t> coded(whole.data(), cut);
+                for (size_t workSize = 0; workSize <= 2 * message.size() + 40; ++workSize)
+                    ASSERT_TRUE(UnpacksLikeTheWalk(coded, table, workSize))
+                        << "code " << c.shortest << "-" << c.longest << "/" << c.first << "/"
+                        << c.kept << "/" << c.beforeLongest << ", " << cut << " bytes, work "
+                        << workSize;
+            }
+        }
+        // Where the coded bytes end, many times over, into a work area they cannot fill.
+        for (int again = 0; again < 40; ++again) {
+            for (auto& b : noise)
+                b = static_cast<uint8_t>(rng());
+            for (size_t cut = 0; cut <= noise.size(); ++cut)
+                ASSERT_TRUE(UnpacksLikeTheWalk(std::span(noise.data(), cut), table, 2000))
+                    << "code " << c.shortest << "-" << c.longest << "/" << c.first << "/" << c.kept
+                    << "/" << c.beforeLongest << ", " << cut << " random bytes";
         }
     }
 }

@@ -108,7 +108,7 @@ bool GiflibDecode(const std::vector<uint8_t>& file, const Sample* expected = nul
             // Interlaced rows as stored: every 8th from 0, every 8th from 4, every 4th from 2,
             // every 2nd from 1.
             int row = 0;
-            for (const auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+            for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
                 for (int y = first; ok && y < kHeight; y += step, ++row)
                     ok = image.ImageDesc.Interlace &&
                          std::memcmp(bits + static_cast<size_t>(row) * kWidth,

@@ -33,8 +33,8 @@ struct CaptionRecordSpec {
     int32_t speaker = 0;
     int32_t track = 0;
     std::string text;
-    std::optional<int32_t> lengthField;  // written in place of the real length
-    bool terminate = true;               // the text's zero byte
+    std::optional<int32_t> lengthField = std::nullopt;  // written in place of the real length
+    bool terminate = true;                              // the text's zero byte
 };
 
 struct CaptionEntrySpec {

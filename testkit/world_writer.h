@@ -43,7 +43,7 @@ struct KitObject {
 // 32 bytes: time in seconds, position, rotation axis, angle in radians.
 struct KitPathKey {
     float time = 0;
-    KitVec3 position;
+    KitVec3 position{};
     KitVec3 axis{0, 1, 0};
     float angle = 0;
 };

@@ -992,7 +992,9 @@ void MapRecordSeeds() {
 void BrainMazeSeeds() {
     for (const testkit::LibraryMember& m : testkit::SpecialLibraryMembers()) {
         if (m.name != "brainlv1.dat") continue;
-        std::vector<uint8_t> bytes(1, 7);
+        std::vector<uint8_t> bytes;
+        bytes.reserve(1 + m.data.size());
+        bytes.push_back(7);
         bytes.insert(bytes.end(), m.data.begin(), m.data.end());
         Put("brain_maze_map", "sample-level.dat", bytes);
         bytes.resize(1 + 3 * 640 * 60 / 8);

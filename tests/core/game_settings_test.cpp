@@ -311,7 +311,9 @@ TEST_F(GameSettingsTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
         ASSERT_TRUE(now == before || now == after) << "killed at " << limit << ":\n" << now;
         EXPECT_EQ(now == after, !killed) << limit;
         EXPECT_EQ(leftovers(), killed ? 1 : 0) << limit;
-        if (!killed) ASSERT_TRUE(WriteTextFile(dir_.File("Dak.ini"), before));
+        if (!killed) {
+            ASSERT_TRUE(WriteTextFile(dir_.File("Dak.ini"), before));
+        }
     }
     EXPECT_GT(kills, 10);
     ASSERT_EQ(KilledWhileWriting(settings, 10), true);

@@ -287,8 +287,9 @@ TEST_F(TextureLibraryTest, DamagedLibrariesFailCleanly) {
         drive_.Put("CUT.MAP", std::string(good.begin(), good.begin() + size));
         TextureLibrary cut;
         std::vector<uint8_t> palette(1024), pixels(256);
-        if (cut.Open("CUT.MAP", 1 << 20, false, {}, -1))
+        if (cut.Open("CUT.MAP", 1 << 20, false, {}, -1)) {
             EXPECT_EQ(cut.ReadTextureImage(0, 0, palette, pixels, 16, identity_), 0) << size;
+        }
     }
     // A damaged stream fails the read, not the opening.
     MapFile broken = Library({{{16, 16}}});

@@ -84,7 +84,9 @@ TEST_F(ProgressDlgTest, BeginShowsTheTitleAndTheBarsFrameAdvanceFillsAndEndPutsT
         EXPECT_EQ(Pixel((bar.left + end) / 2, bar.top), Value(ProgressDlg::kLightColor));
         EXPECT_EQ(Pixel(end, midY), Value(ProgressDlg::kDarkColor));
         EXPECT_EQ(Pixel((bar.left + end) / 2, bar.bottom), Value(ProgressDlg::kDarkColor));
-        if (end + 2 < bar.right) EXPECT_NE(Pixel(end + 2, midY), Value(ProgressDlg::kFillColor));
+        if (end + 2 < bar.right) {
+            EXPECT_NE(Pixel(end + 2, midY), Value(ProgressDlg::kFillColor));
+        }
     }
     EXPECT_FLOAT_EQ(dlg.Done(), 100.0f);
     EXPECT_EQ(dlg.Percent(), 100);

@@ -399,7 +399,9 @@ TEST_F(Sound3DTest, AReportTakenBeforeARestartDoesNotCutTheLastBlock) {
         ASSERT_GE(played.size(), 1000u);
         // Whatever the restart started from, the sound plays on to its last sample.
         EXPECT_TRUE(std::equal(played.end() - 1000, played.end(), s.samples.end() - 1000));
-        if (!c.pause) EXPECT_EQ(played.size(), 9192u);
+        if (!c.pause) {
+            EXPECT_EQ(played.size(), 9192u);
+        }
     }
 }
 

@@ -98,8 +98,9 @@ TEST(BrickGridTest, TheFinishedShapeWithATippingTopBrickIsNotLevel) {
         // Rows 1 to 4 finished with single cells.
         for (int r = 1; r < kBrickRows; ++r)
             for (int c = 0; c < kBrickColumns; ++c)
-                if (((kBrickFinished[r] >> c) & 1) && grid.At(r, c) == kBrickEmpty)
+                if (((kBrickFinished[r] >> c) & 1) && grid.At(r, c) == kBrickEmpty) {
                     EXPECT_TRUE(grid.Place(n++, r, c, 1, 1));
+                }
         std::vector<BrickSize> sizes(static_cast<size_t>(n), BrickSize{});
         if (doorwaySpan) {
             grid.Place(n, 0, 0, 2, 1);

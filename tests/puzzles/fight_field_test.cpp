@@ -242,7 +242,9 @@ TEST_F(FightFieldTest, EnemyShotsPassThroughEnemiesAndBlackPixelsOfFrameZeroLetS
         near.frame = far.frame = c.frame;
         near.strength = far.strength = 4;
         EXPECT_EQ(field->HitTest(c.x0, c.row, c.x1), c.struck != nullptr) << c.x0 << " " << c.row;
-        if (c.struck != nullptr) EXPECT_EQ(c.struck->strength, 3);
+        if (c.struck != nullptr) {
+            EXPECT_EQ(c.struck->strength, 3);
+        }
     }
     // The enemy's shot does strike the hero.
     EXPECT_TRUE(field->HitTest(60, Hero().y + 20, 20));

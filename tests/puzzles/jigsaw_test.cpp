@@ -95,7 +95,9 @@ TEST(JigsawModel, TurnsGoTheShorterWayWithTiesForward) {
     for (const Case& c : cases) {
         const JigsawTurn t = JigsawTurnPlan(c.from, c.to);
         EXPECT_EQ(t.quarters, c.quarters) << c.from << "->" << c.to;
-        if (t.quarters > 0) EXPECT_EQ(t.direction, c.direction) << c.from << "->" << c.to;
+        if (t.quarters > 0) {
+            EXPECT_EQ(t.direction, c.direction) << c.from << "->" << c.to;
+        }
     }
 }
 

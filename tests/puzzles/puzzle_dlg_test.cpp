@@ -113,7 +113,9 @@ TEST_F(PuzzleDlgTest, TheSkipSequenceEndsWithThreeAtTheEntertainmentLevelOnly) {
         Type(dlg, c.keys);
         EXPECT_EQ(Outcome(), c.outcome) << c.keys;
         EXPECT_EQ(dlg.IsEnded() != 0, c.ended) << c.keys;
-        if (c.ended) EXPECT_EQ(dlg.Award(), 0) << c.keys;
+        if (c.ended) {
+            EXPECT_EQ(dlg.Award(), 0) << c.keys;
+        }
     }
 }
 

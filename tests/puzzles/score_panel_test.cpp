@@ -53,7 +53,9 @@ TEST(ScorePanelCountsTest, LoadRecordTakesItsOwnRecordAndReplacesAnyOther) {
         EXPECT_EQ(counts.freeTimeLeft, c.freeTimeLeft) << c.what;
         EXPECT_EQ(counts.completionPoints, c.points) << c.what;
         EXPECT_EQ(counts.pendingMoves, 0) << c.what;
-        if (c.cleared) EXPECT_EQ(record, Record{}) << c.what;
+        if (c.cleared) {
+            EXPECT_EQ(record, Record{}) << c.what;
+        }
     }
 }
 

@@ -86,7 +86,9 @@ TEST(MultimediaTimerThreads, TimersStartAndStopWhileTheClockTicksThem) {
         const Counter& c = *counters[i];
         EXPECT_EQ(c.calls.load(), callsWhenKilled[i]) << i;
         EXPECT_EQ(c.plain, c.calls.load()) << i;
-        if (i % 3 != 1) EXPECT_LE(c.calls.load(), 1) << i;  // one-shot, or stopped by itself
+        if (i % 3 != 1) {
+            EXPECT_LE(c.calls.load(), 1) << i;  // one-shot, or stopped by itself
+        }
     }
     plat::KillAllMultimediaTimers();
 }

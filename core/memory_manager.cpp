@@ -93,7 +93,7 @@ MemoryManager::~MemoryManager() {
     }
     if (directTable_) system_.Free(directTable_);
     for (int i = 0; i < heapCount_; ++i) {
-        if (heaps_[i].base) system_.Free(heaps_[i].base);
+        if (heaps_[i].base) system_.FreeHeap(heaps_[i].base);
         ReleaseIndex(i);
     }
 }
@@ -121,6 +121,9 @@ void* MemoryManager::MemAlloc(std::size_t n) {
 
 void MemoryManager::MemFree(void* p) {
     if (!p || OnInterfaceStack(p)) return;
+    // The head in front of a block is read first (a fetch never faults, even for a pointer
+    // that is not ours); the heap search and the lock proceed meanwhile.
+    __builtin_prefetch(static_cast<const std::byte*>(p) - kHeadSize);
     Fault fault;
     {
         std::lock_guard lock(mutex_);
@@ -411,13 +414,13 @@ void MemoryManager::FreeLocked(void* p) {
 }
 
 bool MemoryManager::NewHeap(MemHeap& heap) {
-    auto* base = static_cast<std::byte*>(system_.Allocate(kHeapSize));
+    auto* base = static_cast<std::byte*>(system_.AllocateHeap(kHeapSize));
     if (!base) return false;
     const int index = static_cast<int>(&heap - heaps_);
     FreeIndex& free = index_[index];
     auto* slots = static_cast<std::byte*>(system_.Allocate(kIndexBytes));
     if (!slots) {
-        system_.Free(base);
+        system_.FreeHeap(base);
         return false;
     }
     free.slots = reinterpret_cast<FreeSlot*>(slots);
@@ -674,7 +677,7 @@ void MemoryManager::ReleaseEmptyHeaps() {
     std::lock_guard lock(mutex_);
     while (heapCount_ > 1 && heaps_[heapCount_ - 1].blocksInUse == 0) {
         MemHeap& heap = heaps_[heapCount_ - 1];
-        if (heap.base) system_.Free(heap.base);
+        if (heap.base) system_.FreeHeap(heap.base);
         ReleaseIndex(heapCount_ - 1);
         heap = MemHeap{};
         --heapCount_;

@@ -122,7 +122,7 @@ private:
         std::size_t bytes;  // data bytes behind the head
         std::uint64_t padding[2];
     };
-    static_assert(sizeof(DirectHead) % kBlockAlign == 0);
+    static_assert(sizeof(DirectHead) == kHeadSize);  // in front of the data as a heap head is
 
     static constexpr std::uint32_t kNoBlock = 0xFFFFFFFF;
     static constexpr std::uint16_t kNoSlot = 0xFFFF;

@@ -1,9 +1,12 @@
 #include "core/system_memory.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "core/heap_lock.h"
+#include "platform/large_pages.h"
 #include "platform/memory_status.h"
 
 namespace {
@@ -49,6 +52,48 @@ public:
         }
         std::free(block);
     }
+    void* AllocateHeap(std::size_t bytes) override {
+        if (bytes != kPiece) return Allocate(bytes);
+        {
+            std::lock_guard lock(lock_);
+            for (Region& region : regions_) {
+                if (!region.base || region.used == kAllPieces) continue;
+                const int piece = __builtin_ctz(~region.used & kAllPieces);
+                region.used |= 1u << piece;
+                return region.base + piece * kPiece;
+            }
+        }
+        // Mapped outside the lock; a region that cannot be had or kept leaves the heap to
+        // plain memory.
+        auto* base = static_cast<std::byte*>(plat::AllocateLargePages(plat::kLargePage));
+        if (!base) return Allocate(bytes);
+        std::lock_guard lock(lock_);
+        for (Region& region : regions_) {
+            if (region.base) continue;
+            region = {base, 1};
+            return base;
+        }
+        plat::FreeLargePages(base, plat::kLargePage);
+        return std::aligned_alloc(kStep, bytes);
+    }
+    void FreeHeap(void* block) override {
+        std::byte* emptied = nullptr;
+        {
+            std::lock_guard lock(lock_);
+            for (Region& region : regions_) {
+                const auto* at = static_cast<const std::byte*>(block);
+                if (!region.base || at < region.base || at >= region.base + plat::kLargePage) {
+                    continue;
+                }
+                region.used &= ~(1u << ((at - region.base) / kPiece));
+                if (region.used == 0) emptied = std::exchange(region.base, nullptr);
+                block = nullptr;
+                break;
+            }
+        }
+        if (emptied) plat::FreeLargePages(emptied, plat::kLargePage);
+        if (block) std::free(block);
+    }
     std::uint64_t PhysicalMemory() override {
         plat::MemoryStatus status;
         plat::GlobalMemoryStatus(status);
@@ -58,8 +103,16 @@ public:
 private:
     static constexpr std::size_t kStep = 16;
     static constexpr std::size_t kLargestKept = 4096 + 64;
-    static constexpr int kPerSize = 64;
-    static constexpr std::size_t kMostKeptBytes = 16 * 1024 * 1024;
+    static constexpr int kPerSize = 16;
+    static constexpr std::size_t kMostKeptBytes = 4 * 1024 * 1024;
+    // A large page holding four heaps.
+    static constexpr std::size_t kPiece = plat::kLargePage / 4;
+    static constexpr unsigned kAllPieces = 0xF;
+    static constexpr int kRegions = 64;
+    struct Region {
+        std::byte* base = nullptr;
+        unsigned used = 0;  // bit i: piece i is a heap
+    };
     struct Kept {
         void* blocks[kPerSize] = {};
         int count = 0;
@@ -68,6 +121,7 @@ private:
     HeapLock lock_;
     std::size_t keptBytes_ = 0;
     Kept kept_[kLargestKept / kStep + 1] = {};
+    Region regions_[kRegions] = {};
 };
 
 }  // namespace

@@ -16,6 +16,10 @@ public:
         (void)bytes;
         Free(block);
     }
+    // The same for one of the memory manager's heaps, which is read all over: the system may
+    // place it in large pages.
+    virtual void* AllocateHeap(std::size_t bytes) { return Allocate(bytes); }
+    virtual void FreeHeap(void* block) { Free(block); }
     // Bytes of physical memory in the machine.
     virtual std::uint64_t PhysicalMemory() = 0;
 
@@ -28,5 +32,5 @@ protected:
 // memory manager itself may be serving. Blocks of up to a few kilobytes released with their size
 // are kept, a few of each size, for the next request of the same size: the memory manager's
 // direct blocks once its heaps are full come and go at that size, and the C library's own
-// cache only serves blocks of up to 1 KB.
+// cache only serves blocks of up to 1 KB. Heaps of 512 KB are carved four to a large page.
 SystemMemory& DefaultSystemMemory();

@@ -565,6 +565,15 @@ WARDHALL_HOT BlockHead* MemoryManager::TakeFreeBlock(MemHeap& heap, int index, s
             if (slot == kNoSlot) return nullptr;
         }
     }
+    if (slot < kSlotCount) {
+        // The heads a split writes are fetched while the block's own head is checked.
+        std::byte* at = heap.base + std::uint32_t{free.slots[slot].unit} * kBlockAlign;
+        const std::uint32_t size = std::uint32_t{free.slots[slot].size} * kBlockAlign;
+        if (t + kSplitSlack < size) {
+            __builtin_prefetch(at + kHeadSize + t, 1);
+            __builtin_prefetch(at + kHeadSize + size, 1);
+        }
+    }
     if (!FreeBlockSound(heap, free, slot)) {
         Broken(heap, index,
                slot < kSlotCount ? heap.base + free.slots[slot].unit * kBlockAlign : heap.base);

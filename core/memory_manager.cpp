@@ -18,6 +18,9 @@
 #include "core/song_buffer.h"
 #include "core/stack_top.h"
 
+// The steps of an allocation and a release: one body each, without calls between them.
+#define WARDHALL_HOT [[gnu::always_inline]] inline
+
 namespace {
 
 constexpr std::uint32_t kDirectGuard = 0xD1BEC7ED;
@@ -81,6 +84,7 @@ bool OnInterfaceStack(const void* p) {
 
 MemoryManager::MemoryManager(SystemMemory& system) : system_(system) {
     std::fill(std::begin(topClass_), std::end(topClass_), std::int16_t{-1});
+    SortAddresses();
 }
 
 MemoryManager::~MemoryManager() {
@@ -89,7 +93,7 @@ MemoryManager::~MemoryManager() {
     }
     if (directTable_) system_.Free(directTable_);
     for (int i = 0; i < heapCount_; ++i) {
-        if (heaps_[i].base) system_.Free(heaps_[i].base);
+        if (heaps_[i].base) system_.FreeHeap(heaps_[i].base);
         ReleaseIndex(i);
     }
 }
@@ -117,6 +121,9 @@ void* MemoryManager::MemAlloc(std::size_t n) {
 
 void MemoryManager::MemFree(void* p) {
     if (!p || OnInterfaceStack(p)) return;
+    // The head in front of a block is read first (a fetch never faults, even for a pointer
+    // that is not ours); the heap search and the lock proceed meanwhile.
+    __builtin_prefetch(static_cast<const std::byte*>(p) - kHeadSize);
     Fault fault;
     {
         std::lock_guard lock(mutex_);
@@ -182,7 +189,7 @@ void* MemoryManager::AllocLocked(std::size_t n) {
 
 // A heap without a free block of the request's class or above would refuse it in
 // TakeFreeBlock before reading anything else: it is passed over here at once.
-void* MemoryManager::TryHeap(int index, std::size_t n) {
+WARDHALL_HOT void* MemoryManager::TryHeap(int index, std::size_t n) {
     if (index >= heapCount_ ||
         topClass_[index] < ClassOf(static_cast<std::uint32_t>(RoundRequest(n))))
         return nullptr;
@@ -209,7 +216,7 @@ std::uint32_t MemoryManager::HeapsWithClassFor(std::size_t n) const {
     return heapCount_ >= kMaxHeaps ? mask : mask & ((std::uint32_t{1} << heapCount_) - 1);
 }
 
-void MemoryManager::UpdateTopClass(int index, int changedClass) {
+WARDHALL_HOT void MemoryManager::UpdateTopClass(int index, int changedClass) {
     const FreeIndex& free = index_[index];
     if (free.first[changedClass] != kNoSlot) {
         topClass_[index] =
@@ -284,7 +291,7 @@ bool MemoryManager::FreeDirect(void* p) {
                                                            sizeof(DirectHead));
     if (!DirectTableHas(head)) return false;
     DirectTableErase(head);
-    system_.Free(const_cast<DirectHead*>(head));
+    system_.FreeKnownSize(const_cast<DirectHead*>(head), sizeof(DirectHead) + head->bytes);
     return true;
 }
 
@@ -362,24 +369,28 @@ bool MemoryManager::InsideDirectBlock(const void* p, std::size_t alignment) cons
     return false;
 }
 
-int MemoryManager::HeapContaining(const void* p) const {
-    auto inside = [&](int i) {
-        return i < heapCount_ && heaps_[i].base &&
-               std::less_equal<const void*>()(heaps_[i].base, p) &&
-               std::less<const void*>()(p, heaps_[i].end);
-    };
-    if (inside(smallHeap_)) return smallHeap_;
-    if (inside(largeHeap_)) return largeHeap_;
-    // The last heap starting at or below p is the only one that can hold it.
-    int low = 0, high = addressCount_;
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (std::less_equal<const void*>()(heaps_[byAddress_[middle]].base, p))
-            low = middle + 1;
-        else
-            high = middle;
+WARDHALL_HOT int MemoryManager::HeapContaining(const void* p) const {
+    // The last heap starting at or below p is the only one that can hold it: a search without
+    // branches, as the heap of a freed block is as good as random.
+    static_assert(kMaxHeaps == 32);
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    int below = addressBase_[15] <= at ? 16 : 0;
+    below += addressBase_[below + 7] <= at ? 8 : 0;
+    below += addressBase_[below + 3] <= at ? 4 : 0;
+    below += addressBase_[below + 1] <= at ? 2 : 0;
+    below += addressBase_[below] <= at ? 1 : 0;
+    below += addressBase_[below] <= at ? 1 : 0;
+    if (below == 0) return -1;
+    const int i = byAddress_[below - 1];
+    return std::less<const void*>()(p, heaps_[i].end) ? i : -1;
+}
+
+void MemoryManager::SortAddresses() {
+    for (int i = 0; i <= kMaxHeaps; ++i) {
+        addressBase_[i] = i < addressCount_
+                              ? reinterpret_cast<std::uintptr_t>(heaps_[byAddress_[i]].base)
+                              : UINTPTR_MAX;
     }
-    return low > 0 && inside(byAddress_[low - 1]) ? byAddress_[low - 1] : -1;
 }
 
 void MemoryManager::FreeLocked(void* p) {
@@ -403,13 +414,13 @@ void MemoryManager::FreeLocked(void* p) {
 }
 
 bool MemoryManager::NewHeap(MemHeap& heap) {
-    auto* base = static_cast<std::byte*>(system_.Allocate(kHeapSize));
+    auto* base = static_cast<std::byte*>(system_.AllocateHeap(kHeapSize));
     if (!base) return false;
     const int index = static_cast<int>(&heap - heaps_);
     FreeIndex& free = index_[index];
     auto* slots = static_cast<std::byte*>(system_.Allocate(kIndexBytes));
     if (!slots) {
-        system_.Free(base);
+        system_.FreeHeap(base);
         return false;
     }
     free.slots = reinterpret_cast<FreeSlot*>(slots);
@@ -431,6 +442,7 @@ bool MemoryManager::NewHeap(MemHeap& heap) {
     for (; at > 0 && std::less<const void*>()(base, heaps_[byAddress_[at - 1]].base); --at)
         byAddress_[at] = byAddress_[at - 1];
     byAddress_[at] = static_cast<std::int8_t>(index);
+    SortAddresses();
     return true;
 }
 
@@ -443,12 +455,13 @@ void MemoryManager::ReleaseIndex(int index) {
     topClass_[index] = -1;
     const auto end = std::remove(byAddress_, byAddress_ + addressCount_, index);
     addressCount_ = static_cast<int>(end - byAddress_);
+    SortAddresses();
 }
 
 // A slot the index may use: in range, and its block's head 16-aligned inside the heap, guard
 // intact, free, of the slot's size, not running past the heap's end, and naming this slot.
-bool MemoryManager::FreeBlockSound(const MemHeap& heap, const FreeIndex& free,
-                                   std::uint16_t slot) const {
+WARDHALL_HOT bool MemoryManager::FreeBlockSound(const MemHeap& heap, const FreeIndex& free,
+                                                std::uint16_t slot) const {
     if (slot >= kSlotCount) return false;
     const FreeSlot& entry = free.slots[slot];
     const std::uint32_t offset = std::uint32_t{entry.unit} * kBlockAlign;
@@ -458,7 +471,7 @@ bool MemoryManager::FreeBlockSound(const MemHeap& heap, const FreeIndex& free,
            head->size == std::uint32_t{entry.size} * kBlockAlign;
 }
 
-void MemoryManager::IndexInsert(MemHeap& heap, int index, BlockHead* head) {
+WARDHALL_HOT void MemoryManager::IndexInsert(MemHeap& heap, int index, BlockHead* head) {
     if (heap.overwrite) return;  // a heap found broken serves no more requests
     FreeIndex& free = index_[index];
     if (free.spareCount == 0) {
@@ -480,7 +493,7 @@ void MemoryManager::IndexInsert(MemHeap& heap, int index, BlockHead* head) {
 
 // Takes a free head out of the index; false (the heap marked broken) when its slot does not
 // lead back to it, so that no write follows a damaged head.
-bool MemoryManager::IndexRemove(MemHeap& heap, int index, BlockHead* head) {
+WARDHALL_HOT bool MemoryManager::IndexRemove(MemHeap& heap, int index, BlockHead* head) {
     if (heap.overwrite) return false;
     FreeIndex& free = index_[index];
     const std::uint32_t slot = head->freeSlot;
@@ -511,15 +524,12 @@ void MemoryManager::Broken(MemHeap& heap, int index, const void* where) {
 
 // A free block of at least t bytes, taken out of the index: one of exactly t bytes, else the
 // search start's block, else the first of the smallest class above t's, else one of t's class.
-BlockHead* MemoryManager::TakeFreeBlock(MemHeap& heap, int index, std::uint32_t t) {
+WARDHALL_HOT BlockHead* MemoryManager::TakeFreeBlock(MemHeap& heap, int index, std::uint32_t t) {
     FreeIndex& free = index_[index];
     const int c = ClassOf(t);
     // Every free block, the search start's too, is in the index: without one of t's class or
     // above, no block is read at all.
-    int top = kClassWords - 1;
-    while (top > (c >> 6) && !free.nonEmpty[top])
-        --top;
-    if (top == (c >> 6) && !(free.nonEmpty[top] & (~std::uint64_t{0} << (c & 63)))) return nullptr;
+    if (topClass_[index] < c) return nullptr;
     std::uint16_t slot = kNoSlot;
     if (c < kExactClasses && free.first[c] != kNoSlot) {
         slot = free.first[c];
@@ -555,6 +565,15 @@ BlockHead* MemoryManager::TakeFreeBlock(MemHeap& heap, int index, std::uint32_t 
             if (slot == kNoSlot) return nullptr;
         }
     }
+    if (slot < kSlotCount) {
+        // The heads a split writes are fetched while the block's own head is checked.
+        std::byte* at = heap.base + std::uint32_t{free.slots[slot].unit} * kBlockAlign;
+        const std::uint32_t size = std::uint32_t{free.slots[slot].size} * kBlockAlign;
+        if (t + kSplitSlack < size) {
+            __builtin_prefetch(at + kHeadSize + t, 1);
+            __builtin_prefetch(at + kHeadSize + size, 1);
+        }
+    }
     if (!FreeBlockSound(heap, free, slot)) {
         Broken(heap, index,
                slot < kSlotCount ? heap.base + free.slots[slot].unit * kBlockAlign : heap.base);
@@ -564,7 +583,7 @@ BlockHead* MemoryManager::TakeFreeBlock(MemHeap& heap, int index, std::uint32_t 
     return IndexRemove(heap, index, head) ? head : nullptr;
 }
 
-void* MemoryManager::AllocFromHeap(MemHeap& heap, int index, std::size_t n) {
+WARDHALL_HOT void* MemoryManager::AllocFromHeap(MemHeap& heap, int index, std::size_t n) {
     const std::size_t t = RoundRequest(n);
     if (heap.overwrite || heap.size - heap.bytesInUse < t + kHeadSize) return nullptr;
     const auto rounded = static_cast<std::uint32_t>(t);
@@ -587,7 +606,8 @@ void* MemoryManager::AllocFromHeap(MemHeap& heap, int index, std::size_t n) {
     return Bytes(head) + kHeadSize;
 }
 
-MemoryManager::FreeCheck MemoryManager::CheckFree(const MemHeap& heap, const void* p) const {
+WARDHALL_HOT MemoryManager::FreeCheck MemoryManager::CheckFree(const MemHeap& heap,
+                                                               const void* p) const {
     const std::ptrdiff_t offset = static_cast<const std::byte*>(p) - heap.base;
     if (offset < kHeadSize || offset % kBlockAlign != 0) return FreeCheck::kNotABlock;
     const BlockHead* head = HeadOf(p);
@@ -606,7 +626,7 @@ MemoryManager::FreeCheck MemoryManager::CheckFree(const MemHeap& heap, const voi
     return head->useMark == kInUse ? FreeCheck::kOk : FreeCheck::kNotABlock;
 }
 
-void MemoryManager::FreeToHeap(MemHeap& heap, int index, void* p) {
+WARDHALL_HOT void MemoryManager::FreeToHeap(MemHeap& heap, int index, void* p) {
     auto* head = reinterpret_cast<BlockHead*>(static_cast<std::byte*>(p) - kHeadSize);
     heap.bytesInUse -= head->size + kHeadSize;
     heap.blocksInUse -= 1;
@@ -666,7 +686,7 @@ void MemoryManager::ReleaseEmptyHeaps() {
     std::lock_guard lock(mutex_);
     while (heapCount_ > 1 && heaps_[heapCount_ - 1].blocksInUse == 0) {
         MemHeap& heap = heaps_[heapCount_ - 1];
-        if (heap.base) system_.Free(heap.base);
+        if (heap.base) system_.FreeHeap(heap.base);
         ReleaseIndex(heapCount_ - 1);
         heap = MemHeap{};
         --heapCount_;

@@ -4,20 +4,12 @@
 // make instances of their own.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
+#include "core/heap_lock.h"
 #include "core/system_memory.h"
-
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#define WARDHALL_SINGLE_THREADED() (__libc_single_threaded != 0)
-#else
-#define WARDHALL_SINGLE_THREADED() false
-#endif
 
 // Lies directly in front of every heap block's data. Padded to 32 bytes so that every block's
 // data is 16-byte aligned, as the 64-bit compiler and library expect of operator new.
@@ -42,30 +34,6 @@ struct MemHeap {
     std::int32_t overwrite = 0;    // 1 once a broken guard was found
     std::uint32_t bytesInUse = 0;  // over allocated blocks: size + kHeadSize
     std::int32_t blocksInUse = 0;
-};
-
-// The manager's lock: held for a few dozen instructions, so a waiter spins (yielding) instead of
-// sleeping, and an uncontended lock and unlock cost one atomic exchange and one store. While the
-// process has a single thread there is nobody to exclude, and the exchange would only wait for
-// the stores before it (the caller's writes into its blocks) to complete: the C library's own
-// allocator skips its locks then too. A second thread is only made outside the lock, so the
-// flag it sees is clear.
-class HeapLock {
-public:
-    void lock() {
-        if (WARDHALL_SINGLE_THREADED()) {
-            locked_.store(true, std::memory_order_relaxed);
-            return;
-        }
-        while (locked_.exchange(true, std::memory_order_acquire)) {
-            while (locked_.load(std::memory_order_relaxed))
-                std::this_thread::yield();
-        }
-    }
-    void unlock() { locked_.store(false, std::memory_order_release); }
-
-private:
-    std::atomic<bool> locked_{false};
 };
 
 // One row of the start-up reserve table, which ends with a null cell.
@@ -154,7 +122,7 @@ private:
         std::size_t bytes;  // data bytes behind the head
         std::uint64_t padding[2];
     };
-    static_assert(sizeof(DirectHead) % kBlockAlign == 0);
+    static_assert(sizeof(DirectHead) == kHeadSize);  // in front of the data as a heap head is
 
     static constexpr std::uint32_t kNoBlock = 0xFFFFFFFF;
     static constexpr std::uint16_t kNoSlot = 0xFFFF;
@@ -204,6 +172,7 @@ private:
     bool FreeDirect(void* p);
     void FreeLocked(void* p);
     int HeapContaining(const void* p) const;
+    void SortAddresses();
     bool NewHeap(MemHeap& heap);
     void* AllocFromHeap(MemHeap& heap, int index, std::size_t n);
     BlockHead* TakeFreeBlock(MemHeap& heap, int index, std::uint32_t t);
@@ -232,6 +201,8 @@ private:
     // The made heaps' indices in order of address, for finding the heap of a pointer.
     std::int8_t byAddress_[kMaxHeaps] = {};
     int addressCount_ = 0;
+    // Their bases in the same order, then UINTPTR_MAX to the end.
+    std::uintptr_t addressBase_[kMaxHeaps + 1];
     int heapCount_ = 0;  // gnHeapCount
     int smallHeap_ = 0;  // gnSmallHeap
     int largeHeap_ = 0;  // gnLargeHeap

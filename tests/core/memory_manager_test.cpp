@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/debug_log.h"
@@ -813,6 +814,183 @@ TEST_F(MemoryManagerTest, ThreadsShareOneManager) {
         EXPECT_EQ(mm.Heap(i).overwrite, 0);
         EXPECT_EQ(mm.Heap(i).bytesInUse, 0u);
     }
+}
+
+// Everything a caller can observe of a manager, with addresses taken relative to the heap that
+// holds them, so that two managers over different memory can be compared.
+struct Observed {
+    std::vector<std::string> report;   // MemReport with each heap's base left out
+    std::vector<std::uint64_t> heaps;  // per heap: counters, search start, then every head
+    int heapCount = 0, smallHeap = 0, largeHeap = 0, direct = 0;
+
+    bool operator==(const Observed&) const = default;
+};
+
+Observed Observe(MemoryManager& mm) {
+    Observed seen;
+    mm.MemReport(CollectLine, &seen.report);
+    for (std::string& line : seen.report) {
+        const auto at = line.find("P:");
+        if (at != std::string::npos) line.erase(at);
+    }
+    seen.heapCount = mm.HeapCount();
+    seen.smallHeap = mm.SmallHeap();
+    seen.largeHeap = mm.LargeHeap();
+    seen.direct = mm.DirectBlockCount();
+    for (int h = 0; h < seen.heapCount; ++h) {
+        const MemHeap heap = mm.Heap(h);
+        seen.heaps.insert(
+            seen.heaps.end(),
+            {heap.size, static_cast<std::uint64_t>(heap.overwrite), heap.bytesInUse,
+             static_cast<std::uint64_t>(heap.blocksInUse),
+             heap.searchStart ? static_cast<std::uint64_t>(
+                                    reinterpret_cast<std::byte*>(heap.searchStart) - heap.base)
+                              : ~std::uint64_t{0}});
+        for (const BlockHead* head = reinterpret_cast<const BlockHead*>(heap.base);
+             reinterpret_cast<const std::byte*>(head) < heap.end; head = NextHead(head)) {
+            seen.heaps.insert(seen.heaps.end(), {head->size, head->useMark, head->backDistance});
+        }
+        // The next free block after the heap's base, as the walk of free blocks finds it.
+        const BlockHead* free = mm.NextFreeBlock(h, reinterpret_cast<const BlockHead*>(heap.base));
+        seen.heaps.push_back(
+            static_cast<std::uint64_t>(reinterpret_cast<const std::byte*>(free) - heap.base));
+    }
+    return seen;
+}
+
+// Where a block lies: heap index and offset, or -1 and 0 for a block outside every heap.
+std::pair<int, std::ptrdiff_t> Place(MemoryManager& mm, const void* p) {
+    for (int h = 0; h < mm.HeapCount(); ++h) {
+        const MemHeap heap = mm.Heap(h);
+        if (Inside(heap, p)) return {h, static_cast<const std::byte*>(p) - heap.base};
+    }
+    return {-1, 0};
+}
+
+// The process's system memory keeps released blocks for reuse and puts heaps into large pages;
+// a manager over it must give the same results as one over plain memory, step by step: the
+// same block places, heap choices, counters, report lines, refusals and heap walks.
+TEST(MemoryManagerChurnTest, KeptAndLargePageMemoryChangesNothingObservable) {
+    FakeSystemMemory plain;
+    MemoryManager ours;  // over the process's system memory
+    MemoryManager reference(plain);
+    struct Live {
+        void* ours;
+        void* reference;
+    };
+    std::vector<Live> live;
+    std::vector<char> outside(64);
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    auto refusal = [](MemoryManager& mm, void* p) {
+        DebugLines lines;
+        mm.MemFree(p);
+        for (const char* message : {"freed twice", "not an allocated block", "does not own"}) {
+            if (lines.Contains(message)) return std::string(message);
+        }
+        return lines.Text();
+    };
+    for (int step = 0; step < 40000; ++step) {
+        const std::uint32_t r = next();
+        const bool grow = live.size() < 200 || (live.size() < 24000 && r % 5 < 3);
+        if (grow) {
+            std::size_t n = r % 2100;
+            if (r % 16 == 1) n = 4096 + r % 70000;
+            if (r % 64 == 3) n = MM::kDirectRequest + 1 + r % 5000;
+            const std::size_t alignment = r % 32 == 5 ? 64 : 16;
+            void* a = ours.MemAllocAligned(n, alignment);
+            void* b = reference.MemAllocAligned(n, alignment);
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(b, nullptr);
+            // An aligned block's own address lies in front of it; the aligned address within
+            // the block depends on where the heap itself lies.
+            auto block = [alignment](void* p) {
+                if (alignment == 16) return p;
+                void* own;
+                std::memcpy(&own, static_cast<char*>(p) - sizeof(void*), sizeof(void*));
+                return own;
+            };
+            ASSERT_EQ(Place(ours, block(a)), Place(reference, block(b)))
+                << "step " << step << ", " << n;
+            std::memset(a, static_cast<int>(r), n);
+            std::memset(b, static_cast<int>(r), n);
+            live.push_back({a, b});
+            if (alignment != 16) {
+                // Aligned blocks are released through their own call below.
+                ours.MemFreeAligned(a, alignment);
+                reference.MemFreeAligned(b, alignment);
+                live.pop_back();
+            }
+        } else {
+            const std::size_t i = r % live.size();
+            const Live block = live[i];
+            ours.MemFree(block.ours);
+            reference.MemFree(block.reference);
+            live[i] = live.back();
+            live.pop_back();
+            if (step % 7 == 0) {
+                // The block freed again (before its memory can be handed out anew), a pointer
+                // into a live block, and one that is not ours.
+                ASSERT_EQ(refusal(ours, block.ours), refusal(reference, block.reference));
+                if (!live.empty()) {
+                    const Live inner = live[next() % live.size()];
+                    ASSERT_EQ(refusal(ours, static_cast<char*>(inner.ours) + 16),
+                              refusal(reference, static_cast<char*>(inner.reference) + 16));
+                }
+                ASSERT_EQ(refusal(ours, outside.data()), refusal(reference, outside.data()));
+            }
+        }
+        if (step % 4000 == 0 || step == 39999) {
+            ASSERT_EQ(Observe(ours), Observe(reference)) << "step " << step;
+        }
+    }
+    EXPECT_GT(ours.DirectBlockCount(), 100);  // the heaps were full
+    for (const Live& block : live) {
+        ours.MemFree(block.ours);
+        reference.MemFree(block.reference);
+    }
+    ours.ReleaseEmptyHeaps();
+    reference.ReleaseEmptyHeaps();
+    EXPECT_EQ(Observe(ours), Observe(reference));
+    EXPECT_EQ(ours.DirectBlockCount(), 0);
+}
+
+// The heap of a pointer is found by a search of the heaps in address order: it must agree with
+// a plain look at every heap, for pointers at and around every heap's edges.
+TEST(MemoryManagerChurnTest, OwnsAgreesWithEveryHeapsBounds) {
+    FakeSystemMemory system;
+    MemoryManager mm(system);
+    std::vector<void*> blocks;
+    while (mm.HeapCount() < MM::kMaxHeaps)
+        blocks.push_back(mm.MemAlloc(60000));
+    for (int round = 0; round < 2; ++round) {
+        std::vector<const std::byte*> probes;
+        for (int h = 0; h < mm.HeapCount(); ++h) {
+            const MemHeap heap = mm.Heap(h);
+            for (std::ptrdiff_t d : {-4096, -16, -1, 0, 1, 16, 100000, 524271}) {
+                probes.push_back(heap.base + d);
+                probes.push_back(heap.end + d);
+            }
+        }
+        for (const std::byte* p : probes) {
+            bool inside = false;
+            for (int h = 0; h < mm.HeapCount(); ++h)
+                inside = inside || Inside(mm.Heap(h), p);
+            EXPECT_EQ(mm.Owns(p), inside);
+        }
+        // Heaps released and made again at other addresses.
+        for (void* p : blocks)
+            mm.MemFree(p);
+        blocks.clear();
+        mm.ReleaseEmptyHeaps();
+        while (mm.HeapCount() < MM::kMaxHeaps / 2 + round)
+            blocks.push_back(mm.MemAlloc(60000));
+    }
+    for (void* p : blocks)
+        mm.MemFree(p);
 }
 
 }  // namespace

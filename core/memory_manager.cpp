@@ -83,7 +83,6 @@ bool OnInterfaceStack(const void* p) {
 }  // namespace
 
 MemoryManager::MemoryManager(SystemMemory& system) : system_(system) {
-    std::fill(std::begin(topClass_), std::end(topClass_), std::int16_t{-1});
     SortAddresses();
 }
 
@@ -187,60 +186,14 @@ void* MemoryManager::AllocLocked(std::size_t n) {
     return AllocOtherLocked(n);
 }
 
-// A heap without a free block of the request's class or above would refuse it in
-// TakeFreeBlock before reading anything else: it is passed over here at once.
 WARDHALL_HOT void* MemoryManager::TryHeap(int index, std::size_t n) {
-    if (index >= heapCount_ ||
-        topClass_[index] < ClassOf(static_cast<std::uint32_t>(RoundRequest(n))))
-        return nullptr;
-    return AllocFromHeap(heaps_[index], index, n);
-}
-
-std::uint32_t MemoryManager::HeapsWithClassFor(std::size_t n) const {
-    static_assert(kMaxHeaps == 32);
-    const auto c = static_cast<std::int16_t>(ClassOf(static_cast<std::uint32_t>(RoundRequest(n))));
-    std::uint32_t mask = 0;
-#ifdef __SSE2__
-    const __m128i below = _mm_set1_epi16(static_cast<std::int16_t>(c - 1));
-    for (int i = 0; i < kMaxHeaps; i += 16) {
-        const __m128i a = _mm_cmpgt_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(topClass_ + i)), below);
-        const __m128i b = _mm_cmpgt_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(topClass_ + i + 8)), below);
-        mask |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))) << i;
-    }
-#else
-    for (int i = 0; i < kMaxHeaps; ++i)
-        mask |= std::uint32_t{topClass_[i] >= c} << i;
-#endif
-    return heapCount_ >= kMaxHeaps ? mask : mask & ((std::uint32_t{1} << heapCount_) - 1);
-}
-
-WARDHALL_HOT void MemoryManager::UpdateTopClass(int index, int changedClass) {
-    const FreeIndex& free = index_[index];
-    if (free.first[changedClass] != kNoSlot) {
-        topClass_[index] =
-            std::max<std::int16_t>(topClass_[index], static_cast<std::int16_t>(changedClass));
-        return;
-    }
-    if (changedClass != topClass_[index]) return;
-    topClass_[index] = -1;
-    for (int word = changedClass >> 6; word >= 0; --word) {
-        if (free.nonEmpty[word]) {
-            topClass_[index] =
-                static_cast<std::int16_t>(word * 64 + 63 - __builtin_clzll(free.nonEmpty[word]));
-            return;
-        }
-    }
+    return index < heapCount_ ? AllocFromHeap(heaps_[index], index, n) : nullptr;
 }
 
 void* MemoryManager::AllocSmallLocked(std::size_t n) {
     if (void* p = TryHeap(smallHeap_, n)) return p;
     smallHeap_ = smallHeap_ == 0 ? 1 : 0;
-    // In order from smallHeap_, the heaps TryHeap would not pass over at once.
-    for (std::uint32_t maybe = HeapsWithClassFor(n) & (~std::uint32_t{0} << smallHeap_); maybe;
-         maybe &= maybe - 1) {
-        const int i = __builtin_ctz(maybe);
+    for (int i = smallHeap_; i < heapCount_; ++i) {
         if (void* p = TryHeap(i, n)) {
             smallHeap_ = i;
             return p;
@@ -256,8 +209,7 @@ void* MemoryManager::AllocSmallLocked(std::size_t n) {
 void* MemoryManager::AllocOtherLocked(std::size_t n) {
     if (void* p = TryHeap(largeHeap_, n)) return p;
     largeHeap_ = 0;
-    for (std::uint32_t maybe = HeapsWithClassFor(n); maybe; maybe &= maybe - 1) {
-        const int i = __builtin_ctz(maybe);
+    for (int i = 0; i < heapCount_; ++i) {
         if (void* p = TryHeap(i, n)) {
             largeHeap_ = i;
             return p;
@@ -417,27 +369,24 @@ bool MemoryManager::NewHeap(MemHeap& heap) {
     auto* base = static_cast<std::byte*>(system_.AllocateHeap(kHeapSize));
     if (!base) return false;
     const int index = static_cast<int>(&heap - heaps_);
-    FreeIndex& free = index_[index];
-    auto* slots = static_cast<std::byte*>(system_.Allocate(kIndexBytes));
-    if (!slots) {
+    auto* summary = static_cast<std::byte*>(system_.Allocate(kIndexBytes));
+    if (!summary) {
         system_.FreeHeap(base);
         return false;
     }
-    free.slots = reinterpret_cast<FreeSlot*>(slots);
-    free.spare = reinterpret_cast<std::uint16_t*>(slots + kSlotCount * sizeof(FreeSlot));
-    for (int i = 0; i < kSlotCount; ++i)
-        free.spare[i] = static_cast<std::uint16_t>(kSlotCount - 1 - i);
-    free.spareCount = kSlotCount;
-    std::memset(free.nonEmpty, 0, sizeof free.nonEmpty);
-    std::fill(std::begin(free.first), std::end(free.first), kNoSlot);
+    std::memset(summary, 0, kIndexBytes);
+    FreeIndex& free = index_[index];
+    free.heads = reinterpret_cast<std::uint64_t*>(summary);
+    free.groupMax = reinterpret_cast<std::uint16_t*>(summary + kGroups * sizeof(std::uint64_t));
+    std::fill(std::begin(free.spanMax), std::end(free.spanMax), std::uint16_t{0});
+    topUnits_[index] = 0;
     std::memset(base, kHeapFill, kHeapSize);
     heap = MemHeap{};
     heap.base = base;
     heap.end = base + kHeapSize;
     heap.size = kHeapSize;
     heap.searchStart = WriteHead(base, kHeapSize - kHeadSize, 0);
-    topClass_[index] = -1;
-    IndexInsert(heap, index, heap.searchStart);
+    IndexInsert(heap, index, heap.searchStart, heap.searchStart->size);
     int at = addressCount_++;
     for (; at > 0 && std::less<const void*>()(base, heaps_[byAddress_[at - 1]].base); --at)
         byAddress_[at] = byAddress_[at - 1];
@@ -448,72 +397,150 @@ bool MemoryManager::NewHeap(MemHeap& heap) {
 
 void MemoryManager::ReleaseIndex(int index) {
     FreeIndex& free = index_[index];
-    if (free.slots) system_.Free(free.slots);
-    free.slots = nullptr;
-    free.spare = nullptr;
-    free.spareCount = 0;
-    topClass_[index] = -1;
+    if (free.heads) system_.Free(free.heads);
+    free.heads = nullptr;
+    free.groupMax = nullptr;
+    topUnits_[index] = 0;
     const auto end = std::remove(byAddress_, byAddress_ + addressCount_, index);
     addressCount_ = static_cast<int>(end - byAddress_);
     SortAddresses();
 }
 
-// A slot the index may use: in range, and its block's head 16-aligned inside the heap, guard
-// intact, free, of the slot's size, not running past the heap's end, and naming this slot.
-WARDHALL_HOT bool MemoryManager::FreeBlockSound(const MemHeap& heap, const FreeIndex& free,
-                                                std::uint16_t slot) const {
-    if (slot >= kSlotCount) return false;
-    const FreeSlot& entry = free.slots[slot];
-    const std::uint32_t offset = std::uint32_t{entry.unit} * kBlockAlign;
-    if (offset > heap.size - kHeadSize) return false;
-    const auto* head = reinterpret_cast<const BlockHead*>(heap.base + offset);
-    return head->useMark == 0 && Walkable(heap, head) && head->freeSlot == slot &&
-           head->size == std::uint32_t{entry.size} * kBlockAlign;
+namespace {
+
+// A head's size in units as the summary holds it (a damaged size cannot wrap the field).
+std::uint32_t UnitsOf(const BlockHead* head) {
+    return std::min<std::uint32_t>(head->size / MemoryManager::kBlockAlign, 0x7FFF);
 }
 
-WARDHALL_HOT void MemoryManager::IndexInsert(MemHeap& heap, int index, BlockHead* head) {
+// Bit i set for each of the 16 entries from 'at' that is at least 'units' (entries and units
+// stay below 0x8000, so a signed compare serves).
+std::uint32_t AtLeast16(const std::uint16_t* at, std::uint32_t units) {
+#ifdef __SSE2__
+    const __m128i below = _mm_set1_epi16(static_cast<std::int16_t>(units - 1));
+    const __m128i a = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at)), below);
+    const __m128i b =
+        _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at + 8)), below);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+#else
+    std::uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i)
+        mask |= std::uint32_t{at[i] >= units} << i;
+    return mask;
+#endif
+}
+
+std::uint16_t Max16(const std::uint16_t* at) {
+#ifdef __SSE2__
+    __m128i m = _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at)),
+                              _mm_load_si128(reinterpret_cast<const __m128i*>(at + 8)));
+    m = _mm_max_epi16(m, _mm_srli_si128(m, 8));
+    m = _mm_max_epi16(m, _mm_srli_si128(m, 4));
+    m = _mm_max_epi16(m, _mm_srli_si128(m, 2));
+    return static_cast<std::uint16_t>(_mm_cvtsi128_si32(m));
+#else
+    return *std::max_element(at, at + 16);
+#endif
+}
+
+}  // namespace
+
+// The first group from 'from' on whose largest free block holds 'units', or kNotFound.
+WARDHALL_HOT int MemoryManager::NextGroupWith(int index, int from, std::uint32_t units) const {
+    const FreeIndex& free = index_[index];
+    if (from >= kGroups) return kNotFound;
+    int span = from / kSpanGroups;
+    std::uint32_t groups = AtLeast16(free.groupMax + span * kSpanGroups, units) &
+                           (~std::uint32_t{0} << (from % kSpanGroups));
+    if (!groups) {
+        static_assert(kSpans == 32);
+        std::uint32_t spans = AtLeast16(free.spanMax, units) | AtLeast16(free.spanMax + 16, units)
+                                                                   << 16;
+        spans &= span + 1 < kSpans ? ~std::uint32_t{0} << (span + 1) : 0;
+        if (!spans) return kNotFound;
+        span = __builtin_ctz(spans);
+        groups = AtLeast16(free.groupMax + span * kSpanGroups, units);
+        if (!groups) return kIndexBroken;  // the span's largest is in none of its groups
+    }
+    return span * kSpanGroups + __builtin_ctz(groups);
+}
+
+WARDHALL_HOT int MemoryManager::FindFree(const MemHeap& heap, int index, std::uint32_t from,
+                                         std::uint32_t units) const {
+    const FreeIndex& free = index_[index];
+    if (topUnits_[index] < units || from >= kUnits) return kNotFound;
+    auto unitsAt = [&heap](int unit) {
+        return UnitsOf(reinterpret_cast<const BlockHead*>(heap.base + unit * kBlockAlign));
+    };
+    int group = static_cast<int>(from / kGroupUnits);
+    if (free.groupMax[group] >= units) {
+        // Free heads of the search start's own group at or after it.
+        for (std::uint64_t bits = free.heads[group] & (~std::uint64_t{0} << (from % kGroupUnits));
+             bits; bits &= bits - 1) {
+            const int unit = group * kGroupUnits + __builtin_ctzll(bits);
+            if (unitsAt(unit) >= units) return unit;
+        }
+        // The whole group was looked at and the largest it promised is not there.
+        if ((free.heads[group] & ~(~std::uint64_t{0} << (from % kGroupUnits))) == 0)
+            return kIndexBroken;
+    }
+    group = NextGroupWith(index, group + 1, units);
+    if (group < 0) return group;
+    for (std::uint64_t bits = free.heads[group]; bits; bits &= bits - 1) {
+        const int unit = group * kGroupUnits + __builtin_ctzll(bits);
+        if (unitsAt(unit) >= units) return unit;
+    }
+    return kIndexBroken;
+}
+
+WARDHALL_HOT void MemoryManager::Raise(int index, std::uint32_t unit, std::uint32_t units) {
+    FreeIndex& free = index_[index];
+    const auto value = static_cast<std::uint16_t>(units);
+    std::uint16_t& group = free.groupMax[unit / kGroupUnits];
+    group = std::max(group, value);
+    std::uint16_t& span = free.spanMax[unit / kGroupUnits / kSpanGroups];
+    span = std::max(span, value);
+    topUnits_[index] = std::max(topUnits_[index], value);
+}
+
+WARDHALL_HOT void MemoryManager::IndexInsert(const MemHeap& heap, int index, const BlockHead* head,
+                                             std::uint32_t size) {
     if (heap.overwrite) return;  // a heap found broken serves no more requests
-    FreeIndex& free = index_[index];
-    if (free.spareCount == 0) {
-        // More free blocks than a sound heap can hold: its heads were tampered with.
-        Broken(heap, index, head);
-        return;
-    }
-    const int c = ClassOf(head->size);
-    const std::uint16_t slot = free.spare[--free.spareCount];
-    free.slots[slot] = {static_cast<std::uint16_t>((Bytes(head) - heap.base) / kBlockAlign),
-                        static_cast<std::uint16_t>(head->size / kBlockAlign), kNoSlot,
-                        free.first[c]};
-    if (free.first[c] != kNoSlot) free.slots[free.first[c]].prev = slot;
-    free.first[c] = slot;
-    free.nonEmpty[c >> 6] |= std::uint64_t{1} << (c & 63);
-    head->freeSlot = slot;
-    UpdateTopClass(index, c);
+    const auto unit = static_cast<std::uint32_t>((Bytes(head) - heap.base) / kBlockAlign);
+    index_[index].heads[unit / kGroupUnits] |= std::uint64_t{1} << (unit % kGroupUnits);
+    Raise(index, unit, std::min<std::uint32_t>(size / kBlockAlign, 0x7FFF));
 }
 
-// Takes a free head out of the index; false (the heap marked broken) when its slot does not
-// lead back to it, so that no write follows a damaged head.
-WARDHALL_HOT bool MemoryManager::IndexRemove(MemHeap& heap, int index, BlockHead* head) {
-    if (heap.overwrite) return false;
+WARDHALL_HOT void MemoryManager::IndexGrow(const MemHeap& heap, int index, const BlockHead* head,
+                                           std::uint32_t size) {
+    if (heap.overwrite) return;
+    Raise(index, static_cast<std::uint32_t>((Bytes(head) - heap.base) / kBlockAlign),
+          std::min<std::uint32_t>(size / kBlockAlign, 0x7FFF));
+}
+
+// Takes the free head at 'unit' of 'units' out; the largest of its group, span and heap are
+// found again from what is left when it was the largest.
+WARDHALL_HOT void MemoryManager::IndexRemove(const MemHeap& heap, int index, std::uint32_t unit,
+                                             std::uint32_t units) {
+    if (heap.overwrite) return;
     FreeIndex& free = index_[index];
-    const std::uint32_t slot = head->freeSlot;
-    if (slot >= kSlotCount || std::uint32_t{free.slots[slot].unit} * kBlockAlign !=
-                                  static_cast<std::uint32_t>(Bytes(head) - heap.base)) {
-        Broken(heap, index, head);
-        return false;
+    const std::uint32_t group = unit / kGroupUnits;
+    free.heads[group] &= ~(std::uint64_t{1} << (unit % kGroupUnits));
+    const std::uint16_t was = free.groupMax[group];
+    if (units < was) return;
+    std::uint32_t largest = 0;
+    for (std::uint64_t bits = free.heads[group]; bits; bits &= bits - 1) {
+        const auto* other = reinterpret_cast<const BlockHead*>(
+            heap.base + (group * kGroupUnits + __builtin_ctzll(bits)) * kBlockAlign);
+        largest = std::max(largest, UnitsOf(other));
     }
-    const FreeSlot entry = free.slots[slot];
-    const int c = ClassOf(std::uint32_t{entry.size} * kBlockAlign);
-    if (entry.prev == kNoSlot) {
-        free.first[c] = entry.next;
-    } else {
-        free.slots[entry.prev].next = entry.next;
-    }
-    if (entry.next != kNoSlot) free.slots[entry.next].prev = entry.prev;
-    if (free.first[c] == kNoSlot) free.nonEmpty[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
-    free.spare[free.spareCount++] = static_cast<std::uint16_t>(slot);
-    UpdateTopClass(index, c);
-    return true;
+    free.groupMax[group] = static_cast<std::uint16_t>(largest);
+    if (largest >= was) return;
+    const std::uint32_t span = group / kSpanGroups;
+    if (free.spanMax[span] > was) return;
+    free.spanMax[span] = Max16(free.groupMax + span * kSpanGroups);
+    if (topUnits_[index] > was) return;
+    topUnits_[index] = std::max(Max16(free.spanMax), Max16(free.spanMax + 16));
 }
 
 void MemoryManager::Broken(MemHeap& heap, int index, const void* where) {
@@ -522,83 +549,49 @@ void MemoryManager::Broken(MemHeap& heap, int index, const void* where) {
     fault_ = {"broken block head, heap left out of searches", where, index};
 }
 
-// A free block of at least t bytes, taken out of the index: one of exactly t bytes, else the
-// search start's block, else the first of the smallest class above t's, else one of t's class.
-WARDHALL_HOT BlockHead* MemoryManager::TakeFreeBlock(MemHeap& heap, int index, std::uint32_t t) {
-    FreeIndex& free = index_[index];
-    const int c = ClassOf(t);
-    // Every free block, the search start's too, is in the index: without one of t's class or
-    // above, no block is read at all.
-    if (topClass_[index] < c) return nullptr;
-    std::uint16_t slot = kNoSlot;
-    if (c < kExactClasses && free.first[c] != kNoSlot) {
-        slot = free.first[c];
-    } else if (heap.searchStart) {
-        const auto* start = heap.searchStart;
-        if (!Walkable(heap, start) || start->useMark != 0 || start->freeSlot >= kSlotCount) {
-            Broken(heap, index, start);
-            return nullptr;
-        }
-        if (start->size >= t) slot = static_cast<std::uint16_t>(start->freeSlot);
-    }
-    if (slot == kNoSlot) {
-        int word = (c + 1) >> 6;
-        std::uint64_t bits =
-            (c + 1) < kClassCount ? free.nonEmpty[word] & (~std::uint64_t{0} << ((c + 1) & 63)) : 0;
-        while (!bits && ++word < kClassWords)
-            bits = free.nonEmpty[word];
-        if (bits) {
-            slot = free.first[word * 64 + __builtin_ctzll(bits)];
-        } else {
-            // Only blocks of t's own class are left; they may be smaller than t.
-            int steps = 0;
-            for (std::uint16_t at = free.first[c]; at != kNoSlot; at = free.slots[at].next) {
-                if (at >= kSlotCount || ++steps > kSlotCount) {
-                    Broken(heap, index, heap.base);
-                    return nullptr;
-                }
-                if (std::uint32_t{free.slots[at].size} * kBlockAlign >= t) {
-                    slot = at;
-                    break;
-                }
-            }
-            if (slot == kNoSlot) return nullptr;
-        }
-    }
-    if (slot < kSlotCount) {
-        // The heads a split writes are fetched while the block's own head is checked.
-        std::byte* at = heap.base + std::uint32_t{free.slots[slot].unit} * kBlockAlign;
-        const std::uint32_t size = std::uint32_t{free.slots[slot].size} * kBlockAlign;
-        if (t + kSplitSlack < size) {
-            __builtin_prefetch(at + kHeadSize + t, 1);
-            __builtin_prefetch(at + kHeadSize + size, 1);
-        }
-    }
-    if (!FreeBlockSound(heap, free, slot)) {
-        Broken(heap, index,
-               slot < kSlotCount ? heap.base + free.slots[slot].unit * kBlockAlign : heap.base);
-        return nullptr;
-    }
-    auto* head = reinterpret_cast<BlockHead*>(heap.base + free.slots[slot].unit * kBlockAlign);
-    return IndexRemove(heap, index, head) ? head : nullptr;
-}
-
+// First fit from the search start up to the heap's end. The summary answers which free block
+// that is; only its head is read (and those of free blocks before it in the same 1 KB).
 WARDHALL_HOT void* MemoryManager::AllocFromHeap(MemHeap& heap, int index, std::size_t n) {
     const std::size_t t = RoundRequest(n);
     if (heap.overwrite || heap.size - heap.bytesInUse < t + kHeadSize) return nullptr;
     const auto rounded = static_cast<std::uint32_t>(t);
-    BlockHead* head = TakeFreeBlock(heap, index, rounded);
-    if (!head) return nullptr;
-    if (rounded + kSplitSlack < head->size) {
-        BlockHead* rest = WriteHead(Bytes(head) + kHeadSize + rounded,
-                                    head->size - rounded - kHeadSize, rounded + kHeadSize);
-        BlockHead* after = Next(rest);
-        if (after < End(heap)) after->backDistance = rest->size + kHeadSize;
+    const auto from =
+        heap.searchStart
+            ? static_cast<std::uint32_t>((Bytes(heap.searchStart) - heap.base) / kBlockAlign)
+            : 0u;
+    const int unit = FindFree(heap, index, from, rounded / kBlockAlign);
+    if (unit < 0) {
+        if (unit == kIndexBroken) Broken(heap, index, heap.base);
+        heap.searchStart = nullptr;  // the next search starts at the base
+        return nullptr;
+    }
+    auto* head = reinterpret_cast<BlockHead*>(heap.base + unit * kBlockAlign);
+    const std::uint32_t size = head->size;
+    if (rounded + kSplitSlack < size) {
+        // The heads a split writes are fetched while the block's own head is checked.
+        __builtin_prefetch(Bytes(head) + kHeadSize + rounded, 1);
+        __builtin_prefetch(Bytes(head) + kHeadSize + size, 1);
+    }
+    if (head->useMark != 0 || !Walkable(heap, head) || size < rounded) {
+        Broken(heap, index, head);
+        heap.searchStart = nullptr;
+        return nullptr;
+    }
+    IndexRemove(heap, index, static_cast<std::uint32_t>(unit),
+                std::min<std::uint32_t>(size / kBlockAlign, 0x7FFF));
+    if (rounded + kSplitSlack < size) {
+        const std::uint32_t restSize = size - rounded - kHeadSize;
+        BlockHead* rest =
+            WriteHead(Bytes(head) + kHeadSize + rounded, restSize, rounded + kHeadSize);
+        auto* after = reinterpret_cast<BlockHead*>(Bytes(head) + kHeadSize + size);
+        if (after < End(heap)) after->backDistance = restSize + kHeadSize;
         head->size = rounded;
-        IndexInsert(heap, index, rest);
+        IndexInsert(heap, index, rest, restSize);
         heap.searchStart = rest;
     } else if (head == heap.searchStart) {
-        heap.searchStart = nullptr;
+        const int next = FindFree(heap, index, static_cast<std::uint32_t>(unit) + 1, 1);
+        heap.searchStart =
+            next >= 0 ? reinterpret_cast<BlockHead*>(heap.base + next * kBlockAlign) : End(heap);
     }
     head->useMark = kInUse;
     heap.bytesInUse += head->size + kHeadSize;
@@ -631,16 +624,19 @@ WARDHALL_HOT void MemoryManager::FreeToHeap(MemHeap& heap, int index, void* p) {
     heap.bytesInUse -= head->size + kHeadSize;
     heap.blocksInUse -= 1;
     head->useMark = 0;
+    bool indexed = false;  // whether 'head' is in the summary already
+    std::uint32_t size = head->size;
     if (head->backDistance != 0) {
         auto* prev = reinterpret_cast<BlockHead*>(Bytes(head) - head->backDistance);
         if (prev->useMark == 0) {
-            IndexRemove(heap, index, prev);
-            prev->size += head->size + kHeadSize;
+            size += prev->size + kHeadSize;
+            prev->size = size;
             BlockHead* next = Next(prev);
             if (next < End(heap)) next->backDistance += head->backDistance;
             if (heap.searchStart == head) heap.searchStart = prev;
             head->guard = 0;  // a stale pointer to the merged block must not pass as a block
             head = prev;
+            indexed = true;
         }
     }
     BlockHead* next = Next(head);
@@ -649,15 +645,22 @@ WARDHALL_HOT void MemoryManager::FreeToHeap(MemHeap& heap, int index, void* p) {
             // The freed block overran its neighbour's head: merging would follow its size.
             Broken(heap, index, next);
         } else {
-            IndexRemove(heap, index, next);
+            IndexRemove(heap, index,
+                        static_cast<std::uint32_t>((Bytes(next) - heap.base) / kBlockAlign),
+                        UnitsOf(next));
             if (heap.searchStart == next) heap.searchStart = head;
             BlockHead* after = Next(next);
             if (after < End(heap)) after->backDistance += next->backDistance;
-            head->size += next->size + kHeadSize;
+            size += next->size + kHeadSize;
+            head->size = size;
             next->guard = 0;
         }
     }
-    IndexInsert(heap, index, head);
+    if (indexed) {
+        IndexGrow(heap, index, head, size);
+    } else {
+        IndexInsert(heap, index, head, size);
+    }
 }
 
 BlockHead* MemoryManager::NextFreeBlockLocked(MemHeap& heap, BlockHead* head) {

@@ -1,5 +1,6 @@
 // The game's heap manager: up to 32 heaps of 512 KB carved into blocks, with very large requests
-// going straight to the system. Free blocks are found through a per-heap index by size class. The
+// going straight to the system. Free blocks are found first fit from a moving search start,
+// through a per-heap summary of where the free blocks lie and how large they are. The
 // executable's operator new and delete use the process's instance (app/operator_new.cpp); tests
 // make instances of their own.
 #pragma once
@@ -19,16 +20,15 @@ struct BlockHead {
     std::uint32_t useMark;       // kInUse while allocated, 0 while free
     std::uint32_t size;          // data bytes; the next head follows at head + kHeadSize + size
     std::uint32_t backDistance;  // previous head's size + kHeadSize; 0 for a heap's first block
-    std::uint32_t freeSlot;      // while free: its entry in the heap's free-block index
-    std::uint32_t padding[2];
+    std::uint32_t padding[3];
 };
 
 // One heap of the table gHeaps.
 struct MemHeap {
     std::byte* base = nullptr;  // the heap's first block head
     std::byte* end = nullptr;   // base + size
-    // The remainder of the last split: the next request is carved from it when it fits and no
-    // free block of exactly its size exists. Null when there is none.
+    // Where the next search begins (first fit, up to the end, no wrap-around): null means the
+    // base; it may be the heap's end, where a search finds nothing.
     BlockHead* searchStart = nullptr;
     std::uint32_t size = 0;
     std::int32_t overwrite = 0;    // 1 once a broken guard was found
@@ -102,17 +102,6 @@ public:
     // The first free head after 'head' in heap 'index', or that heap's end.
     const BlockHead* NextFreeBlock(int index, const BlockHead* head);
 
-    // Size classes of the free-block index: one per 16 bytes below 1,024, then 32 per power of
-    // two up to the heap size.
-    static constexpr int kExactClasses = 64;
-    static constexpr int kClassCount = kExactClasses + 9 * 32;
-    static constexpr int ClassOf(std::uint32_t size) {
-        const std::uint32_t units = size >> 4;
-        if (units < kExactClasses) return static_cast<int>(units);
-        const int power = 31 - __builtin_clz(units);
-        return kExactClasses + (power - 6) * 32 + static_cast<int>((units >> (power - 5)) & 31);
-    }
-
 private:
     // Head of a direct block, in front of its data; the direct blocks are also kept in a hash set
     // so that free can tell them from pointers it does not own.
@@ -124,32 +113,25 @@ private:
     };
     static_assert(sizeof(DirectHead) == kHeadSize);  // in front of the data as a heap head is
 
-    static constexpr std::uint32_t kNoBlock = 0xFFFFFFFF;
-    static constexpr std::uint16_t kNoSlot = 0xFFFF;
-    static constexpr int kClassWords = (kClassCount + 63) / 64;
-    // Free blocks never touch (they merge), and the smallest block takes 48 bytes with its head,
-    // so a heap never holds more free blocks than this.
-    static constexpr int kSlotCount = 5472;
-    // One free block of the index, in 16-byte units: kept beside the heap rather than in the
-    // heads, so that linking and unlinking touch no other block.
-    struct FreeSlot {
-        std::uint16_t unit;  // offset of the head from the heap's base
-        std::uint16_t size;  // data size
-        std::uint16_t prev;  // neighbours in the size class's list, or kNoSlot
-        std::uint16_t next;
-    };
+    // The free-block summary of a heap, in 16-byte units of its memory: a bit for every unit
+    // where a free block's head lies, and the largest free block starting in each group of 64
+    // units (1 KB) and in each span of 16 groups. A search for the first free block at or after
+    // the search start of at least t bytes reads these (5 KB a heap, which stays in the
+    // processor's caches) and reaches only the heads of the one group that holds the answer.
+    static constexpr int kUnits = kHeapSize / kBlockAlign;
+    static constexpr int kGroupUnits = 64;
+    static constexpr int kGroups = kUnits / kGroupUnits;
+    static constexpr int kSpanGroups = 16;
+    static constexpr int kSpans = kGroups / kSpanGroups;
     static constexpr std::size_t kIndexBytes =
-        (kSlotCount * (sizeof(FreeSlot) + sizeof(std::uint16_t)) + kBlockAlign - 1) &
-        ~(kBlockAlign - 1);
-    // A heap's free blocks by size class: each class a doubly linked list of slots, with a bit
-    // map of the classes that hold a block. The slots come from the system with the heap.
+        kGroups * (sizeof(std::uint64_t) + sizeof(std::uint16_t));
     struct FreeIndex {
-        std::uint64_t nonEmpty[kClassWords];  // bit c set when class c has a block
-        std::uint16_t first[kClassCount];     // the class's first slot, or kNoSlot
-        FreeSlot* slots = nullptr;            // kSlotCount of them
-        std::uint16_t* spare = nullptr;       // the unused slots, a stack
-        int spareCount = 0;
+        std::uint64_t* heads = nullptr;     // kGroups words: bit u % 64 of word u / 64
+        std::uint16_t* groupMax = nullptr;  // kGroups: largest free block's units, 0 for none
+        alignas(64) std::uint16_t spanMax[kSpans] = {};
     };
+    static constexpr int kNotFound = -1;
+    static constexpr int kIndexBroken = -2;
 
     // What went wrong under the lock, logged once the lock is released (logging may allocate).
     struct Fault {
@@ -164,10 +146,6 @@ private:
     void* AllocSmallLocked(std::size_t n);
     void* AllocOtherLocked(std::size_t n);
     void* TryHeap(int index, std::size_t n);
-    // The highest class of the heap's free blocks after its class's list changed.
-    void UpdateTopClass(int index, int changedClass);
-    // Bit i set for each made heap i with a free block in the class of a request of n or above.
-    std::uint32_t HeapsWithClassFor(std::size_t n) const;
     void* AllocDirect(std::size_t n);
     bool FreeDirect(void* p);
     void FreeLocked(void* p);
@@ -175,11 +153,16 @@ private:
     void SortAddresses();
     bool NewHeap(MemHeap& heap);
     void* AllocFromHeap(MemHeap& heap, int index, std::size_t n);
-    BlockHead* TakeFreeBlock(MemHeap& heap, int index, std::uint32_t t);
-    bool FreeBlockSound(const MemHeap& heap, const FreeIndex& free, std::uint16_t slot) const;
+    // The unit of the first free head at or after unit 'from' of at least 'units' data units,
+    // kNotFound, or kIndexBroken when the summary promised one that the heads do not show.
+    int FindFree(const MemHeap& heap, int index, std::uint32_t from, std::uint32_t units) const;
+    int NextGroupWith(int index, int from, std::uint32_t units) const;
     void ReleaseIndex(int index);
-    void IndexInsert(MemHeap& heap, int index, BlockHead* head);
-    bool IndexRemove(MemHeap& heap, int index, BlockHead* head);
+    // A free head entered, grown in place, or taken out of the summary.
+    void IndexInsert(const MemHeap& heap, int index, const BlockHead* head, std::uint32_t size);
+    void IndexGrow(const MemHeap& heap, int index, const BlockHead* head, std::uint32_t size);
+    void IndexRemove(const MemHeap& heap, int index, std::uint32_t unit, std::uint32_t units);
+    void Raise(int index, std::uint32_t unit, std::uint32_t units);
     void Broken(MemHeap& heap, int index, const void* where);
     void FreeToHeap(MemHeap& heap, int index, void* p);
     FreeCheck CheckFree(const MemHeap& heap, const void* p) const;
@@ -195,9 +178,9 @@ private:
     HeapLock mutex_;
     MemHeap heaps_[kMaxHeaps];  // the game's gHeaps
     FreeIndex index_[kMaxHeaps];
-    // Per heap, the highest size class holding a free block (-1: none), so that a heap with
-    // no block large enough is passed over without reading its index.
-    std::int16_t topClass_[kMaxHeaps];
+    // Per heap, its largest free block in units (0: none), so that a heap with no block large
+    // enough is passed over without reading its summary.
+    std::uint16_t topUnits_[kMaxHeaps] = {};
     // The made heaps' indices in order of address, for finding the heap of a pointer.
     std::int8_t byAddress_[kMaxHeaps] = {};
     int addressCount_ = 0;

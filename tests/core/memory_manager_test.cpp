@@ -177,38 +177,42 @@ TEST(MemoryManagerSplitTest, SplitsOnlyWhenMoreThanTheSlackIsLeft) {
             EXPECT_EQ(rest->backDistance, t + MM::kHeadSize);
             EXPECT_EQ(rest->useMark, 0u);
         } else {
-            // The whole block is used: there is no remainder to carve from.
+            // The whole block is used: the search start moves to the next free block, and
+            // there is none up to the heap's end.
             EXPECT_EQ(tail->size, t + c.spare);
-            EXPECT_EQ(heap.searchStart, nullptr);
+            EXPECT_EQ(reinterpret_cast<const std::byte*>(heap.searchStart), heap.end);
         }
     }
 }
 
-TEST_F(MemoryManagerTest, FreeBlocksInFrontOfTheSearchStartAreFound) {
+TEST_F(MemoryManagerTest, SearchRunsFromTheSearchStartToTheEndWithoutWrappingAround) {
     void* hole = mm.MemAlloc(8000);
     mm.MemAlloc(100);
     mm.MemFree(hole);
     LeaveFree(mm, 64);
-    // The remainder behind the search start is too small: the hole in front serves the request,
-    // and what is left of it becomes the search start.
+    // The remainder behind the search start is too small, and the search does not wrap around
+    // to the hole in front: the small request goes to a new heap, and heap 0's next search
+    // starts at its base.
     void* small = mm.MemAlloc(200);
-    EXPECT_EQ(small, hole);
-    EXPECT_EQ(mm.HeapCount(), 1);
-    EXPECT_EQ(mm.Heap(0).searchStart, NextHead(Head(small)));
-    EXPECT_EQ(mm.Heap(0).searchStart->size, 8016u - 208 - MM::kHeadSize);
-    // A block of exactly the rounded size is taken before the search start's remainder.
-    void* a = mm.MemAlloc(500);
-    void* b = mm.MemAlloc(500);
-    mm.MemAlloc(500);
-    mm.MemFree(b);
-    EXPECT_EQ(mm.MemAlloc(509), b);
-    EXPECT_EQ(NextHead(Head(a)), Head(b));
+    EXPECT_EQ(mm.HeapCount(), 2);
+    EXPECT_TRUE(Inside(mm.Heap(1), small));
+    EXPECT_EQ(mm.SmallHeap(), 1);
+    EXPECT_EQ(mm.Heap(0).searchStart, nullptr);
+    // A large request tries heap 0 first, from its base: the hole is the first block that fits,
+    // and what is left of it becomes the search start.
+    void* large = mm.MemAlloc(5000);
+    EXPECT_EQ(large, hole);
+    EXPECT_EQ(mm.Heap(0).searchStart, NextHead(Head(large)));
+    EXPECT_EQ(mm.Heap(0).searchStart->size, 8016u - 5008 - MM::kHeadSize);
+    // Small requests keep to the heap where they last succeeded.
+    EXPECT_TRUE(Inside(mm.Heap(1), mm.MemAlloc(600)));
+    EXPECT_EQ(mm.Heap(0).searchStart, NextHead(Head(large)));
 }
 
 // Random sizes allocated and freed in random order, checked against a record of the live
 // blocks: no two overlap, contents survive, and the heaps' heads, counters and merges stay
-// consistent. A request goes to another heap or to the system only when no free block of the
-// heaps it tried was large enough.
+// consistent. (Which block each request gets is compared with a plain walk of the heads in
+// MatchesAPlainWalkOfTheHeads.)
 TEST(MemoryManagerChurnTest, KeepsHeapsConsistentUnderRandomChurn) {
     struct Live {
         unsigned char* p;
@@ -225,31 +229,15 @@ TEST(MemoryManagerChurnTest, KeepsHeapsConsistentUnderRandomChurn) {
             state = state * 1664525u + 1013904223u;
             return state >> 8;
         };
-        auto largestFree = [&mm] {
-            std::uint32_t largest = 0;
-            for (int h = 0; h < mm.HeapCount(); ++h) {
-                const MemHeap heap = mm.Heap(h);
-                for (const BlockHead* head = reinterpret_cast<const BlockHead*>(heap.base);
-                     reinterpret_cast<const std::byte*>(head) < heap.end; head = NextHead(head)) {
-                    if (head->useMark == 0) largest = std::max(largest, head->size);
-                }
-            }
-            return largest;
-        };
         for (int step = 0; step < 6000; ++step) {
             const bool grow = live.size() < 300 || (live.size() < 3000 && next() % 3 != 0);
             if (grow) {
                 const std::uint32_t r = next();
                 const std::size_t n = r % 8 == 0 ? r % 90000 : r % 2100;
-                const int heaps = mm.HeapCount();
                 const int direct = mm.DirectBlockCount();
-                const std::uint32_t largest = largestFree();
                 auto* p = static_cast<unsigned char*>(mm.MemAlloc(n));
                 ASSERT_NE(p, nullptr);
                 const bool inHeap = mm.DirectBlockCount() == direct;
-                if ((mm.HeapCount() > heaps || !inHeap) && n <= MM::kDirectRequest) {
-                    EXPECT_LT(largest, MM::RoundRequest(n));
-                }
                 if (inHeap) {
                     EXPECT_GE(Head(p)->size, MM::RoundRequest(n));
                     EXPECT_LE(Head(p)->size, MM::RoundRequest(n) + MM::kSplitSlack);
@@ -642,20 +630,24 @@ TEST_F(MemoryManagerTest, HeapFoundBrokenByTheGuardCheckServesNoMore) {
     EXPECT_TRUE(Inside(mm.Heap(1), mm.MemAlloc(100)));
 }
 
-TEST_F(MemoryManagerTest, DamagedIndexEntryIsNotFollowed) {
-    void* a = mm.MemAlloc(600);
+TEST_F(MemoryManagerTest, HeadThatDisagreesWithTheFreeBlockSummaryIsNotTaken) {
+    void* a = mm.MemAlloc(6000);
     mm.MemAlloc(100);
-    void* b = mm.MemAlloc(600);
+    void* b = mm.MemAlloc(100);
     mm.MemAlloc(100);
     mm.MemFree(a);
-    mm.MemFree(b);  // a and b share a class list, b first
-    // An underrun of the block in front of b's data writes over its index entry but not its
-    // guard: b is not taken, nor any write made through the entry.
-    Head(b)->freeSlot = Head(a)->freeSlot;
+    mm.MemFree(b);
+    LeaveFree(mm, 64);
+    // An overrun of the block in front of a writes over its size but not its guard: the
+    // summary still says the 1 KB range there holds a block of 6,000 bytes, the head says 16.
+    Head(a)->size = 16;
     DebugLines lines;
-    EXPECT_NE(mm.MemAlloc(605), nullptr);
+    // The search from heap 0's base does not pass over that range to b or carve from a: the
+    // heap is left out, and the request goes to a new heap.
+    void* p = mm.MemAlloc(5000);
     EXPECT_TRUE(lines.Contains("broken block head"));
     EXPECT_EQ(mm.Heap(0).overwrite, 1);
+    EXPECT_TRUE(Inside(mm.Heap(1), p));
 }
 
 void CollectLine(void* context, const char* line) {
@@ -991,6 +983,241 @@ TEST(MemoryManagerChurnTest, OwnsAgreesWithEveryHeapsBounds) {
     }
     for (void* p : blocks)
         mm.MemFree(p);
+}
+
+// The heaps' algorithm as plainly written, over memory of its own: every search walks the heads
+// from the search start to the heap's end, a whole block taken at the search start moves it to
+// the next free head, and every free merges at once with both neighbours.
+class PlainHeaps {
+public:
+    explicit PlainHeaps(int heapsAllowed) : allowed_(heapsAllowed) {}
+    ~PlainHeaps() {
+        for (int i = 0; i < count; ++i)
+            std::free(heaps[i].base);
+    }
+    PlainHeaps(const PlainHeaps&) = delete;
+    PlainHeaps& operator=(const PlainHeaps&) = delete;
+
+    // Heap index and offset of the data, or -1 and the number of the direct block.
+    std::pair<int, std::ptrdiff_t> Alloc(std::size_t n) {
+        if (!initialised) {
+            initialised = true;
+            count = 1;
+            NewHeap(heaps[0]);
+        }
+        if (n < MM::kSmallRequest) {
+            if (void* p = FromHeap(small, n)) return Where(small, p);
+            small = small == 0 ? 1 : 0;
+            for (int i = small; i < count; ++i) {
+                if (void* p = FromHeap(i, n)) {
+                    small = i;
+                    return Where(i, p);
+                }
+            }
+            if (count < MM::kMaxHeaps && NewHeap(heaps[count])) {
+                small = count++;
+                return Where(small, FromHeap(small, n));
+            }
+        } else if (n > MM::kDirectRequest) {
+            return {-1, direct++};
+        }
+        if (void* p = FromHeap(large, n)) return Where(large, p);
+        large = 0;
+        for (int i = 0; i < count; ++i) {
+            if (void* p = FromHeap(i, n)) {
+                large = i;
+                return Where(i, p);
+            }
+        }
+        if (count < MM::kMaxHeaps && NewHeap(heaps[count])) {
+            large = count++;
+            if (void* p = FromHeap(large, n)) return Where(large, p);
+        }
+        return {-1, direct++};
+    }
+
+    void Free(std::pair<int, std::ptrdiff_t> place) {
+        if (place.first < 0) {
+            --direct;
+            return;
+        }
+        MemHeap& heap = heaps[place.first];
+        auto* head = Head(heap.base + place.second);
+        heap.bytesInUse -= head->size + MM::kHeadSize;
+        heap.blocksInUse -= 1;
+        head->useMark = 0;
+        if (head->backDistance != 0) {
+            auto* prev = reinterpret_cast<BlockHead*>(reinterpret_cast<std::byte*>(head) -
+                                                      head->backDistance);
+            if (prev->useMark == 0) {
+                prev->size += head->size + MM::kHeadSize;
+                BlockHead* next = NextHead(prev);
+                if (Before(heap, next)) next->backDistance += head->backDistance;
+                if (heap.searchStart == head) heap.searchStart = prev;
+                head = prev;
+            }
+        }
+        BlockHead* next = NextHead(head);
+        if (Before(heap, next) && next->useMark == 0) {
+            if (heap.searchStart == next) heap.searchStart = head;
+            BlockHead* after = NextHead(next);
+            if (Before(heap, after)) after->backDistance += next->backDistance;
+            head->size += next->size + MM::kHeadSize;
+        }
+    }
+
+    MemHeap heaps[MM::kMaxHeaps];
+    int count = 0;
+    int small = 0;
+    int large = 0;
+    int direct = 0;
+    bool initialised = false;
+
+private:
+    static bool Before(const MemHeap& heap, const BlockHead* head) {
+        return reinterpret_cast<const std::byte*>(head) < heap.end;
+    }
+    std::pair<int, std::ptrdiff_t> Where(int heap, void* p) const {
+        return {heap, static_cast<std::byte*>(p) - heaps[heap].base};
+    }
+    bool NewHeap(MemHeap& heap) {
+        if (count > allowed_) return false;
+        auto* base = static_cast<std::byte*>(std::aligned_alloc(16, MM::kHeapSize));
+        heap = MemHeap{};
+        heap.base = base;
+        heap.end = base + MM::kHeapSize;
+        heap.size = MM::kHeapSize;
+        heap.searchStart = reinterpret_cast<BlockHead*>(base);
+        *heap.searchStart = BlockHead{MM::kGuard, 0, 0, MM::kHeapSize - MM::kHeadSize, 0, {}};
+        return true;
+    }
+    void* FromHeap(int index, std::size_t n) {
+        if (index >= count) return nullptr;
+        MemHeap& heap = heaps[index];
+        const auto t = static_cast<std::uint32_t>(MM::RoundRequest(n));
+        if (heap.size - heap.bytesInUse < t + MM::kHeadSize) return nullptr;
+        BlockHead* head =
+            heap.searchStart ? heap.searchStart : reinterpret_cast<BlockHead*>(heap.base);
+        while (Before(heap, head) && (head->useMark != 0 || head->size < t))
+            head = NextHead(head);
+        if (!Before(heap, head)) {
+            heap.searchStart = nullptr;
+            return nullptr;
+        }
+        if (t + MM::kSplitSlack < head->size) {
+            auto* rest = reinterpret_cast<BlockHead*>(reinterpret_cast<std::byte*>(head) +
+                                                      MM::kHeadSize + t);
+            *rest =
+                BlockHead{MM::kGuard, 0, 0, head->size - t - MM::kHeadSize, t + MM::kHeadSize, {}};
+            heap.searchStart = rest;
+            BlockHead* after = NextHead(rest);
+            if (Before(heap, after)) after->backDistance = rest->size + MM::kHeadSize;
+            head->size = t;
+        } else if (head == heap.searchStart) {
+            BlockHead* next = NextHead(head);
+            while (Before(heap, next) && next->useMark != 0)
+                next = NextHead(next);
+            heap.searchStart = next;
+        }
+        head->useMark = MM::kInUse;
+        heap.bytesInUse += head->size + MM::kHeadSize;
+        heap.blocksInUse += 1;
+        return reinterpret_cast<std::byte*>(head) + MM::kHeadSize;
+    }
+
+    int allowed_;
+};
+
+// Every head of a heap in order: size, use mark, back distance.
+std::vector<std::uint32_t> Walk(const MemHeap& heap) {
+    std::vector<std::uint32_t> heads;
+    for (const BlockHead* head = reinterpret_cast<const BlockHead*>(heap.base);
+         reinterpret_cast<const std::byte*>(head) < heap.end; head = NextHead(head)) {
+        heads.insert(heads.end(), {head->size, head->useMark, head->backDistance});
+    }
+    return heads;
+}
+
+std::ptrdiff_t StartOffset(const MemHeap& heap) {
+    return heap.searchStart ? reinterpret_cast<const std::byte*>(heap.searchStart) - heap.base : -1;
+}
+
+// Which block every request gets, where each heap's search starts, which heap is searched
+// first, when a heap is made and when a request becomes a direct block: the same as the plain
+// walk of the heads gives, step by step, while the heaps fill, overflow into direct blocks and
+// empty again (one run with only a few heaps allowed by the system).
+TEST(MemoryManagerChurnTest, MatchesAPlainWalkOfTheHeads) {
+    for (const int heapsAllowed : {MM::kMaxHeaps, 5}) {
+        SCOPED_TRACE(heapsAllowed);
+        FakeSystemMemory system;
+        system.heapsAllowed = heapsAllowed;
+        MemoryManager mm(system);
+        PlainHeaps plain(heapsAllowed - 1);
+        struct Live {
+            void* ours;
+            std::pair<int, std::ptrdiff_t> plain;
+        };
+        std::vector<Live> live;
+        std::uint32_t state = 777u + static_cast<std::uint32_t>(heapsAllowed);
+        auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return state >> 8;
+        };
+        std::size_t target = 3000;
+        int mostDirect = 0;
+        for (int step = 0; step < 60000; ++step) {
+            // The number of live blocks swings between a few hundred and more than the heaps
+            // hold.
+            if (step % 15000 == 0) target = step % 30000 == 0 ? 14000 : 400;
+            const std::uint32_t r = next();
+            const bool grow = live.empty() || (live.size() < target ? r % 8 != 0 : r % 8 == 0);
+            if (grow) {
+                std::size_t n = 16 + r % 1985;
+                if (r % 16 == 1) n = 4096 + r % 70000;
+                if (r % 128 == 3) n = MM::kDirectRequest + 1 + r % 5000;
+                if (r % 256 == 5) n = r % 16;
+                void* p = mm.MemAlloc(n);
+                ASSERT_NE(p, nullptr);
+                const auto expected = plain.Alloc(n);
+                auto place = Place(mm, p);
+                if (place.first < 0) place.second = expected.second;  // direct: no place
+                ASSERT_EQ(place, expected) << "step " << step << ", " << n << " bytes";
+                static_cast<unsigned char*>(p)[0] = static_cast<unsigned char>(r);
+                live.push_back({p, expected});
+            } else {
+                const std::size_t i = r % live.size();
+                mm.MemFree(live[i].ours);
+                plain.Free(live[i].plain);
+                live[i] = live.back();
+                live.pop_back();
+            }
+            ASSERT_EQ(mm.HeapCount(), plain.count) << "step " << step;
+            ASSERT_EQ(mm.SmallHeap(), plain.small) << "step " << step;
+            ASSERT_EQ(mm.LargeHeap(), plain.large) << "step " << step;
+            ASSERT_EQ(mm.DirectBlockCount(), plain.direct) << "step " << step;
+            mostDirect = std::max(mostDirect, plain.direct);
+            for (int h = 0; h < plain.count; ++h) {
+                const MemHeap ours = mm.Heap(h);
+                const MemHeap& theirs = plain.heaps[h];
+                ASSERT_EQ(ours.bytesInUse, theirs.bytesInUse) << "step " << step << ", heap " << h;
+                ASSERT_EQ(ours.blocksInUse, theirs.blocksInUse) << "step " << step;
+                ASSERT_EQ(StartOffset(ours), StartOffset(theirs)) << "step " << step;
+                ASSERT_EQ(ours.overwrite, 0);
+                if (step % 1000 == 999) {
+                    ASSERT_EQ(Walk(ours), Walk(theirs)) << "step " << step;
+                }
+            }
+        }
+        EXPECT_EQ(mm.HeapCount(), heapsAllowed);  // every heap was made
+        EXPECT_GT(mostDirect, 1000);              // and filled
+        for (const Live& block : live) {
+            mm.MemFree(block.ours);
+            plain.Free(block.plain);
+        }
+        for (int h = 0; h < plain.count; ++h)
+            EXPECT_EQ(Walk(mm.Heap(h)), Walk(plain.heaps[h]));
+        EXPECT_EQ(mm.DirectBlockCount(), 0);
+    }
 }
 
 }  // namespace

@@ -352,9 +352,15 @@ void MemoryManager::FreeLocked(void* p) {
         if (!FreeDirect(p)) fault_ = {"free of a pointer it does not own, ignored", p, -1};
         return;
     }
-    switch (CheckFree(heaps_[index], p)) {
+    MemHeap& heap = heaps_[index];
+    // A heap found broken no longer keeps its summary: its releases read the heads.
+    switch (heap.overwrite ? CheckFree(heap, p) : CheckFreeIndexed(heap, index, p)) {
         case FreeCheck::kOk:
-            FreeToHeap(heaps_[index], index, p);
+            if (heap.overwrite) {
+                FreeToHeap(heap, index, p);
+            } else {
+                FreeIndexed(heap, index, p);
+            }
             break;
         case FreeCheck::kFreedTwice:
             fault_ = {"block freed twice, ignored", p, index};
@@ -377,7 +383,9 @@ bool MemoryManager::NewHeap(MemHeap& heap) {
     std::memset(summary, 0, kIndexBytes);
     FreeIndex& free = index_[index];
     free.heads = reinterpret_cast<std::uint64_t*>(summary);
-    free.groupMax = reinterpret_cast<std::uint16_t*>(summary + kGroups * sizeof(std::uint64_t));
+    free.blocks = free.heads + kGroups;
+    free.blocks[0] = 1;
+    free.groupMax = reinterpret_cast<std::uint16_t*>(free.blocks + kGroups);
     std::fill(std::begin(free.spanMax), std::end(free.spanMax), std::uint16_t{0});
     topUnits_[index] = 0;
     std::memset(base, kHeapFill, kHeapSize);
@@ -399,6 +407,7 @@ void MemoryManager::ReleaseIndex(int index) {
     FreeIndex& free = index_[index];
     if (free.heads) system_.Free(free.heads);
     free.heads = nullptr;
+    free.blocks = nullptr;
     free.groupMax = nullptr;
     topUnits_[index] = 0;
     const auto end = std::remove(byAddress_, byAddress_ + addressCount_, index);
@@ -586,6 +595,10 @@ WARDHALL_HOT void* MemoryManager::AllocFromHeap(MemHeap& heap, int index, std::s
         auto* after = reinterpret_cast<BlockHead*>(Bytes(head) + kHeadSize + size);
         if (after < End(heap)) after->backDistance = restSize + kHeadSize;
         head->size = rounded;
+        const std::uint32_t restUnit =
+            static_cast<std::uint32_t>(unit) + (kHeadSize + rounded) / kBlockAlign;
+        index_[index].blocks[restUnit / kGroupUnits] |= std::uint64_t{1}
+                                                        << (restUnit % kGroupUnits);
         IndexInsert(heap, index, rest, restSize);
         heap.searchStart = rest;
     } else if (head == heap.searchStart) {
@@ -617,6 +630,99 @@ WARDHALL_HOT MemoryManager::FreeCheck MemoryManager::CheckFree(const MemHeap& he
     }
     if (head->useMark == 0) return FreeCheck::kFreedTwice;
     return head->useMark == kInUse ? FreeCheck::kOk : FreeCheck::kNotABlock;
+}
+
+namespace {
+
+bool BitAt(const std::uint64_t* words, std::uint32_t unit) {
+    return (words[unit / 64] >> (unit % 64)) & 1;
+}
+
+void ClearBit(std::uint64_t* words, std::uint32_t unit) {
+    words[unit / 64] &= ~(std::uint64_t{1} << (unit % 64));
+}
+
+}  // namespace
+
+// A released pointer must be the data of a block the summary knows, right behind the block its
+// back distance names, and in use.
+WARDHALL_HOT MemoryManager::FreeCheck MemoryManager::CheckFreeIndexed(const MemHeap& heap,
+                                                                      int index,
+                                                                      const void* p) const {
+    const FreeIndex& free = index_[index];
+    const std::ptrdiff_t offset = static_cast<const std::byte*>(p) - heap.base;
+    if (offset < kHeadSize || offset % kBlockAlign != 0) return FreeCheck::kNotABlock;
+    const auto unit = static_cast<std::uint32_t>((offset - kHeadSize) / kBlockAlign);
+    if (!BitAt(free.blocks, unit)) return FreeCheck::kNotABlock;
+    const BlockHead* head = HeadOf(p);
+    if (!Walkable(heap, head)) return FreeCheck::kNotABlock;
+    const std::uint32_t back = head->backDistance;
+    if (back == 0) {
+        if (unit != 0) return FreeCheck::kNotABlock;
+    } else {
+        if (back > offset - kHeadSize || back % kBlockAlign != 0) return FreeCheck::kNotABlock;
+        const std::uint32_t prevUnit = unit - back / kBlockAlign;
+        // (When that block is free, the release checks that it ends where this one begins.)
+        if (!BitAt(free.blocks, prevUnit)) return FreeCheck::kNotABlock;
+    }
+    if (head->useMark == 0) return FreeCheck::kFreedTwice;
+    return head->useMark == kInUse ? FreeCheck::kOk : FreeCheck::kNotABlock;
+}
+
+// FreeToHeap for a sound heap: a neighbour's head is read only when the summary says it is free
+// (and so merges); back distances behind a merge are written, not added to.
+WARDHALL_HOT void MemoryManager::FreeIndexed(MemHeap& heap, int index, void* p) {
+    FreeIndex& free = index_[index];
+    auto* head = reinterpret_cast<BlockHead*>(static_cast<std::byte*>(p) - kHeadSize);
+    auto unit = static_cast<std::uint32_t>((Bytes(head) - heap.base) / kBlockAlign);
+    std::uint32_t size = head->size;
+    const std::uint32_t back = head->backDistance;
+    heap.bytesInUse -= size + kHeadSize;
+    heap.blocksInUse -= 1;
+    head->useMark = 0;
+    auto* next = reinterpret_cast<BlockHead*>(Bytes(head) + kHeadSize + size);
+    const std::uint32_t nextUnit = unit + (kHeadSize + size) / kBlockAlign;
+    const bool nextFree = next < End(heap) && BitAt(free.heads, nextUnit);
+    if (nextFree) __builtin_prefetch(next);
+    bool merged = false;
+    if (back != 0 && BitAt(free.heads, unit - back / kBlockAlign)) {
+        auto* prev = reinterpret_cast<BlockHead*>(Bytes(head) - back);
+        if (prev->useMark != 0 || !Walkable(heap, prev) || prev->size + kHeadSize != back) {
+            Broken(heap, index, prev);
+        } else {
+            size += prev->size + kHeadSize;
+            prev->size = size;
+            if (next < End(heap)) next->backDistance = size + kHeadSize;
+            if (heap.searchStart == head) heap.searchStart = prev;
+            head->guard = 0;  // a stale pointer to the merged block must not pass as a block
+            ClearBit(free.blocks, unit);
+            head = prev;
+            unit -= back / kBlockAlign;
+            merged = true;
+        }
+    }
+    if (nextFree && !heap.overwrite) {
+        if (next->useMark != 0 || !Walkable(heap, next)) {
+            // The freed block overran its neighbour's head: merging would follow its size.
+            Broken(heap, index, next);
+        } else {
+            const std::uint32_t nextSize = next->size;
+            IndexRemove(heap, index, nextUnit,
+                        std::min<std::uint32_t>(nextSize / kBlockAlign, 0x7FFF));
+            ClearBit(free.blocks, nextUnit);
+            if (heap.searchStart == next) heap.searchStart = head;
+            size += nextSize + kHeadSize;
+            auto* after = reinterpret_cast<BlockHead*>(Bytes(head) + kHeadSize + size);
+            if (after < End(heap)) after->backDistance = size + kHeadSize;
+            head->size = size;
+            next->guard = 0;
+        }
+    }
+    if (merged) {
+        IndexGrow(heap, index, head, size);
+    } else {
+        IndexInsert(heap, index, head, size);
+    }
 }
 
 WARDHALL_HOT void MemoryManager::FreeToHeap(MemHeap& heap, int index, void* p) {

@@ -124,9 +124,12 @@ private:
     static constexpr int kSpanGroups = 16;
     static constexpr int kSpans = kGroups / kSpanGroups;
     static constexpr std::size_t kIndexBytes =
-        kGroups * (sizeof(std::uint64_t) + sizeof(std::uint16_t));
+        kGroups * (2 * sizeof(std::uint64_t) + sizeof(std::uint16_t));
     struct FreeIndex {
-        std::uint64_t* heads = nullptr;     // kGroups words: bit u % 64 of word u / 64
+        std::uint64_t* heads = nullptr;  // kGroups words: bit u % 64 of word u / 64
+        // The same for every block's head, in use or free: a release learns from these two
+        // whether its neighbours are free without reading their heads.
+        std::uint64_t* blocks = nullptr;
         std::uint16_t* groupMax = nullptr;  // kGroups: largest free block's units, 0 for none
         alignas(64) std::uint16_t spanMax[kSpans] = {};
     };
@@ -166,6 +169,9 @@ private:
     void Broken(MemHeap& heap, int index, const void* where);
     void FreeToHeap(MemHeap& heap, int index, void* p);
     FreeCheck CheckFree(const MemHeap& heap, const void* p) const;
+    // The same for a heap whose summary is sound: neighbours in use are not read.
+    void FreeIndexed(MemHeap& heap, int index, void* p);
+    FreeCheck CheckFreeIndexed(const MemHeap& heap, int index, const void* p) const;
     BlockHead* NextFreeBlockLocked(MemHeap& heap, BlockHead* head);
     bool DirectTableHas(const DirectHead* head) const;
     bool DirectTableInsert(DirectHead* head);

@@ -681,9 +681,12 @@ WARDHALL_HOT void MemoryManager::FreeIndexed(MemHeap& heap, int index, void* p) 
     heap.blocksInUse -= 1;
     head->useMark = 0;
     auto* next = reinterpret_cast<BlockHead*>(Bytes(head) + kHeadSize + size);
+    // Both neighbours are fetched while the bit maps say whether they are free: waiting for the
+    // answer first would put a second step into the chain when one is.
+    __builtin_prefetch(next);
+    __builtin_prefetch(Bytes(head) - back);
     const std::uint32_t nextUnit = unit + (kHeadSize + size) / kBlockAlign;
     const bool nextFree = next < End(heap) && BitAt(free.heads, nextUnit);
-    if (nextFree) __builtin_prefetch(next);
     bool merged = false;
     if (back != 0 && BitAt(free.heads, unit - back / kBlockAlign)) {
         auto* prev = reinterpret_cast<BlockHead*>(Bytes(head) - back);

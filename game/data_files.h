@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-class FileEntry;
+struct FileEntry;
 
 // The lowest reachable disc of the mask; else the preferred disc of the game state when it is in
 // the mask; else the lowest disc of the mask. A one-bit mask (0 for an empty mask).

@@ -5,8 +5,10 @@
 
 #include "graphics/span_routines.h"
 
+#if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's own AVX-512 headers trip this warning on their undefined-vector arguments.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-class FileEntry;
+struct FileEntry;
 class Window;
 
 inline constexpr int kHelpHeaderSize = 274;

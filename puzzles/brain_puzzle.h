@@ -53,7 +53,6 @@ private:
     void DrawScorePanel(bool flush);
 
     BrainMaze maze_;
-    bool levelsLoaded_ = false;
     std::unique_ptr<Canvas> clean_;  // the background without movers
     Rect playerRect_ = Rect::Empty();
     Rect enemyRects_[kBrainEnemySlots];

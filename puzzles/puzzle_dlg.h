@@ -24,7 +24,7 @@
 class AAFont;
 class CaptionBox;
 class Canvas;
-class FileEntry;
+struct FileEntry;
 class Font;
 
 inline constexpr int kPuzzleRows = 20;

@@ -16,7 +16,7 @@
 class Canvas;
 class MouseMan;
 class CaptionBox;
-class FileEntry;
+struct FileEntry;
 class PuzzleScorePanel;
 
 inline constexpr int kPuzzleSlotCount = 15;

@@ -25,6 +25,10 @@ struct Rect {
     Rect Intersect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     Rect Intersect(const Rect& r) const { return Intersect(r.left, r.top, r.right, r.bottom); }
     Rect Union(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    // Whether (x, y) lies inside, both edges counting.
+    bool Contains(int32_t x, int32_t y) const {
+        return left <= x && x <= right && top <= y && y <= bottom;
+    }
     bool IsEmpty() const { return left == -1 && top == -1 && right == -1 && bottom == -1; }
     bool operator==(const Rect&) const = default;
 

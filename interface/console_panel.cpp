@@ -31,10 +31,6 @@ constexpr int kYesNoBox = 4;
 constexpr int kAnswerYes = 6;
 constexpr int kStringSize = 256;
 
-bool Inside(const Rect& r, int x, int y) {
-    return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
-}
-
 HotQuad QuadOf(const int32_t (&q)[8]) {
     return HotQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
 }
@@ -130,11 +126,11 @@ int ConsolePanel::OnHitTest(int x, int y) {
     int hit = 0;
     switch (state_) {
         case kClosed:
-            hit = Inside(closed_, x, y);
+            hit = closed_.Contains(x, y);
             if (hit) BeginHover();
             break;
         case kHover:
-            hit = Inside(closed_, x, y);
+            hit = closed_.Contains(x, y);
             if (!hit) EndHover(1);
             break;
         case kOpen:
@@ -150,7 +146,7 @@ int ConsolePanel::OnHitTest(int x, int y) {
                 Close(1);
             break;
         default:
-            hit = Inside(closed_, x, y);
+            hit = closed_.Contains(x, y);
             break;
     }
     if (hit && !pointerInside_) {

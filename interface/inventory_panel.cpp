@@ -323,9 +323,6 @@ int InventoryPanel::OnHitTest(int x, int y) {
     if (!Enabled()) return 0;
     int hit = 0;
     const bool wasInside = pointerInside_ != 0;
-    const auto inside = [](const Rect& r, int px, int py) {
-        return r.left <= px && px <= r.right && r.top <= py && py <= r.bottom;
-    };
     if (dragging_) {
         hit = 1;
     } else {
@@ -340,7 +337,7 @@ int InventoryPanel::OnHitTest(int x, int y) {
                 break;
             case kOpen:
             case kLockedOpen:
-                hit = inside(open_, x, y) && !openShape_.Contains(x, y);
+                hit = open_.Contains(x, y) && !openShape_.Contains(x, y);
                 if (!hit && state_ == kOpen) {
                     StartAutoClose();
                     if (tipTimer_ && pgWinMan != nullptr) {
@@ -350,15 +347,15 @@ int InventoryPanel::OnHitTest(int x, int y) {
                 }
                 break;
             case kAutoClosePending:
-                hit = inside(open_, x, y) && !openShape_.Contains(x, y);
+                hit = open_.Contains(x, y) && !openShape_.Contains(x, y);
                 if (hit)
                     CancelAutoClose();
                 else if (x < open_.left - kLeaveDistance)
                     Close(1);
                 break;
             case kPeeking:
-                hit = inside(peek_, x, y) && !peekShape_.Contains(x, y);
-                if (inside(closed_, x, y)) {
+                hit = peek_.Contains(x, y) && !peekShape_.Contains(x, y);
+                if (closed_.Contains(x, y)) {
                     BeginHover();
                 } else if (!hit) {
                     CancelTip();

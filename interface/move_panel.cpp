@@ -81,10 +81,6 @@ bool KeyDown(int vk) {
     return vk != 0 && (plat::GetAsyncKeyState(vk) & 0x8000) != 0;
 }
 
-bool Inside(const Rect& r, int x, int y) {
-    return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
-}
-
 // The top 'rows' rows of the picture at (x, y), its magenta left out.
 void DrawPicture(Canvas* target, int x, int y, Canvas* picture, int rows) {
     if (rows <= 0) return;
@@ -325,7 +321,7 @@ int MovePanel::OnHitTest(int x, int y) {
 
 void MovePanel::OnLBDown(int x, int y) {
     if (state_ == kHover) Open(1, 1);
-    if (!Shown() || dragging_ || !Inside(pad_, x, y)) return;
+    if (!Shown() || dragging_ || !pad_.Contains(x, y)) return;
     CaptureFocus(0);
     if (MouseMan* mouse = Mouse()) {
         mouse->HideMouse(1);

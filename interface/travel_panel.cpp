@@ -95,10 +95,6 @@ const PanelButtonRow* RowOf(int id) {
     return nullptr;
 }
 
-bool Inside(const Rect& r, int x, int y) {
-    return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
-}
-
 HotQuad QuadOf(const int32_t (&q)[8]) {
     return HotQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
 }
@@ -366,32 +362,32 @@ int TravelPanel::OnHitTest(int x, int y) {
     int hit = 0;
     switch (state_) {
         case kClosed:
-            hit = Inside(closed_, x, y);
+            hit = closed_.Contains(x, y);
             if (hit) BeginHover();
             break;
         case kHover:
-            hit = Inside(closed_, x, y);
+            hit = closed_.Contains(x, y);
             if (!hit) EndHover(1);
             break;
         case kOpen:
         case kLockedOpen:
-            hit = Inside(open_, x, y) && !openShape_.Contains(x, y);
+            hit = open_.Contains(x, y) && !openShape_.Contains(x, y);
             if (!hit && state_ == kOpen) StartAutoClose();
             break;
         case kAutoClosePending:
-            hit = Inside(open_, x, y) && !openShape_.Contains(x, y);
+            hit = open_.Contains(x, y) && !openShape_.Contains(x, y);
             if (hit)
                 CancelAutoClose();
             else if (x > open_.right + kCloseDistance)
                 Close(1);
             break;
         case kPeeking:
-            hit = Inside(peek_, x, y) && !peekShape_.Contains(x, y);
-            if (hit && Inside(closed_, x, y)) BeginHover();
+            hit = peek_.Contains(x, y) && !peekShape_.Contains(x, y);
+            if (hit && closed_.Contains(x, y)) BeginHover();
             if (!hit && tip_ != nullptr) CancelTip();
             break;
         default:
-            hit = Inside(closed_, x, y);
+            hit = closed_.Contains(x, y);
             break;
     }
     pointerInside_ = hit;

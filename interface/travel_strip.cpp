@@ -91,7 +91,7 @@ const TravelLayout kNarrowLayout = {
 };
 
 bool Inside(const Rect& r, int x, int y) {
-    return r.left >= 0 && r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
+    return r.left >= 0 && r.Contains(x, y);
 }
 
 int ScreenWidthNow() {

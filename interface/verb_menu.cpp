@@ -202,10 +202,6 @@ MouseMan* Mouse() {
     return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
 }
 
-bool Inside(const Rect& r, int x, int y) {
-    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-}
-
 }  // namespace
 
 VerbMenu::VerbMenu(Window* parent) : Dialog(kVerbMenuTemplate, nullptr, parent) {
@@ -319,7 +315,7 @@ void VerbMenu::OnRefresh(int repaint) {
 
 int VerbMenu::HitTest(int x, int y) const {
     for (int i = 0; i < verbCount_; ++i)
-        if (Inside(pictureRects_[i], x, y)) return i;
+        if (pictureRects_[i].Contains(x, y)) return i;
     return -1;
 }
 

@@ -22,14 +22,6 @@ namespace {
 
 constexpr int kNameBufferSize = 64;
 
-Color24 Rgb(uint8_t red, uint8_t green, uint8_t blue) {
-    Color24 c;
-    c.red = red;
-    c.green = green;
-    c.blue = blue;
-    return c;
-}
-
 std::string NameIn(const std::array<uint8_t, kPlayerRecordSize>& record) {
     const auto* field = reinterpret_cast<const char*>(record.data() + kNameOffset);
     return std::string(field, strnlen(field, kNameSize - 1));
@@ -95,9 +87,9 @@ void LoadGameDlg::Init() {
         const int current = players->FindItem(gGameState.PlayerName().c_str());
         if (current >= 0) (void)players->SetCurSel(current);
         ControlColor colors = players->GetControlColors();
-        colors.entry[0] = colors.entry[11] = Rgb(117, 107, 85);
-        colors.entry[4] = Rgb(0, 0, 0);
-        colors.entry[7] = Rgb(255, 255, 0);
+        colors.entry[0] = colors.entry[11] = Color24::FromRgb(117, 107, 85);
+        colors.entry[4] = Color24::FromRgb(0, 0, 0);
+        colors.entry[7] = Color24::FromRgb(255, 255, 0);
         players->SetControlColors(colors);
         SetListColors(players->GetListBox());
     }

@@ -85,37 +85,31 @@ void RemoveWaiting(plat::UINT first, plat::UINT last) {
     }
 }
 
-Color24 Rgb(uint8_t red, uint8_t green, uint8_t blue) {
-    Color24 c;
-    c.red = red;
-    c.green = green;
-    c.blue = blue;
-    return c;
-}
-
 uint8_t Scaled(uint8_t component, double factor) {
     return static_cast<uint8_t>(static_cast<int>(component * factor));
 }
 
 void FillDefaultControlColors() {
     ControlColor& c = gControlColors;
-    c.entry[0] = Rgb(117, 107, 85);
-    c.entry[1] = Rgb(163, 170, 151);
-    c.entry[2] = Rgb(36, 44, 37);
-    c.entry[3] = Rgb(255, 255, 255);
-    c.entry[5] = Rgb(172, 172, 172);
-    c.entry[6] = Rgb(0, 0, 0);
-    c.entry[7] = Rgb(255, 255, 0);
-    c.entry[9] = Rgb(56, 56, 56);
-    c.entry[12] = Rgb(1, 1, 1);
+    c.entry[0] = Color24::FromRgb(117, 107, 85);
+    c.entry[1] = Color24::FromRgb(163, 170, 151);
+    c.entry[2] = Color24::FromRgb(36, 44, 37);
+    c.entry[3] = Color24::FromRgb(255, 255, 255);
+    c.entry[5] = Color24::FromRgb(172, 172, 172);
+    c.entry[6] = Color24::FromRgb(0, 0, 0);
+    c.entry[7] = Color24::FromRgb(255, 255, 0);
+    c.entry[9] = Color24::FromRgb(56, 56, 56);
+    c.entry[12] = Color24::FromRgb(1, 1, 1);
     c.entry[4] = c.entry[6];
     c.entry[8] = c.entry[0];
     c.entry[10] = c.entry[0];
     c.entry[11] = c.entry[7];
     c.entry[15] = c.entry[7];
     const Color24 face = c.entry[0];
-    c.entry[13] = Rgb(Scaled(face.red, 1.25), Scaled(face.green, 1.25), Scaled(face.blue, 1.25));
-    c.entry[14] = Rgb(Scaled(face.red, 0.75), Scaled(face.green, 0.75), Scaled(face.blue, 0.75));
+    c.entry[13] =
+        Color24::FromRgb(Scaled(face.red, 1.25), Scaled(face.green, 1.25), Scaled(face.blue, 1.25));
+    c.entry[14] =
+        Color24::FromRgb(Scaled(face.red, 0.75), Scaled(face.green, 0.75), Scaled(face.blue, 0.75));
 }
 
 // The picture helpers read the screen's colours inside the paint bracket.

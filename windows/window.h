@@ -26,6 +26,13 @@ struct Color24 {
     uint8_t green = 0;
     uint8_t red = 0;
 
+    static Color24 FromRgb(uint8_t r, uint8_t g, uint8_t b) {
+        Color24 c;
+        c.red = r;
+        c.green = g;
+        c.blue = b;
+        return c;
+    }
     // The 0xRRGGBB value Canvas::SetColor takes.
     uint32_t Rgb() const { return (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue; }
     bool operator==(const Color24&) const = default;

@@ -72,6 +72,55 @@ bool WalkHeap(const MemHeap& heap, Visit visit) {
     return true;
 }
 
+// Bit i set for each of the 16 entries from 'at' that is at least 'units' (entries and units
+// stay below 0x8000, so a signed compare serves).
+std::uint32_t AtLeast16(const std::uint16_t* at, std::uint32_t units) {
+#ifdef __SSE2__
+    const __m128i below = _mm_set1_epi16(static_cast<std::int16_t>(units - 1));
+    const __m128i a = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at)), below);
+    const __m128i b =
+        _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at + 8)), below);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+#else
+    std::uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i)
+        mask |= std::uint32_t{at[i] >= units} << i;
+    return mask;
+#endif
+}
+
+std::uint16_t Max16(const std::uint16_t* at) {
+#ifdef __SSE2__
+    __m128i m = _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at)),
+                              _mm_load_si128(reinterpret_cast<const __m128i*>(at + 8)));
+    m = _mm_max_epi16(m, _mm_srli_si128(m, 8));
+    m = _mm_max_epi16(m, _mm_srli_si128(m, 4));
+    m = _mm_max_epi16(m, _mm_srli_si128(m, 2));
+    return static_cast<std::uint16_t>(_mm_cvtsi128_si32(m));
+#else
+    return *std::max_element(at, at + 16);
+#endif
+}
+
+// Bit i set for each of the 32 entries that is at least 'least' (entries and 'least' stay below
+// 2^31, so a signed compare serves).
+std::uint32_t AtLeast32(const std::int32_t* at, std::int32_t least) {
+    std::uint32_t mask = 0;
+#ifdef __SSE2__
+    const __m128i below = _mm_set1_epi32(least - 1);
+#pragma GCC unroll 8
+    for (int k = 0; k < 32; k += 4) {
+        const __m128i more =
+            _mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(at + k)), below);
+        mask |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(more))) << k;
+    }
+#else
+    for (int i = 0; i < 32; ++i)
+        mask |= std::uint32_t{at[i] >= least} << i;
+#endif
+    return mask;
+}
+
 bool OnInterfaceStack(const void* p) {
     // Only the interface thread's stack lies between its own stack pointer and gStackTop; on
     // another thread that range could cover heap memory and swallow real releases.
@@ -193,12 +242,7 @@ WARDHALL_HOT void* MemoryManager::TryHeap(int index, std::size_t n) {
 void* MemoryManager::AllocSmallLocked(std::size_t n) {
     if (void* p = TryHeap(smallHeap_, n)) return p;
     smallHeap_ = smallHeap_ == 0 ? 1 : 0;
-    for (int i = smallHeap_; i < heapCount_; ++i) {
-        if (void* p = TryHeap(i, n)) {
-            smallHeap_ = i;
-            return p;
-        }
-    }
+    if (void* p = TryHeapsFrom(smallHeap_, n, smallHeap_)) return p;
     if (heapCount_ < kMaxHeaps && NewHeap(heaps_[heapCount_])) {
         smallHeap_ = heapCount_++;
         return TryHeap(smallHeap_, n);
@@ -209,17 +253,54 @@ void* MemoryManager::AllocSmallLocked(std::size_t n) {
 void* MemoryManager::AllocOtherLocked(std::size_t n) {
     if (void* p = TryHeap(largeHeap_, n)) return p;
     largeHeap_ = 0;
-    for (int i = 0; i < heapCount_; ++i) {
-        if (void* p = TryHeap(i, n)) {
-            largeHeap_ = i;
-            return p;
-        }
-    }
+    if (void* p = TryHeapsFrom(0, n, largeHeap_)) return p;
     if (heapCount_ < kMaxHeaps && NewHeap(heaps_[heapCount_])) {
         largeHeap_ = heapCount_++;
         if (void* p = TryHeap(largeHeap_, n)) return p;
     }
     return AllocDirect(n);
+}
+
+// The heaps from 'first' on, in order, as the game tries them. Only heaps whose largest free
+// block holds the request are searched; the others with the free bytes would fail their search
+// at once, which only restarts it at their base, and those without are passed over untouched.
+// With the heaps full, a request that no heap can take costs two compares of all the heaps
+// instead of a test of each in turn.
+void* MemoryManager::TryHeapsFrom(int first, std::size_t n, int& chosen) {
+    static_assert(kMaxHeaps == 32);
+    // The first few in turn: when one of them serves, as it mostly does while the heaps have
+    // room, that is cheaper than comparing all of them.
+    for (const int last = std::min(first + kTriedInTurn, heapCount_); first < last; ++first) {
+        if (void* p = AllocFromHeap(heaps_[first], first, n)) {
+            chosen = first;
+            return p;
+        }
+    }
+    if (first >= heapCount_) return nullptr;
+    const std::size_t t = RoundRequest(n);
+    const std::uint32_t room =
+        AtLeast32(room_, static_cast<std::int32_t>(t + kHeadSize)) & (~std::uint32_t{0} << first);
+    const auto units = static_cast<std::uint32_t>(t / kBlockAlign);
+    const std::uint32_t fit =
+        room & (AtLeast16(topUnits_, units) | AtLeast16(topUnits_ + 16, units) << 16);
+    // Only a search start that is not at the base yet needs restarting.
+    std::uint32_t restart = room & ~fit & startSet_;
+    for (std::uint32_t candidates = fit; candidates; candidates &= candidates - 1) {
+        const int i = __builtin_ctz(candidates);
+        const std::uint32_t before = (std::uint32_t{1} << i) - 1;
+        for (std::uint32_t r = restart & before; r; r &= r - 1)
+            heaps_[__builtin_ctz(r)].searchStart = nullptr;
+        startSet_ &= ~(restart & before);
+        restart &= ~before;
+        if (void* p = AllocFromHeap(heaps_[i], i, n)) {
+            chosen = i;
+            return p;
+        }
+    }
+    for (std::uint32_t r = restart; r; r &= r - 1)
+        heaps_[__builtin_ctz(r)].searchStart = nullptr;
+    startSet_ &= ~restart;
+    return nullptr;
 }
 
 void* MemoryManager::AllocDirect(std::size_t n) {
@@ -393,7 +474,9 @@ bool MemoryManager::NewHeap(MemHeap& heap) {
     heap.base = base;
     heap.end = base + kHeapSize;
     heap.size = kHeapSize;
+    SetRoom(index);
     heap.searchStart = WriteHead(base, kHeapSize - kHeadSize, 0);
+    startSet_ |= std::uint32_t{1} << index;
     IndexInsert(heap, index, heap.searchStart, heap.searchStart->size);
     int at = addressCount_++;
     for (; at > 0 && std::less<const void*>()(base, heaps_[byAddress_[at - 1]].base); --at)
@@ -420,36 +503,6 @@ namespace {
 // A head's size in units as the summary holds it (a damaged size cannot wrap the field).
 std::uint32_t UnitsOf(const BlockHead* head) {
     return std::min<std::uint32_t>(head->size / MemoryManager::kBlockAlign, 0x7FFF);
-}
-
-// Bit i set for each of the 16 entries from 'at' that is at least 'units' (entries and units
-// stay below 0x8000, so a signed compare serves).
-std::uint32_t AtLeast16(const std::uint16_t* at, std::uint32_t units) {
-#ifdef __SSE2__
-    const __m128i below = _mm_set1_epi16(static_cast<std::int16_t>(units - 1));
-    const __m128i a = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at)), below);
-    const __m128i b =
-        _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at + 8)), below);
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
-#else
-    std::uint32_t mask = 0;
-    for (int i = 0; i < 16; ++i)
-        mask |= std::uint32_t{at[i] >= units} << i;
-    return mask;
-#endif
-}
-
-std::uint16_t Max16(const std::uint16_t* at) {
-#ifdef __SSE2__
-    __m128i m = _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at)),
-                              _mm_load_si128(reinterpret_cast<const __m128i*>(at + 8)));
-    m = _mm_max_epi16(m, _mm_srli_si128(m, 8));
-    m = _mm_max_epi16(m, _mm_srli_si128(m, 4));
-    m = _mm_max_epi16(m, _mm_srli_si128(m, 2));
-    return static_cast<std::uint16_t>(_mm_cvtsi128_si32(m));
-#else
-    return *std::max_element(at, at + 16);
-#endif
 }
 
 }  // namespace
@@ -552,9 +605,16 @@ WARDHALL_HOT void MemoryManager::IndexRemove(const MemHeap& heap, int index, std
     topUnits_[index] = std::max(Max16(free.spanMax), Max16(free.spanMax + 16));
 }
 
+WARDHALL_HOT void MemoryManager::SetRoom(int index) {
+    const MemHeap& heap = heaps_[index];
+    room_[index] =
+        heap.overwrite || !heap.base ? 0 : static_cast<std::int32_t>(heap.size - heap.bytesInUse);
+}
+
 void MemoryManager::Broken(MemHeap& heap, int index, const void* where) {
     // An overrun broke a head; following its size or links could leave the heap.
     heap.overwrite = 1;
+    SetRoom(index);
     fault_ = {"broken block head, heap left out of searches", where, index};
 }
 
@@ -601,6 +661,7 @@ WARDHALL_HOT void* MemoryManager::AllocFromHeap(MemHeap& heap, int index, std::s
                                                         << (restUnit % kGroupUnits);
         IndexInsert(heap, index, rest, restSize);
         heap.searchStart = rest;
+        startSet_ |= std::uint32_t{1} << index;
     } else if (head == heap.searchStart) {
         const int next = FindFree(heap, index, static_cast<std::uint32_t>(unit) + 1, 1);
         heap.searchStart =
@@ -609,6 +670,7 @@ WARDHALL_HOT void* MemoryManager::AllocFromHeap(MemHeap& heap, int index, std::s
     head->useMark = kInUse;
     heap.bytesInUse += head->size + kHeadSize;
     heap.blocksInUse += 1;
+    SetRoom(index);
     return Bytes(head) + kHeadSize;
 }
 
@@ -679,6 +741,7 @@ WARDHALL_HOT void MemoryManager::FreeIndexed(MemHeap& heap, int index, void* p) 
     const std::uint32_t back = head->backDistance;
     heap.bytesInUse -= size + kHeadSize;
     heap.blocksInUse -= 1;
+    SetRoom(index);
     head->useMark = 0;
     auto* next = reinterpret_cast<BlockHead*>(Bytes(head) + kHeadSize + size);
     // Both neighbours are fetched while the bit maps say whether they are free: waiting for the
@@ -732,6 +795,7 @@ WARDHALL_HOT void MemoryManager::FreeToHeap(MemHeap& heap, int index, void* p) {
     auto* head = reinterpret_cast<BlockHead*>(static_cast<std::byte*>(p) - kHeadSize);
     heap.bytesInUse -= head->size + kHeadSize;
     heap.blocksInUse -= 1;
+    SetRoom(index);
     head->useMark = 0;
     bool indexed = false;  // whether 'head' is in the summary already
     std::uint32_t size = head->size;
@@ -791,7 +855,10 @@ const BlockHead* MemoryManager::NextFreeBlock(int index, const BlockHead* head) 
 void MemoryManager::CheckHeapGuards(int index) {
     std::lock_guard lock(mutex_);
     if (index < 0 || index >= heapCount_) return;
-    if (!WalkHeap(heaps_[index], [](const BlockHead&) {})) heaps_[index].overwrite = 1;
+    if (!WalkHeap(heaps_[index], [](const BlockHead&) {})) {
+        heaps_[index].overwrite = 1;
+        SetRoom(index);
+    }
 }
 
 void MemoryManager::ReleaseEmptyHeaps() {
@@ -801,6 +868,7 @@ void MemoryManager::ReleaseEmptyHeaps() {
         if (heap.base) system_.FreeHeap(heap.base);
         ReleaseIndex(heapCount_ - 1);
         heap = MemHeap{};
+        SetRoom(heapCount_ - 1);
         --heapCount_;
     }
     smallHeap_ = largeHeap_ = heapCount_ > 1 ? 1 : 0;
@@ -833,6 +901,7 @@ void MemoryManager::MemReport(ReportSink sink, void* context) {
             });
             if (broken) {
                 heap.overwrite = 1;
+                SetRoom(rowCount);
                 break;
             }
             rows[rowCount] = row;

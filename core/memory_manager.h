@@ -133,6 +133,7 @@ private:
         std::uint16_t* groupMax = nullptr;  // kGroups: largest free block's units, 0 for none
         alignas(64) std::uint16_t spanMax[kSpans] = {};
     };
+    static constexpr int kTriedInTurn = 2;
     static constexpr int kNotFound = -1;
     static constexpr int kIndexBroken = -2;
 
@@ -149,6 +150,9 @@ private:
     void* AllocSmallLocked(std::size_t n);
     void* AllocOtherLocked(std::size_t n);
     void* TryHeap(int index, std::size_t n);
+    // Tries heaps 'first' to the last in order; sets 'chosen' to the heap that served.
+    void* TryHeapsFrom(int first, std::size_t n, int& chosen);
+    void SetRoom(int index);
     void* AllocDirect(std::size_t n);
     bool FreeDirect(void* p);
     void FreeLocked(void* p);
@@ -186,7 +190,12 @@ private:
     FreeIndex index_[kMaxHeaps];
     // Per heap, its largest free block in units (0: none), so that a heap with no block large
     // enough is passed over without reading its summary.
-    std::uint16_t topUnits_[kMaxHeaps] = {};
+    alignas(16) std::uint16_t topUnits_[kMaxHeaps] = {};
+    // Per heap, the free bytes its quick test compares with a request: 0 for a heap not made or
+    // found broken.
+    alignas(16) std::int32_t room_[kMaxHeaps] = {};
+    // Bit i clear when heap i's search start is known to be at its base (null).
+    std::uint32_t startSet_ = 0;
     // The made heaps' indices in order of address, for finding the heap of a pointer.
     std::int8_t byAddress_[kMaxHeaps] = {};
     int addressCount_ = 0;

@@ -749,11 +749,18 @@ WARDHALL_HOT void MemoryManager::FreeIndexed(MemHeap& heap, int index, void* p) 
     __builtin_prefetch(next);
     __builtin_prefetch(Bytes(head) - back);
     const std::uint32_t nextUnit = unit + (kHeadSize + size) / kBlockAlign;
-    const bool nextFree = next < End(heap) && BitAt(free.heads, nextUnit);
+    const std::uint32_t prevUnit = unit - back / kBlockAlign;
+    // While the heaps are few, their heads stay in the processor's caches and tell sooner than
+    // a line of the bit map whether a neighbour is free; the bit map then only confirms a merge.
+    const bool byHeads = heapCount_ <= kFewHeaps;
+    const bool nextFree =
+        next < End(heap) && (byHeads ? next->useMark == 0 : BitAt(free.heads, nextUnit));
     bool merged = false;
-    if (back != 0 && BitAt(free.heads, unit - back / kBlockAlign)) {
+    if (back != 0 && (byHeads ? reinterpret_cast<BlockHead*>(Bytes(head) - back)->useMark == 0
+                              : BitAt(free.heads, prevUnit))) {
         auto* prev = reinterpret_cast<BlockHead*>(Bytes(head) - back);
-        if (prev->useMark != 0 || !Walkable(heap, prev) || prev->size + kHeadSize != back) {
+        if (prev->useMark != 0 || !BitAt(free.heads, prevUnit) || !Walkable(heap, prev) ||
+            prev->size + kHeadSize != back) {
             Broken(heap, index, prev);
         } else {
             size += prev->size + kHeadSize;
@@ -763,12 +770,12 @@ WARDHALL_HOT void MemoryManager::FreeIndexed(MemHeap& heap, int index, void* p) 
             head->guard = 0;  // a stale pointer to the merged block must not pass as a block
             ClearBit(free.blocks, unit);
             head = prev;
-            unit -= back / kBlockAlign;
+            unit = prevUnit;
             merged = true;
         }
     }
     if (nextFree && !heap.overwrite) {
-        if (next->useMark != 0 || !Walkable(heap, next)) {
+        if (next->useMark != 0 || !BitAt(free.heads, nextUnit) || !Walkable(heap, next)) {
             // The freed block overran its neighbour's head: merging would follow its size.
             Broken(heap, index, next);
         } else {

@@ -134,6 +134,8 @@ private:
         alignas(64) std::uint16_t spanMax[kSpans] = {};
     };
     static constexpr int kTriedInTurn = 2;
+    // Up to this many heaps (2 MB), a release reads its neighbours' heads before the bit map.
+    static constexpr int kFewHeaps = 4;
     static constexpr int kNotFound = -1;
     static constexpr int kIndexBroken = -2;
 

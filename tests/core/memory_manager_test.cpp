@@ -621,6 +621,45 @@ TEST_F(MemoryManagerTest, BrokenFreeHeadTakesTheHeapOutOfSearches) {
     EXPECT_TRUE(Inside(mm.Heap(1), mm.MemAlloc(10)));
 }
 
+// A block in use whose mark was wiped by an overrun (guard intact) must not be merged into its
+// freed neighbours and handed out again, whether the release asks the neighbours' heads first
+// (few heaps) or the free-block summary (many).
+TEST(MemoryManagerNeighbourTest, AnInUseNeighbourWithAWipedMarkIsNeverMerged) {
+    for (const int heaps : {1, 6}) {
+        SCOPED_TRACE(heaps);
+        FakeSystemMemory system;
+        MemoryManager mm{system};
+        std::vector<void*> fillers;
+        while (mm.HeapCount() < heaps)
+            fillers.push_back(mm.MemAlloc(70000));
+        void* a = mm.MemAlloc(100);
+        void* b = mm.MemAlloc(200);
+        void* c = mm.MemAlloc(300);
+        mm.MemAlloc(400);
+        ASSERT_EQ(NextHead(Head(a)), Head(b));
+        ASSERT_EQ(NextHead(Head(b)), Head(c));
+        Head(b)->useMark = 0;
+        DebugLines lines;
+        mm.MemFree(a);
+        mm.MemFree(c);
+        const MemHeap heap = mm.Heap(0);
+        ASSERT_TRUE(Inside(heap, b));
+        // A heap found broken serves nothing more; a sound one has no free block over b.
+        if (heap.overwrite) {
+            EXPECT_TRUE(lines.Contains("broken block head"));
+            continue;
+        }
+        EXPECT_EQ(Head(b)->size, 208u);
+        const auto* data = static_cast<const std::byte*>(b);
+        for (const BlockHead* f = reinterpret_cast<const BlockHead*>(heap.base);
+             f < reinterpret_cast<const BlockHead*>(heap.end); f = mm.NextFreeBlock(0, f)) {
+            if (f->useMark != 0 || f == Head(b)) continue;
+            const auto* from = reinterpret_cast<const std::byte*>(f) + MM::kHeadSize;
+            EXPECT_FALSE(from < data + 208 && data < from + f->size);
+        }
+    }
+}
+
 TEST_F(MemoryManagerTest, HeapFoundBrokenByTheGuardCheckServesNoMore) {
     mm.MemAlloc(100);
     void* b = mm.MemAlloc(100);

@@ -622,7 +622,9 @@ void MemoryManager::Broken(MemHeap& heap, int index, const void* where) {
 // that is; only its head is read (and those of free blocks before it in the same 1 KB).
 WARDHALL_HOT void* MemoryManager::AllocFromHeap(MemHeap& heap, int index, std::size_t n) {
     const std::size_t t = RoundRequest(n);
-    if (heap.overwrite || heap.size - heap.bytesInUse < t + kHeadSize) return nullptr;
+    // The quick test of the heap's free bytes, from the same figures the heaps' compares read
+    // (none for a heap found broken).
+    if (static_cast<std::size_t>(room_[index]) < t + kHeadSize) return nullptr;
     const auto rounded = static_cast<std::uint32_t>(t);
     const auto from =
         heap.searchStart
@@ -744,7 +746,7 @@ WARDHALL_HOT void MemoryManager::FreeIndexed(MemHeap& heap, int index, void* p) 
     SetRoom(index);
     head->useMark = 0;
     auto* next = reinterpret_cast<BlockHead*>(Bytes(head) + kHeadSize + size);
-    // Both neighbours are fetched while the bit maps say whether they are free: waiting for the
+    // Both neighbours are fetched while it is found out whether they are free: waiting for the
     // answer first would put a second step into the chain when one is.
     __builtin_prefetch(next);
     __builtin_prefetch(Bytes(head) - back);

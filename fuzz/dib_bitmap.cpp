@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t sum = 0;
     for (uint32_t pixel : image.pixels)
         sum += pixel;
+    // Read back, so the sum (and every pixel it reads) is not optimised away.
     static volatile uint32_t sink;
     sink = sum;
-    return 0;
+    return sink == sum ? 0 : 0;
 }

@@ -1,15 +1,16 @@
 // Routine selection by key: ordinary routines instantiated from the stage templates stand in for
 // machine code assembled at run time. Keys map to one routine per destination kind, source
-// format, key test and ink mode; depth-tested keys to one of depth_spans.cpp's.
+// format, key test and ink mode, and depth-tested keys to their own; both tables are filled
+// per kind (span_tables.h).
 #include <array>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
-#include <utility>
 
 #include "core/debug_log.h"
 #include "graphics/depth_spans.h"
 #include "graphics/span_routines.h"
+#include "graphics/span_tables.h"
 #include "graphics/span_wide.h"
 
 namespace spans {
@@ -18,37 +19,20 @@ uint8_t Inverse555[32768];
 
 namespace {
 
-template <int Kind, size_t Key>
-constexpr SpanFunction PickSpan() {
-    constexpr int src = Key & 7;
-    constexpr bool keyed = (Key & 8) != 0;
-    constexpr int mode = static_cast<int>(Key >> 4);
-    return &Span<Kind, src, keyed, mode>;
-}
-
-template <int Kind, size_t... Keys>
-constexpr std::array<SpanFunction, kSpanCacheSize> MakeTable(std::index_sequence<Keys...>) {
-    return {PickSpan<Kind, Keys>()...};
-}
-
-template <int Kind>
-constexpr std::array<SpanFunction, kSpanCacheSize> kTable =
-    MakeTable<Kind>(std::make_index_sequence<kSpanCacheSize>{});
-
 SpanFunction TableEntry(int kind, int key) {
     switch (kind) {
         case DestMono:
-            return kTable<DestMono>[key];
+            return PlainTableEntry<DestMono>(key);
         case Dest8:
-            return kTable<Dest8>[key];
+            return PlainTableEntry<Dest8>(key);
         case Dest555:
-            return kTable<Dest555>[key];
+            return PlainTableEntry<Dest555>(key);
         case Dest565:
-            return kTable<Dest565>[key];
+            return PlainTableEntry<Dest565>(key);
         case Dest24:
-            return kTable<Dest24>[key];
+            return PlainTableEntry<Dest24>(key);
         case Dest32:
-            return kTable<Dest32>[key];
+            return PlainTableEntry<Dest32>(key);
         default:
             return nullptr;
     }

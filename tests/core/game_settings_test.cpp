@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -257,6 +258,11 @@ bool KilledWhileWriting(GameSettings& settings, size_t limit) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
+        // The child's own messages must not count against its file size limit: with the test's
+        // output sent to a file already past the limit, the first message would kill it.
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
         std::signal(SIGXFSZ, SIG_DFL);
         rlimit fileSize{};
         ::getrlimit(RLIMIT_FSIZE, &fileSize);

@@ -666,7 +666,9 @@ TEST_F(MemoryManagerTest, HeapFoundBrokenByTheGuardCheckServesNoMore) {
     Head(b)->guard = 0;
     mm.CheckHeapGuards(0);
     EXPECT_EQ(mm.Heap(0).overwrite, 1);
-    EXPECT_TRUE(Inside(mm.Heap(1), mm.MemAlloc(100)));
+    // Taken before heap 1 is read: the order in which arguments are evaluated is unspecified.
+    void* taken = mm.MemAlloc(100);
+    EXPECT_TRUE(Inside(mm.Heap(1), taken));
 }
 
 TEST_F(MemoryManagerTest, HeadThatDisagreesWithTheFreeBlockSummaryIsNotTaken) {

@@ -77,13 +77,13 @@ protected:
     // A key held in the keyboard state shows whether a flush came since.
     static void HoldKey() {
         uint8_t state[256] = {};
-        state['A'] = 0x80;
+        state[static_cast<uint8_t>('A')] = 0x80;
         plat::SetKeyboardState(state);
     }
     static bool KeyboardFlushed() {
         uint8_t state[256];
         plat::GetKeyboardState(state);
-        return state['A'] == 0;
+        return state[static_cast<uint8_t>('A')] == 0;
     }
 
     plat::ScopedBackend backend_;

@@ -177,7 +177,7 @@ protected:
     static long Lp(int x, int y) { return static_cast<long>((y << 16) | (x & 0xFFFF)); }
     // A click in the middle of the control.
     void Click(HintDlg& d, int id) {
-        Step([this, &d, id] {
+        Step([&d, id] {
             Window* w = d.GetDlgItem(id);
             ASSERT_NE(w, nullptr);
             ASSERT_TRUE(Shown(d, id)) << "control " << id << " is hidden";

@@ -696,9 +696,14 @@ TEST_F(Direct3DDeviceTest, RandomTrianglesAgreeWithThePlainDefinition) {
         if (round % 50 == 0) ClearAll();
         ASSERT_NO_FATAL_FAILURE(SetRandomStates(rng, handles[pick(4)]));
         std::vector<D3DTLVERTEX> v;
-        for (int i = 0; i < 6; ++i)
-            v.push_back(Vertex(coordinate(-6, 22), coordinate(-6, 22), coordinate(-0.1f, 1.1f),
-                               rng(), coordinate(-2, 3), coordinate(-2, 3), coordinate(0.05f, 2)));
+        for (int i = 0; i < 6; ++i) {
+            // Drawn from the generator last field first, the order the pinned hash was made in
+            // (the order of a call's arguments is the compiler's).
+            const float rhw = coordinate(0.05f, 2), tv = coordinate(-2, 3), tu = coordinate(-2, 3);
+            const D3DCOLOR color = rng();
+            const float z = coordinate(-0.1f, 1.1f), y = coordinate(-6, 22), x = coordinate(-6, 22);
+            v.push_back(Vertex(x, y, z, color, tu, tv, rhw));
+        }
         const auto [before, usual] = DrawTwice(v, &Direct3DCalls::SetPlainDrawing, true);
         Compare(before, usual, &agreement);
         changed += std::memcmp(before.pixels.data(), target->Memory(), before.pixels.size()) != 0;

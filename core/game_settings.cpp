@@ -157,6 +157,7 @@ struct SettingKey {
     std::span<char> (*text)(GameSettings&) = nullptr;  // kText
     const char* defaultText = "";
     bool readAtStartOnly = false;  // read with flag 1, never written
+    bool percent = false;          // kInt: kept within 0-100 when read
 };
 
 template <size_t N>
@@ -167,6 +168,12 @@ constexpr std::span<char> Text(char (&field)[N]) {
 constexpr SettingKey Int(const char* section, const char* key, int32_t GameSettings::*field,
                          int defaultValue) {
     return {section, key, KeyKind::kInt, field, defaultValue};
+}
+// A volume or a detail level: a damaged file's value is brought into 0-100 when read, so that
+// it is neither used nor written back.
+constexpr SettingKey Percent(const char* section, const char* key, int32_t GameSettings::*field,
+                             int defaultValue) {
+    return {section, key, KeyKind::kInt, field, defaultValue, nullptr, nullptr, "", false, true};
 }
 constexpr SettingKey Word(const char* section, const char* key, int32_t GameSettings::*field,
                           const SettingWord* words, int defaultValue) {
@@ -190,19 +197,19 @@ const SettingKey kSettingKeys[] = {
         "VERSIONINFO", "Version", [](G& g) { return Text(g.version); }, "", true),
     String(
         "VERSIONINFO", "Build", [](G& g) { return Text(g.build); }, "", true),
-    Int("DIGI", "Volume", &G::soundVolume, 100),
+    Percent("DIGI", "Volume", &G::soundVolume, 100),
     Word("DIGI", "Mute", &G::soundMute, gNoYesWords, 0),
     Word("DIGI", "ReverseStereo", &G::reverseStereo, gNoYesWords, 0),
-    Int("DIGI", "StreamVolume", &G::streamVolume, 80),
-    Int("DIGI", "MovieVolume", &G::movieVolume, 100),
+    Percent("DIGI", "StreamVolume", &G::streamVolume, 80),
+    Percent("DIGI", "MovieVolume", &G::movieVolume, 100),
     String("DIGI", "RSXDeviceType", [](G& g) { return Text(g.rsxDeviceType); }),
-    Int("MIDI", "Volume", &G::musicVolume, 75),
+    Percent("MIDI", "Volume", &G::musicVolume, 75),
     Word("MIDI", "Mute", &G::musicMute, gNoYesWords, 0),
     String("MIDI", "DriverName", [](G& g) { return Text(g.midiDriverName); }),
     String("SYSTEM", "LastPlayer", [](G& g) { return Text(g.lastPlayer); }),
     Int("SYSTEM", "Pass", &G::pass, 0),
     Int("SYSTEM", "VideoMode", &G::videoMode, 0),
-    Int("SYSTEM", "MasterVolume", &G::masterVolume, 50),
+    Percent("SYSTEM", "MasterVolume", &G::masterVolume, 50),
     Word("SYSTEM", "Mute", &G::systemMute, gNoYesWords, 0),
     Int("SYSTEM", "VideoAPI", &G::videoApi, 0),
     Special("SYSTEM", "DebugMode", KeyKind::kDebugWord),
@@ -221,7 +228,7 @@ const SettingKey kSettingKeys[] = {
     Int("ROOM3D", "MipMap", &G::mipMap, 0),
     Int("ROOM3D", "3DSound", &G::sound3D, 3),
     Int("ROOM3D", "EnvironSound", &G::environSound, 1),
-    Int("ROOM3D", "Texture Detail", &G::textureDetail, 100),
+    Percent("ROOM3D", "Texture Detail", &G::textureDetail, 100),
     Int("ROOM3D", "RastSWMode", &G::rastSwMode, 0),
     Int("ROOM3D", "AnimTextures", &G::animTextures, 1),
     Special("CD_MAP", nullptr, KeyKind::kDiscMap),
@@ -246,6 +253,7 @@ void GameSettings::Read(int flag) {
         switch (k.kind) {
             case KeyKind::kInt:
                 this->*k.number = ReadInt(k.section, k.key, k.defaultValue, path);
+                if (k.percent) this->*k.number = std::clamp(this->*k.number, 0, 100);
                 break;
             case KeyKind::kWord:
                 this->*k.number = ReadWord(k.section, k.key, k.words, k.defaultValue, path);

@@ -195,9 +195,11 @@ void ResponseMenu::ChooseResponse(int i) {
 }
 
 void ResponseMenu::Reset(int keepVisible) {
-    if (keepVisible == 0) visible_ = 0;
     Clear();
+    // The screen under the menu goes back first: Hide restores only a window still visible, and
+    // a menu left on the screen stays beside the next one when that one is placed elsewhere.
     Hide(1);
+    if (keepVisible == 0) visible_ = 0;
     // Hide frees the save-under only while the application is active; the save-under is ours.
     saveUnder_.reset();
     snapshot_.reset();

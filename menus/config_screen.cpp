@@ -190,11 +190,16 @@ void ConfigScreen::PaintTabs() {
 void ConfigScreen::SaveBackground() {
     savedBackground_.reset();
     if (saveBackground_ != 1 || pgWinMan == nullptr || pgWinMan->Screen() == nullptr) return;
-    Canvas* screen = pgWinMan->Screen();
-    const int right = std::min(screenRect_.right, screen->width - 1);
-    const int bottom = std::min(screenRect_.bottom, screen->height - 1);
-    savedBackground_ =
-        screen->Grab(std::max(screenRect_.left, 0), std::max(screenRect_.top, 0), right, bottom);
+    // Inside a paint bracket the pointer is hidden: a pointer in the grab would come back as a
+    // frozen picture when the screen closes.
+    Canvas* screen = pgWinMan->BeginPaint(nullptr);
+    if (screen != nullptr) {
+        const int right = std::min(screenRect_.right, screen->width - 1);
+        const int bottom = std::min(screenRect_.bottom, screen->height - 1);
+        savedBackground_ = screen->Grab(std::max(screenRect_.left, 0), std::max(screenRect_.top, 0),
+                                        right, bottom);
+    }
+    pgWinMan->EndPaint();
 }
 
 void ConfigScreen::RestoreBackground() {

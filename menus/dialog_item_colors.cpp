@@ -43,6 +43,8 @@ void SetDialogItemColors(Dialog* dialog, std::span<const ItemColor> table) {
         if (item == nullptr) continue;
         ControlColor colors = item->GetControlColors();
         colors.entry[3] = ColorOf(row.red, row.green, row.blue);
+        // An entry draws its text with entry 4: without it the table would not colour one.
+        if (item->Type() == kTypeEntry) colors.entry[4] = colors.entry[3];
         item->SetControlColors(colors);
     }
 }

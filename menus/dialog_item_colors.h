@@ -38,8 +38,9 @@ struct ItemColor {
 };
 inline constexpr int32_t kItemColorsEnd = -1;
 
-// Sets colour entry 3 (the text) of each listed item of the dialog, up to the row whose id is
-// kItemColorsEnd or the table's end; items the dialog lacks are skipped.
+// Sets colour entry 3 (the text) of each listed item of the dialog, and entry 4 of an entry (its
+// text), up to the row whose id is kItemColorsEnd or the table's end; items the dialog lacks are
+// skipped.
 void SetDialogItemColors(Dialog* dialog, std::span<const ItemColor> table);
 
 // The saved-game lists' colours: entries 0 (row background), 4 (row text), 7 (selected row text

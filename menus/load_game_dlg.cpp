@@ -173,11 +173,20 @@ void LoadGameDlg::LoadSelected() {
     if (!IsSafePlayerName(player) ||
         gGameState.ReadPlayerFile((player + ".plr").c_str(), record, kInDirectory) != 0) {
         DebugPrint(1, "LoadGameDlg: the player file of \"%s\" cannot be read\n", player.c_str());
+        Refuse(kUnreadablePlayerString, player + ".plr");
         return;
     }
+    // The header is looked at before any of the game state is read over.
     SaveGameHeader header;
+    if (gGameState.ReadSaveGame(file.c_str(), &header, kInDirectory) != 0 ||
+        !IsKnownPlayLevel(header.playLevel)) {
+        DebugPrint(1, "LoadGameDlg: %s is damaged\n", file.c_str());
+        Refuse(kDamagedSaveString, file);
+        return;
+    }
     if (gGameState.ReadSaveGame(file.c_str(), &header, kInDirectory | kReadState) != 0) {
         DebugPrint(1, "LoadGameDlg: %s cannot be read\n", file.c_str());
+        Refuse(kDamagedSaveString, file);
         return;
     }
     std::copy(record.begin(), record.end(), gGameState.Record());
@@ -203,6 +212,11 @@ void LoadGameDlg::LoadSelected() {
     // The title picture and the place stay on the screen: nothing is put back under the dialog.
     Hide(0);
     EndDialog(1);
+}
+
+void LoadGameDlg::Refuse(int stringId, const std::string& file) {
+    const std::string text = FillIn(StringOrEmpty(stringId).c_str(), file.c_str());
+    (void)Message_Box(text.c_str(), StringOrEmpty(kWarningCaption).c_str(), kBoxOk);
 }
 
 void LoadGameDlg::DeletePlayer() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "game/game_state.h"
 #include "menus/saved_game_list.h"
@@ -40,6 +41,8 @@ private:
     ComboBox* Players();
     void RestoreRecord();
     void LoadSelected();
+    // Tells why the game 'file' is not loaded; the dialog stays open.
+    void Refuse(int stringId, const std::string& file);
     void DeletePlayer();
     void PlayerChosen();
     void FillList();

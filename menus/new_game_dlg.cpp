@@ -15,14 +15,13 @@
 #include "menus/dialog_item_colors.h"
 #include "menus/play_level_dlg.h"
 #include "menus/player_deletion.h"
+#include "menus/saved_game_list.h"
 #include "platform/virtual_keys.h"
 #include "windows/entry.h"
 #include "windows/list_box.h"
 #include "windows/resource32.h"
 
 namespace {
-
-constexpr int kGamerLevel = 1;
 
 bool IsNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
@@ -151,6 +150,10 @@ int NewGameDlg::BeginPlayer() {
     if (name.empty()) return 0;
     if (!IsPlayerNameText(name)) {
         DebugPrint(1, "NewGameDlg: \"%s\" cannot name a player\n", name.c_str());
+        // The entry lets only letters, digits and blanks through: what is refused here is a name
+        // the game keeps for its own files, and the player is told so.
+        const std::string text = FillIn(StringOrEmpty(kReservedNameString).c_str(), name.c_str());
+        (void)Message_Box(text.c_str(), StringOrEmpty(kWarningCaption).c_str(), kBoxOk);
         return 0;
     }
     const int level = PlayLevelDlg::Run(name.c_str());

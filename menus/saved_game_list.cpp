@@ -29,7 +29,7 @@ constexpr int kMaxSaveNumber = 999;
 constexpr int kSceneTableSize = 72;
 constexpr int kSceneWithoutPrefix = 21;
 // Where SplitItemFields ends the fields.
-constexpr int kFieldEnds[] = {24, 33, 64, 70, 83, 134, 138, kSavedGameItemSize - 1};
+constexpr int kFieldEnds[] = {24, 33, 63, 70, 83, 134, 138, kSavedGameItemSize - 1};
 
 struct ColumnSpec {
     int headerId;
@@ -98,7 +98,13 @@ std::string FillIn(const char* format, const char* argument) {
     return text;
 }
 
+bool IsKnownPlayLevel(int level) {
+    return level == kEntertainmentLevel || level == kGamerLevel;
+}
+
 std::string LevelName(int level) {
+    // Other strings follow the level names in the table: a damaged level must not name one.
+    if (!IsKnownPlayLevel(level)) return {};
     return StringOrEmpty(kLevelStringBase + level);
 }
 
@@ -182,6 +188,11 @@ void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* f
         number = number * 10 + (c - '0');
     }
     if (digits && number <= kMaxSaveNumber) gUsedSaveNumbers.set(static_cast<size_t>(number));
+    if (!IsKnownPlayLevel(header.playLevel)) {
+        DebugPrint(1, "SavedGameList: %s is damaged (play level %d); not listed\n", fileName,
+                   header.playLevel);
+        return;
+    }
     const SavedGameItem item = SavedGameItem::Make(header, fileName);
     (void)list->AddItem(item.text, 0);
 }

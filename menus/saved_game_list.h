@@ -34,6 +34,8 @@ inline constexpr int kNoGameSelectedString = 22;
 inline constexpr int kDeleteGameQuestion = 80;
 inline constexpr int kDeleteCaption = 82;
 inline constexpr int kDeleteFailedString = 16061;
+inline constexpr int kDamagedSaveString = 16070;
+inline constexpr int kUnreadablePlayerString = 16071;
 inline constexpr int kLocationStringBase = 5000;   // + room
 inline constexpr int kCharacterStringBase = 6000;  // + scene
 inline constexpr int kLevelStringBase = 7000;      // + play level
@@ -49,7 +51,8 @@ inline constexpr int kItemSortKey = 10;  // 6 bytes: year, month, day, hour, min
 inline constexpr int kItemDate = 16;
 inline constexpr int kItemTime = 25;
 inline constexpr int kItemLevel = 34;
-inline constexpr int kItemScore = 65;
+// Six characters of score: a signed 16-bit score down to -32768 shows whole.
+inline constexpr int kItemScore = 64;
 inline constexpr int kItemDay = 71;
 inline constexpr int kItemLocation = 84;
 inline constexpr int kItemNumber = 135;
@@ -70,7 +73,11 @@ void SplitItemFields(char (&item)[kSavedGameItemSize]);
 void SaveLocationText(const SaveGameHeader& header, char* buffer, int size);
 // The same for a scene (nonzero 'sceneActive') or a room, as the save dialog shows the game now.
 void LocationText(int sceneActive, int scene, int room, char* buffer, int size);
-// String 7000 + level; empty when the resources have none.
+// The play levels a player or a saved game can have; any other byte is damage.
+inline constexpr int kEntertainmentLevel = 0;
+inline constexpr int kGamerLevel = 1;
+bool IsKnownPlayLevel(int level);
+// String 7000 + level; empty for an unknown level, or when the resources have none.
 std::string LevelName(int level);
 
 // The sort column (1-6) and direction of each column, kept for the run; and the numbers of the
@@ -80,7 +87,8 @@ extern uint8_t gSaveSortDescending[6];
 extern std::bitset<1024> gUsedSaveNumbers;
 
 // Called for each saved game of the player: marks its number and adds its row. Files whose
-// extension is not three characters long are left out, as a row cannot name them.
+// extension is not three characters long are left out, as a row cannot name them, and so are
+// damaged games (an unknown play level), whose number stays taken.
 void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* fileName);
 
 // One column: its header control, where it is drawn and hit, whether it is right-aligned and

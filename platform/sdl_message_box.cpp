@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/debug_output.h"
+#include "platform/end_request_watch.h"
 #include "platform/sdl_backend.h"
 
 namespace plat {
@@ -64,7 +65,17 @@ int SdlBackend::ShowMessageBox(const MessageBoxRequest& request) {
     const int cursor = SDL_ShowCursor(SDL_QUERY);
     SDL_ShowCursor(SDL_ENABLE);
     int pressed = -1;
-    const int result = SDL_ShowMessageBox(&data, &pressed);
+    int result = 0;
+    {
+        // SDL waits on the box's own process until a button is clicked; a request to end the
+        // program ends the box instead, and reaches the program once the wait is over.
+        EndRequestWatch endRequests;
+        result = SDL_ShowMessageBox(&data, &pressed);
+        if (EndRequestWatch::Requested() != 0) {
+            SDL_ShowCursor(cursor);
+            return escape;
+        }
+    }
     SDL_ShowCursor(cursor);
     if (result != 0) {
         OutputDebugString(std::string("SDL_ShowMessageBox: ") + SDL_GetError() + "\n");

@@ -237,6 +237,45 @@ TEST_F(GameSettingsTest, WritesBackWhatItReads) {
     EXPECT_EQ(ReadTextFile(dir_.File("Again.ini")), written);
 }
 
+// Volumes and the texture detail are percentages: a damaged file's value outside 0-100 is
+// brought to the nearest end when read, and so written back; values inside are kept.
+TEST_F(GameSettingsTest, PercentagesOutOfRangeAreClampedWhenRead) {
+    struct Case {
+        const char* text;
+        std::function<int(const GameSettings&)> field;
+        int expected;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"[ROOM3D]\nTexture Detail=-40\n", [](auto& s) { return s.textureDetail; }, 0,
+         "Texture Detail=0"},
+        {"[ROOM3D]\nTexture Detail=250\n", [](auto& s) { return s.textureDetail; }, 100,
+         "Texture Detail=100"},
+        {"[ROOM3D]\nTexture Detail=37\n", [](auto& s) { return s.textureDetail; }, 37,
+         "Texture Detail=37"},
+        {"[DIGI]\nVolume=101\n", [](auto& s) { return s.soundVolume; }, 100, "Volume=100"},
+        {"[DIGI]\nStreamVolume=-1\n", [](auto& s) { return s.streamVolume; }, 0, "StreamVolume=0"},
+        {"[DIGI]\nMovieVolume=-2147483648\n", [](auto& s) { return s.movieVolume; }, 0,
+         "MovieVolume=0"},
+        {"[DIGI]\nVolume=7\n[MIDI]\nVolume=999\n", [](auto& s) { return s.musicVolume; }, 100,
+         "Volume=100"},
+        {"[SYSTEM]\nMasterVolume=-5\n", [](auto& s) { return s.masterVolume; }, 0,
+         "MasterVolume=0"},
+        {"[SYSTEM]\nMasterVolume=0\n", [](auto& s) { return s.masterVolume; }, 0, "MasterVolume=0"},
+    };
+    for (const Case& c : cases) {
+        GameSettings settings = ReadFrom(c.text);
+        EXPECT_EQ(c.field(settings), c.expected) << c.text;
+        ASSERT_EQ(settings.Write(), 1);
+        // The written value is the whole value of its line.
+        const std::string file = ReadTextFile(dir_.File("Dak.ini"));
+        const size_t at = file.find(c.written);
+        ASSERT_NE(at, std::string::npos) << c.text << file;
+        const size_t after = at + std::strlen(c.written);
+        EXPECT_TRUE(after == file.size() || file[after] == '\r' || file[after] == '\n') << file;
+    }
+}
+
 // A write that does not fit on the disk (the device name makes the file longer than the disk
 // allows) fails as a whole and keeps the old file.
 TEST_F(GameSettingsTest, AnyFailedKeyFailsTheWrite) {

@@ -282,6 +282,26 @@ TEST_F(ResponseMenuTest, WithoutSnapshotOrSaveUnderNothingBreaks) {
     EXPECT_NE(menu_->Snapshot(), nullptr);
 }
 
+// A new or loaded game resets the menu: what was under it comes back, so that no picture of the
+// old replies stays beside the next menu, whose place may differ (captions switched meanwhile).
+TEST_F(ResponseMenuTest, ResetPutsBackTheScreenUnderTheMenu) {
+    Screen()->fillFlag = 1;
+    Screen()->SetInk(InkCopy, -1);
+    Screen()->SetColorRGB(255, 255, 255);
+    Screen()->Rectangle(0, 0, 639, 479);
+    const uint32_t white = Screen()->GetPixel(0, 0);
+    Replies({{"one", 0}, {"two", 0}, {"three", 0}});
+    const Rect menu = menu_->WindowRect();
+    ASSERT_NE(Screen()->GetPixel(menu.left + 6, menu.top + 4), white);
+    menu_->Reset(0);
+    int left = 0;
+    for (int y = menu.top; y <= menu.bottom; ++y)
+        for (int x = menu.left; x <= menu.right; ++x)
+            left += Screen()->GetPixel(x, y) != white;
+    EXPECT_EQ(left, 0);
+    EXPECT_FALSE(menu_->Visible());
+}
+
 TEST_F(ResponseMenuTest, ResetForgetsEverything) {
     Replies({{"one", 0}});
     ASSERT_NE(menu_->Snapshot(), nullptr);

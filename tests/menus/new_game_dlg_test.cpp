@@ -228,6 +228,32 @@ TEST_F(NewGameDlgTest, AnEmptyNameOrACancelledLevelStaysInTheDialog) {
     EXPECT_EQ(host_.resets, 0);
 }
 
+// The name of the resume save cannot name a player: Begin says why, in any letter case, and
+// the dialog stays with the name typed.
+TEST_F(NewGameDlgTest, TheResumeSavesNameIsRefusedWithAReason) {
+    for (const std::string name : {"savegame", "SaveGame"}) {
+        SCOPED_TRACE(name);
+        std::string text, caption;
+        int stillOpen = 0;
+        Step([name](NewGameDlg& dialog) {
+            Type(dialog, name);
+            Press(dialog, kIdOK);
+        });
+        AnswerBox(kIdOK, &text, &caption);
+        Step([&](NewGameDlg& dialog) {
+            stillOpen = Typed(dialog) == name ? 1 : 0;
+            Press(dialog, kIdCancel);
+        });
+        EXPECT_EQ(NewGameDlg::Run(), 0);
+        EXPECT_EQ(text, "The name " + name +
+                            " is kept for the game's own saved game.  Please choose another name.");
+        EXPECT_EQ(caption, "Warning");
+        EXPECT_EQ(stillOpen, 1);
+        EXPECT_EQ(Player(name), "");
+        EXPECT_EQ(host_.resets, 0);
+    }
+}
+
 TEST_F(NewGameDlgTest, EscapeEndsLikeCancel) {
     Step([](NewGameDlg& dialog) {
         Type(dialog, "Dee");

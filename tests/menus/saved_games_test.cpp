@@ -206,8 +206,8 @@ TEST_F(SavedGamesTest, RowHoldsEachFieldAtItsPlace) {
     EXPECT_EQ(row.substr(kItemSortKey, 6), std::string(key, key + 6));
     EXPECT_EQ(row.substr(kItemDate, 9), "12/31/97 ");
     EXPECT_EQ(row.substr(kItemTime, 9), "10:40 PM ");
-    EXPECT_EQ(row.substr(kItemLevel, 31), "Gamer" + std::string(26, ' '));
-    EXPECT_EQ(row.substr(kItemScore, 6), "42    ");
+    EXPECT_EQ(row.substr(kItemLevel, 30), "Gamer" + std::string(25, ' '));
+    EXPECT_EQ(row.substr(kItemScore, 7), "42     ");
     EXPECT_EQ(row.substr(kItemDay, 13), "Day 3" + std::string(8, ' '));
     const std::string talking = std::string("Talking to ") + pgRes->GetString(6007);
     EXPECT_EQ(row.substr(kItemLocation, talking.size()), talking);
@@ -233,10 +233,53 @@ TEST_F(SavedGamesTest, OverlongAndMissingFieldsStayInsideTheRow) {
     const std::string row(item.text);
     EXPECT_EQ(row.size(), static_cast<size_t>(kSavedGameItemSize - 1));
     EXPECT_EQ(row.substr(kItemComment), std::string(143, 'c'));
-    EXPECT_EQ(row.substr(kItemLevel, 31), std::string(31, ' '));
+    EXPECT_EQ(row.substr(kItemLevel, 30), std::string(30, ' '));
     EXPECT_NE(row[kItemSortKey], '\0');
     EXPECT_EQ(row[kItemTime - 1], ' ');  // the date was cut to its field
     EXPECT_EQ(row[kItemDay - 1], ' ');
+}
+
+// The details show a saved game's score whole, down to the lowest a 16-bit score holds.
+TEST_F(SavedGamesTest, EveryScoreIsShownWhole) {
+    const std::pair<int16_t, std::string> cases[] = {
+        {42, "42"},         {-9999, "-9999"}, {-10000, "-10000"},
+        {-32768, "-32768"}, {32767, "32767"}, {0, "0"},
+    };
+    for (const auto& [score, shown] : cases) {
+        for (const auto& entry : fs::directory_iterator(drive_.Host("games")))
+            fs::remove(entry.path());
+        testkit::SaveGameContents spec = Spec("Ann", {126, 11, 16, 9, 0});
+        spec.score = score;
+        PutSave("Ann.001", spec);
+        std::string details;
+        On(kLoadGameTemplate, [&](Dialog* d) {
+            details = TextOf(d, kSavedGameScoreId);
+            Press(d, kIdCancel);
+        });
+        EXPECT_EQ(LoadGameDlg::Run(), 0);
+        EXPECT_EQ(details, shown);
+    }
+}
+
+// The comment entry of the save dialog draws its text in the colour of the dialog's table.
+TEST_F(SavedGamesTest, TheCommentEntryTakesItsColourFromTheTable) {
+    gGameState.gameActive = 1;
+    int yellow = 0;
+    On(kSaveGameTemplate, [&](Dialog* d) {
+        auto* entry = static_cast<Entry*>(d->GetDlgItem(kSaveCommentId));
+        entry->SetEntry("MMMM", 0);
+        entry->Paint();
+        Canvas* screen = pgWinMan->Screen();
+        const uint32_t wanted = screen->SetColorRGB(255, 255, 0);
+        const Rect r = entry->WindowRect();
+        for (int y = r.top; y <= r.bottom; ++y)
+            for (int x = r.left; x <= r.right; ++x)
+                yellow += screen->GetPixel(x, y) == wanted;
+        Press(d, kIdCancel);
+    });
+    EXPECT_EQ(SaveGameDlg::Run(), 0);
+    EXPECT_GT(yellow, 0);
+    gGameState.gameActive = 0;
 }
 
 TEST_F(SavedGamesTest, LocationsOfRoomsScenesAndContinuations) {
@@ -454,6 +497,104 @@ TEST_F(SavedGamesTest, HelpAndNoSelectionMessages) {
     EXPECT_EQ(LoadGameDlg::Run(), 0);
     EXPECT_EQ(recording_.topics, std::vector<int>{kLoadGameHelpTopic});
     EXPECT_EQ(message, "You must select a game before attempting to delete.");
+}
+
+// A play level byte other than 0 or 1 marks a damaged saved game: it is not listed, a load of it
+// by name is refused with a word, and neither the player file nor the game state changes. No
+// unknown level is named from the string table, whose next strings are unrelated.
+TEST_F(SavedGamesTest, AnUnknownPlayLevelIsADamagedSave) {
+    module_.SetString(kLevelStringBase + 200, "TERMINAL");
+    module_.SetString(kLevelStringBase + 2, "Other");
+    struct Case {
+        uint8_t level;
+        bool listed;
+        std::string levelShown;
+    };
+    const Case cases[] = {
+        {0, true, "Entertainment"}, {1, true, "Gamer"}, {2, false, ""},
+        {200, false, ""},           {255, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        recording_.places.clear();
+        gGameState.NewPlayer("Ann", 0);
+        gGameState.ResetGame();
+        gGameState.SetWord(kScoreOffset, 5);
+        for (const auto& entry : fs::directory_iterator(drive_.Host("games")))
+            fs::remove(entry.path());
+        testkit::SaveGameContents spec = Spec("Ann", {126, 11, 16, 9, 0});
+        spec.playLevel = c.level;
+        testkit::PutStateWord(spec, kScoreOffset, 321);
+        PutSave("Ann.002", spec);
+        const std::string playerBefore = drive_.Get("players/Ann.plr");
+        std::vector<std::string> rows;
+        std::string levelShown = "unset";
+        std::string refusal;
+        On(kLoadGameTemplate, [&](Dialog* d) {
+            rows = Numbers(d);
+            levelShown = TextOf(d, kSavedGameLevelId);
+            // Named as a row would name it, listed or not.
+            d->GetDlgItem(kSavedGameFileNameId)->SetText("Ann.002", 0);
+            Press(d, kIdOK);
+        });
+        if (!c.listed) {
+            Answer(kIdOK, &refusal);
+            On(kLoadGameTemplate, [](Dialog* d) { Press(d, kIdCancel); });
+        }
+        EXPECT_EQ(LoadGameDlg::Run(), c.listed ? 1 : 0);
+        EXPECT_EQ(rows, c.listed ? std::vector<std::string>{"002"} : std::vector<std::string>{});
+        EXPECT_EQ(SavedGameList::NextFreeNumber(), 3);  // the damaged file's number stays taken
+        EXPECT_EQ(LevelName(c.level), c.levelShown);
+        if (c.listed) {
+            EXPECT_EQ(levelShown, c.levelShown);
+            EXPECT_EQ(gGameState.Byte(kPlayLevelOffset), c.level);
+            continue;
+        }
+        EXPECT_EQ(levelShown, "");
+        EXPECT_EQ(refusal, "The saved game Ann.002 is damaged and cannot be loaded.");
+        EXPECT_TRUE(recording_.places.empty());
+        EXPECT_EQ(drive_.Get("players/Ann.plr"), playerBefore);
+        EXPECT_EQ(gGameState.Byte(kPlayLevelOffset), 0);
+        EXPECT_EQ(gGameState.Word(kScoreOffset), 5);
+    }
+}
+
+// A player whose file is missing or damaged still has his saves listed; Load says why it fails.
+TEST_F(SavedGamesTest, AnUnreadablePlayerFileIsReportedOnLoad) {
+    struct Case {
+        const char* what;
+        std::string playerFile;  // "" removes it
+    };
+    const Case cases[] = {{"missing", ""}, {"short", "damaged"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recording_.places.clear();
+        gGameState.NewPlayer("Ann", 0);
+        PutStamped("Ann.001", {126, 0, 1, 0, 0});
+        if (c.playerFile.empty())
+            fs::remove(drive_.Host("players/Ann.plr"));
+        else
+            drive_.Put("players/Ann.plr", c.playerFile);
+        std::vector<std::string> rows;
+        std::string report;
+        int stillOpen = 0;
+        On(kLoadGameTemplate, [&](Dialog* d) {
+            rows = Numbers(d);
+            Press(d, kIdOK);
+        });
+        Answer(kIdOK, &report);
+        On(kLoadGameTemplate, [&](Dialog* d) {
+            stillOpen = 1;
+            Press(d, kIdCancel);
+        });
+        EXPECT_EQ(LoadGameDlg::Run(), 0);
+        EXPECT_EQ(rows, std::vector<std::string>{"001"});
+        EXPECT_EQ(report,
+                  "The player file Ann.plr cannot be read, so this player's saved games cannot "
+                  "be loaded.");
+        EXPECT_EQ(stillOpen, 1);
+        EXPECT_TRUE(recording_.places.empty());
+    }
 }
 
 // ---- the save dialog ---------------------------------------------------------------------------

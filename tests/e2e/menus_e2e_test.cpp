@@ -1,0 +1,131 @@
+// Whole runs of the program, headless, through the menus as a player meets them: the sample game
+// started, a new game begun from the console, and the configuration screen opened from the
+// console in the scene and closed again, with screen dumps checked after each step.
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/program_run.h"
+#include "testkit/sample_game.h"
+#include "testkit/scoped_runtime_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MenusRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        program_ = fs::path(WARDHALL_BINARY_DIR) / "wardhall";
+        ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built";
+        game_ = dir_ / "game";
+        fs::create_directories(game_);
+        ASSERT_TRUE(testkit::WriteSampleGame(game_));
+        drives_ = testkit::SampleDriveTable(game_);
+    }
+    // The program names the files it makes in capitals; found without regard to case.
+    std::string Get(const std::string& name) {
+        fs::path path = game_ / name;
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(path.parent_path(), error)) {
+            const std::string found = item.path().filename().string();
+            if (strcasecmp(found.c_str(), path.filename().c_str()) == 0) path = item.path();
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    testkit::ProgramRun Start(const std::vector<std::string>& args, const std::string& script) {
+        const fs::path scriptFile = dir_ / "input.txt";
+        std::ofstream(scriptFile) << script;
+        testkit::ProgramLaunch launch;
+        launch.program = program_;
+        launch.args = args;
+        launch.workingDirectory = game_;
+        launch.outputFile = dir_ / "output.txt";
+        launch.environment = {{"WARDHALL_BACKEND", "headless"},
+                              {"WARDHALL_INPUT_SCRIPT", scriptFile.string()},
+                              {"WARDHALL_REGISTRY", (dir_ / "registry.txt").string()},
+                              {"XDG_DATA_HOME", dir_.string()},
+                              {"WARDHALL_DRIVES", drives_}};
+        return testkit::RunProgram(launch);
+    }
+
+    fs::path program_;
+    testkit::ScopedRuntimeDirectory runtime_{"e2e-menus"};
+    const fs::path& dir_ = runtime_.Path();
+    fs::path game_;
+    std::string drives_;
+};
+
+// A 640 x 480 16-bit screen dump's pixel; -1 when the dump is not one.
+int DumpPixel(const std::string& dump, int x, int y) {
+    const auto byte = [&](size_t at) { return static_cast<uint8_t>(dump[at]); };
+    if (dump.size() < 18u || (byte(12) | byte(13) << 8) != 640 || byte(16) != 16) return -1;
+    // Rows run from the bottom up unless bit 5 of the descriptor says otherwise.
+    const int row = (byte(17) & 0x20) != 0 ? y : 479 - y;
+    const size_t at = 18u + byte(0) + (static_cast<size_t>(row) * 640u + x) * 2u;
+    if (at + 1 >= dump.size()) return -1;
+    return byte(at) | byte(at + 1) << 8;
+}
+
+std::string ClickAt(int ms, int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(ms) + " move " + at + std::to_string(ms + 20) + " down left " + at +
+           std::to_string(ms + 70) + " up left " + at;
+}
+
+std::string KeyAt(int ms, const std::string& key) {
+    return std::to_string(ms) + " keydown " + key + "\n" + std::to_string(ms + 40) + " keyup " +
+           key + "\n";
+}
+
+std::string DumpAt(int ms) {
+    return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
+           std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
+}
+
+// The narrow console (at x 69, y 0) over a 640 x 480 screen: its New Game and Configure buttons.
+constexpr int kConsoleNewGame[] = {180, 19};
+constexpr int kConsoleConfigure[] = {318, 49};
+
+// The configuration screen is opened from the console in the first scene and cancelled with
+// Esc. The pointer, drawn by the program, stood on Configure while the screen took the picture
+// under it; once the pointer has moved away nothing of it may stay where it was.
+TEST_F(MenusRunTest, ClosingTheConfigurationScreenLeavesNoPictureOfThePointer) {
+    std::string script = "3900 activate\n" + ClickAt(4000, kConsoleNewGame[0], kConsoleNewGame[1]);
+    script += KeyAt(5000, "Z") + KeyAt(6000, "RETURN") + KeyAt(7000, "RETURN");
+    // In the scene: the console slides in at the top edge and is dumped before the click.
+    script += "9000 move 320 0\n" + DumpAt(10000) +
+              ClickAt(10500, kConsoleConfigure[0], kConsoleConfigure[1]) + DumpAt(11500) +
+              KeyAt(12000, "ESCAPE") + "12500 move 200 300\n" + DumpAt(13500) + "15000 close\n";
+    const testkit::ProgramRun run = Start({"/D"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string console = Get("SCRN0000.TGA");
+    const std::string config = Get("SCRN0001.TGA");
+    const std::string closed = Get("SCRN0002.TGA");
+    ASSERT_NE(DumpPixel(console, 0, 0), -1) << run.output;
+    ASSERT_NE(DumpPixel(config, 0, 0), -1) << run.output;
+    ASSERT_NE(DumpPixel(closed, 0, 0), -1) << run.output;
+    // The console shows Configure where it is clicked; the configuration screen then covers the
+    // black around the title picture.
+    EXPECT_NE(DumpPixel(console, kConsoleConfigure[0], kConsoleConfigure[1]), 0);
+    EXPECT_NE(DumpPixel(config, 10, 10), 0);
+    // Closed, with the console gone and the pointer elsewhere: the black above the title picture
+    // is black again where the pointer stood.
+    int drawn = 0;
+    for (int y = kConsoleConfigure[1] - 4; y < kConsoleConfigure[1] + 30; ++y)
+        for (int x = kConsoleConfigure[0] - 4; x < kConsoleConfigure[0] + 24; ++x)
+            drawn += DumpPixel(closed, x, y) != 0;
+    EXPECT_EQ(drawn, 0) << run.output;
+    EXPECT_EQ(DumpPixel(closed, 10, 10), 0);
+}
+
+}  // namespace

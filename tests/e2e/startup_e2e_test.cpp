@@ -181,30 +181,63 @@ int ReplyRowY(int i) {
     return top + i * line + line / 2;
 }
 
+int DumpPixel(const std::string& dump, int x, int y);
+
 // Scene 3's replies, clicked: the second asks for a notebook topic, whose pick the script
 // notes before offering the replies again (in the notebook, until it is closed); "Goodbye."
-// ends the scene.
+// ends the scene. Every click lands where the screen dump before it shows the control: the
+// page stands again after the pick, and the replies are drawn again after its close tab.
 TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     Sample();
     ASSERT_GT(ReplyRowY(0), 0);
     const auto click = [](int ms, int x, int y) {
-        return std::to_string(ms) + " down left " + std::to_string(x) + " " + std::to_string(y) +
-               "\n" + std::to_string(ms + 50) + " up left " + std::to_string(x) + " " +
-               std::to_string(y) + "\n";
+        return std::to_string(ms) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+               std::to_string(ms + 20) + " down left " + std::to_string(x) + " " +
+               std::to_string(y) + "\n" + std::to_string(ms + 70) + " up left " +
+               std::to_string(x) + " " + std::to_string(y) + "\n";
+    };
+    const auto dump = [](int ms) {
+        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
+               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
     };
     const auto row = ReplyRowY;
     // The notebook's page (227 x 253) stands open at the lower right: its first line's quad
     // centres at (92, 55) on the page, the close tab's at (148, 9).
     const int pageLeft = 639 - 227;
     const int pageTop = 479 - 253;
-    const std::string script = "2900 activate\n" + click(3000, 500, row(1)) +
-                               click(3800, pageLeft + 92, pageTop + 55) +
-                               click(4600, pageLeft + 148, pageTop + 9) + click(5400, 500, row(2)) +
+    const int tabX = pageLeft + 148, tabY = pageTop + 9;
+    const std::string script = "2900 activate\n" + dump(2950) + click(3000, 500, row(1)) +
+                               dump(3600) + click(3800, pageLeft + 92, pageTop + 55) + dump(4400) +
+                               click(4600, tabX, tabY) + dump(5200) + click(5400, 500, row(2)) +
                                "6000 deactivate\n6500 close\n";
     const testkit::ProgramRun run = Start({"/D", "/C3", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "attitude.mfa not read")) << run.output;
     EXPECT_FALSE(Has(run, "BUTTON16.TGA not read")) << run.output;
+    const std::string replies = Get("SCRN0000.TGA");
+    const std::string page = Get("SCRN0001.TGA");
+    const std::string afterPick = Get("SCRN0002.TGA");
+    const std::string afterClose = Get("SCRN0003.TGA");
+    for (const std::string* d : {&replies, &page, &afterPick, &afterClose})
+        ASSERT_NE(DumpPixel(*d, 0, 0), -1) << run.output;
+    // A pixel of the close tab, up and left of the pointer resting on it after its click.
+    const int tabProbeX = pageLeft + 128, tabProbeY = pageTop + 3;
+    EXPECT_NE(DumpPixel(page, tabProbeX, tabProbeY), DumpPixel(replies, tabProbeX, tabProbeY));
+    // After the pick the page stands there again, as it stood before.
+    for (const auto& [x, y] :
+         {std::pair{tabProbeX, tabProbeY}, std::pair{pageLeft + 60, pageTop + 150},
+          std::pair{pageLeft + 150, pageTop + 200}})
+        EXPECT_EQ(DumpPixel(afterPick, x, y), DumpPixel(page, x, y)) << x << " " << y;
+    // After the close tab the replies are drawn again where they first stood, and the page is
+    // gone.
+    int rowPixels = 0, sameAsFirst = 0;
+    for (int x = 420; x < 630; ++x) {
+        ++rowPixels;
+        if (DumpPixel(afterClose, x, row(2)) == DumpPixel(replies, x, row(2))) ++sameAsFirst;
+    }
+    EXPECT_EQ(sameAsFirst, rowPixels);
+    EXPECT_EQ(DumpPixel(afterClose, tabProbeX, tabProbeY),
+              DumpPixel(replies, tabProbeX, tabProbeY));
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     EXPECT_EQ(static_cast<uint8_t>(save[kSceneOffset]), testkit::kSampleNotebookScene);

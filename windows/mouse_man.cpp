@@ -326,6 +326,9 @@ void MouseMan::ForceHide(int count, int erase) {
 void MouseMan::MouseMoved(int x, int y) {
     FlagScope moving(moving_);
     std::lock_guard<std::recursive_mutex> hold(screenLock_);
+    // While the application is inactive nothing reaches the screen: the picture stays where it
+    // was drawn, to be taken down there once the screen is live again.
+    if (gAppActive.load() == 0) return;
     if (IsSoftware() && (x != x_ || y != y_) && showCount_.load() > 0) {
         if (BeginDrawing()) {
             Erase(x_, y_);
@@ -347,6 +350,9 @@ void MouseMan::SetMousePos(int x, int y) {
     FlagScope moving(moving_);
     std::lock_guard<std::recursive_mutex> hold(screenLock_);
     if (!IsSoftware() || showCount_.load() < 1) return;
+    // Inactive (reactivation moves the pointer before the screen is live): the next show draws
+    // it at the new place.
+    if (gAppActive.load() == 0) return;
     if (BeginDrawing()) {
         Erase(x_, y_);
         x_ = x;

@@ -245,6 +245,34 @@ TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleSceneLeftVar], 1) << run.output;
 }
 
+// A scene started with the window active from the first moment (as a player's window is): the
+// activation moves the pointer from the corner to the middle before the screen is live. The dump
+// shows the title picture clean: no pointer left in the corner, no dark square where it rests.
+TEST_F(StartupRunTest, AStartInASceneLeavesNoStalePointerPixels) {
+    for (const char* scene : {"/C1", "/C3"}) {
+        SCOPED_TRACE(scene);
+        fs::remove_all(game_);
+        fs::create_directories(game_);
+        Sample();
+        const testkit::ProgramRun run =
+            Start({"/D", scene, "/I"},
+                  "0 activate\n2950 keydown ALT\n2960 keydown F10\n2970 keyup F10\n"
+                  "2980 keyup ALT\n3500 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string dump = Get("SCRN0000.TGA");
+        ASSERT_NE(DumpPixel(dump, 0, 0), -1) << run.output;
+        int lit = 0, black = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                lit += DumpPixel(dump, x, y) != 0 ? 1 : 0;
+                // The sample's title picture (480 x 300, centred) has no black pixel.
+                black += DumpPixel(dump, 320 + x, 240 + y) == 0 ? 1 : 0;
+            }
+        EXPECT_EQ(lit, 0);
+        EXPECT_EQ(black, 0);
+    }
+}
+
 TEST_F(StartupRunTest, AMenuStartPlaysTheLogoFirst) {
     Sample();
     // Settings that have not chosen the Smacker player yet.

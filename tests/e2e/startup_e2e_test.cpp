@@ -668,6 +668,41 @@ TEST_F(StartupRunTest, ARoomScriptMakesThePlayerChooseWhereToGo) {
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleModalTravelAfterVar], 0);
 }
 
+// The forced choice as a player meets it, the window active from the start (no activation's
+// repaint comes to draw what the choice left out): the dump shows the panel with its Go button
+// before anything is clicked; a destination is picked with one click and Go is clicked where the
+// dump showed it; the next dump shows the place travelled to, without the panel.
+TEST_F(StartupRunTest, InAForcedChoiceGoIsDrawnAndTakesTheClick) {
+    Sample();
+    const auto click = [](int ms, const std::string& at) {
+        return std::to_string(ms) + " move " + at + "\n" + std::to_string(ms + 20) + " down left " +
+               at + "\n" + std::to_string(ms + 70) + " up left " + at + "\n";
+    };
+    const auto dump = [](int ms) {
+        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
+               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
+    };
+    // The 640-wide panel's Go button at (0, 401): a point inside its shape, and a point of the
+    // panel's own face above it.
+    const int goX = 20, goY = 440, faceX = 100, faceY = 300;
+    const std::string script = "0 activate\n" + dump(3000) + click(3300, kSecondSlot) +
+                               click(3800, std::to_string(goX) + " " + std::to_string(goY)) +
+                               dump(4800) + "5500 deactivate\n6000 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R5", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string choosing = Get("SCRN0000.TGA");
+    const std::string arrived = Get("SCRN0001.TGA");
+    ASSERT_NE(DumpPixel(choosing, 0, 0), -1) << run.output;
+    ASSERT_NE(DumpPixel(arrived, 0, 0), -1) << run.output;
+    // Go is drawn on the panel: its face is not the panel's.
+    EXPECT_NE(DumpPixel(choosing, goX, goY), DumpPixel(choosing, faceX, faceY));
+    EXPECT_NE(DumpPixel(arrived, faceX, faceY), DumpPixel(choosing, faceX, faceY));
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), testkit::kSampleTravelRoom) << run.output;
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTravelRoomSetUpVar], 1) << run.output;
+}
+
 // The console over the title picture after the logo: its Exit asks first. No leaves the console
 // where it was (a screen dump shows it); Yes ends the run by itself, and the resume save with it.
 TEST_F(StartupRunTest, TheConsolesExitAsksAndYesEndsTheRunWithoutTheResumeSave) {

@@ -668,6 +668,40 @@ TEST_F(StartupRunTest, ARoomScriptMakesThePlayerChooseWhereToGo) {
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleModalTravelAfterVar], 0);
 }
 
+// Peek mode as a player meets it: the travel panel opened at the left edge, its lock pressed
+// (the pointer slipping a pixel while held) and the pointer taken away; the dump shows the strip
+// with the lock in it and no button over the 3-D view; the lock is clicked where the dump shows it
+// and the strip goes.
+TEST_F(StartupRunTest, TheTravelPanelsLockIsInThePeekStripAndUnlocksThere) {
+    Sample();
+    const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    const auto dump = [](int ms) {
+        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
+               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
+    };
+    // At 640 x 480 the panel is 321 wide and peeks 110: the lock's middle at (267, 466) on the
+    // open panel lies at (56, 466) in the strip; the up button's middle at (296, 148) is over
+    // the 3-D view when the panel peeks.
+    const int lockX = 267, lockY = 466, stripLockX = lockX - (321 - 110), upX = 296, upY = 148;
+    const std::string script =
+        "2400 activate\n" + dump(2900) + "3000 move 0 240\n4500 move " + at(lockX, lockY) +
+        "\n4600 down left " + at(lockX, lockY) + "\n4650 move " + at(lockX + 1, lockY) +
+        "\n4700 up left " + at(lockX + 1, lockY) + "\n5000 move 500 240\n5100 move 600 240\n" +
+        dump(7000) + "7500 move " + at(stripLockX, lockY) + "\n7600 down left " +
+        at(stripLockX, lockY) + "\n7650 up left " + at(stripLockX, lockY) +
+        "\n8000 move 600 240\n" + dump(9000) + "9500 deactivate\n10000 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string view = Get("SCRN0000.TGA");
+    const std::string peeking = Get("SCRN0001.TGA");
+    const std::string unlocked = Get("SCRN0002.TGA");
+    for (const std::string* d : {&view, &peeking, &unlocked})
+        ASSERT_NE(DumpPixel(*d, 0, 0), -1) << run.output;
+    EXPECT_NE(DumpPixel(peeking, stripLockX, lockY), DumpPixel(view, stripLockX, lockY));
+    EXPECT_EQ(DumpPixel(peeking, upX, upY), DumpPixel(view, upX, upY));
+    EXPECT_EQ(DumpPixel(unlocked, stripLockX, lockY), DumpPixel(view, stripLockX, lockY));
+}
+
 // The forced choice as a player meets it, the window active from the start (no activation's
 // repaint comes to draw what the choice left out): the dump shows the panel with its Go button
 // before anything is clicked; a destination is picked with one click and Go is clicked where the

@@ -671,7 +671,7 @@ TEST_F(StartupRunTest, ARoomScriptMakesThePlayerChooseWhereToGo) {
 // Peek mode as a player meets it: the travel panel opened at the left edge, its lock pressed
 // (the pointer slipping a pixel while held) and the pointer taken away; the dump shows the strip
 // with the lock in it and no button over the 3-D view; the lock is clicked where the dump shows it
-// and the strip goes.
+// (slipping a pixel again) and the strip goes: the lock changed once for each press.
 TEST_F(StartupRunTest, TheTravelPanelsLockIsInThePeekStripAndUnlocksThere) {
     Sample();
     const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
@@ -688,8 +688,9 @@ TEST_F(StartupRunTest, TheTravelPanelsLockIsInThePeekStripAndUnlocksThere) {
         "\n4600 down left " + at(lockX, lockY) + "\n4650 move " + at(lockX + 1, lockY) +
         "\n4700 up left " + at(lockX + 1, lockY) + "\n5000 move 500 240\n5100 move 600 240\n" +
         dump(7000) + "7500 move " + at(stripLockX, lockY) + "\n7600 down left " +
-        at(stripLockX, lockY) + "\n7650 up left " + at(stripLockX, lockY) +
-        "\n8000 move 600 240\n" + dump(9000) + "9500 deactivate\n10000 close\n";
+        at(stripLockX, lockY) + "\n7620 move " + at(stripLockX + 1, lockY) + "\n7650 up left " +
+        at(stripLockX + 1, lockY) + "\n8000 move 600 240\n" + dump(9000) +
+        "9500 deactivate\n10000 close\n";
     const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string view = Get("SCRN0000.TGA");

@@ -441,6 +441,7 @@ int WorldView::RenderFrame(int (*callback)(void*), void* argument) {
                                  : 480;
     const std::vector<OverlayLine> lines = StatisticsLines(screenHeight);
     if (!lines.empty()) gHost->DrawOverlay(lines);
+    gHost->DrawPointerOverFrame();
     (void)rasterizer_->Flip();
     gHost->AfterFlip();
     return result;

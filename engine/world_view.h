@@ -87,7 +87,9 @@ public:
     virtual void RedrawHeldItem();
     // The statistics lines in the dialog font and the window text colour, at x 3.
     virtual void DrawOverlay(const std::vector<OverlayLine>& lines);
-    // After the flip: the screen canvas on the primary surface again, the pointer shown.
+    // Last before the flip: the pointer shown again, drawn into the frame.
+    virtual void DrawPointerOverFrame();
+    // After the flip: the screen canvas on the primary surface again.
     virtual void AfterFlip();
 };
 

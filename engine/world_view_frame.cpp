@@ -35,7 +35,12 @@ void WorldViewHost::DrawOverlay(const std::vector<OverlayLine>& lines) {
     pgWinMan->StopPaint();
 }
 
+void WorldViewHost::DrawPointerOverFrame() {
+    // Shown on the visible surface after the flip, the pointer would be missing from every
+    // frame the display presents.
+    ShowPointerOverFrame();
+}
+
 void WorldViewHost::AfterFlip() {
     PointScreenAtPrimary();
-    ShowPointerAfterFrame();
 }

@@ -110,7 +110,8 @@ void ImageButton::DrawInto(int state, Canvas* canvas, int x, int y) {
 }
 
 void ImageButton::OnRefresh(int repaint) {
-    if (repaint) DrawState(pressed_ ? kStatePressed : kStateNormal);
+    // Panels refresh all their children; a hidden one must not show.
+    if (repaint && !IsHidden()) DrawState(pressed_ ? kStatePressed : kStateNormal);
 }
 
 // ---- the pointer
@@ -142,7 +143,9 @@ void ImageButton::OnLBUp(int x, int y) {
 }
 
 void ImageButton::OnMouseMove(int x, int y) {
-    if (!ready_) return;
+    // A toggle changes on the press alone: a move with the button held would switch it back,
+    // and an item carried across it would switch it.
+    if (!ready_ || toggle_) return;
     if (pressed_) {
         if (!OnHitTest(x, y)) OnLBUp(x, y);
         return;

@@ -311,6 +311,21 @@ void NotebookPanel::OpenForPick() {
     if (pgScriptVM != nullptr) pgScriptVM->choicesInNotebook = 1;
 }
 
+void NotebookPanel::ShowEntries() {
+    // A pick only hides the page: the panel is still open, and an open panel refuses Open.
+    if (Shown()) {
+        DrawEntries(1);
+        if (page_ >= lines_.pages) {
+            page_ = 0;
+            DrawEntries(0);
+        }
+        Show();
+        return;
+    }
+    DrawEntries(1);
+    Open(1, 0);
+}
+
 void NotebookPanel::DrawRiseStep(Canvas* work, Canvas* under, int step) {
     Canvas* pic = picture_;
     const NotebookRise rise = NotebookRiseStep(step, kNotebookRiseSteps, pic->height);

@@ -90,6 +90,9 @@ public:
     // Opens for a topic pick from a reply: the panel comes back from wherever it was, keeps the
     // screen under it, rises and the script waits for a topic.
     void OpenForPick();
+    // The script's choice step while it waits for a topic: the lines are built again and the
+    // page comes back, opened when it was closed or shown again where a pick hid it.
+    void ShowEntries();
 
     void OnLBDown(int x, int y) override;
     int OnHitTest(int x, int y) override;

@@ -74,6 +74,9 @@ void OpenPanelForPick(SlidePanel* panel) {
     panel->Hide(1);
     panel->SetSaveUnder(true);
     panel->Show();
+    // A scene keeps the play panels hidden; hidden, the panel would draw neither its buttons nor
+    // its slots and would not slide away.
+    panel->MakeUnhidden();
     panel->Enable();
     panel->Open(1, 1);
 }

@@ -30,8 +30,7 @@ void OpChoice(ScriptVM& vm) {
     }
     vm.SetResumePoint(vm.Pc());
     if (pgGameScreen && pgGameScreen->GetNotebookPanel() && vm.choicesInNotebook) {
-        pgGameScreen->GetNotebookPanel()->DrawEntries(1);
-        pgGameScreen->GetNotebookPanel()->Open(1, 0);
+        pgGameScreen->GetNotebookPanel()->ShowEntries();
     } else if (menu) {
         menu->PlaceAndShow();
     }

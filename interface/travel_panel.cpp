@@ -285,13 +285,23 @@ void TravelPanel::EndDrag() {
 
 // ---- opening and closing -----------------------------------------------------------------------
 
+void TravelPanel::PlaceButtons(int panelX) {
+    for (const PanelButtonRow& row : Geometry().buttons)
+        if (ImageButton* button = Button(row.id))
+            button->ChangePosition(panelX + row.x, open_.top + row.y);
+}
+
 void TravelPanel::OnOpened() {
     openShape_.PlaceAt(open_.left, open_.top);
+    PlaceButtons(open_.left);
     PlaceThumb();
 }
 
+// The panel slides left so that only its right edge shows: the buttons go with it, the scroll,
+// lock and expand buttons into the strip and Go off the screen.
 void TravelPanel::OnPeek() {
     peekShape_.PlaceAt(open_.left, open_.top);
+    PlaceButtons(peek_.left);
     PlaceThumb();
 }
 
@@ -536,6 +546,9 @@ void TravelPanel::RunTravel(int animate) {
     ShowAndEnable(1);
     Open(1, animate);
     if (state_ == kOpen) state_ = kLockedOpen;
+    // The slide draws the picture alone, and no 3-D frame's refresh comes while the player
+    // chooses: the buttons are drawn now.
+    OnRefresh(1);
     // A quit request ends the wait too: closing the window must not leave the loop spinning.
     while (busy) {
         if (pgWinMan == nullptr || pgWinMan->ModalPass() != 0) break;

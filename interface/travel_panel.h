@@ -83,6 +83,8 @@ private:
     void FollowTravelBlock();
     // Refreshes the strip, repainting when the panel shows.
     void RefreshStrip();
+    // The buttons at their places on the panel whose left edge is at 'panelX'.
+    void PlaceButtons(int panelX);
     void Scroll(int step);
     void StopSpeech();
     void StartDrag(int y);

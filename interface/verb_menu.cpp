@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/debug_log.h"
-#include "core/not_built.h"
+#include "game/game_host.h"
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
 #include "interface/game_screen.h"
@@ -403,11 +403,15 @@ void VerbMenu::Close() {
 }
 
 void VerbMenu::OnHelp() {
-    NotBuiltYet("help topics (the verb menu's help)");
+    (void)Host().ShowHelpTopic(this, kHelpTopic);
 }
 
 void VerbMenu::OnKeyDown(int key) {
-    if (key == plat::VK_F1) return;
+    // The menu has no help button for the dialog's own F1 to press.
+    if (key == plat::VK_F1) {
+        OnHelp();
+        return;
+    }
     Dialog::OnKeyDown(key);
 }
 

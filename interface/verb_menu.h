@@ -56,6 +56,8 @@ VerbLayout PlaceVerbIcons(const int* rows, int count, int screenW, int screenH, 
 
 class VerbMenu : public Dialog {
 public:
+    static constexpr int kHelpTopic = 100;
+
     // Made on 'parent' (null: the root) with no verbs.
     explicit VerbMenu(Window* parent);
     ~VerbMenu() override;

@@ -62,7 +62,7 @@ void PaintWindowsOverFrame(int (*callback)(void*), void* argument) {
     if (callback != nullptr && callback(argument) != 0 && root != nullptr) root->OnRefresh(1);
 }
 
-void ShowPointerAfterFrame() {
+void ShowPointerOverFrame() {
     if (pgWinMan == nullptr) return;
     if (MouseMan* mouse = pgWinMan->GetMouseMan()) {
         mouse->ShowMouse();

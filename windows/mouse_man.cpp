@@ -323,9 +323,23 @@ void MouseMan::ForceHide(int count, int erase) {
 
 // ---- position ----------------------------------------------------------------------------------
 
+void MouseMan::KeepPlaceWhileInactive(int x, int y) {
+    // Nothing reaches the screen while the application is inactive (and reactivation moves the
+    // pointer before it is live again): a drawn picture keeps its recorded place, to be taken
+    // down there by the next paint bracket or move; one not drawn just follows.
+    if (drawn_ == 0) {
+        x_ = x;
+        y_ = y;
+    }
+}
+
 void MouseMan::MouseMoved(int x, int y) {
     FlagScope moving(moving_);
     std::lock_guard<std::recursive_mutex> hold(screenLock_);
+    if (gAppActive.load() == 0) {
+        KeepPlaceWhileInactive(x, y);
+        return;
+    }
     if (IsSoftware() && (x != x_ || y != y_) && showCount_.load() > 0) {
         if (BeginDrawing()) {
             Erase(x_, y_);
@@ -347,6 +361,10 @@ void MouseMan::SetMousePos(int x, int y) {
     FlagScope moving(moving_);
     std::lock_guard<std::recursive_mutex> hold(screenLock_);
     if (!IsSoftware() || showCount_.load() < 1) return;
+    if (gAppActive.load() == 0) {
+        KeepPlaceWhileInactive(x, y);
+        return;
+    }
     if (BeginDrawing()) {
         Erase(x_, y_);
         x_ = x;

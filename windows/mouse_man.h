@@ -118,6 +118,8 @@ private:
     void Erase(int x, int y);
     void Save(int x, int y);
     void Draw(int x, int y);
+    // A move while the application is inactive, when nothing can be drawn.
+    void KeepPlaceWhileInactive(int x, int y);
     // Locks the surface for the drawing canvas, the whole screen its clip; false when the lock
     // failed (the surface is unlocked again then, as after every attempt).
     bool BeginDrawing();

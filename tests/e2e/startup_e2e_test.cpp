@@ -181,35 +181,96 @@ int ReplyRowY(int i) {
     return top + i * line + line / 2;
 }
 
+int DumpPixel(const std::string& dump, int x, int y);
+
 // Scene 3's replies, clicked: the second asks for a notebook topic, whose pick the script
 // notes before offering the replies again (in the notebook, until it is closed); "Goodbye."
-// ends the scene.
+// ends the scene. Every click lands where the screen dump before it shows the control: the
+// page stands again after the pick, and the replies are drawn again after its close tab.
 TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     Sample();
     ASSERT_GT(ReplyRowY(0), 0);
     const auto click = [](int ms, int x, int y) {
-        return std::to_string(ms) + " down left " + std::to_string(x) + " " + std::to_string(y) +
-               "\n" + std::to_string(ms + 50) + " up left " + std::to_string(x) + " " +
-               std::to_string(y) + "\n";
+        return std::to_string(ms) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+               std::to_string(ms + 20) + " down left " + std::to_string(x) + " " +
+               std::to_string(y) + "\n" + std::to_string(ms + 70) + " up left " +
+               std::to_string(x) + " " + std::to_string(y) + "\n";
+    };
+    const auto dump = [](int ms) {
+        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
+               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
     };
     const auto row = ReplyRowY;
     // The notebook's page (227 x 253) stands open at the lower right: its first line's quad
     // centres at (92, 55) on the page, the close tab's at (148, 9).
     const int pageLeft = 639 - 227;
     const int pageTop = 479 - 253;
-    const std::string script = "2900 activate\n" + click(3000, 500, row(1)) +
-                               click(3800, pageLeft + 92, pageTop + 55) +
-                               click(4600, pageLeft + 148, pageTop + 9) + click(5400, 500, row(2)) +
+    const int tabX = pageLeft + 148, tabY = pageTop + 9;
+    const std::string script = "2900 activate\n" + dump(2950) + click(3000, 500, row(1)) +
+                               dump(3600) + click(3800, pageLeft + 92, pageTop + 55) + dump(4400) +
+                               click(4600, tabX, tabY) + dump(5200) + click(5400, 500, row(2)) +
                                "6000 deactivate\n6500 close\n";
     const testkit::ProgramRun run = Start({"/D", "/C3", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "attitude.mfa not read")) << run.output;
     EXPECT_FALSE(Has(run, "BUTTON16.TGA not read")) << run.output;
+    const std::string replies = Get("SCRN0000.TGA");
+    const std::string page = Get("SCRN0001.TGA");
+    const std::string afterPick = Get("SCRN0002.TGA");
+    const std::string afterClose = Get("SCRN0003.TGA");
+    for (const std::string* d : {&replies, &page, &afterPick, &afterClose})
+        ASSERT_NE(DumpPixel(*d, 0, 0), -1) << run.output;
+    // A pixel of the close tab, up and left of the pointer resting on it after its click.
+    const int tabProbeX = pageLeft + 128, tabProbeY = pageTop + 3;
+    EXPECT_NE(DumpPixel(page, tabProbeX, tabProbeY), DumpPixel(replies, tabProbeX, tabProbeY));
+    // After the pick the page stands there again, as it stood before.
+    for (const auto& [x, y] :
+         {std::pair{tabProbeX, tabProbeY}, std::pair{pageLeft + 60, pageTop + 150},
+          std::pair{pageLeft + 150, pageTop + 200}})
+        EXPECT_EQ(DumpPixel(afterPick, x, y), DumpPixel(page, x, y)) << x << " " << y;
+    // After the close tab the replies are drawn again where they first stood, and the page is
+    // gone.
+    int rowPixels = 0, sameAsFirst = 0;
+    for (int x = 420; x < 630; ++x) {
+        ++rowPixels;
+        if (DumpPixel(afterClose, x, row(2)) == DumpPixel(replies, x, row(2))) ++sameAsFirst;
+    }
+    EXPECT_EQ(sameAsFirst, rowPixels);
+    EXPECT_EQ(DumpPixel(afterClose, tabProbeX, tabProbeY),
+              DumpPixel(replies, tabProbeX, tabProbeY));
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     EXPECT_EQ(static_cast<uint8_t>(save[kSceneOffset]), testkit::kSampleNotebookScene);
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTopicPickedVar], 1) << run.output;
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleSceneLeftVar], 1) << run.output;
+}
+
+// A scene started with the window active from the first moment (as a player's window is): the
+// activation moves the pointer from the corner to the middle before the screen is live. The dump
+// shows the title picture clean: no pointer left in the corner, no dark square where it rests.
+TEST_F(StartupRunTest, AStartInASceneLeavesNoStalePointerPixels) {
+    for (const char* scene : {"/C1", "/C3"}) {
+        SCOPED_TRACE(scene);
+        fs::remove_all(game_);
+        fs::create_directories(game_);
+        Sample();
+        const testkit::ProgramRun run =
+            Start({"/D", scene, "/I"},
+                  "0 activate\n2950 keydown ALT\n2960 keydown F10\n2970 keyup F10\n"
+                  "2980 keyup ALT\n3500 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string dump = Get("SCRN0000.TGA");
+        ASSERT_NE(DumpPixel(dump, 0, 0), -1) << run.output;
+        int lit = 0, black = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                lit += DumpPixel(dump, x, y) != 0 ? 1 : 0;
+                // The sample's title picture (480 x 300, centred) has no black pixel.
+                black += DumpPixel(dump, 320 + x, 240 + y) == 0 ? 1 : 0;
+            }
+        EXPECT_EQ(lit, 0);
+        EXPECT_EQ(black, 0);
+    }
 }
 
 TEST_F(StartupRunTest, AMenuStartPlaysTheLogoFirst) {
@@ -605,6 +666,76 @@ TEST_F(StartupRunTest, ARoomScriptMakesThePlayerChooseWhereToGo) {
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTravelRoomSetUpVar], 1) << run.output;
     // The chooser's program did not run on after the journey.
     EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleModalTravelAfterVar], 0);
+}
+
+// Peek mode as a player meets it: the travel panel opened at the left edge, its lock pressed
+// (the pointer slipping a pixel while held) and the pointer taken away; the dump shows the strip
+// with the lock in it and no button over the 3-D view; the lock is clicked where the dump shows it
+// (slipping a pixel again) and the strip goes: the lock changed once for each press.
+TEST_F(StartupRunTest, TheTravelPanelsLockIsInThePeekStripAndUnlocksThere) {
+    Sample();
+    const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    const auto dump = [](int ms) {
+        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
+               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
+    };
+    // At 640 x 480 the panel is 321 wide and peeks 110: the lock's middle at (267, 466) on the
+    // open panel lies at (56, 466) in the strip; the up button's middle at (296, 148) is over
+    // the 3-D view when the panel peeks.
+    const int lockX = 267, lockY = 466, stripLockX = lockX - (321 - 110), upX = 296, upY = 148;
+    const std::string script =
+        "2400 activate\n" + dump(2900) + "3000 move 0 240\n4500 move " + at(lockX, lockY) +
+        "\n4600 down left " + at(lockX, lockY) + "\n4650 move " + at(lockX + 1, lockY) +
+        "\n4700 up left " + at(lockX + 1, lockY) + "\n5000 move 500 240\n5100 move 600 240\n" +
+        dump(7000) + "7500 move " + at(stripLockX, lockY) + "\n7600 down left " +
+        at(stripLockX, lockY) + "\n7620 move " + at(stripLockX + 1, lockY) + "\n7650 up left " +
+        at(stripLockX + 1, lockY) + "\n8000 move 600 240\n" + dump(9000) +
+        "9500 deactivate\n10000 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string view = Get("SCRN0000.TGA");
+    const std::string peeking = Get("SCRN0001.TGA");
+    const std::string unlocked = Get("SCRN0002.TGA");
+    for (const std::string* d : {&view, &peeking, &unlocked})
+        ASSERT_NE(DumpPixel(*d, 0, 0), -1) << run.output;
+    EXPECT_NE(DumpPixel(peeking, stripLockX, lockY), DumpPixel(view, stripLockX, lockY));
+    EXPECT_EQ(DumpPixel(peeking, upX, upY), DumpPixel(view, upX, upY));
+    EXPECT_EQ(DumpPixel(unlocked, stripLockX, lockY), DumpPixel(view, stripLockX, lockY));
+}
+
+// The forced choice as a player meets it, the window active from the start (no activation's
+// repaint comes to draw what the choice left out): the dump shows the panel with its Go button
+// before anything is clicked; a destination is picked with one click and Go is clicked where the
+// dump showed it; the next dump shows the place travelled to, without the panel.
+TEST_F(StartupRunTest, InAForcedChoiceGoIsDrawnAndTakesTheClick) {
+    Sample();
+    const auto click = [](int ms, const std::string& at) {
+        return std::to_string(ms) + " move " + at + "\n" + std::to_string(ms + 20) + " down left " +
+               at + "\n" + std::to_string(ms + 70) + " up left " + at + "\n";
+    };
+    const auto dump = [](int ms) {
+        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
+               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
+    };
+    // The 640-wide panel's Go button at (0, 401): a point inside its shape, and a point of the
+    // panel's own face above it.
+    const int goX = 20, goY = 440, faceX = 100, faceY = 300;
+    const std::string script = "0 activate\n" + dump(3000) + click(3300, kSecondSlot) +
+                               click(3800, std::to_string(goX) + " " + std::to_string(goY)) +
+                               dump(4800) + "5500 deactivate\n6000 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R5", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string choosing = Get("SCRN0000.TGA");
+    const std::string arrived = Get("SCRN0001.TGA");
+    ASSERT_NE(DumpPixel(choosing, 0, 0), -1) << run.output;
+    ASSERT_NE(DumpPixel(arrived, 0, 0), -1) << run.output;
+    // Go is drawn on the panel: its face is not the panel's.
+    EXPECT_NE(DumpPixel(choosing, goX, goY), DumpPixel(choosing, faceX, faceY));
+    EXPECT_NE(DumpPixel(arrived, faceX, faceY), DumpPixel(choosing, faceX, faceY));
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), testkit::kSampleTravelRoom) << run.output;
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kSampleTravelRoomSetUpVar], 1) << run.output;
 }
 
 // The console over the title picture after the logo: its Exit asks first. No leaves the console

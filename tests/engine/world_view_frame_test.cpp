@@ -16,10 +16,13 @@
 #include "engine/view_switches.h"
 #include "engine/world_view.h"
 #include "graphics/canvas16.h"
+#include "platform/cursor.h"
+#include "platform/headless_backend.h"
 #include "testkit/scoped_install.h"
 #include "tests/engine/d3d_fixture.h"
 #include "windows/frame_windows.h"
 #include "windows/interface_fonts.h"
+#include "windows/mouse_cursor.h"
 #include "windows/mouse_man.h"
 #include "windows/win_man.h"
 #include "windows/window.h"
@@ -127,6 +130,34 @@ TEST_F(WorldViewFrameTest, TheWindowsArePaintedIntoTheBackBufferAndTheCanvasCome
     delete window;
 }
 
+// A picture pointer: every frame the display presents shows it where it stands.
+TEST_F(WorldViewFrameTest, EveryFrameShownCarriesThePointer) {
+    auto picture = std::make_unique<Canvas16>(8, 8);
+    const uint32_t green = picture->SetColorRGB(0, 255, 0);
+    picture->fillFlag = 1;
+    picture->Rectangle(0, 0, 7, 7);
+    MouseCursor cursor(std::move(picture), 1, 0, 0, 1, MouseCursor::kStay);
+    MouseMan* mouse = winMan_->GetMouseMan();
+    plat::SetCursorPos(200, 150);
+    mouse->SetCursor(&cursor);
+    while (mouse->ShowCount() < 1)
+        mouse->ShowMouse();
+    ASSERT_EQ(mouse->IsDrawn(), 1);
+    auto& headless = static_cast<plat::HeadlessBackend&>(plat::GetBackend());
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int presents = headless.PresentCount();
+        EXPECT_EQ(view_.RenderFrame(), 0);
+        ASSERT_GT(headless.PresentCount(), presents);
+        const plat::HeadlessBackend::Frame frame = headless.LastFrame();
+        EXPECT_EQ(frame.At(203, 153), green);
+        EXPECT_NE(frame.At(220, 153), green);
+        EXPECT_EQ(mouse->IsDrawn(), 1);
+    }
+    // The manager goes before the pointer it shows.
+    winMan_.reset();
+}
+
 int CountCall(void* argument) {
     ++*static_cast<int*>(argument);
     return 1;
@@ -140,7 +171,7 @@ TEST_F(WorldViewFrameTest, WithoutAWindowManagerTheCallbackStillRuns) {
         PaintWindowsOverFrame(CountCall, &calls);
         EXPECT_EQ(calls, 1);
         PointScreenAtPrimary();
-        ShowPointerAfterFrame();
+        ShowPointerOverFrame();
     }
     EXPECT_EQ(Screen()->pixels, video_->frontMemory);
 }

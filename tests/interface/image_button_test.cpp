@@ -109,6 +109,42 @@ TEST_F(ImageButtonTest, AToggleSendsOnThePressOnly) {
     EXPECT_EQ(panel_.codes, (std::vector<int>{100, 100}));
 }
 
+// A toggle changes once per press: moves with the button held, on it or dragged across it
+// (an item carried over the lock), change nothing.
+TEST_F(ImageButtonTest, AToggleChangesOncePerPressWhateverThePointerDoesMeanwhile) {
+    struct Case {
+        const char* what;
+        bool pressFirst;
+        int moveX, moveY;
+        int pressed;
+        size_t codes;
+    };
+    const Case cases[] = {
+        {"switched off, then a one-pixel move", true, 106, 105, 0, 2},
+        {"switched off, then a move off it", true, 300, 300, 0, 2},
+        {"dragged across, never pressed on it", false, 106, 105, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel_.codes.clear();
+        auto* b = Enabled(new ImageButton(&panel_, 8, 0, 0, "btn.tga", 2, nullptr));
+        b->SetToggle(true);
+        if (c.pressFirst) {
+            b->OnLBDown(105, 105);
+            b->OnLBUp(105, 105);
+            b->OnLBDown(105, 105);
+        }
+        plat::detail::NoteAsyncKey(plat::VK_LBUTTON, true);
+        b->OnMouseMove(c.moveX, c.moveY);
+        b->OnMouseMove(c.moveX + 1, c.moveY);
+        b->OnLBUp(c.moveX + 1, c.moveY);
+        plat::detail::NoteAsyncKey(plat::VK_LBUTTON, false);
+        EXPECT_EQ(b->Pressed(), c.pressed);
+        EXPECT_EQ(panel_.codes.size(), c.codes);
+        delete b;
+    }
+}
+
 TEST_F(ImageButtonTest, AHoldButtonSendsPressAndReleaseEvenOutside) {
     auto* b = Enabled(new HoldButton(&panel_, 9, 10, 10, "btn.tga", 2, nullptr));
     b->OnLBDown(115, 115);
@@ -162,6 +198,20 @@ TEST_F(ImageButtonTest, ReleasedFacesBackgroundLastFrameOrNothing) {
     Canvas16 into(12, 8);
     backed->DrawInto(ImageButton::kStatePressed, &into, 0, 0);
     EXPECT_EQ(into.GetPixel(3, 3), Value(0x00FF00));
+}
+
+// A button its panel keeps hidden (the console's chat) stays off the screen when the panel
+// refreshes its children; unhidden, it draws again.
+TEST_F(ImageButtonTest, AHiddenButtonDrawsNothingOnARefresh) {
+    auto* b = Enabled(new ImageButton(&panel_, 9, 0, 0, "btn.tga", 2, nullptr));
+    b->MakeHidden();
+    Pattern();
+    const std::vector<uint32_t> before = Area(Rect(100, 100, 119, 109, 0));
+    b->OnRefresh(1);
+    EXPECT_TRUE(Area(Rect(100, 100, 119, 109, 0)) == before);
+    b->MakeUnhidden();
+    b->OnRefresh(1);
+    EXPECT_EQ(Pixel(110, 105), Blue());
 }
 
 TEST_F(ImageButtonTest, AnOwnerDrawnButtonAsksItsParent) {

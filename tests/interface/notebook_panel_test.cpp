@@ -15,12 +15,14 @@
 #include "game/script_vm.h"
 #include "graphics/canvas16.h"
 #include "interface/game_screen.h"
+#include "interface/script_choices.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/headless_backend.h"
 #include "platform/memory_surface.h"
 #include "platform/messages.h"
 #include "testkit/scoped_install.h"
+#include "testkit/script_assembler.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -367,6 +369,48 @@ TEST_F(NotebookPanelTest, CloseBringsTheRepliesBackWithoutResumingTheScript) {
     // Disabled, it takes no hits.
     const HotQuad& q = notebook_->Quad(0);
     EXPECT_EQ(notebook_->OnHitTest(q.X(0) + notebook_->Left() + 20, q.Y(0) + notebook_->Top()), 0);
+}
+
+// The scene's conversation: a pick hands the topic on, the script notes it and comes back to its
+// choice, and the page must stand there again with its lines, ready for the next pick or Done.
+TEST_F(NotebookPanelTest, AfterAPickTheScriptsNextChoiceShowsThePageAgain) {
+    RegisterInterfaceScriptHandlers();
+    const ScriptAssembly a =
+        AssembleScript("entry 0\nask: CHOICE3 \"Hello\" \"^1Ask about\" \"Bye\"\n JMP ask\n");
+    ASSERT_TRUE(a.ok) << a.error;
+    ASSERT_EQ(vm_.LoadProgramBytes(a.program.data(), a.program.size()), 1);
+    notebook_->topics = {4, 5};
+    notebook_->linesOf[4] = 1;
+    notebook_->linesOf[5] = 1;
+    PaintPage(notebook_->Background());
+    Canvas* screen = winMan_->Screen();
+    const uint32_t blue = screen->SetColorRGB(0, 0, 255);
+    screen->fillFlag = 1;
+    screen->Rectangle(0, 0, 639, 479);
+    ASSERT_EQ(vm_.GotoEntry(0, 1), 1);
+    vm_.Run();
+    gameScreen_->GetResponseMenu()->ChooseResponse(1);
+    ASSERT_EQ(notebook_->State(), SlidePanel::kOpen);
+    Click(1);
+    ASSERT_EQ(vm_.chosenValue, 5);
+    const Rect open = notebook_->OpenRect();
+    ASSERT_EQ(screen->GetPixel(open.left, open.top), blue);
+    // The script takes the topic and offers its replies again: in the notebook.
+    ASSERT_EQ(vm_.ResumeAfterChoice(), 1);
+    vm_.Run();
+    EXPECT_EQ(notebook_->State(), SlidePanel::kOpen);
+    EXPECT_EQ(notebook_->IsVisible(), 1);
+    EXPECT_EQ(notebook_->Lines().count, 2);
+    EXPECT_EQ(screen->GetPixel(open.left, open.top), screen->SetColorRGB(255, 0, 0));
+    // The page takes a second pick, then Done brings the replies back.
+    Click(0);
+    EXPECT_EQ(vm_.chosenValue, 4);
+    ASSERT_EQ(vm_.ResumeAfterChoice(), 1);
+    vm_.Run();
+    ASSERT_EQ(notebook_->IsVisible(), 1);
+    gameScreen_->GetResponseMenu()->Clear();
+    Click(NotebookPanel::kCloseQuad);
+    EXPECT_TRUE(gameScreen_->GetResponseMenu()->Visible());
 }
 
 }  // namespace

@@ -225,6 +225,25 @@ TEST_F(ResponseMenuTest, AnAbandonedItemPickBringsTheRepliesBack) {
     EXPECT_TRUE(gameScreen_->GetResponseMenu()->Visible());
 }
 
+// In a scene the play panels are kept hidden; a reply that asks for an item brings the
+// inventory out whole: its buttons and slots drawn with it, and sliding away when it closes.
+TEST_F(ResponseMenuTest, InASceneTheItemPickBringsTheWholeInventoryOut) {
+    gGameState.SetByte(kSceneActiveOffset, 1);
+    gameScreen_->EnterPlayMode();
+    SlidePanel* inventory = gameScreen_->GetInventoryPanel();
+    ASSERT_TRUE(inventory->Hidden());
+    Replies({{"first", 0}, {"give", kReplyAsksItem}});
+    const Point p = RowMiddle(1);
+    menu_->OnLBDown(p.x, p.y);
+    ASSERT_EQ(inventory->State(), SlidePanel::kOpen);
+    EXPECT_FALSE(inventory->Hidden());
+    for (Window* c = inventory->FirstChild(); c != nullptr; c = c->NextSibling())
+        EXPECT_EQ(c->IsHidden(), 0) << c->GetID();
+    inventory->Close(0);
+    EXPECT_EQ(inventory->IsVisible(), 0);
+    gGameState.SetByte(kSceneActiveOffset, 0);
+}
+
 // A pixel far from the menu.
 uint32_t Probe(Canvas* screen) {
     return screen->GetPixel(5, 5);

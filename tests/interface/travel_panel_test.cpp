@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "game/script_vm.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
@@ -34,6 +36,32 @@ protected:
         if (MouseMan* mouse = pgWinMan->GetMouseMan()) mouse->SetMousePos(p.x, p.y);
     }
 };
+
+// The middle of a button's shape on the screen.
+Point Middle(const ImageButton& b) {
+    const HotQuad& q = *b.Shape();
+    return Point(b.Left() + (q.X(0) + q.X(1) + q.X(2) + q.X(3)) / 4,
+                 b.Top() + (q.Y(0) + q.Y(1) + q.Y(2) + q.Y(3)) / 4);
+}
+
+// The faces of the test pictures' buttons: pressed above, released below.
+uint32_t PressedFace() {
+    return pgWinMan->Screen()->SetColorRGB(0xF0, 0xE0, 0xA0);
+}
+uint32_t ReleasedFace() {
+    return pgWinMan->Screen()->SetColorRGB(0x8C, 0x96, 0xA8);
+}
+
+void FillScreen(uint8_t r, uint8_t g, uint8_t b) {
+    Canvas* screen = pgWinMan->Screen();
+    screen->SetColorRGB(r, g, b);
+    screen->fillFlag = 1;
+    screen->SetInk(InkCopy, -1);
+    screen->Rectangle(0, 0, screen->width - 1, screen->height - 1);
+}
+
+constexpr int kAllButtons[] = {TravelPanel::kUp, TravelPanel::kDown, TravelPanel::kLock,
+                               TravelPanel::kExpand, TravelPanel::kGo};
 
 TEST_F(TravelPanelTest, OffsetsSpreadThePositionsOverTheSlidersTravel) {
     const struct {
@@ -208,6 +236,52 @@ TEST_F(TravelPanelTest, TheTipNamesTheDestinationAndKeepsOffTheGoButton) {
     EXPECT_EQ(Panel().Tip(), nullptr);
 }
 
+// Locked, the panel peeks: every button goes with it, drawn where the strip shows it and
+// nowhere else; the lock in the strip takes the click that ends peek mode.
+TEST_F(TravelPanelTest, InPeekModeTheButtonsGoWithThePanelAndTheLockInTheStripUnlocksIt) {
+    SetList({1, 4});
+    Open();
+    std::map<int, Point> onPanel, openAt;
+    for (const int id : kAllButtons) {
+        const ImageButton* b = Panel().Button(id);
+        onPanel[id] = Point(b->Left() - Panel().Left(), b->Top() - Panel().Top());
+        openAt[id] = Middle(*b);
+    }
+    ImageButton* lock = Panel().Button(TravelPanel::kLock);
+    lock->OnLBDown(openAt[TravelPanel::kLock].x, openAt[TravelPanel::kLock].y);
+    ASSERT_EQ(Panel().PeekMode(), 1);
+    Panel().Close(0);
+    ASSERT_EQ(Panel().State(), SlidePanel::kPeeking);
+    ASSERT_EQ(Panel().Left(), Panel().PeekRect().left);
+    // The 3-D view, then the refresh that follows each frame.
+    FillScreen(0, 0, 255);
+    const uint32_t blue = pgWinMan->Screen()->SetColorRGB(0, 0, 255);
+    Panel().OnRefresh(1);
+    const int stripRight = Panel().PeekRect().right;
+    for (const int id : kAllButtons) {
+        SCOPED_TRACE(id);
+        const ImageButton* b = Panel().Button(id);
+        EXPECT_EQ(b->Left() - Panel().Left(), onPanel[id].x);
+        EXPECT_EQ(b->Top() - Panel().Top(), onPanel[id].y);
+        if (openAt[id].x > stripRight) {
+            EXPECT_EQ(winMan_->Screen()->GetPixel(openAt[id].x, openAt[id].y), blue);
+        }
+    }
+    EXPECT_LT(Panel().Button(TravelPanel::kGo)->Right(), 0);
+    const Point lockAt = Middle(*lock);
+    ASSERT_LE(lockAt.x, stripRight);
+    EXPECT_EQ(winMan_->Screen()->GetPixel(lockAt.x, lockAt.y), PressedFace());
+    EXPECT_EQ(Panel().OnHitTest(lockAt.x, lockAt.y), 1);
+    ASSERT_EQ(lock->OnHitTest(lockAt.x, lockAt.y), 1);
+    lock->OnLBDown(lockAt.x, lockAt.y);
+    EXPECT_EQ(Panel().PeekMode(), 0);
+    EXPECT_EQ(Panel().State(), SlidePanel::kClosed);
+    // Opened again, the buttons stand on the open panel.
+    Open();
+    for (const int id : kAllButtons)
+        EXPECT_EQ(Middle(*Panel().Button(id)).x, openAt[id].x) << id;
+}
+
 TEST_F(TravelPanelTest, F1ShowsTheTravelHelp) {
     Panel().OnKeyDown(plat::VK_F1);
     EXPECT_EQ(host_.helpTopic, TravelPanel::kHelpTopic);
@@ -281,6 +355,28 @@ TEST_F(ModalTravelTest, WhileItRunsThePanelIsLockedOpen) {
     Panel().RunTravel(0);
     EXPECT_EQ(gIdleTurns, 1);
     EXPECT_TRUE(host_.log.empty());
+}
+
+// The screen where the player must choose: the buttons are drawn with the panel before the
+// first message is taken.
+TEST_F(ModalTravelTest, ThePanelIsDrawnWithItsButtons) {
+    SetList({1, 4});
+    FillScreen(0, 0, 255);
+    static std::map<int, uint32_t> seen;
+    seen.clear();
+    WinMan::SetIdleFunction([] {
+        ++gIdleTurns;
+        TravelPanel* panel = pgGameScreen->GetTravelPanel();
+        for (const int id : kAllButtons) {
+            const Point at = Middle(*panel->Button(id));
+            seen[id] = pgWinMan->Screen()->GetPixel(at.x, at.y);
+        }
+        panel->busy = 0;
+    });
+    Panel().RunTravel(0);
+    ASSERT_EQ(gIdleTurns, 1);
+    for (const int id : kAllButtons)
+        EXPECT_EQ(seen[id], ReleasedFace()) << id;
 }
 
 TEST_F(ModalTravelTest, AQuitRequestEndsModalTravel) {

@@ -13,10 +13,12 @@
 #include "../windows/dialog_fixture.h"
 #include "core/file_manager.h"
 #include "core/program_resources.h"
+#include "game/game_host.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
 #include "media/anim_clip.h"
 #include "platform/cursor.h"
+#include "platform/virtual_keys.h"
 #include "testkit/flic_writer.h"
 #include "testkit/library_writer.h"
 #include "testkit/scoped_install.h"
@@ -224,6 +226,29 @@ protected:
     ScriptVM vm_;
     testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
 };
+
+struct HelpHost : GameHost {
+    int ShowHelpTopic(Window*, int topic) override {
+        topics.push_back(topic);
+        return 1;
+    }
+    std::vector<int> topics;
+};
+
+TEST_F(VerbMenuTest, F1ShowsTheVerbMenusHelpAndTheMenuStays) {
+    HelpHost host;
+    ScopedGameHost installHost{host};
+    LoadObject(kVerbLook | kVerbGet);
+    bool openAfterHelp = false;
+    Key(plat::WM_KEYDOWN, plat::VK_F1);
+    Step([&] { openAfterHelp = OpenMenu() != nullptr; });
+    Key(plat::WM_CHAR, plat::VK_ESCAPE);
+    EXPECT_EQ(ShowVerbMenu(nullptr, 0, 320, 240, 1), 0);
+    EXPECT_EQ(host.topics, std::vector<int>{VerbMenu::kHelpTopic});
+    EXPECT_EQ(VerbMenu::kHelpTopic, 100);
+    EXPECT_TRUE(openAfterHelp);
+    EXPECT_EQ(Var(kVerbVar), 0);
+}
 
 TEST_F(VerbMenuTest, TheHeldItemVerbAloneOpensNoMenu) {
     LoadObject(0x040);

@@ -140,6 +140,41 @@ TEST_F(MouseManTest, WhileInactiveShowAndHideOnlyCount) {
     ExpectPointer(100, 100, 1);
 }
 
+// Reactivation moves the pointer before the screen is live again (nothing is drawn while the
+// application is inactive): the picture stays where it stands, is taken down there by the next
+// paint bracket and drawn at the new place, and no stale pixels remain.
+TEST_F(MouseManTest, MovesWhileInactiveLeaveNoStalePixels) {
+    struct Case {
+        const char* what;
+        bool setPosition;
+    };
+    for (const Case c : {Case{"moved by the program", true}, Case{"moved by the player", false}}) {
+        SCOPED_TRACE(c.what);
+        auto strip = Strip(2, MouseCursor::kLoop);
+        Select(strip.get(), 20, 20);
+        ExpectPointer(20, 20, 1);
+        gAppActive.store(0);
+        if (c.setPosition) {
+            Mouse()->SetMousePos(100, 100);
+        } else {
+            plat::SetCursorPos(100, 100);
+            Mouse()->MouseMoved(100, 100);
+        }
+        gAppActive.store(1);
+        // The repaint that follows the reactivation.
+        Mouse()->HideMouse(1);
+        EXPECT_TRUE(ScreenIsPattern());
+        Mouse()->ShowMouse();
+        ExpectPointer(100, 100, 1);
+        Mouse()->MouseMoved(200, 150);
+        ExpectPointer(200, 150, 1);
+        Mouse()->HideMouse(1);
+        EXPECT_TRUE(ScreenIsPattern());
+        Mouse()->ShowMouse();
+        Mouse()->SetCursor(0);
+    }
+}
+
 TEST_F(MouseManTest, AnimationModes) {
     struct Case {
         int frames, mode;

@@ -66,11 +66,7 @@ void CopyPuzzleRect(Canvas* to, Canvas* from, const Rect& r) {
 }
 
 Color24 PuzzleRgb(const uint8_t c[3]) {
-    Color24 colour;
-    colour.red = c[0];
-    colour.green = c[1];
-    colour.blue = c[2];
-    return colour;
+    return Color24::FromRgb(c[0], c[1], c[2]);
 }
 
 void PuzzleKeyOn(Canvas* canvas) {

@@ -272,7 +272,7 @@ void BraillePuzzle::RunDialog() {
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) & 1) {
         MouseMan* mouse = PuzzleMouse();
         if (mouse != nullptr) mouse->HideMouse(1);
-        ShowBoardAgain();
+        ShowPuzzleBoard(*this);
         DrawBars(1);
         if (onceFlags & 2) {
             Host().WaitWithMessages(kClosingMs, 0);

@@ -220,7 +220,7 @@ void BriefcasePuzzle::RunDialog() {
     (void)DoModal();
     const uint8_t outcome = gGameState.GetByteVar(kPuzzleOutcomeVar);
     if (outcome & 1) {
-        ShowBoardAgain();
+        ShowPuzzleBoard(*this);
         PlayOpening();
         Hide(1);
         gGameState.SetItemState(kBriefcaseUsedItem, 2);

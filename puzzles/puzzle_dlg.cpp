@@ -468,13 +468,6 @@ void PuzzleDlg::ShowMessageAA(int control, int stringId, AAFont* font, uint32_t 
     screen->aaFont = saved;
 }
 
-void PuzzleDlg::ShowBoardAgain() {
-    if (pgWinMan == nullptr || IsVisible()) return;
-    pgWinMan->BeginPaint(nullptr);
-    Window::Show();  // the dialog's own Show refuses once the dialog has ended
-    pgWinMan->EndPaint();
-}
-
 void PuzzleDlg::DisplaySolution(const char* /*text*/, int /*data*/) {
     Message_Box("PuzzleDlg: DisplaySolution", "DEBUG", 2);
 }

@@ -112,9 +112,6 @@ public:
     // outcome is then 3 and the points are gone); for screens that go on after a skip.
     bool FeedSkipKey(int ch);
     void AwardPoints();
-    // The modal run takes the board off the screen; a closing step (a clip, a pause, a message)
-    // puts it back first, and Hide(1) after the step gives the screen beneath back.
-    void ShowBoardAgain();
     void HandleNetMessage(int message, const void* data, size_t size);
 
     void OnKeyDown(int key) override;

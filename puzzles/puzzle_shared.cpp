@@ -78,6 +78,13 @@ void PuzzleKeyOn(Canvas* canvas) {
     canvas->SetKeySkip(1);
 }
 
+void ShowPuzzleBoard(Window& dialog) {
+    if (pgWinMan == nullptr || dialog.IsVisible()) return;
+    pgWinMan->BeginPaint(nullptr);
+    dialog.Window::Show();  // a dialog's own Show refuses once the dialog has ended
+    pgWinMan->EndPaint();
+}
+
 void PaintPuzzleSurround(const Window& dialog) {
     Canvas* screen0 = PuzzleScreen();
     if (screen0 == nullptr || screen0->width < kWideScreen || pgWinMan == nullptr) return;

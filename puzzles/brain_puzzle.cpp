@@ -134,6 +134,16 @@ void BrainPuzzle::Init() {
             (void)bg->BlitPart(button->Left() - Left(), button->Top() - Top(), picture, 0, 0,
                                button->Width() - 1, button->Height() - 1);
     }
+    // The dialog draws a black outline over its background's edge; the movers are erased from
+    // this picture, so it carries the outline too, or a sprite crossing the edge leaves a trail.
+    const int fill = bg->fillFlag;
+    const uint32_t colour = bg->color;
+    bg->SetInk(InkCopy, -1);
+    bg->fillFlag = 0;
+    bg->SetColor(0);
+    bg->Rectangle(0, 0, Right() - Left(), Bottom() - Top());
+    bg->fillFlag = fill;
+    bg->color = colour;
     clean_ = bg->Grab(0, 0, bg->width - 1, bg->height - 1);
     MouseMan* mouse = Mouse();
     if (mouse != nullptr) {

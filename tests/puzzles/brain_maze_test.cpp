@@ -369,6 +369,38 @@ TEST_F(BrainScreenTest, ThePointerIsPulledBackOntoTheMarkerAtAWall) {
     EXPECT_EQ(Outcome(), 0);
 }
 
+// The pointer sprite drawn across the dialog's left or right edge is erased whole: the outer
+// columns read as before it came.
+TEST_F(BrainScreenTest, ThePointerLeavesNoTrailAtTheDialogsEdges) {
+    With([](BrainPuzzle& b) {
+        Canvas* screen = pgWinMan->Screen();
+        auto band = [&](int left, int right) {
+            std::vector<uint32_t> pixels;
+            for (int y = 140; y < 260; ++y)
+                for (int x = left; x <= right; ++x)
+                    pixels.push_back(screen->GetPixel(b.Left() + x, b.Top() + y));
+            return pixels;
+        };
+        const BrainMover home = b.Maze().player;
+        const struct {
+            int x, left, right;  // the pointer's place; the band of columns looked at
+        } cases[] = {{6, 0, 60}, {633, 580, 639}};
+        for (const auto& c : cases) {
+            const std::vector<uint32_t> before = band(c.left, c.right);
+            b.Maze().player = BrainMover{c.x, 200, -1, home.code};
+            b.DrawPlayer(true, true);
+            b.FlushDirtyRects();
+            EXPECT_NE(band(c.left, c.right), before) << c.x;  // the sprite was drawn there
+            b.Maze().player = home;
+            b.DrawPlayer(true, true);
+            b.FlushDirtyRects();
+            EXPECT_EQ(band(c.left, c.right), before) << c.x;
+        }
+        b.EndDialog(0);
+    });
+    Launch();
+}
+
 TEST_F(BrainScreenTest, TheGoalOnAnyLevelSolvesAndNoPowerEndsUnsolved) {
     for (int level = 0; level < kBrainLevels; ++level) {
         With([level](BrainPuzzle& b) {

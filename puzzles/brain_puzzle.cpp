@@ -151,15 +151,21 @@ void BrainPuzzle::Init() {
                             Top() + kConfineBottom);
         mouse->SetMousePos(Left() + maze_.player.x, Top() + maze_.player.y);
     }
-    if (pgWinMan != nullptr) {
-        pgWinMan->SetTimer(this, kBrainTickTimer, kBrainTickMs);
-        pgWinMan->SetTimer(this, kBrainDrainTimer, kBrainDrainMs);
-    }
     maze_.introCountdown = kBrainIntroTicks;
     maze_.spawnCountdown = maze_.spawnPeriod;
     DrawCore();
     DrawPlayer(false, true);
-    if (onceFlags & 1) return;
+    if (!(onceFlags & 1)) PlayOpening();
+    // The maze runs only after the opening: a missing speech raises its error box as it
+    // opens, and nothing may drain or come behind it.
+    if (pgWinMan != nullptr) {
+        pgWinMan->SetTimer(this, kBrainTickTimer, kBrainTickMs);
+        pgWinMan->SetTimer(this, kBrainDrainTimer, kBrainDrainMs);
+    }
+}
+
+void BrainPuzzle::PlayOpening() {
+    MouseMan* mouse = Mouse();
     if (!IsVisible() && pgWinMan != nullptr) {
         pgWinMan->BeginPaint(nullptr);
         Show();

@@ -44,6 +44,8 @@ protected:
 
 private:
     bool LoadLevels();
+    // The dialog shown, the opening speech heard, the pointer put back where it was.
+    void PlayOpening();
     // Puts the clean background back over the rectangle (dialog coordinates, inclusive).
     void Restore(int left, int top, int right, int bottom);
     // Frame 'frame' of a sprite strip of 'frames' frames onto the background at (x, y).

@@ -12,9 +12,11 @@
 
 #include "puzzle_fixture.h"
 #include "puzzles/brain_puzzle.h"
+#include "puzzles/puzzle_sound.h"
 #include "puzzles/special_screen_table.h"
 #include "testkit/puzzle_data.h"
 #include "windows/mouse_man.h"
+#include "windows/timer_table.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -421,6 +423,37 @@ TEST_F(BrainScreenTest, TheGoalOnAnyLevelSolvesAndNoPowerEndsUnsolved) {
     });
     Launch();
     EXPECT_EQ(Outcome(), 0);
+}
+
+// A missing opening speech raises its error box as the speech opens; the maze waits behind it:
+// neither its tick nor its drain runs yet.
+class MazeTimersAtTheSpeech : public PuzzleSoundPort {
+public:
+    bool Ready() override { return true; }
+    int OpenNarration(int d, int k, std::string*) override {
+        if (d == 73 && k == 36) {
+            const TimerTable* timers = pgWinMan->GetTimerTable();
+            for (int i = 0; i < TimerTable::kSlots; ++i) {
+                const TimerTable::Slot& s = timers->GetSlot(i);
+                if (s.window != nullptr && s.window->Type() == kTypeDialog &&
+                    (s.id == kBrainTickTimer || s.id == kBrainDrainTimer))
+                    ++running;
+            }
+            ++opened;
+        }
+        return -1;
+    }
+    int opened = 0;
+    int running = 0;
+};
+
+TEST_F(BrainScreenTest, TheMazeWaitsBehindAMissingOpeningSpeech) {
+    MazeTimersAtTheSpeech port;
+    ScopedPuzzleSound install(&port);
+    With([](BrainPuzzle& b) { b.EndDialog(0); });
+    Launch();
+    EXPECT_EQ(port.opened, 1);
+    EXPECT_EQ(port.running, 0);
 }
 
 TEST_F(BrainScreenTest, AMissingOpeningSpeechHoldsNeitherTheIntroNorTheDrain) {

@@ -75,7 +75,9 @@ void ScorePanelCounts::SaveRecord(std::span<uint8_t, kScorePanelRecordSize> reco
     record[0] = static_cast<uint8_t>(args.id);
     PutInt16(record, 1, bonus);
     PutInt16(record, 3, moves);
-    PutInt16(record, 5, timeUsed);
+    // The stored field is signed 16-bit while the count runs to 9:59:59: a longer time is kept
+    // as the longest the field holds, never read back negative.
+    PutInt16(record, 5, std::min(timeUsed, int32_t{INT16_MAX}));
     PutInt16(record, 7, completionPoints);
 }
 

@@ -79,6 +79,24 @@ TEST(ScorePanelCountsTest, SaveRecordWritesTheIdAndFourSignedWords) {
     EXPECT_EQ(back.timeUsed, 300);
 }
 
+TEST(ScorePanelCountsTest, ATimePastTheStoredFieldIsKeptAsItsLongest) {
+    struct Case {
+        int timeUsed, readBack;
+    };
+    for (const Case& c : {Case{32767, 32767}, Case{32768, 32767}, Case{kPanelTimeCap, 32767}}) {
+        ScorePanelCounts counts;
+        counts.args = kTimeArgs;
+        counts.timeUsed = c.timeUsed;
+        Record record{};
+        counts.SaveRecord(record);
+        ScorePanelCounts back;
+        back.args = kTimeArgs;
+        back.LoadRecord(record);
+        EXPECT_EQ(back.timeUsed, c.readBack) << c.timeUsed;
+        EXPECT_EQ(PuzzleTimeText(back.timeUsed), "9:06:07") << c.timeUsed;
+    }
+}
+
 TEST(ScorePanelCountsTest, BonusFallsByTheRateOnceTheFreeAmountIsUsedUp) {
     struct Case {
         int mode;

@@ -283,7 +283,9 @@ void BrainPuzzle::DrawScorePanel(bool flush) {
         panel->Draw(PuzzleScreen(), 1);
         return;
     }
-    panel->Draw(background_.get(), 1);
+    // The background never held the box and the labels, which the first paint put on the screen
+    // alone: the flush of this rectangle would leave the values on the maze, so all is drawn.
+    panel->Draw(background_.get(), 3);
     const Rect r = panel->PanelRect();
     AddDirtyRect(r.left - Left(), r.top - Top(), r.right - Left(), r.bottom - Top());
     if (flush) FlushDirtyRects();

@@ -12,6 +12,7 @@
 
 #include "puzzle_fixture.h"
 #include "puzzles/brain_puzzle.h"
+#include "puzzles/puzzle_score_panel.h"
 #include "puzzles/puzzle_sound.h"
 #include "puzzles/special_screen_table.h"
 #include "testkit/puzzle_data.h"
@@ -398,6 +399,35 @@ TEST_F(BrainScreenTest, ThePointerLeavesNoTrailAtTheDialogsEdges) {
             b.FlushDirtyRects();
             EXPECT_EQ(band(c.left, c.right), before) << c.x;
         }
+        b.EndDialog(0);
+    });
+    Launch();
+}
+
+// At the Gamer level the maze's score panel, drawn into the maze's background on a 640 x 480
+// screen, keeps its black box, its frame and its labels after its once-a-second redraw, not the
+// values alone.
+TEST_F(BrainScreenTest, TheScorePanelKeepsItsBoxAndLabels) {
+    SetLevel(puzzle_test::kGamer);
+    With([](BrainPuzzle& b) {
+        PuzzleScorePanel* panel = b.Panel();
+        ASSERT_NE(panel, nullptr);
+        Canvas* screen = pgWinMan->Screen();
+        auto value = [screen](uint32_t rgb) {
+            const uint32_t saved = screen->color;
+            screen->SetColor(rgb);
+            const uint32_t v = screen->color;
+            screen->color = saved;
+            return v;
+        };
+        b.OnTimer(kPuzzleNarrationTimer);  // the panel's second
+        const Rect r = panel->PanelRect();
+        EXPECT_EQ(screen->GetPixel(r.left, r.top + 10), value(0x0094FC));
+        int labelPixels = 0;  // in the label column
+        for (int y = r.top + 3; y < r.bottom - 3; ++y)
+            for (int x = r.left + 3; x < r.left + panel->LabelWidth() - 8; ++x)
+                labelPixels += screen->GetPixel(x, y) == value(0x00C000);
+        EXPECT_GT(labelPixels, 0);
         b.EndDialog(0);
     });
     Launch();

@@ -338,14 +338,18 @@ void BrainPuzzle::OnMouseMove(int x, int y) {
 
 void BrainPuzzle::OnTimer(int id) {
     PuzzleDlg::OnTimer(id);
-    if (IsEnded()) return;
+    if (IsEnded() || openingSpeech_) return;
     switch (id) {
         case kBrainTickTimer: {
             maze_.Tick();
             if (!(pendingOnceFlags & 1)) {
                 const bool first = !((onceFlags | pendingOnceFlags) & 2);
                 if (maze_.IntroTick(first)) {
+                    // A missing speech raises its error box here, whose loop runs the timers:
+                    // the maze holds still and draws nothing over the box until it is gone.
+                    openingSpeech_ = true;
                     PlayNarration(kSpeechDirectory, kIntroFile, 0);
+                    openingSpeech_ = false;
                     pendingOnceFlags |= 2;
                 }
             }

@@ -59,4 +59,5 @@ private:
     Rect playerRect_ = Rect::Empty();
     Rect enemyRects_[kBrainEnemySlots];
     int lastPower_ = kBrainStartPower;
+    bool openingSpeech_ = false;  // while a speech opens (and its error box may show)
 };

@@ -477,6 +477,43 @@ public:
     int running = 0;
 };
 
+// The intro speech opens from the maze's tick; a missing one raises its error box there, whose
+// loop runs the timers: the maze holds still behind it.
+class TicksAtTheIntroSpeech : public PuzzleSoundPort {
+public:
+    bool Ready() override { return true; }
+    int OpenNarration(int d, int k, std::string*) override {
+        if (d == 73 && k == 37 && maze != nullptr) {
+            const BrainMaze& m = maze->Maze();
+            const int power = m.power, active = m.active, countdown = m.introCountdown;
+            for (int n = 0; n < 60; ++n)
+                maze->OnTimer(kBrainTickTimer);
+            maze->OnTimer(kBrainDrainTimer);
+            still = m.power == power && m.active == active && m.introCountdown == countdown;
+            ++opened;
+        }
+        return -1;
+    }
+    BrainPuzzle* maze = nullptr;
+    int opened = 0;
+    bool still = false;
+};
+
+TEST_F(BrainScreenTest, TheMazeHoldsStillBehindAMissingIntroSpeech) {
+    static TicksAtTheIntroSpeech port;
+    port = TicksAtTheIntroSpeech{};
+    ScopedPuzzleSound install(&port);
+    With([](BrainPuzzle& b) {
+        port.maze = &b;
+        b.Maze().introCountdown = 1;
+        b.OnTimer(kBrainTickTimer);
+        EXPECT_EQ(port.opened, 1);
+        EXPECT_TRUE(port.still);
+        b.EndDialog(0);
+    });
+    Launch();
+}
+
 TEST_F(BrainScreenTest, TheMazeWaitsBehindAMissingOpeningSpeech) {
     MazeTimersAtTheSpeech port;
     ScopedPuzzleSound install(&port);

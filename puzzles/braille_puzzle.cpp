@@ -272,6 +272,7 @@ void BraillePuzzle::RunDialog() {
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) & 1) {
         MouseMan* mouse = PuzzleMouse();
         if (mouse != nullptr) mouse->HideMouse(1);
+        ShowPuzzleBoard(*this);
         DrawBars(1);
         if (onceFlags & 2) {
             Host().WaitWithMessages(kClosingMs, 0);
@@ -279,6 +280,7 @@ void BraillePuzzle::RunDialog() {
             onceFlags |= 2;
             PlayNarration(kNarrationDirectory, kNarrationFile, 1);
         }
+        Hide(1);
         if (mouse != nullptr) mouse->ShowMouse();
     }
     SaveState();

@@ -134,6 +134,16 @@ void BrainPuzzle::Init() {
             (void)bg->BlitPart(button->Left() - Left(), button->Top() - Top(), picture, 0, 0,
                                button->Width() - 1, button->Height() - 1);
     }
+    // The dialog draws a black outline over its background's edge; the movers are erased from
+    // this picture, so it carries the outline too, or a sprite crossing the edge leaves a trail.
+    const int fill = bg->fillFlag;
+    const uint32_t colour = bg->color;
+    bg->SetInk(InkCopy, -1);
+    bg->fillFlag = 0;
+    bg->SetColor(0);
+    bg->Rectangle(0, 0, Right() - Left(), Bottom() - Top());
+    bg->fillFlag = fill;
+    bg->color = colour;
     clean_ = bg->Grab(0, 0, bg->width - 1, bg->height - 1);
     MouseMan* mouse = Mouse();
     if (mouse != nullptr) {
@@ -141,15 +151,21 @@ void BrainPuzzle::Init() {
                             Top() + kConfineBottom);
         mouse->SetMousePos(Left() + maze_.player.x, Top() + maze_.player.y);
     }
-    if (pgWinMan != nullptr) {
-        pgWinMan->SetTimer(this, kBrainTickTimer, kBrainTickMs);
-        pgWinMan->SetTimer(this, kBrainDrainTimer, kBrainDrainMs);
-    }
     maze_.introCountdown = kBrainIntroTicks;
     maze_.spawnCountdown = maze_.spawnPeriod;
     DrawCore();
     DrawPlayer(false, true);
-    if (onceFlags & 1) return;
+    if (!(onceFlags & 1)) PlayOpening();
+    // The maze runs only after the opening: a missing speech raises its error box as it
+    // opens, and nothing may drain or come behind it.
+    if (pgWinMan != nullptr) {
+        pgWinMan->SetTimer(this, kBrainTickTimer, kBrainTickMs);
+        pgWinMan->SetTimer(this, kBrainDrainTimer, kBrainDrainMs);
+    }
+}
+
+void BrainPuzzle::PlayOpening() {
+    MouseMan* mouse = Mouse();
     if (!IsVisible() && pgWinMan != nullptr) {
         pgWinMan->BeginPaint(nullptr);
         Show();
@@ -267,7 +283,9 @@ void BrainPuzzle::DrawScorePanel(bool flush) {
         panel->Draw(PuzzleScreen(), 1);
         return;
     }
-    panel->Draw(background_.get(), 1);
+    // The background never held the box and the labels, which the first paint put on the screen
+    // alone: the flush of this rectangle would leave the values on the maze, so all is drawn.
+    panel->Draw(background_.get(), 3);
     const Rect r = panel->PanelRect();
     AddDirtyRect(r.left - Left(), r.top - Top(), r.right - Left(), r.bottom - Top());
     if (flush) FlushDirtyRects();
@@ -320,14 +338,18 @@ void BrainPuzzle::OnMouseMove(int x, int y) {
 
 void BrainPuzzle::OnTimer(int id) {
     PuzzleDlg::OnTimer(id);
-    if (IsEnded()) return;
+    if (IsEnded() || openingSpeech_) return;
     switch (id) {
         case kBrainTickTimer: {
             maze_.Tick();
             if (!(pendingOnceFlags & 1)) {
                 const bool first = !((onceFlags | pendingOnceFlags) & 2);
                 if (maze_.IntroTick(first)) {
+                    // A missing speech raises its error box here, whose loop runs the timers:
+                    // the maze holds still and draws nothing over the box until it is gone.
+                    openingSpeech_ = true;
                     PlayNarration(kSpeechDirectory, kIntroFile, 0);
+                    openingSpeech_ = false;
                     pendingOnceFlags |= 2;
                 }
             }

@@ -44,6 +44,8 @@ protected:
 
 private:
     bool LoadLevels();
+    // The dialog shown, the opening speech heard, the pointer put back where it was.
+    void PlayOpening();
     // Puts the clean background back over the rectangle (dialog coordinates, inclusive).
     void Restore(int left, int top, int right, int bottom);
     // Frame 'frame' of a sprite strip of 'frames' frames onto the background at (x, y).
@@ -57,4 +59,5 @@ private:
     Rect playerRect_ = Rect::Empty();
     Rect enemyRects_[kBrainEnemySlots];
     int lastPower_ = kBrainStartPower;
+    bool openingSpeech_ = false;  // while a speech opens (and its error box may show)
 };

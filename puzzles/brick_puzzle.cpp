@@ -305,15 +305,18 @@ void BrickPuzzle::ShowUnstable(const JigsawPiece* brick, const Rect& rect) {
     }
     if (!(onceFlags & kUnstableExplained)) {
         MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-        if (mouse != nullptr) {
+        PlayNarration(kNarrationDir, kUnstableFile, 2);
+        // The pointer is held only once a speech plays: a missing speech file raises its error
+        // box first, whose OK the pointer must reach.
+        const bool speaking = sounds_.NarrationChannel() >= 0;
+        if (speaking && mouse != nullptr) {
             int px = 0, py = 0;
             mouse->GetMousePos(&px, &py);
             mouse->ConfineMouse(px, py, px, py);
         }
-        PlayNarration(kNarrationDir, kUnstableFile, 2);
         // Wait only for a speech that started: without one the narration timer would never
         // clear the pending bit. The wait ends when the speech does, or after the cap.
-        if (sounds_.NarrationChannel() >= 0) {
+        if (speaking) {
             pendingOnceFlags |= kUnstableExplained;
             for (uint32_t waited = 0; pendingOnceFlags != 0 && waited < kPuzzleWaitCapMs;
                  waited += kSpeechStepMs) {
@@ -323,6 +326,8 @@ void BrickPuzzle::ShowUnstable(const JigsawPiece* brick, const Rect& rect) {
             onceFlags |= kUnstableExplained;
             pendingOnceFlags = 0;
         } else {
+            // A missing speech counts as said, so its error box comes once.
+            onceFlags |= kUnstableExplained;
             Host().WaitWithMessages(kOutlineMs, 2);
         }
         for (Window* w = FirstChild(); w != nullptr;) {
@@ -333,7 +338,7 @@ void BrickPuzzle::ShowUnstable(const JigsawPiece* brick, const Rect& rect) {
             }
             w = next;
         }
-        if (mouse != nullptr) mouse->ConfineToScreen();
+        if (speaking && mouse != nullptr) mouse->ConfineToScreen();
     } else {
         Host().WaitWithMessages(kOutlineMs, 2);
     }

@@ -220,7 +220,9 @@ void BriefcasePuzzle::RunDialog() {
     (void)DoModal();
     const uint8_t outcome = gGameState.GetByteVar(kPuzzleOutcomeVar);
     if (outcome & 1) {
+        ShowPuzzleBoard(*this);
         PlayOpening();
+        Hide(1);
         gGameState.SetItemState(kBriefcaseUsedItem, 2);
         gGameState.SetItemState(kBriefcaseGainedItem, 1);
     }

@@ -107,7 +107,9 @@ void CircuitPuzzle::Init() {
     if (alarm_) ticks_ = CircuitTicksFromTenths(gGameState.TimerRemaining(kCircuitAlarmTimer));
     MouseMan* mouse = PuzzleMouse();
     if (mouse != nullptr) mouse->HideMouse(1);
-    Paint();
+    // Shown, not only painted: what the dialog saves from under it must be the screen beneath,
+    // not its own board as it opened.
+    ShowPuzzleBoard(*this);
     Refresh();
     if (!(onceFlags & kIntroDone)) {
         PlayNarration(kIntroDir, kIntroFile, 1);
@@ -126,6 +128,8 @@ void CircuitPuzzle::Init() {
 
 void CircuitPuzzle::Paint() {
     JigsawDlg::Paint();
+    // The base paints the pieces alone; a repaint keeps the routes shown.
+    if (shown_ != 0) DrawBoard();
     if (clock_ != nullptr) clock_->Paint();
 }
 
@@ -180,9 +184,13 @@ void CircuitPuzzle::Refresh() {
     RebuildLinks();
     (void)IsSolved();
     if (shown_ == 0 && count_ == 0) return;
+    shown_ = count_;
+    DrawBoard();
+}
+
+void CircuitPuzzle::DrawBoard() {
     CopyPuzzleRect(work_.get(), background_.get(), kCircuitBoardRect);
     DrawPaths(work_.get(), 0, 0);
-    shown_ = count_;
     for (int i : stack_)
         DrawPiece(pieces_[i], work_.get(), 0);
     CopyToScreen(kCircuitBoardRect);
@@ -318,8 +326,12 @@ void CircuitPuzzle::RunDialog() {
     if (count_ == 2) gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
     MouseMan* mouse = PuzzleMouse();
     if (mouse != nullptr) mouse->HideMouse(1);
-    if (gGameState.GetByteVar(kPuzzleOutcomeVar) == kPuzzleSolved)
+    if (gGameState.GetByteVar(kPuzzleOutcomeVar) == kPuzzleSolved) {
+        // The modal run took the board off the screen; the flash is shown on it.
+        ShowPuzzleBoard(*this);
         FlashMessage(kCircuitDoneString, 0x00FF00);
+        Hide(1);
+    }
     if (pendingOnceFlags != 0 && sounds_.NarrationChannel() >= 0)
         WaitForPuzzleChannel(sounds_.NarrationChannel(), nullptr);
     if (mouse != nullptr) mouse->ShowMouse();

@@ -49,6 +49,8 @@ public:
     void FlashMessage(int stringId, uint32_t rgb);
     void RebuildLinks();
     void Refresh();
+    // The board from the background, the shown routes, the pieces; then onto the screen.
+    void DrawBoard();
     // dx, dy: the offset of the canvas's origin from the dialog's.
     void DrawPath(Canvas* canvas, const CircuitRoute& route, int dx, int dy);
     void DrawPaths(Canvas* canvas, int dx, int dy);

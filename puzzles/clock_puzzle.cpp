@@ -22,7 +22,7 @@ constexpr int kSetTimeString = 76;
 constexpr int kLabelMax = 10;
 constexpr uint32_t kLabelRgb = 0xFF5715;  // (255, 87, 21)
 constexpr uint32_t kMarkRgb = 0xFF0000;
-constexpr Color24 kSetTimeColour{84, 124, 168};  // (168, 124, 84)
+constexpr Color24 kSetTimeColour = Color24::FromRgb(168, 124, 84);
 constexpr int kClickSound = 0;
 
 std::string ResourceText(int id) {

@@ -298,6 +298,8 @@ void GearPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSolved) return;
     MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
+    ShowPuzzleBoard(dlg);
     Host().WaitWithMessages(kSolvedWaitMs, 0);
+    dlg.Hide(1);
     if (mouse != nullptr) mouse->ShowMouse();
 }

@@ -111,6 +111,15 @@ void PhonePuzzle::OnOwnerDraw(odstruct* request) {
             Font* const saved = screen->font;
             screen->font = font_;
             screen->SetInk(InkCopy, -1);
+            // The font reaches below the line's box, whose hiding gives back only the box: the
+            // background goes back under the whole text height first.
+            if (Canvas* bg = Background()) {
+                const int skip = screen->SetKeySkip(0);
+                const int x = request->left - Left(), y = request->top - Top();
+                (void)screen->BlitPart(request->left, request->top, bg, x, y,
+                                       x + (request->right - request->left), y + font_->height - 1);
+                screen->SetKeySkip(skip);
+            }
             screen->SetColor(statusRgb_);
             screen->DrawFontText(request->left, request->top, text);
             screen->font = saved;

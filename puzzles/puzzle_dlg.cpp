@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
@@ -403,30 +405,35 @@ void PuzzleDlg::ClearControl(int control) {
 
 namespace {
 
-// Centred, word-wrapped lines in the control; a second line raises the first by half a pitch.
+// Centred, word-wrapped lines in the control, every line of the text; the block is centred
+// too, so each line past the first raises the first by half a pitch.
 void DrawMessage(Window* w, const char* text, const void* font, int antiAliased, int fontHeight,
                  uint32_t rgb) {
-    char lines[2][kMessageMax + 1] = {};
-    int widths[2] = {};
-    int count = 0;
+    std::vector<std::string> lines;
+    std::vector<int> widths;
     const char* p = text;
-    while (p != nullptr && *p != '\0' && count < 2) {
-        p = WordWrap(p, w->Width(), 0, lines[count], sizeof lines[count], &widths[count], font,
-                     antiAliased);
-        ++count;
+    while (p != nullptr && *p != '\0') {
+        char line[kMessageMax + 1] = {};
+        int width = 0;
+        const char* next = WordWrap(p, w->Width(), 0, line, sizeof line, &width, font, antiAliased);
+        if (next == nullptr || next <= p) break;
+        lines.emplace_back(line);
+        widths.push_back(width);
+        p = next;
     }
+    const int count = static_cast<int>(lines.size());
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     screen->SetColor(rgb);
     int y = w->Top() + (w->Height() - fontHeight) / 2;
-    if (count > 1) y -= kLinePitch / 2;
+    if (count > 1) y -= (count - 1) * (kLinePitch / 2);
     for (int i = 0; i < count; ++i) {
         const int x = w->Left() + (w->Width() - widths[i]) / 2;
         if (antiAliased) {
             screen->penX = x;
             screen->penY = y;
-            screen->DrawText(lines[i], 0);
+            screen->DrawText(lines[i].c_str(), 0);
         } else {
-            screen->DrawFontText(x, y, lines[i]);
+            screen->DrawFontText(x, y, lines[i].c_str());
         }
         y += kLinePitch;
     }

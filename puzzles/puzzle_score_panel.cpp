@@ -75,7 +75,9 @@ void ScorePanelCounts::SaveRecord(std::span<uint8_t, kScorePanelRecordSize> reco
     record[0] = static_cast<uint8_t>(args.id);
     PutInt16(record, 1, bonus);
     PutInt16(record, 3, moves);
-    PutInt16(record, 5, timeUsed);
+    // The stored field is signed 16-bit while the count runs to 9:59:59: a longer time is kept
+    // as the longest the field holds, never read back negative.
+    PutInt16(record, 5, std::min(timeUsed, int32_t{INT16_MAX}));
     PutInt16(record, 7, completionPoints);
 }
 
@@ -221,25 +223,40 @@ void PuzzleScorePanel::DrawTime(Canvas* canvas, int x, int y, int seconds) {
 void PuzzleScorePanel::Draw(Canvas* canvas, int mode) {
     if (canvas == nullptr || !counts.Started() || !GamerLevel()) return;
     Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    // The paint bracket opens before the canvas's state is changed and closes after it is put
+    // back, so the bracket's own restore cannot hand the screen the panel's state.
     bool painting = false;
-    auto beginOnScreen = [&] {
-        if (!painting && canvas == screen && pgWinMan != nullptr) {
+    bool prepared = false;
+    Font* savedFont = nullptr;
+    uint32_t savedKey = 0;
+    uint32_t savedColour = 0;
+    int savedMode = 0;
+    int savedSkip = 0;
+    int savedFill = 0;
+    auto beginDrawing = [&] {
+        if (prepared) return;
+        if (canvas == screen && pgWinMan != nullptr) {
             pgWinMan->BeginPaint(nullptr);
             painting = true;
         }
+        savedFont = canvas->font;
+        savedKey = canvas->keyColor;
+        savedColour = canvas->color;
+        savedMode = canvas->InkMode();
+        savedSkip = canvas->SetKeySkip(0);
+        savedFill = canvas->fillFlag;
+        canvas->font = font_;
+        canvas->SetInk(InkCopy, -1);
+        // The glyphs' empty bits take the key colour: black, the panel's own background, so
+        // that a shorter value wipes a longer one whatever key the screen uses.
+        canvas->SetColor(0);
+        canvas->keyColor = canvas->color;
+        prepared = true;
     };
-    Font* const savedFont = canvas->font;
-    const uint32_t savedKey = canvas->keyColor;
-    const int savedMode = canvas->InkMode();
-    const int savedSkip = canvas->SetKeySkip(0);
-    const int savedFill = canvas->fillFlag;
-    canvas->font = font_;
-    canvas->SetInk(InkCopy, -1);
-
     const int fh = font_ != nullptr ? font_->height : 0;
     const Rect& r = panelRect_;
     if (mode & 2) {
-        beginOnScreen();
+        beginDrawing();
         canvas->fillFlag = 1;
         canvas->SetColor(0);
         canvas->Rectangle(r.left, r.top, r.right, r.bottom);
@@ -268,7 +285,7 @@ void PuzzleScorePanel::Draw(Canvas* canvas, int mode) {
     if (counts.AccountTime()) changed = true;
     if (counts.FoldMoves()) changed = true;
     if (changed) {
-        beginOnScreen();
+        beginDrawing();
         counts.ComputeBonus();
         const int x = r.left + labelWidth_;
         int y = r.top + 5;
@@ -294,9 +311,11 @@ void PuzzleScorePanel::Draw(Canvas* canvas, int mode) {
         }
         value(kPointsColor, counts.bonus + counts.completionPoints);
     }
+    if (!prepared) return;
     canvas->fillFlag = savedFill;
     canvas->font = savedFont;
     canvas->keyColor = savedKey;
+    canvas->color = savedColour;
     canvas->SetInk(savedMode, -1);
     canvas->SetKeySkip(savedSkip);
     if (painting) pgWinMan->EndPaint();

@@ -66,11 +66,7 @@ void CopyPuzzleRect(Canvas* to, Canvas* from, const Rect& r) {
 }
 
 Color24 PuzzleRgb(const uint8_t c[3]) {
-    Color24 colour;
-    colour.red = c[0];
-    colour.green = c[1];
-    colour.blue = c[2];
-    return colour;
+    return Color24::FromRgb(c[0], c[1], c[2]);
 }
 
 void PuzzleKeyOn(Canvas* canvas) {
@@ -80,6 +76,13 @@ void PuzzleKeyOn(Canvas* canvas) {
     canvas->keyColor = canvas->color;
     canvas->color = saved;
     canvas->SetKeySkip(1);
+}
+
+void ShowPuzzleBoard(Window& dialog) {
+    if (pgWinMan == nullptr || dialog.IsVisible()) return;
+    pgWinMan->BeginPaint(nullptr);
+    dialog.Window::Show();  // a dialog's own Show refuses once the dialog has ended
+    pgWinMan->EndPaint();
 }
 
 void PaintPuzzleSurround(const Window& dialog) {

@@ -31,6 +31,10 @@ void CopyPuzzleRect(Canvas* to, Canvas* from, const Rect& r);
 Color24 PuzzleRgb(const uint8_t c[3]);
 // Makes (252, 0, 252) the canvas's key colour and skips it when drawing.
 void PuzzleKeyOn(Canvas* canvas);
+// Shows a puzzle's dialog with its board, also after its modal run ended: the run takes the
+// board off the screen, and a closing step (a clip, a pause, a message) puts it back first;
+// Hide(1) after the step gives the screen beneath back.
+void ShowPuzzleBoard(Window& dialog);
 // On a screen 800 or more wide: black bands round the dialog and a (32,32,32) frame.
 void PaintPuzzleSurround(const Window& dialog);
 // One typed character against the skip sequence (not at the Gamer level); true when it completed

@@ -143,9 +143,9 @@ void VersePuzzleDlg::Init() {
 void VersePuzzleDlg::SetFieldColors(Window* field) {
     ControlColor colors = field->GetControlColors();
     for (int i : {0, 1, 2, 11})
-        colors.entry[i] = Color24{0xFC, 0xE4, 0xBC};
+        colors.entry[i] = Color24::FromRgb(252, 228, 188);
     for (int i : {4, 7, 12})
-        colors.entry[i] = Color24{8, 8, 8};
+        colors.entry[i] = Color24::FromRgb(8, 8, 8);
     field->SetControlColors(colors);
 }
 

@@ -20,13 +20,14 @@
 class Canvas;
 class Window;
 
-// One colour, bytes in memory order blue, green, red.
+// One colour, bytes in memory order blue, green, red: a brace list runs blue first, so colours
+// are built from red, green and blue with FromRgb.
 struct Color24 {
     uint8_t blue = 0;
     uint8_t green = 0;
     uint8_t red = 0;
 
-    static Color24 FromRgb(uint8_t r, uint8_t g, uint8_t b) {
+    static constexpr Color24 FromRgb(uint8_t r, uint8_t g, uint8_t b) {
         Color24 c;
         c.red = r;
         c.green = g;

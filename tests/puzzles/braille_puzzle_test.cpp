@@ -51,8 +51,12 @@ TEST(BrailleLettersTest, TypingAndCursor) {
 }
 
 struct WaitHost : GameHost {
-    void WaitWithMessages(int ms, int /*filter*/) override { waited += ms; }
+    void WaitWithMessages(int ms, int /*filter*/) override {
+        waited += ms;
+        if (onWait) onWait();
+    }
     int waited = 0;
+    std::function<void()> onWait;
 };
 
 class BrailleScreenTest : public puzzle_test::ScriptedPuzzleFixture {
@@ -103,6 +107,32 @@ TEST_F(BrailleScreenTest, SolvedPaysOnceAddsTheTopicAndClosesAtOnceLater) {
         EXPECT_EQ(Score(), 32);
     }
     EXPECT_EQ(host_.waited, 2 * 2000);
+}
+
+// The closing pause of a solved visit shows the board with its bars; the screen beneath comes
+// back after it.
+TEST_F(BrailleScreenTest, TheClosingPauseShowsTheBoard) {
+    Type("light");
+    Open(0);
+    ASSERT_EQ(Outcome(), kPuzzleSolved);
+    constexpr uint32_t kUnder = 0x123456;
+    FillScreen(kUnder);
+    const uint32_t under = Value(kUnder);
+    Rect board;
+    uint32_t during = under;
+    host_.onWait = [&] {
+        Window* w = pgWinMan->Root()->FirstChild();
+        while (w != nullptr && w->Type() != kTypeDialog)
+            w = w->NextSibling();
+        ASSERT_NE(w, nullptr);
+        board = w->WindowRect();
+        during = Pixel(board.left + 20, board.top + 20);
+    };
+    Steps().clear();
+    Open(0);
+    ASSERT_EQ(host_.waited, 2000);
+    EXPECT_NE(during, under);
+    EXPECT_EQ(Pixel(board.left + 20, board.top + 20), under);
 }
 
 TEST_F(BrailleScreenTest, SolvingTheSecondVariantLeavesTheFirstBit) {

@@ -12,9 +12,12 @@
 
 #include "puzzle_fixture.h"
 #include "puzzles/brain_puzzle.h"
+#include "puzzles/puzzle_score_panel.h"
+#include "puzzles/puzzle_sound.h"
 #include "puzzles/special_screen_table.h"
 #include "testkit/puzzle_data.h"
 #include "windows/mouse_man.h"
+#include "windows/timer_table.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -369,6 +372,67 @@ TEST_F(BrainScreenTest, ThePointerIsPulledBackOntoTheMarkerAtAWall) {
     EXPECT_EQ(Outcome(), 0);
 }
 
+// The pointer sprite drawn across the dialog's left or right edge is erased whole: the outer
+// columns read as before it came.
+TEST_F(BrainScreenTest, ThePointerLeavesNoTrailAtTheDialogsEdges) {
+    With([](BrainPuzzle& b) {
+        Canvas* screen = pgWinMan->Screen();
+        auto band = [&](int left, int right) {
+            std::vector<uint32_t> pixels;
+            for (int y = 140; y < 260; ++y)
+                for (int x = left; x <= right; ++x)
+                    pixels.push_back(screen->GetPixel(b.Left() + x, b.Top() + y));
+            return pixels;
+        };
+        const BrainMover home = b.Maze().player;
+        const struct {
+            int x, left, right;  // the pointer's place; the band of columns looked at
+        } cases[] = {{6, 0, 60}, {633, 580, 639}};
+        for (const auto& c : cases) {
+            const std::vector<uint32_t> before = band(c.left, c.right);
+            b.Maze().player = BrainMover{c.x, 200, -1, home.code};
+            b.DrawPlayer(true, true);
+            b.FlushDirtyRects();
+            EXPECT_NE(band(c.left, c.right), before) << c.x;  // the sprite was drawn there
+            b.Maze().player = home;
+            b.DrawPlayer(true, true);
+            b.FlushDirtyRects();
+            EXPECT_EQ(band(c.left, c.right), before) << c.x;
+        }
+        b.EndDialog(0);
+    });
+    Launch();
+}
+
+// At the Gamer level the maze's score panel, drawn into the maze's background on a 640 x 480
+// screen, keeps its black box, its frame and its labels after its once-a-second redraw, not the
+// values alone.
+TEST_F(BrainScreenTest, TheScorePanelKeepsItsBoxAndLabels) {
+    SetLevel(puzzle_test::kGamer);
+    With([](BrainPuzzle& b) {
+        PuzzleScorePanel* panel = b.Panel();
+        ASSERT_NE(panel, nullptr);
+        Canvas* screen = pgWinMan->Screen();
+        auto value = [screen](uint32_t rgb) {
+            const uint32_t saved = screen->color;
+            screen->SetColor(rgb);
+            const uint32_t v = screen->color;
+            screen->color = saved;
+            return v;
+        };
+        b.OnTimer(kPuzzleNarrationTimer);  // the panel's second
+        const Rect r = panel->PanelRect();
+        EXPECT_EQ(screen->GetPixel(r.left, r.top + 10), value(0x0094FC));
+        int labelPixels = 0;  // in the label column
+        for (int y = r.top + 3; y < r.bottom - 3; ++y)
+            for (int x = r.left + 3; x < r.left + panel->LabelWidth() - 8; ++x)
+                labelPixels += screen->GetPixel(x, y) == value(0x00C000);
+        EXPECT_GT(labelPixels, 0);
+        b.EndDialog(0);
+    });
+    Launch();
+}
+
 TEST_F(BrainScreenTest, TheGoalOnAnyLevelSolvesAndNoPowerEndsUnsolved) {
     for (int level = 0; level < kBrainLevels; ++level) {
         With([level](BrainPuzzle& b) {
@@ -389,6 +453,74 @@ TEST_F(BrainScreenTest, TheGoalOnAnyLevelSolvesAndNoPowerEndsUnsolved) {
     });
     Launch();
     EXPECT_EQ(Outcome(), 0);
+}
+
+// A missing opening speech raises its error box as the speech opens; the maze waits behind it:
+// neither its tick nor its drain runs yet.
+class MazeTimersAtTheSpeech : public PuzzleSoundPort {
+public:
+    bool Ready() override { return true; }
+    int OpenNarration(int d, int k, std::string*) override {
+        if (d == 73 && k == 36) {
+            const TimerTable* timers = pgWinMan->GetTimerTable();
+            for (int i = 0; i < TimerTable::kSlots; ++i) {
+                const TimerTable::Slot& s = timers->GetSlot(i);
+                if (s.window != nullptr && s.window->Type() == kTypeDialog &&
+                    (s.id == kBrainTickTimer || s.id == kBrainDrainTimer))
+                    ++running;
+            }
+            ++opened;
+        }
+        return -1;
+    }
+    int opened = 0;
+    int running = 0;
+};
+
+// The intro speech opens from the maze's tick; a missing one raises its error box there, whose
+// loop runs the timers: the maze holds still behind it.
+class TicksAtTheIntroSpeech : public PuzzleSoundPort {
+public:
+    bool Ready() override { return true; }
+    int OpenNarration(int d, int k, std::string*) override {
+        if (d == 73 && k == 37 && maze != nullptr) {
+            const BrainMaze& m = maze->Maze();
+            const int power = m.power, active = m.active, countdown = m.introCountdown;
+            for (int n = 0; n < 60; ++n)
+                maze->OnTimer(kBrainTickTimer);
+            maze->OnTimer(kBrainDrainTimer);
+            still = m.power == power && m.active == active && m.introCountdown == countdown;
+            ++opened;
+        }
+        return -1;
+    }
+    BrainPuzzle* maze = nullptr;
+    int opened = 0;
+    bool still = false;
+};
+
+TEST_F(BrainScreenTest, TheMazeHoldsStillBehindAMissingIntroSpeech) {
+    static TicksAtTheIntroSpeech port;
+    port = TicksAtTheIntroSpeech{};
+    ScopedPuzzleSound install(&port);
+    With([](BrainPuzzle& b) {
+        port.maze = &b;
+        b.Maze().introCountdown = 1;
+        b.OnTimer(kBrainTickTimer);
+        EXPECT_EQ(port.opened, 1);
+        EXPECT_TRUE(port.still);
+        b.EndDialog(0);
+    });
+    Launch();
+}
+
+TEST_F(BrainScreenTest, TheMazeWaitsBehindAMissingOpeningSpeech) {
+    MazeTimersAtTheSpeech port;
+    ScopedPuzzleSound install(&port);
+    With([](BrainPuzzle& b) { b.EndDialog(0); });
+    Launch();
+    EXPECT_EQ(port.opened, 1);
+    EXPECT_EQ(port.running, 0);
 }
 
 TEST_F(BrainScreenTest, AMissingOpeningSpeechHoldsNeitherTheIntroNorTheDrain) {

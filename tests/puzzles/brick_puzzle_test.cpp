@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cursor.h"
 #include "puzzle_fixture.h"
 #include "puzzles/puzzle_dlg.h"
 #include "puzzles/puzzle_sound.h"
@@ -130,6 +131,9 @@ public:
     int LoadSound(const SoundSource&) override { return 3; }
     int OpenNarration(int d, int k, std::string*) override {
         opened.push_back(100 * d + k);
+        plat::RECT clip;
+        plat::GetClipCursor(&clip);
+        heldWhileOpening.push_back(clip.right - clip.left <= 1 && clip.bottom - clip.top <= 1);
         if (silent) return -1;
         polls = 2;
         return 9;
@@ -141,6 +145,7 @@ public:
     }
     void Free(int) override {}
     std::vector<int> opened;
+    std::vector<bool> heldWhileOpening;  // the pointer held at one point as the speech opened
     bool silent = false;
     int polls = 0;
 };
@@ -212,13 +217,21 @@ TEST_F(BrickScreenTest, AnUnstableDropIsExplainedOnceThenOnlyOutlined) {
     EXPECT_EQ(port_.opened, std::vector<int>({9626}));  // no second speech
 }
 
-TEST_F(BrickScreenTest, AMissingSpeechNeitherHangsNorCountsAsExplained) {
+// A missing speech file raises its error box as the speech opens: the pointer is free then, so
+// the box's OK can be clicked, and the speech counts as said, so the box comes once.
+TEST_F(BrickScreenTest, AMissingSpeechNeitherHangsNorHoldsThePointerAndCountsAsSaid) {
     auto dlg = Open();
     port_.silent = true;
+    port_.opened.clear();
+    port_.heldWhileOpening.clear();
     Lay(*dlg, 5, 2, 1);
     EXPECT_EQ(dlg->marked, std::vector<int>({5}));
-    EXPECT_FALSE(dlg->onceFlags & 2);
+    EXPECT_EQ(port_.heldWhileOpening, std::vector<bool>({false}));
+    EXPECT_TRUE(dlg->onceFlags & 2);
     EXPECT_EQ(dlg->pendingOnceFlags, 0);
+    Lay(*dlg, 5, 3, 1);
+    EXPECT_EQ(dlg->marked, std::vector<int>({5, 5}));
+    EXPECT_EQ(port_.opened, std::vector<int>({9626}));
 }
 
 TEST_F(BrickScreenTest, ABrickHoldingAnotherCannotBeLifted) {

@@ -83,6 +83,10 @@ protected:
     // otherwise.
     static int ClipPump() {
         if (open_ != nullptr && open_->Opening() && !open_->IsEnded()) {
+            if (steps_ == 0) {
+                board_ = open_->WindowRect();
+                boardDuring_ = pgWinMan->Screen()->GetPixel(board_.left + 20, board_.top + 20);
+            }
             ++steps_;
             open_->OnTimer(0);
             return 1;
@@ -111,6 +115,8 @@ protected:
 
     static inline BriefcasePuzzle* open_ = nullptr;
     static inline int steps_ = 0;
+    static inline Rect board_;
+    static inline uint32_t boardDuring_ = 0;
 };
 
 TEST_F(BriefcaseScreenTest, SolvedOpensTheCaseChangesTheItemsAndPaysOnce) {
@@ -127,6 +133,23 @@ TEST_F(BriefcaseScreenTest, SolvedOpensTheCaseChangesTheItemsAndPaysOnce) {
     SpecialScreenRows()[4].launcher(0, 0);
     EXPECT_EQ(Outcome(), kPuzzleSolved);
     EXPECT_EQ(Score(), 15);
+}
+
+// The lid opens on the board, not on the screen beneath, and leaves no frame behind.
+TEST_F(BriefcaseScreenTest, TheCaseOpensOnTheBoardAndLeavesNothingBehind) {
+    constexpr uint32_t kUnder = 0x123456;
+    FillScreen(kUnder);
+    const uint32_t under = Value(kUnder);
+    SetCombination();
+    SpecialScreenRows()[4].launcher(0, 0);
+    ASSERT_EQ(Outcome(), kPuzzleSolved);
+    ASSERT_EQ(steps_, 6);
+    EXPECT_NE(boardDuring_, under);
+    int left = 0;  // pixels of anything but the screen beneath
+    for (int y = 0; y < Screen()->height; ++y)
+        for (int x = 0; x < Screen()->width; ++x)
+            left += Pixel(x, y) != under;
+    EXPECT_EQ(left, 0);
 }
 
 TEST_F(BriefcaseScreenTest, WrongGroupStaysAndResetReturnsToTheFirst) {

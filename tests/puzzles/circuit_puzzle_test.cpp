@@ -169,6 +169,43 @@ TEST_F(CircuitScreenTest, ADropThatClosesBothCircuitsSolves) {
     EXPECT_TRUE(Steps().empty());
 }
 
+// "Circuit completed" flashes over the board as it is: both routes drawn. The screen beneath
+// comes back after the flash.
+TEST_F(CircuitScreenTest, TheFlashShowsTheSolvedBoard) {
+    SetLevel(puzzle_test::kEntertainment);
+    WriteBoard(true, false);
+    FillScreen(0x123456);
+    const uint32_t under = Value(0x123456);
+    const uint32_t route = Value(kCircuitRouteColor);
+    static Point corner;
+    With<CircuitPuzzle>([](CircuitPuzzle& dlg) {
+        corner = Point{dlg.Left(), dlg.Top()};
+        JigsawPiece& piece = dlg.Piece(5);
+        dlg.OnLBDown(dlg.Left() + piece.rect.left + 10, dlg.Top() + piece.rect.top + 10);
+        dlg.OnKeyDown(plat::VK_RIGHT);
+        const testkit::PiecePlacement at = OnCell(3, 7, 2);
+        dlg.OnMouseMove(dlg.LastPointer().x + at.left - piece.rect.left,
+                        dlg.LastPointer().y + at.top - piece.rect.top);
+        dlg.OnLBUp(dlg.LastPointer().x, dlg.LastPointer().y);
+        ASSERT_TRUE(dlg.IsEnded());
+    });
+    puzzle_test::WaitRecordingHost host;
+    ScopedGameHost scoped(host);
+    auto cellPixel = [this](int column, int row) {
+        const Point p = CircuitCellPoint(Cell(column, row));
+        return Pixel(corner.x + p.x, corner.y + p.y);
+    };
+    int routeCells = -1;
+    host.onWait = [&] {  // the flash's first wait
+        if (routeCells < 0 && host.waits.back().first == 500)
+            routeCells = (cellPixel(1, 3) == route) + (cellPixel(3, 1) == route);
+    };
+    SpecialScreenRows()[6].launcher(0, 0);
+    ASSERT_EQ(Outcome(), kPuzzleSolved);
+    EXPECT_EQ(routeCells, 2);
+    EXPECT_EQ(cellPixel(1, 3), under);
+}
+
 TEST_F(CircuitScreenTest, TheClockRunningOutEndsUnsolvedAndTheUsedSecondsAreKept) {
     WriteBoard(false, false);
     With<CircuitPuzzle>([](CircuitPuzzle& dlg) {

@@ -84,6 +84,8 @@ TEST(GearTrainTest, TheStartReachesZero) {
     EXPECT_EQ(seen[zero], 4);
 }
 
+constexpr uint32_t kUnder = 0x123456;  // the screen beneath the puzzle
+
 struct GearHost : GameHost {
     void WaitWithMessages(int /*ms*/, int /*filter*/) override {
         ++waits;
@@ -145,6 +147,27 @@ TEST_F(GearScreenTest, SolvedByLeverPresses) {
     EXPECT_EQ(own[2], 0);
     EXPECT_EQ(own[3], 0);
     EXPECT_EQ(State()[kPuzzleOnceOffset] & 1, 1);  // the opening narration is not heard again
+}
+
+// The solved pause shows the solved gears on the board; the screen beneath comes back after it.
+TEST_F(GearScreenTest, TheSolvedPauseShowsTheBoard) {
+    FillScreen(kUnder);
+    GearHost* host = &host_;
+    static Rect board;
+    static uint32_t during = 0;
+    With([host](GearPuzzle& g) {
+        board = g.WindowRect();
+        for (int n = 0; n < 4; ++n)
+            Press(g, n == 0 ? 0 : 1, 50);
+        ASSERT_TRUE(g.IsEnded());
+        host->onWait = [] {
+            during = pgWinMan->Screen()->GetPixel(board.left + 20, board.top + 20);
+        };
+    });
+    SpecialScreenRows()[9].launcher(0, 0);
+    ASSERT_EQ(Outcome(), kPuzzleSolved);
+    EXPECT_NE(during, Value(kUnder));
+    EXPECT_EQ(Pixel(board.left + 20, board.top + 20), Value(kUnder));
 }
 
 TEST_F(GearScreenTest, EveryVisitStartsAtTheSamePositions) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_manager.h"
+#include "game/game_host.h"
 #include "puzzle_fixture.h"
 #include "puzzles/special_screen_table.h"
 #include "testkit/puzzle_data.h"
@@ -81,6 +82,43 @@ TEST_F(KeygScreenTest, PressesEnterTheCodeAndTheAlarmGoesOff) {
     SpecialScreenRows()[3].launcher(0, 0);
     EXPECT_EQ(Outcome(), kPuzzleSolved);
     EXPECT_TRUE(Steps().empty());
+}
+
+struct PeekingHost : GameHost {
+    void WaitWithMessages(int /*ms*/, int /*filter*/) override {
+        if (onWait) onWait();
+    }
+    std::function<void()> onWait;
+};
+
+// "Alarm deactivated" is shown on the keypad with its code; the screen beneath comes back after.
+TEST_F(KeygScreenTest, TheClosingMessageShowsOnTheBoard) {
+    constexpr uint32_t kUnder = 0x123456;
+    FillScreen(kUnder);
+    const uint32_t under = Value(kUnder);
+    const uint32_t green = Value(0x00C000);
+    static Rect board, box;
+    With([](KeygPuzzle& k) {
+        board = k.WindowRect();
+        box = k.PositionBox(0);
+        const std::string answer = "31415926";
+        for (int p = 0; p < 8; ++p) {
+            k.OnCommand(k.GetDlgItem(kKeygPositionFirst + p), 101);
+            k.OnCommand(k.GetDlgItem(kKeygDigitFirst + (answer[p] - '0')), 101);
+        }
+    });
+    PeekingHost host;
+    ScopedGameHost scoped(host);
+    uint32_t boardPixel = under, boxPixel = under;
+    host.onWait = [&] {
+        boardPixel = Pixel(board.left + 20, board.top + 20);
+        boxPixel = Pixel(box.left, box.top);
+    };
+    SpecialScreenRows()[3].launcher(0, 0);
+    ASSERT_EQ(Outcome(), kPuzzleSolved);
+    EXPECT_NE(boardPixel, under);
+    EXPECT_EQ(boxPixel, green);
+    EXPECT_EQ(Pixel(board.left + 20, board.top + 20), under);
 }
 
 TEST_F(KeygScreenTest, ExitLeavesZero) {

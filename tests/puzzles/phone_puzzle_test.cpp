@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "game/game_host.h"
+#include "piece_screen_helpers.h"
 #include "puzzle_fixture.h"
 #include "puzzles/special_screen_table.h"
 
@@ -15,6 +17,7 @@ namespace {
 using puzzle_test::Char;
 using puzzle_test::kEntertainment;
 using puzzle_test::Steps;
+using puzzle_test::WaitRecordingHost;
 
 constexpr int kRow = 12;
 constexpr const char* kFirst = "20175553104";
@@ -81,6 +84,85 @@ TEST_F(PhoneScreenTest, BothNumbersDialledInTurnSolveTheScreenAndLeaveItOpen) {
     Launch();
     EXPECT_EQ(Outcome(), kPuzzleSolved);
     EXPECT_TRUE(Steps().empty());
+}
+
+// The rows of the control that hold a pixel of the colour, counted in runs: one run a line.
+int LinesOfColour(const Window& w, uint32_t rgb) {
+    Canvas* screen = pgWinMan->Screen();
+    const uint32_t saved = screen->color;
+    screen->SetColor(rgb);
+    const uint32_t value = screen->color;
+    screen->color = saved;
+    int lines = 0;
+    bool inLine = false;
+    for (int y = w.Top() - 20; y <= w.Bottom() + 20; ++y) {
+        bool any = false;
+        for (int x = w.Left(); x <= w.Right() && !any; ++x)
+            any = screen->GetPixel(x, y) == value;
+        if (any && !inLine) ++lines;
+        inLine = any;
+    }
+    return lines;
+}
+
+// Every line of a message shows: the right second number's three lines, and the wrong one's
+// "Incorrect sequence" with "Enter again." under it.
+TEST_F(PhoneScreenTest, MessagesShowWhole) {
+    auto dial = [](PhonePuzzle& phone, const char* number) {
+        for (const char* k = number; *k; ++k)
+            phone.OnCommand(phone.GetDlgItem(kPhoneDigitFirst + (*k - '0')), 100);
+    };
+    With([dial](PhonePuzzle& phone) {
+        dial(phone, kFirst);
+        int wrongLines = 0;
+        WaitRecordingHost host;
+        ScopedGameHost scoped(host);
+        host.onWait = [&] {
+            wrongLines = LinesOfColour(*phone.GetDlgItem(kPhoneMessage), 0xFF0000);
+        };
+        dial(phone, "1111111111");
+        EXPECT_EQ(wrongLines, 3);
+        dial(phone, kSecond);
+        ASSERT_EQ(phone.MessageId(), 51);
+        EXPECT_EQ(LinesOfColour(*phone.GetDlgItem(kPhoneMessage), 0x00C000), 3);
+        phone.OnCommand(phone.GetDlgItem(kIdOK), 100);
+    });
+    Launch();
+}
+
+// The clue's status line replaces the backwards clue's whole: the rows from its top down to the
+// digits display read the same as when the clue is the first status shown (through the skip
+// sequence).
+TEST_F(PhoneScreenTest, TheNewStatusLineLeavesNothingOfTheOld) {
+    using Rows = std::vector<uint32_t>;
+    static Rows dialled, skipped;
+    auto grab = [](PhonePuzzle& phone, Rows* into) {
+        const Window* status = phone.GetDlgItem(kPhoneStatus);
+        const Window* digits = phone.GetDlgItem(kPhoneDigits);
+        ASSERT_NE(status, nullptr);
+        ASSERT_NE(digits, nullptr);
+        into->clear();
+        for (int y = status->Top(); y < digits->Top(); ++y)
+            for (int x = status->Left(); x <= status->Right(); ++x)
+                into->push_back(pgWinMan->Screen()->GetPixel(x, y));
+    };
+    Type(kFirst);
+    Type(kSecond);
+    With([grab](PhonePuzzle& phone) {
+        ASSERT_EQ(phone.StatusId(), 78);
+        grab(phone, &dialled);
+        phone.OnCommand(phone.GetDlgItem(kIdOK), 100);
+    });
+    Launch();
+    SetLevel(kEntertainment);
+    Type("839");
+    With([grab](PhonePuzzle& phone) {
+        ASSERT_EQ(phone.StatusId(), 78);
+        grab(phone, &skipped);
+        phone.OnCommand(phone.GetDlgItem(kIdOK), 100);
+    });
+    Launch();
+    EXPECT_EQ(dialled, skipped);
 }
 
 TEST_F(PhoneScreenTest, HashDialsEarlyAndAWrongFirstNumberClearsSilently) {

@@ -8,6 +8,8 @@
 
 #include "graphics/font.h"
 #include "puzzle_fixture.h"
+#include "puzzles/puzzle_clock.h"
+#include "puzzles/puzzle_shared.h"
 #include "windows/timer_table.h"
 
 namespace {
@@ -75,6 +77,24 @@ TEST(ScorePanelCountsTest, SaveRecordWritesTheIdAndFourSignedWords) {
     back.LoadRecord(record);
     EXPECT_EQ(back.bonus, -2);
     EXPECT_EQ(back.timeUsed, 300);
+}
+
+TEST(ScorePanelCountsTest, ATimePastTheStoredFieldIsKeptAsItsLongest) {
+    struct Case {
+        int timeUsed, readBack;
+    };
+    for (const Case& c : {Case{32767, 32767}, Case{32768, 32767}, Case{kPanelTimeCap, 32767}}) {
+        ScorePanelCounts counts;
+        counts.args = kTimeArgs;
+        counts.timeUsed = c.timeUsed;
+        Record record{};
+        counts.SaveRecord(record);
+        ScorePanelCounts back;
+        back.args = kTimeArgs;
+        back.LoadRecord(record);
+        EXPECT_EQ(back.timeUsed, c.readBack) << c.timeUsed;
+        EXPECT_EQ(PuzzleTimeText(back.timeUsed), "9:06:07") << c.timeUsed;
+    }
 }
 
 TEST(ScorePanelCountsTest, BonusFallsByTheRateOnceTheFreeAmountIsUsedUp) {
@@ -180,6 +200,37 @@ TEST_F(ScorePanelTest, DrawsOnlyWhenStartedAtTheGamerLevel) {
         EXPECT_EQ(Pixel(r.left + i, r.top + 10), frame) << i;
     EXPECT_EQ(Pixel(r.left + 3, r.bottom - 3), Value(0));
     EXPECT_EQ(Pixel(r.left - 1, r.top), grey);
+}
+
+// The screen keys magenta out, as the puzzle screens leave it: the panel's text still sits on
+// black, and the screen keeps skipping its key after the panel, so the clock drawn next does too.
+TEST_F(ScorePanelTest, TextSitsOnBlackAndTheScreenKeepsItsKeySkipping) {
+    PuzzleScorePanel panel(winMan_->Root(), kTimeArgs);
+    Record record{};
+    panel.LoadRecord(record);
+    panel.Start();
+    FillScreen(0x808080);
+    PuzzleKeyOn(Screen());
+    const uint32_t magenta = Value(0xFC00FC);
+    const uint32_t key = Screen()->keyColor;
+    auto magentaIn = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                n += Pixel(x, y) == magenta;
+        return n;
+    };
+    const Rect r = panel.PanelRect();
+    panel.Draw(Screen(), 3);
+    panel.OnTimer(0);  // a tick redraws the values alone
+    EXPECT_EQ(magentaIn(r.left, r.top, r.right, r.bottom), 0);
+    EXPECT_EQ(Screen()->keyColor, key);
+    PuzzleClock clock(winMan_->Root(), 5000);
+    clock.secondsLeft = 300;
+    clock.DrawTime(1);
+    const int fh = clock.ClockFont()->height;
+    EXPECT_EQ(magentaIn(0, 0, clock.LabelWidth() + 60, fh - 1), 0);
+    EXPECT_EQ(Screen()->SetKeySkip(1), 1);
 }
 
 TEST_F(ScorePanelTest, TicksCountUnlessFrozenAndDrawingAccountsTheDelta) {

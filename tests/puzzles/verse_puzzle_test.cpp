@@ -123,6 +123,29 @@ TEST_F(VerseScreenTest, TheFiveAnswersSolveThePuzzleWithBlanksAndAnyCase) {
     EXPECT_TRUE(gGameState.IsPuzzleSolved(16));
 }
 
+// The answer fields are cream (252, 228, 188) on the screen.
+TEST_F(VerseScreenTest, TheAnswerFieldsAreCream) {
+    With([](VersePuzzleDlg& d) {
+        Canvas* screen = pgWinMan->Screen();
+        const uint32_t saved = screen->color;
+        screen->SetColor(0xFCE4BC);
+        const uint32_t cream = screen->color;
+        screen->color = saved;
+        for (int f = 0; f < kVerseFields; ++f) {
+            Window* field = d.GetDlgItem(kVerseFieldFirst + f);
+            ASSERT_NE(field, nullptr);
+            const Rect r = field->WindowRect();
+            int creamPixels = 0, all = 0;
+            for (int y = r.top; y <= r.bottom; ++y)
+                for (int x = r.left; x <= r.right; ++x, ++all)
+                    creamPixels += screen->GetPixel(x, y) == cream;
+            EXPECT_GT(creamPixels, all / 2) << f;
+        }
+        d.EndDialog(0);
+    });
+    Launch(1);
+}
+
 TEST_F(VerseScreenTest, TypedWordsAndTheHighlightedLabelAreThereOnTheNextVisit) {
     TypeInto(0, "Moo");
     TypeInto(3, "wax");

@@ -437,6 +437,23 @@ TEST_F(StartupRunTest, AResumeSaveOfAnUnknownRoomIsNotOffered) {
     }
 }
 
+// The settings cannot be written: the player is told once, in a box naming the file, though the
+// last write comes after the game's windows are gone.
+TEST_F(StartupRunTest, SettingsThatCannotBeSavedAreToldOnce) {
+    Sample();
+    const testkit::ProgramRun first = Start({"/D", "/R0", "/I"}, "3000 close\n");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_FALSE(Get("Dak.ini").empty());
+    fs::permissions(game_ / "Dak.ini", fs::perms::owner_read);
+    const testkit::ProgramRun run = Start({"/D", "/R0", "/I"}, "3000 close\n");
+    fs::permissions(game_ / "Dak.ini", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be saved: "))
+        << run.output;
+    EXPECT_TRUE(Has(run, "Dak.ini.\n")) << run.output;
+}
+
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {
     Put("Default.ini",
         "[SYSTEM]\r\nVideoMode=6\r\nLastPlayer=\r\n[ROOM3D]\r\nRasterMode=3\r\n"

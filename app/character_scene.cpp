@@ -6,6 +6,7 @@
 #include "app/room_services.h"
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
@@ -42,6 +43,7 @@ int CharacterScene::ReadMapRecord(const char* library, const char* member) {
     if (!file) {
         ReportFailure("CharacterScene: library %s cannot be opened\n",
                       library ? library : "(null)");
+        if (library) NoteFileFault(FileFault::kNotRead, library);
         return 0;
     }
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kRecordCapacity]());
@@ -50,6 +52,7 @@ int CharacterScene::ReadMapRecord(const char* library, const char* member) {
     if (size < 0) {
         ReportFailure("CharacterScene: %s of %s cannot be read or exceeds %d bytes\n", member,
                       library, kRecordCapacity);
+        NoteFileFault(FileFault::kNotRead, library);
         return 0;
     }
     record_ = std::move(buffer);
@@ -120,6 +123,8 @@ int CharacterScene::LoadScript(int character, std::span<const uint8_t> record) {
     if (!listsRead || in.Failed() || program.empty() ||
         !vm->LoadProgram("char.ls", program.c_str())) {
         ReportFailure("CharacterScene: program %d of scene %d is missing\n", script, character);
+        NoteFileFault(FileFault::kNotRead,
+                      listsRead && !in.Failed() && !program.empty() ? "char.ls" : "cmap.ls");
         (void)vm->LoadProgramBytes(nullptr, 0);
         return 0;
     }
@@ -127,6 +132,7 @@ int CharacterScene::LoadScript(int character, std::span<const uint8_t> record) {
     if (!ReadFilePairs(in, vm->movieFiles, kScriptFileCapacity, "movie") ||
         !ReadFilePairs(in, vm->speechFiles, kScriptFileCapacity, "speech")) {
         ReportFailure("CharacterScene: file tables of scene %d are damaged\n", character);
+        NoteFileFault(FileFault::kNotRead, "cmap.ls");
         return 0;
     }
     gGameState.GetCharacterFlags(character, topicFlags_);

@@ -6,6 +6,7 @@
 #include "app/app_movie_host.h"
 #include "app/character_scene.h"
 #include "app/config_effects.h"
+#include "app/map_records.h"
 #include "app/message_pumps.h"
 #include "app/room.h"
 #include "app/script_media_host.h"
@@ -108,6 +109,14 @@ void AppGameHost::ClearResponses() {
 
 int AppGameHost::IsDestinationOpen(int destination) {
     return !pgTravelStrip || pgTravelStrip->IsDestinationOpen(destination);
+}
+
+int AppGameHost::IsRoomKnown(int room) {
+    return MapHoldsPlace("rmap.ls", 'r', room);
+}
+
+int AppGameHost::IsSceneKnown(int scene) {
+    return MapHoldsPlace("cmap.ls", 'c', scene);
 }
 
 void AppGameHost::RefreshTravelStrip(int repaint, int selection) {

@@ -28,6 +28,8 @@ public:
     void RefreshScreen(int all) override;
     void ClearResponses() override;
     int IsDestinationOpen(int destination) override;
+    int IsRoomKnown(int room) override;
+    int IsSceneKnown(int scene) override;
     void RefreshTravelStrip(int repaint, int selection) override;
     void ClearTravelSelection() override;
     void SetPointer(int cursor) override;

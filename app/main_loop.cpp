@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/character_scene.h"
+#include "app/file_fault_box.h"
 #include "app/room.h"
 #include "app/shutdown.h"
 #include "core/app_active.h"
@@ -50,6 +51,7 @@ void StepGame() {
 void MainLoop() {
     while (!gQuitGame) {
         PumpPendingMessages(-1);
+        TellFileFaults();
         if (pgWinMan != nullptr && pgWinMan->UserExitKey()) {
             // Alt+F4: the loop ends with the resume save kept.
             ClearTravelBusy();

@@ -3,13 +3,25 @@
 #include <cstdio>
 
 #include "core/debug_log.h"
+#include "core/file_manager.h"
 #include "game/script_vm.h"
+#include "platform/files.h"
 
 std::string MapMemberName(char prefix, int n) {
     if (n < 0 || n > 99) return {};
     char name[16];
     std::snprintf(name, sizeof name, "%c%02d.dat", prefix, n);
     return name;
+}
+
+bool MapHoldsPlace(const char* library, char prefix, int n) {
+    const std::string member = MapMemberName(prefix, n);
+    if (member.empty() || pgFileManager == nullptr) return false;
+    FileEntry* file = pgFileManager->Open(library, plat::OF_READ);
+    if (file == nullptr) return false;
+    const bool held = pgFileManager->FindMember(file, member.c_str(), nullptr) >= 0;
+    pgFileManager->Close(file);
+    return held;
 }
 
 bool SkipWordList(ByteReader& in) {

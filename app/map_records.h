@@ -11,6 +11,10 @@ struct ScriptFileRef;
 // "r07.dat" from ('r', 7); empty for a number outside 0-99, which two digits cannot name.
 std::string MapMemberName(char prefix, int n);
 
+// Whether the map library holds the member of place n ('r' rooms in rmap.ls, 'c' scenes in
+// cmap.ls); false when the library cannot be opened.
+bool MapHoldsPlace(const char* library, char prefix, int n);
+
 // Skips 16-bit values up to and including -1; false when the list has no end mark.
 bool SkipWordList(ByteReader& in);
 

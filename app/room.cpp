@@ -8,6 +8,7 @@
 #include "app/room_services.h"
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "game/camera_state.h"
 #include "game/data_files.h"
@@ -26,7 +27,9 @@ constexpr int kCaptionsOnWorldVar = 353;
 constexpr int kEnteredAtPresentPlaceVar = 471;
 constexpr int kRoomLoadErrorCaption = 16015;
 constexpr int kRoomLoadErrorText = 16016;
+constexpr int kRoomLoadNotSavedText = 16042;
 constexpr int kMessageBoxOk = 2;
+constexpr const char* kRoomMap = "rmap.ls";
 
 const char* ResourceString(int id) {
     return pgRes ? pgRes->GetString(id) : kInvalidStringId;
@@ -42,6 +45,7 @@ int Room::ReadRoomMap(const char* library, const char* member) {
     FileEntry* file = pgFileManager ? pgFileManager->Open(library, plat::OF_READ) : nullptr;
     if (!file) {
         ReportFailure("Room: library %s cannot be opened\n", library ? library : "(null)");
+        if (library) NoteFileFault(FileFault::kNotRead, library);
         return 0;
     }
     // Read aside, so that a member that fails leaves the record as it was.
@@ -51,11 +55,13 @@ int Room::ReadRoomMap(const char* library, const char* member) {
     if (size < 0) {
         ReportFailure("Room: %s of %s cannot be read or exceeds %d bytes\n", member, library,
                       kRecordCapacity);
+        NoteFileFault(FileFault::kNotRead, library);
         return 0;
     }
     if (size < kViewpointsOffset + kCameraStateSize) {
         ReportFailure("Room: %s of %s is too short (%d bytes) for its first viewpoint\n", member,
                       library, size);
+        NoteFileFault(FileFault::kNotRead, library);
         return 0;
     }
     std::memcpy(buffer.get() + kViewpointsOffset, gGameState.Record() + kCameraOffset,
@@ -89,16 +95,18 @@ int Room::Load(int room, int viewpoint, int /*unused*/) {
         DebugPrint(1, "Room: room %d has no member name\n", room);
         return 0;
     }
-    if (!ReadRoomMap("rmap.ls", member.c_str())) return 0;
+    if (!ReadRoomMap(kRoomMap, member.c_str())) return 0;
 
     places.FreeAllSounds();
     if (room != currentRoom && room > 0) places.UnloadWorld();
     const uint32_t offset = LeU32At(Record(), kSectionOffsetField);
     std::span<const uint8_t> section;
-    if (offset <= recordSize_)
+    if (offset <= recordSize_) {
         section = Record().subspan(offset);
-    else
+    } else {
         ReportFailure("Room: section of room %d at %u lies outside its record\n", room, offset);
+        NoteFileFault(FileFault::kNotRead, kRoomMap);
+    }
     if (!ParseRoomSection(room, viewpoint, section))
         DebugPrint(1, "Room: room %d loaded incompletely\n", room);
     if (room > 0) SetViewpoint(viewpoint);
@@ -142,19 +150,22 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
     const int16_t script = in.I16();
     if (!listsRead || in.Failed()) {
         ReportFailure("Room: section of room %d ends before its program number\n", room);
+        NoteFileFault(FileFault::kNotRead, kRoomMap);
         (void)vm->LoadProgramBytes(nullptr, 0);
         return 0;
     }
     const std::string program = MapMemberName('r', script);
+    const char* programs = room == 0 ? "test.ls" : "room.ls";
     int loaded = 0;
     if (room == 0)
-        loaded = vm->LoadProgram("test.ls", "test.dat");
+        loaded = vm->LoadProgram(programs, "test.dat");
     else if (!program.empty())
-        loaded = vm->LoadProgram("room.ls", program.c_str());
+        loaded = vm->LoadProgram(programs, program.c_str());
     else
         (void)vm->LoadProgramBytes(nullptr, 0);
     if (!loaded) {
         ReportFailure("Room: program %d of room %d is missing\n", script, room);
+        NoteFileFault(FileFault::kNotRead, room != 0 && program.empty() ? kRoomMap : programs);
         return 0;
     }
 
@@ -172,6 +183,7 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
     const int16_t gamma = in.I16();
     if (!tablesRead || in.Failed()) {
         ReportFailure("Room: tables of room %d are damaged\n", room);
+        NoteFileFault(FileFault::kNotRead, kRoomMap);
         return 0;
     }
 
@@ -202,10 +214,13 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
 // The game cannot go on without its world: the progress so far is saved, the player told, and
 // the program ends.
 void Room::FailWorldLoad() {
-    if (gGameState.EmergencySave() != 0)
+    const bool saved = gGameState.EmergencySave() == 0;
+    if (!saved) {
         DebugPrint(1, "Room: the emergency save could not be written\n");
-    Places().ShowMessage(ResourceString(kRoomLoadErrorText), ResourceString(kRoomLoadErrorCaption),
-                         kMessageBoxOk);
+        (void)TakeFileFaults(FileFault::kNotSaved);  // this box says so
+    }
+    Places().ShowMessage(ResourceString(saved ? kRoomLoadErrorText : kRoomLoadNotSavedText),
+                         ResourceString(kRoomLoadErrorCaption), kMessageBoxOk);
     Places().ShutdownAndExit(-1);
 }
 

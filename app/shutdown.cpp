@@ -1,6 +1,7 @@
 #include "app/shutdown.h"
 
 #include "app/character_scene.h"
+#include "app/file_fault_box.h"
 #include "app/room.h"
 #include "app/startup.h"
 #include "core/file_manager.h"
@@ -93,6 +94,8 @@ void ShutdownGame() {
     CloseSettings();
     DeleteAndClear(pgMoviePlayer);
     CloseWindows();
+    // The settings are written last of all: a failure is told in the system's box.
+    TellUnsavedFiles();
     DeleteAndClear(pgRes);
     gGraphicsLibrary = nullptr;
     DeleteAndClear(pgFileManager);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/lzw_decoder.h"
 #include "platform/paths.h"
 
@@ -202,6 +203,7 @@ void FileManager::ReadLibraryDirectory(FileEntry& entry) {
         if (start + length > entry.fileSize) {
             ReportFailure("FileManager: directory of %s (%d entries) runs past its end\n",
                           entry.FullPath().c_str(), header.entryCount);
+            NoteFileFault(FileFault::kNotRead, entry.name);
         } else if (Seek(&entry, static_cast<int32_t>(start), plat::FILE_BEGIN) == start) {
             raw.resize(static_cast<size_t>(length));
             if (Read(&entry, raw.data(), static_cast<int32_t>(length)) != length) raw.clear();

@@ -13,6 +13,7 @@
 
 #include "core/debug_log.h"
 #include "core/disc_locator.h"
+#include "core/file_faults.h"
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
 
@@ -384,6 +385,7 @@ int GameSettings::Write() {
     const std::string path = Path();
     if (plat::WritePrivateProfileKeys(keys, path.c_str())) return 1;
     ReportFailure("the settings were not saved to %s; the old file stays\n", path.c_str());
+    NoteFileFault(FileFault::kNotSaved, path);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "core/lzw_decoder.h"
 #include "platform/paths.h"
@@ -12,8 +13,10 @@ namespace {
 // No member of the game comes near this; a larger size in a header is damage.
 constexpr int32_t kMaxUnpackedSize = 64 << 20;
 
-int32_t Refuse(const char* name, const char* why) {
+// A damaged member makes its library one the player is told of.
+int32_t Refuse(const FileEntry* entry, const char* name, const char* why) {
     ReportFailure("FileManager: member %s %s\n", name, why);
+    if (entry != nullptr) NoteFileFault(FileFault::kNotRead, entry->name);
     return -1;
 }
 
@@ -22,9 +25,11 @@ uint8_t* Allocate(int32_t size) {
 }
 
 // A stream that ends before the unpacked size leaves no unwritten bytes behind: the rest is 0.
-void ZeroShortTail(const char* name, uint8_t* buffer, int32_t got, int32_t unpacked) {
+void ZeroShortTail(const FileEntry* entry, const char* name, uint8_t* buffer, int32_t got,
+                   int32_t unpacked) {
     if (got >= unpacked) return;
     ReportFailure("FileManager: member %s unpacked to %d of %d bytes\n", name, got, unpacked);
+    if (entry != nullptr) NoteFileFault(FileFault::kNotRead, entry->name);
     std::memset(buffer + got, 0, static_cast<size_t>(unpacked - got));
 }
 
@@ -45,7 +50,8 @@ int32_t FileManager::FindMember(FileEntry* entry, const char* name, int32_t* sto
     int64_t offset = directory[index].offset;
     int64_t end = static_cast<size_t>(index) + 1 < directory.size() ? directory[index + 1].offset
                                                                     : entry->fileSize;
-    if (offset < 0 || offset > entry->fileSize) return Refuse(name, "lies outside its library");
+    if (offset < 0 || offset > entry->fileSize)
+        return Refuse(entry, name, "lies outside its library");
     if (storedSize != nullptr)
         *storedSize = static_cast<int32_t>(end - offset - int64_t{kLibraryHeaderSize});
     return static_cast<int32_t>(offset);
@@ -88,21 +94,21 @@ int32_t FileManager::ReadMemberData(FileEntry* entry, const char* name, uint8_t*
     }
     bool lzw = header.method == kMethodLzw;
     int32_t unpacked = header.unpackedSize;
-    if (unpacked < 0 || unpacked > kMaxUnpackedSize) return Refuse(name, "has a bad size");
+    if (unpacked < 0 || unpacked > kMaxUnpackedSize) return Refuse(entry, name, "has a bad size");
     if (lzw && (header.packedSize < 0 || header.packedSize > room)) {
-        return Refuse(name, "runs past its span");
+        return Refuse(entry, name, "runs past its span");
     }
-    if (!lzw && unpacked > room) return Refuse(name, "runs past its span");
+    if (!lzw && unpacked > room) return Refuse(entry, name, "runs past its span");
     if (*buffer == nullptr) {
         if ((*buffer = Allocate(unpacked)) == nullptr) return -1;
         capacity = unpacked;
     }
-    if (capacity >= 0 && unpacked > capacity) return Refuse(name, "does not fit the buffer");
+    if (capacity >= 0 && unpacked > capacity) return Refuse(entry, name, "does not fit the buffer");
     if (!lzw) return Read(entry, *buffer, unpacked) == unpacked ? unpacked : -1;
     int32_t got = LzwDecode(LzwSource::FromFile(entry->handle, header.packedSize, scramble),
                             {*buffer, static_cast<size_t>(unpacked)});
     if (got <= 0) return -1;
-    ZeroShortTail(name, *buffer, got, unpacked);
+    ZeroShortTail(entry, name, *buffer, got, unpacked);
     return unpacked;
 }
 
@@ -119,7 +125,8 @@ int FileManager::ReadRawMember(FileEntry* entry, const char* name, uint8_t** buf
     int32_t offset = FindMember(entry, name, &stored);
     if (offset < 0 || buffer == nullptr) return -1;
     int64_t size = int64_t{stored} + kLibraryHeaderSize;
-    if (stored < 0 || offset + size > entry->fileSize) return Refuse(name, "runs past its span");
+    if (stored < 0 || offset + size > entry->fileSize)
+        return Refuse(entry, name, "runs past its span");
     if (*buffer == nullptr && (*buffer = Allocate(static_cast<int32_t>(size))) == nullptr) {
         return -1;
     }
@@ -139,7 +146,7 @@ int FileManager::DecodeMember(const uint8_t* member, int32_t memberSize, uint8_t
     if (header.headerLength < int32_t{kLibraryHeaderSize} || room < 0 || unpacked < 0 ||
         unpacked > kMaxUnpackedSize ||
         (lzw && (header.packedSize < 0 || header.packedSize > room)) || (!lzw && unpacked > room)) {
-        return Refuse("in memory", "has a bad header");
+        return Refuse(nullptr, "in memory", "has a bad header");
     }
     if (*buffer == nullptr && (*buffer = Allocate(unpacked)) == nullptr) return -1;
     const uint8_t* data = member + header.headerLength;
@@ -151,7 +158,7 @@ int FileManager::DecodeMember(const uint8_t* member, int32_t memberSize, uint8_t
         LzwSource::FromMemory({data, static_cast<size_t>(header.packedSize)}, header.scramble != 0),
         {*buffer, static_cast<size_t>(unpacked)});
     if (got <= 0) return -1;
-    ZeroShortTail("in memory", *buffer, got, unpacked);
+    ZeroShortTail(nullptr, "in memory", *buffer, got, unpacked);
     return 0;
 }
 

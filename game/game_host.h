@@ -72,6 +72,11 @@ public:
     virtual void RefreshTravelStrip(int /*repaint*/, int /*selection*/) {}
     virtual void ClearTravelSelection() {}
 
+    // Whether the room map holds room n, and the scene map scene n: a saved game of a place
+    // that does not exist is damaged. The idle host has no maps and takes every place for known.
+    virtual int IsRoomKnown(int /*room*/) { return 1; }
+    virtual int IsSceneKnown(int /*scene*/) { return 1; }
+
     // The pointer: 5 the software arrow, 6 the software wait cursor.
     virtual void SetPointer(int /*cursor*/) {}
     // Dispatches messages for 'ms' milliseconds, letting through the input the filter allows.

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/library_header.h"
@@ -90,8 +92,8 @@ bool ReplaceGameFile(const std::string& gamePath, std::span<const uint8_t> bytes
     }
     const std::string content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!plat::ReplaceFileAtomically(host.path, content)) {
-        ReportFailure("%s was not saved: writing failed (is the disk full?); the old file stays\n",
-                      host.path.c_str());
+        ReportFailure("%s was not saved: %s; the old file stays\n", host.path.c_str(),
+                      std::strerror(errno));
         return false;
     }
     return true;
@@ -179,6 +181,24 @@ bool ReadValidRecord(const std::string& path, std::span<uint8_t, kPlayerRecordSi
     bytes[kNameOffset + kNameSize - 1] = 0;
     std::copy(bytes.begin(), bytes.end(), record.begin());
     return true;
+}
+
+// Whether the place a saved game goes on in, the scene when one was active or else the room,
+// exists in the maps. The state's own words are checked, as loading goes by them; a save of a
+// place that does not exist is damaged and would load into an empty game.
+bool SavedPlaceExists(OpenedFile& file, const std::string& path) {
+    std::array<uint8_t, kSceneActiveOffset - kRoomOffset + 1> place{};
+    if (!file.ReadAt(kRoomOffset, place)) return false;
+    const int room = LeU16At(place, 0);
+    const int scene = LeU16At(place, kSceneOffset - kRoomOffset);
+    if (place[kSceneActiveOffset - kRoomOffset] != 0) {
+        if (Host().IsSceneKnown(scene)) return true;
+        DebugPrint(1, "GameState: %s is damaged: scene %d does not exist\n", path.c_str(), scene);
+        return false;
+    }
+    if (Host().IsRoomKnown(room)) return true;
+    DebugPrint(1, "GameState: %s is damaged: room %d does not exist\n", path.c_str(), room);
+    return false;
 }
 
 void SetLastPlayer(const std::string& name) {
@@ -274,8 +294,10 @@ int GameState::WritePlayerFile() {
         return -1;
     }
     const std::string path = InDirectory(kPlayersDirectory, name + ".plr");
-    return ReplaceGameFile(path, std::span<const uint8_t>(record_.data(), kPlayerRecordSize)) ? 0
-                                                                                              : -1;
+    if (ReplaceGameFile(path, std::span<const uint8_t>(record_.data(), kPlayerRecordSize)))
+        return 0;
+    NoteFileFault(FileFault::kNotSaved, path);
+    return -1;
 }
 
 int GameState::ReadPlayerFile(const char* fileName, std::span<uint8_t, kPlayerRecordSize> record,
@@ -367,6 +389,7 @@ int GameState::ReadSaveGame(const char* fileName, SaveGameHeader* header, int fl
         DebugPrint(2, "GameState: %s has version %d\n", path.c_str(), parsed.version);
         return -1;
     }
+    if (!SavedPlaceExists(file, path)) return -1;
     if (flags & kReadState) {
         std::vector<uint8_t> state(kSaveStateBytes);
         if (!file.ReadAt(kSaveHeaderSize, state)) return -1;
@@ -424,7 +447,10 @@ int GameState::EmergencySave() {
     const uint8_t changed = stateChanged;
     stateChanged = 0;
     const int result = WriteSaveGame(kResumeSaveName, ResourceString(kEmergencyCommentString));
-    if (result != 0) stateChanged = changed;  // nothing was saved
+    if (result != 0) {
+        stateChanged = changed;  // nothing was saved
+        NoteFileFault(FileFault::kNotSaved, InDirectory(kGamesDirectory, kResumeSaveName));
+    }
     return result;
 }
 
@@ -441,14 +467,21 @@ int GameState::ResumeSavedGame() {
     if (header.name == PlayerName()) return 0;
     const std::span<uint8_t, kPlayerRecordSize> record(record_.data(), kPlayerRecordSize);
     const std::string file = header.name + ".plr";
-    if (IsSafePlayerName(header.name) && ReadPlayerFile(file.c_str(), record, kInDirectory) == 0) {
-        SetLastPlayer(header.name);
-        return 0;
-    }
-    NewPlayer(header.name.c_str(), header.playLevel);
-    if (WritePlayerFile() == 0 && ReadPlayerFile(file.c_str(), record, kInDirectory) == 0) {
-        SetLastPlayer(header.name);
-        return 0;
+    // An unusable name goes straight to the fallback: a player made of it would be cut to fit the
+    // record and leave a file of the cut name behind.
+    if (IsSafePlayerName(header.name)) {
+        if (ReadPlayerFile(file.c_str(), record, kInDirectory) == 0) {
+            SetLastPlayer(header.name);
+            return 0;
+        }
+        NewPlayer(header.name.c_str(), header.playLevel);
+        if (WritePlayerFile() == 0 && ReadPlayerFile(file.c_str(), record, kInDirectory) == 0) {
+            SetLastPlayer(header.name);
+            return 0;
+        }
+    } else {
+        DebugPrint(1, "GameState: the resume save's player \"%s\" cannot name a file\n",
+                   header.name.c_str());
     }
     NewPlayer(kFallbackPlayerName, header.playLevel);
     if (WritePlayerFile() != 0) DebugPrint(1, "GameState: cannot write the fallback player\n");

@@ -321,7 +321,7 @@ std::unique_ptr<Canvas> TravelStrip::ReadInfoPicture(int n) {
 }
 
 void TravelStrip::CachePicture(void* library, int picture) {
-    if (Cached(picture) != nullptr) return;
+    if (Cached(picture) != nullptr || unusable_.count(picture) != 0) return;
     int slot = -1;
     for (int i = 0; i < kCacheEntries && slot < 0; ++i)
         if (cache_[i].picture < 0) slot = i;
@@ -333,6 +333,7 @@ void TravelStrip::CachePicture(void* library, int picture) {
     if (!ReadStripPicture(library, picture, entry)) {
         entry.picture = -1;
         entry.flags = 0;
+        unusable_.insert(picture);
     }
 }
 

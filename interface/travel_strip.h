@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "graphics/rect.h"
@@ -158,6 +159,9 @@ private:
     Canvas* background_ = nullptr;
     std::unique_ptr<Canvas> work_;
     std::array<CacheEntry, kCacheEntries> cache_;
+    // Strip pictures found missing or unusable: not read again on every refresh, where each
+    // one would be decoded whole once per refresh and per slot.
+    std::set<int> unusable_;
     int victim_ = 0;
     std::array<int, kInfoSlot + 1> shown_;
     int selection_ = kNoSelection;

@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/debug_output.h"
@@ -20,17 +18,15 @@
 namespace plat {
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    FileForUpdate file = ReadFileForUpdate(path);
+    if (file.status != FileReadStatus::kRead) return std::nullopt;
+    return std::move(file.bytes);
 }
 
+// Only a regular file is read, and the open never waits (a FIFO without a writer would).
 FileForUpdate ReadFileForUpdate(const std::string& path) {
     FileForUpdate file;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         file.status = errno == ENOENT ? FileReadStatus::kMissing : FileReadStatus::kUnreadable;
         return file;
@@ -146,6 +142,13 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
         errno = EACCES;
         return false;
     }
+    // A read-only folder holds for a super-user too, as a read-only file does.
+    struct stat folder;
+    if (::stat(DirectoryOf(path).c_str(), &folder) == 0 && (folder.st_mode & S_IWUSR) == 0) {
+        OutputDebugString("atomic file: the folder of " + path + " is read-only; not replaced\n");
+        errno = EACCES;
+        return false;
+    }
     const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
     RemoveStaleTemporaries(path);
     // mkstemp gives a name no other writer uses, in the same directory so rename stays atomic.
@@ -156,9 +159,11 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
     (void)::flock(fd, LOCK_EX);
     bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    const int error = errno;  // why it failed, kept past the clean-up
     if (!ok) ::unlink(temp.c_str());
     ::close(fd);  // the data was synced above, so closing reports nothing new
     if (ok) SyncDirectory(DirectoryOf(path));
+    errno = ok ? 0 : error;
     return ok;
 }
 

@@ -10,7 +10,7 @@
 
 namespace plat {
 
-// The whole file as bytes; nothing when it cannot be opened.
+// The whole file as bytes; nothing when it cannot be opened or is not a regular file.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // A file read before it is changed: missing files read as empty, but a file that exists and
@@ -24,9 +24,9 @@ struct FileForUpdate {
 
 // Writes 'content' to a temporary file beside 'path' ("<path>.XXXXXX"), syncs it, renames it
 // over 'path' and syncs the folder. The old file stays as it was when anything fails, and a
-// read-only file is refused. A replaced file keeps its permission bits; a new one gets 0644.
-// Temporary files of 'path' left by writes that were killed are removed first. Returns true on
-// success.
+// read-only file, or a file in a read-only folder, is refused. A replaced file keeps its permission
+// bits; a new one gets 0644. Temporary files of 'path' left by writes that were killed are removed
+// first. Returns true on success; on a failure errno says what the system said.
 [[nodiscard]] bool ReplaceFileAtomically(const std::string& path, const std::string& content);
 
 // Removes the temporary files of 'path' that writes left when they were killed: only names of

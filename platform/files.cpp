@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/paths.h"
@@ -142,6 +143,30 @@ bool InUse(const struct stat& info) {
     return false;
 }
 
+// Opens a regular file, or fails with ERROR_ACCESS_DENIED for anything else (a FIFO, a device,
+// a socket) standing where a game file is expected. The open itself never waits: a FIFO without
+// a writer would otherwise hold the program before its window answers.
+int OpenRegular(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        FailErrno();
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Fail(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        FailErrno();
+        return -1;
+    }
+    return fd;
+}
+
 int OpenFlags(uint32_t access, uint32_t disposition) {
     int flags = O_CLOEXEC;
     bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
@@ -262,11 +287,8 @@ FileHandle CreateFile(const char* path, uint32_t access, uint32_t share, uint32_
     if (!Resolve(path, host) || !CheckDisposition(host, access, disposition)) {
         return INVALID_HANDLE_VALUE;
     }
-    int fd = ::open(host.path.c_str(), OpenFlags(access, disposition), 0666);
-    if (fd < 0) {
-        FailErrno();
-        return INVALID_HANDLE_VALUE;
-    }
+    const int fd = OpenRegular(host.path, OpenFlags(access, disposition));
+    if (fd < 0) return INVALID_HANDLE_VALUE;
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         ::close(fd);
@@ -564,13 +586,24 @@ bool FileTimeToDosDateTime(const FILETIME& time, uint16_t* dosDate, uint16_t* do
 
 std::FILE* OpenStdioFile(const char* path, const char* mode) {
     HostPath host;
-    if (mode == nullptr || !Resolve(path, host)) return nullptr;
+    if (mode == nullptr || *mode == '\0' || !Resolve(path, host)) return nullptr;
     if (host.isDirectory) {
         Fail(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    std::FILE* file = std::fopen(host.path.c_str(), mode);
-    if (file == nullptr) FailErrno();
+    const std::string_view how(mode);
+    const bool reads = how.find('+') != std::string_view::npos || how.front() == 'r';
+    const bool writes = how.find('+') != std::string_view::npos || how.front() != 'r';
+    int flags = O_CLOEXEC | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
+    if (how.front() == 'w') flags |= O_CREAT | O_TRUNC;
+    if (how.front() == 'a') flags |= O_CREAT | O_APPEND;
+    const int fd = OpenRegular(host.path, flags);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, mode);
+    if (file == nullptr) {
+        ::close(fd);
+        FailErrno();
+    }
     return file;
 }
 

@@ -194,10 +194,9 @@ void JigsawDlg::Init() {
         uint8_t* bytes = nullptr;
         const int32_t size = pgFileManager->ReadMember(library, info_->targetFile, &bytes);
         std::unique_ptr<uint8_t[]> owned(bytes);
-        const int count = bytes != nullptr ? std::min(std::max(size, 0) / 4, kJigsawMaxTargets) : 0;
-        for (int t = 0; t < count; ++t)
-            targets_.emplace_back(ReadLe16(bytes + 4 * t), ReadLe16(bytes + 4 * t + 2));
-        if (count == 0)
+        if (bytes != nullptr && size > 0)
+            targets_ = JigsawReadTargets({bytes, static_cast<size_t>(size)});
+        if (targets_.empty())
             DebugPrint(1, "JigsawDlg: row %d: no targets in %s\n", row_, info_->targetFile);
         if (storedCount_ == 0) {
             uint8_t* start = nullptr;

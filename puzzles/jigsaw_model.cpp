@@ -36,6 +36,16 @@ Point JigsawReferencePoint(const Rect& r, uint8_t flags) {
     return p;
 }
 
+std::vector<Point> JigsawReadTargets(std::span<const uint8_t> bytes) {
+    const size_t count = std::min<size_t>(bytes.size() / 4, kJigsawMaxTargets);
+    std::vector<Point> targets;
+    targets.reserve(count);
+    for (size_t t = 0; t < count; ++t)
+        targets.emplace_back(static_cast<int16_t>(LeU16At(bytes, 4 * t)),
+                             static_cast<int16_t>(LeU16At(bytes, 4 * t + 2)));
+    return targets;
+}
+
 int JigsawNearestTarget(Point ref, std::span<const Point> targets) {
     return JigsawNearestTargetIf(ref, targets, [](int) { return false; });
 }

@@ -59,6 +59,10 @@ int JigsawNearestTargetIf(Point ref, std::span<const Point> targets, Skip skip) 
 }
 int JigsawNearestTarget(Point ref, std::span<const Point> targets);
 
+// The targets of a target file: signed 16-bit little-endian x and y pairs, as many whole pairs
+// as the bytes hold up to kJigsawMaxTargets; the rest is ignored.
+std::vector<Point> JigsawReadTargets(std::span<const uint8_t> bytes);
+
 // The step a drop snaps the piece by: false when it keeps its place (turned without 0x04, or
 // farther than the tolerance on either axis).
 bool JigsawSnapStep(const Rect& r, uint8_t flags, uint8_t orientation, Point target, int tolerance,

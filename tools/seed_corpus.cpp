@@ -14,6 +14,7 @@
 #include "game/game_state.h"
 #include "game/script_opcodes.h"
 #include "platform/resource_module.h"
+#include "puzzles/circuit_board.h"
 #include "puzzles/clock_setting.h"
 #include "puzzles/jigsaw_model.h"
 #include "testkit/atm_writer.h"
@@ -898,6 +899,37 @@ void JigsawStateSeeds() {
     }
 }
 
+// A piece puzzle's target file after the point searched from: a grid of targets, one cut
+// short of its last pair, and more targets than a table holds.
+void JigsawTargetSeeds() {
+    const auto seed = [](int16_t x, int16_t y, const std::string& file) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
+                                   static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8)};
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        return bytes;
+    };
+    const std::string grid = WriteTargets(GridTargets(20, 5, 100, 80, 40));
+    Put("jigsaw_targets", "grid-20.bin", seed(150, 130, grid));
+    Put("jigsaw_targets", "grid-cut.bin", seed(-5, 600, grid.substr(0, grid.size() - 2)));
+    Put("jigsaw_targets", "grid-300.bin",
+        seed(320, 240, WriteTargets(GridTargets(300, 20, 0, 0, 7))));
+}
+
+// The circuit board after four pieces' places: the board as the sample's, with the pieces off
+// the board, and on it in the places that bridge the gaps.
+void CircuitBoardSeeds() {
+    const std::string board = WriteCircuitBoard();
+    const auto seed = [&](std::vector<uint8_t> pieces) {
+        pieces.insert(pieces.end(), board.begin(), board.end());
+        return pieces;
+    };
+    Put("circuit_board", "pieces-off.bin", seed({0, 0, 0, 0, 0, 0, 0, 0}));
+    Put("circuit_board", "pieces-on.bin", seed({28, 35, 42, 49, 0x80 | 35, 28, 49, 0x44}));
+    std::vector<uint8_t> cut = seed({7, 7, 14, 14, 21, 21, 28, 28});
+    cut.resize(8 + kCircuitCells / 2);
+    Put("circuit_board", "board-cut.bin", cut);
+}
+
 // The clocks' state (stage, three hours) and an answer after it: one in range, one out of range.
 void ClockStateSeeds() {
     const auto seed = [](int32_t stage, int32_t h0, int32_t h1, int32_t h2, const char* answer) {
@@ -1067,6 +1099,8 @@ int main(int argc, char** argv) {
     SmackerSeeds();
     HelpSeeds();
     JigsawStateSeeds();
+    JigsawTargetSeeds();
+    CircuitBoardSeeds();
     ClockStateSeeds();
     KeyShapeSeeds();
     DibSeeds();

@@ -54,6 +54,8 @@ int MsgBox::DoModal() {
         DebugPrint(1, "MsgBox: there is no box of type %lu\n", type_);
         return 0;
     }
+    DebugPrint(1, "MsgBox \"%s\": %s\n", boxCaption_ ? boxCaption_.get() : "",
+               message_ ? message_.get() : "");
     if (pgWinMan == nullptr || pgWinMan->Screen() == nullptr) {
         return plat::MessageBox(nullptr, message_ ? message_.get() : "",
                                 boxCaption_ ? boxCaption_.get() : "", ButtonsOf(type_));

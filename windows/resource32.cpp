@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "graphics/aa_font.h"
 #include "graphics/font.h"
@@ -13,6 +14,12 @@
 Resource32* pgRes = nullptr;
 
 namespace {
+
+// The game file a font is read from: the one named, or the picture library.
+const char* FontSource(const char* fileName) {
+    if (fileName != nullptr) return fileName;
+    return gGraphicsLibrary != nullptr ? gGraphicsLibrary->name.c_str() : nullptr;
+}
 
 int FontId(const Font* font) {
     return font->id;
@@ -223,14 +230,17 @@ AAFont* Resource32::LoadAAFont(int id, int slot) {
     if (!bytes) return nullptr;
     auto* copy = new uint8_t[size];
     std::memcpy(copy, bytes, size);
-    return AttachInSlot(slot, copy, size, id);
+    return AttachInSlot(slot, copy, size, id, nullptr);
 }
 
-AAFont* Resource32::AttachInSlot(int slot, uint8_t* data, size_t size, int id) {
+AAFont* Resource32::AttachInSlot(int slot, uint8_t* data, size_t size, int id, const char* file) {
     auto* font = new AAFont;
     // Data that does not attach stays with the slot, so it is freed with the font.
     const bool owned = font->Attach(data, size, id) != 0;
-    if (!owned) ReportFailure("Resource32: font %d is damaged; its text is not drawn\n", id);
+    if (!owned) {
+        ReportFailure("Resource32: font %d is damaged; its text is not drawn\n", id);
+        if (file != nullptr) NoteFileFault(FileFault::kNotRead, file);
+    }
     return aaFonts_.Place(slot, font, owned ? nullptr : data);
 }
 
@@ -240,7 +250,7 @@ AAFont* Resource32::GetAAFont(const char* fileName, const char* memberName) {
     int32_t size = 0;
     uint8_t* bytes = ReadFontBytes(fileName, memberName, size);
     if (!bytes) return nullptr;
-    return AttachInSlot(slot, bytes, static_cast<size_t>(size), -1);
+    return AttachInSlot(slot, bytes, static_cast<size_t>(size), -1, FontSource(fileName));
 }
 
 uint8_t* Resource32::ReadFontBytes(const char* fileName, const char* memberName, int32_t& size) {
@@ -258,6 +268,7 @@ uint8_t* Resource32::ReadFontBytes(const char* fileName, const char* memberName,
     if (size < 0 || !buffer) {
         ReportFailure("Resource32: font %s %s cannot be read\n", fileName ? fileName : "library",
                       memberName ? memberName : "");
+        if (const char* source = FontSource(fileName)) NoteFileFault(FileFault::kNotRead, source);
         delete[] buffer;
         return nullptr;
     }

@@ -115,7 +115,8 @@ private:
     Font* LoadFont(int id);
     AAFont* LoadAAFont(int id, int slot);
     // A new font in the slot over data (new[]) it owns from now on, or the slot does.
-    AAFont* AttachInSlot(int slot, uint8_t* data, size_t size, int id);
+    // 'file' names the game file the data came from (null for the program's own resources).
+    AAFont* AttachInSlot(int slot, uint8_t* data, size_t size, int id, const char* file);
     // Whole bytes from the file manager (new[]); null when they cannot be read.
     static uint8_t* ReadFontBytes(const char* fileName, const char* memberName, int32_t& size);
 

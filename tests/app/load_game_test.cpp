@@ -123,4 +123,28 @@ TEST_F(LoadGameThroughHost, ALoadedGameGoesOnInItsScene) {
     EXPECT_EQ(header.score, 250);
 }
 
+// A save of a place the maps do not hold is damaged: the dialog does not offer it, and OK
+// loads nothing.
+TEST_F(LoadGameThroughHost, ASaveOfAPlaceThatDoesNotExistIsNotLoaded) {
+    const struct {
+        int room;
+        int scene;
+        int sceneActive;
+    } cases[] = {{300, 0, 0}, {65535, 0, 0}, {0, 40, 1}, {0, 65535, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.room << " " << c.scene);
+        testkit::SaveGameContents save;
+        save.name = "Ann";
+        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(c.room));
+        testkit::PutStateWord(save, kSceneOffset, static_cast<uint16_t>(c.scene));
+        testkit::PutStateByte(save, kSceneActiveOffset, static_cast<uint8_t>(c.sceneActive));
+        testkit::PutStateByte(save, kByteVarsOffset + 30, 9);
+        drive_.Put("games/Ann.012", Bytes(testkit::SaveGameBytes(save)));
+        Press(kIdOK);
+        EXPECT_EQ(Host().RunLoadGameDialog(), 0);
+        EXPECT_EQ(gGameState.gameActive, 0);
+        EXPECT_EQ(gGameState.GetByteVar(30), 0);
+    }
+}
+
 }  // namespace

@@ -64,11 +64,12 @@ protected:
         ASSERT_TRUE(testkit::WriteSampleGame(game_));
         drives_ = testkit::SampleDriveTable(game_);
     }
+    // A resume save in the phone room.
     void PutResumeSave() {
         testkit::SaveGameContents save;
         save.name = "Ann";
-        save.room = 3;
-        testkit::PutStateWord(save, kRoomOffset, 3);
+        save.room = testkit::kSamplePhoneRoom;
+        testkit::PutStateWord(save, kRoomOffset, testkit::kSamplePhoneRoom);
         const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
         Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
     }
@@ -94,6 +95,13 @@ protected:
     static bool Has(const testkit::ProgramRun& run, const std::string& text) {
         return run.output.find(text) != std::string::npos;
     }
+    static int Count(const testkit::ProgramRun& run, const std::string& text) {
+        int count = 0;
+        for (size_t at = run.output.find(text); at != std::string::npos;
+             at = run.output.find(text, at + 1))
+            ++count;
+        return count;
+    }
 
     fs::path program_;
     testkit::ScopedRuntimeDirectory runtime_{"e2e-start"};
@@ -114,7 +122,7 @@ TEST_F(StartupRunTest, RoomZeroReachesTheMainLoopAndClosingKeepsTheResumeSave) {
     // Closing the window keeps the save; the room was never left, so the save is the old one.
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u);
-    EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), 3);
+    EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), testkit::kSamplePhoneRoom);
     const std::string ini = Get("Dak.ini");
     EXPECT_NE(ini.find("VideoMode=6"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Disk1=D"), std::string::npos) << ini;
@@ -430,6 +438,81 @@ TEST_F(StartupRunTest, ClosingOnTheWorldLoadErrorEndsTheRunAfterTheBox) {
     EXPECT_EQ(run.exitCode, 255) << run.output;
     EXPECT_TRUE(Has(run, "Start-up: room 1, entry 1")) << run.output;
     EXPECT_FALSE(Has(run, "AddressSanitizer")) << run.output;
+}
+
+// The box room's world cut short and the games folder read-only: the one box says that nothing
+// could be saved, rather than that an emergency save was made.
+TEST_F(StartupRunTest, AWorldLoadErrorWithoutASaveSaysSo) {
+    Sample();
+    const fs::path world = game_ / "CD" / "DATA" / DataDirName(testkit::kSampleBoxRoomWorld);
+    for (const auto& file : fs::directory_iterator(world))
+        fs::resize_file(file.path(), 4);
+    fs::create_directories(game_ / "games");
+    fs::permissions(game_ / "games", fs::perms::owner_read | fs::perms::owner_exec);
+    const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, "3000 close\n");
+    fs::permissions(game_ / "games", fs::perms::owner_all);
+    EXPECT_EQ(run.exitCode, 255) << run.output;
+    EXPECT_TRUE(Has(run,
+                    "MsgBox \"Room Load Error\": The VR Room could not be Loaded, and the game "
+                    "could not be saved.  The game will now Exit."))
+        << run.output;
+    EXPECT_FALSE(Has(run, "An Emergency Saved Game has been saved")) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    EXPECT_TRUE(fs::is_empty(game_ / "games"));
+}
+
+// A room program that cannot be read: the room goes on without it, and the player is told once,
+// in a box naming the file.
+TEST_F(StartupRunTest, ADamagedRoomProgramIsToldInOneBox) {
+    Sample();
+    testkit::LibraryMember lying{"r01.dat", "SETB 1 1"};
+    lying.unpackedOverride = 100000;  // more than the member holds
+    ASSERT_TRUE(testkit::WriteLibraryFile((game_ / "room.ls").string(), {lying}));
+    const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, "3000 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "Start-up: room 1, entry 1")) << run.output;
+    EXPECT_TRUE(Has(run,
+                    "MsgBox \"File Error\": Some game files could not be read: ROOM.LS.  "
+                    "Parts of the game may be missing."))
+        << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+}
+
+// A resume save of a room that does not exist is damaged: no resume question, and the run goes
+// on as without a save.
+TEST_F(StartupRunTest, AResumeSaveOfAnUnknownRoomIsNotOffered) {
+    Sample();
+    for (const int room : {300, 65535}) {
+        SCOPED_TRACE(room);
+        testkit::SaveGameContents save;
+        save.name = "Ann";
+        save.room = static_cast<uint16_t>(room);
+        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(room));
+        const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+        Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
+        const testkit::ProgramRun run = Start({"/D", "/R0"}, "3000 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(Has(run, "room " + std::to_string(room) + " does not exist")) << run.output;
+        EXPECT_TRUE(Has(run, "Start-up: room 0")) << run.output;
+        EXPECT_FALSE(Has(run, "MsgBox")) << run.output;
+    }
+}
+
+// The settings cannot be written: the player is told once, in a box naming the file, though the
+// last write comes after the game's windows are gone.
+TEST_F(StartupRunTest, SettingsThatCannotBeSavedAreToldOnce) {
+    Sample();
+    const testkit::ProgramRun first = Start({"/D", "/R0", "/I"}, "3000 close\n");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_FALSE(Get("Dak.ini").empty());
+    fs::permissions(game_ / "Dak.ini", fs::perms::owner_read);
+    const testkit::ProgramRun run = Start({"/D", "/R0", "/I"}, "3000 close\n");
+    fs::permissions(game_ / "Dak.ini", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be saved: "))
+        << run.output;
+    EXPECT_TRUE(Has(run, "Dak.ini.\n")) << run.output;
 }
 
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/program_resources.h"
@@ -24,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/headless_backend.h"
 #include "platform/local_time.h"
+#include "platform/paths.h"
 #include "platform/resource_module.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_install.h"
@@ -462,6 +466,86 @@ TEST_F(PlayerFilesTest, ResumeWithAnUnusableNameFallsBackToPlayer00) {
     EXPECT_EQ(FilesIn(""), (std::set<std::string>{"games", "players"}));
 }
 
+// A name kept whole makes the one player file of that name; a name a player file cannot hold
+// goes straight to the fallback, leaving no file of a cut name beside PLAYER00.PLR.
+TEST_F(PlayerFilesTest, ResumeNamesAtTheLengthLimit) {
+    const struct {
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {std::string(31, 'k'), std::string(31, 'k')},
+        {std::string(32, 'k'), "player00"},
+        {std::string(63, 'k'), "player00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        fs::remove_all(drive_.Host("players"));
+        fs::create_directories(drive_.Host("players"));
+        gGameState.NewPlayer("Ann", 0);
+        testkit::SaveGameContents spec;
+        spec.name = c.name;
+        Put("games/SAVEGAME.000", testkit::SaveGameBytes(spec));
+        ASSERT_EQ(gGameState.ResumeSavedGame(), 0);
+        EXPECT_EQ(gGameState.PlayerName(), c.expected);
+        EXPECT_EQ(settings_.lastPlayer, c.expected);
+        EXPECT_EQ(FilesIn("players"),
+                  (std::set<std::string>{plat::AsciiUpper(c.expected) + ".PLR"}));
+    }
+}
+
+// A FIFO where a saved game or a player file is expected reads as no file, and at once: no
+// writer ever opens these.
+TEST_F(PlayerFilesTest, FifosAreNotRead) {
+    for (const char* fifo : {"games/savegame.000", "games/ANN.004", "players/ANN.PLR"})
+        ASSERT_EQ(::mkfifo(drive_.Host(fifo).c_str(), 0600), 0) << fifo;
+    EXPECT_EQ(gGameState.HasResumeSave(), 0);
+    EXPECT_EQ(gGameState.ResumeSavedGame(), -1);
+    std::array<uint8_t, kPlayerRecordSize> record{};
+    EXPECT_EQ(gGameState.ReadPlayerFile("ann.plr", record, kInDirectory), -1);
+    EXPECT_EQ(gGameState.ListPlayers(nullptr), 0);
+    EXPECT_EQ(gGameState.ListSaveGames(nullptr), 0);
+    EXPECT_EQ(gGameState.ReadSaveGame("ANN.004", nullptr, kInDirectory | kReadState), -1);
+}
+
+// A saved game of a place the maps do not hold is damaged: it is not listed, not offered for
+// resuming and not loaded. The scene is checked when one was active, else the room.
+TEST_F(PlayerFilesTest, SavesOfPlacesThatDoNotExistAreDamaged) {
+    struct KnownPlaces : RecordingHost {
+        int IsRoomKnown(int room) override { return room == 3; }
+        int IsSceneKnown(int scene) override { return scene == 2; }
+    } places;
+    ScopedGameHost host(places);
+    const struct {
+        int room;
+        int scene;
+        int sceneActive;
+        bool loads;
+    } cases[] = {
+        {3, 0, 0, true},   {300, 0, 0, false}, {65535, 0, 0, false},
+        {300, 2, 1, true}, {3, 300, 1, false}, {3, 65535, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.room << " " << c.scene << " " << c.sceneActive);
+        testkit::SaveGameContents spec;
+        spec.name = "Ann";
+        testkit::PutStateWord(spec, kRoomOffset, static_cast<uint16_t>(c.room));
+        testkit::PutStateWord(spec, kSceneOffset, static_cast<uint16_t>(c.scene));
+        testkit::PutStateByte(spec, kSceneActiveOffset, static_cast<uint8_t>(c.sceneActive));
+        testkit::PutStateByte(spec, kByteVarsOffset + 9, 42);
+        Put("games/SAVEGAME.000", testkit::SaveGameBytes(spec));
+        Put("games/ANN.001", testkit::SaveGameBytes(spec));
+        gGameState.SetByteVar(9, 0);
+        const int result = c.loads ? 0 : -1;
+        SaveGameHeader header;
+        EXPECT_EQ(gGameState.ReadSaveGame("ANN.001", &header, kInDirectory), result);
+        EXPECT_EQ(gGameState.ReadSaveGame("ANN.001", &header, kInDirectory | kReadState), result);
+        EXPECT_EQ(gGameState.ListSaveGames(nullptr), c.loads ? 1 : 0);
+        EXPECT_EQ(gGameState.HasResumeSave(), c.loads ? 1 : 0);
+        EXPECT_EQ(gGameState.ResumeSavedGame(), result);
+        EXPECT_EQ(gGameState.GetByteVar(9), c.loads ? 42 : 0);  // a refused state is not taken
+    }
+}
+
 // The game says nothing when a save fails: the reason goes to standard error, even without
 // debug output.
 TEST_F(PlayerFilesTest, AFailedSaveIsReportedWithoutDebugOutput) {
@@ -520,6 +604,41 @@ TEST_F(PlayerFilesTest, FailedWritesKeepThePreviousFile) {
     fs::remove_all(drive_.Host("players"));
     drive_.Put("players", "a file where the directory was");
     EXPECT_EQ(gGameState.WritePlayerFile(), -1);
+}
+
+// A failed write says what the system said; the emergency save and the player file, which no
+// dialog reports, are noted for the player. A save of the save dialog is told by the dialog.
+TEST_F(PlayerFilesTest, FailedWritesSayWhyAndAreNotedForThePlayer) {
+    ResetFileFaults();
+    plat::ScopedDebugCapture capture;
+    ASSERT_EQ(::chmod(drive_.Host("games").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(drive_.Host("players").c_str(), 0555), 0);
+    EXPECT_EQ(gGameState.WriteSaveGame("ann.000", "first"), -1);
+    EXPECT_EQ(gGameState.EmergencySave(), -1);
+    EXPECT_EQ(gGameState.WritePlayerFile(), -1);
+    ASSERT_EQ(::chmod(drive_.Host("games").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(drive_.Host("players").c_str(), 0755), 0);
+    EXPECT_TRUE(capture.Contains(drive_.Host("games/SAVEGAME.000") +
+                                 " was not saved: " + std::strerror(EACCES)))
+        << capture.Text();
+    EXPECT_EQ(TakeFileFaults(FileFault::kNotSaved), "GAMES\\savegame.000, PLAYERS\\Ann.plr");
+
+    // A file that may not grow says so, not that the disk is full.
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = gGameState.WriteSaveGame("ann.001", "second");
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(
+        capture.Contains(drive_.Host("games/ANN.001") + " was not saved: " + std::strerror(EFBIG)))
+        << capture.Text();
+    EXPECT_EQ(TakeFileFaults(FileFault::kNotSaved), "");
+    ResetFileFaults();
 }
 
 TEST(SaveGameHeaderTest, ParseIsBoundedAndTerminatesTexts) {

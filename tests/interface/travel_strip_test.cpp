@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/game_settings.h"
 #include "game/data_files.h"
 #include "game/script_vm.h"
@@ -207,6 +209,46 @@ TEST_F(TravelStripTest, AStripPictureOfTheWrongSizeOrDepthLeavesTheSlotFramedAnd
     EXPECT_EQ(SlotPixel(0, 20, 20), Value(testkit::TravelColour(4)));
     EXPECT_EQ(SlotPixel(1, 20, 20), Value(testkit::kTravelPanelFace));
     EXPECT_EQ(SlotPixel(1, -2, 20), Value(kBlack));
+}
+
+// A strip that counts the reads of each strip picture.
+class CountingStrip : public TravelStrip {
+public:
+    std::map<int, int> reads;
+
+protected:
+    bool ReadStripPicture(void* library, int n, CacheEntry& entry) override {
+        ++reads[n];
+        return TravelStrip::ReadStripPicture(library, n, entry);
+    }
+};
+
+class TravelStripReadsTest : public TravelStripTest {
+protected:
+    void MakeStrip() override {
+        strip_ = std::make_unique<CountingStrip>();
+        stripInstall_.emplace(pgTravelStrip, strip_.get());
+    }
+    CountingStrip& Counting() { return static_cast<CountingStrip&>(Strip()); }
+};
+
+// A picture that cannot be used is read once, not again on every refresh: each read decodes the
+// whole picture, whatever size its header claims.
+TEST_F(TravelStripReadsTest, AnUnusablePictureIsReadOnce) {
+    std::vector<testkit::LibraryMember> members = testkit::TravelLibraryMembers({4});
+    testkit::IndexedImage big(64, 64, 1);
+    big.palette = {kMagenta, 0x00FF00};
+    const std::vector<uint8_t> bytes = testkit::WriteGif(big);
+    members.push_back({"trav005.gif", std::string(bytes.begin(), bytes.end())});
+    ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("travel.ls"), members));
+    SetList({4, 5, 6});  // 6 has no picture in the library
+    for (int selection : {-1, 0, 1, 2, -1, 3, 0})
+        Strip().Refresh(0, selection);
+    for (int picture : {4, 5, 6})
+        EXPECT_EQ(Counting().reads[picture], 1) << picture;
+    EXPECT_EQ(SlotPixel(0, 20, 20), Value(testkit::TravelColour(4)));
+    EXPECT_EQ(SlotPixel(1, 20, 20), Value(testkit::kTravelPanelFace));
+    EXPECT_EQ(SlotPixel(2, 20, 20), Value(testkit::kTravelPanelFace));
 }
 
 // ---- journeys ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,6 +80,24 @@ TEST(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
     EXPECT_TRUE(plat::ReplaceFileAtomically(target, "new"));
     EXPECT_EQ(ReadTextFile(target), "new");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+}
+
+// A read-only folder is refused too, with the reason in errno, even for a super-user whom the
+// system would let write there.
+TEST(AtomicFileTest, AFileInAReadOnlyFolderIsNotWritten) {
+    testkit::ScopedTempDir dir;
+    const std::string folder = dir.File("games");
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::string target = folder + "/savegame.000";
+    ASSERT_TRUE(WriteTextFile(target, "old"));
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    errno = 0;
+    EXPECT_FALSE(plat::ReplaceFileAtomically(target, "new"));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_FALSE(plat::ReplaceFileAtomically(folder + "/ANN.000", "new"));
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(ReadTextFile(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/drives.h"
 #include "platform/paths.h"
 #include "testkit/temp_drive.h"
@@ -360,6 +363,37 @@ TEST(FilesTest, StdioAppendFindsTheNameWithoutCase) {
     std::fclose(log);
     EXPECT_EQ(drive.Get("video.log"), "one\ntwo\n");
     EXPECT_EQ(plat::OpenStdioFile("MISSING\\X.LOG", "a"), nullptr);
+}
+
+// A FIFO where a game file is expected is refused, not read. The test holds the FIFO open for
+// reading and writing, so that an open that did not check what it opened would succeed here
+// rather than wait.
+TEST(FilesTest, OnlyRegularFilesAreOpened) {
+    TempDrive drive('C');
+    drive.Put("games/keep.txt", "");
+    const std::string fifo = drive.Host("games/savegame.000");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int holder = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    const size_t handles = plat::OpenHandleCount();
+    for (uint32_t access : {plat::GENERIC_READ, plat::GENERIC_WRITE}) {
+        for (uint32_t disposition : {plat::OPEN_EXISTING, plat::OPEN_ALWAYS, plat::CREATE_ALWAYS}) {
+            SCOPED_TRACE(testing::Message() << access << " " << disposition);
+            EXPECT_EQ(
+                plat::CreateFile("GAMES\\SAVEGAME.000", access, plat::FILE_SHARE_READ, disposition),
+                plat::INVALID_HANDLE_VALUE);
+            EXPECT_EQ(plat::GetLastError(), plat::ERROR_ACCESS_DENIED);
+        }
+    }
+    EXPECT_EQ(plat::OpenFile("GAMES\\SAVEGAME.000", plat::OF_READ), plat::HFILE_ERROR);
+    for (const char* mode : {"rb", "ab", "r+b"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(plat::OpenStdioFile("GAMES\\SAVEGAME.000", mode), nullptr);
+    }
+    EXPECT_EQ(plat::ReadWholeFile(fifo), std::nullopt);
+    EXPECT_EQ(plat::ReadFileForUpdate(fifo).status, plat::FileReadStatus::kUnreadable);
+    EXPECT_EQ(plat::OpenHandleCount(), handles);
+    ::close(holder);
 }
 
 }  // namespace

@@ -35,6 +35,19 @@ TEST(JigsawModel, TheNearestTargetIsTheFirstOfEqualDistances) {
     EXPECT_EQ(JigsawNearestTarget(Point(0, 0), std::vector<Point>{}), -1);
 }
 
+// A target file gives whole x, y pairs (signed), at most a table's worth; a cut pair is left out.
+TEST(JigsawModel, TargetFilesAreReadAsWholePairsUpToTheTable) {
+    const std::vector<uint8_t> two = {0x10, 0x00, 0x20, 0x00, 0xFF, 0xFF, 0x00, 0x80, 0x05};
+    const std::vector<Point> read = JigsawReadTargets(two);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], Point(16, 32));
+    EXPECT_EQ(read[1], Point(-1, -32768));
+    EXPECT_TRUE(JigsawReadTargets({}).empty());
+    EXPECT_TRUE(JigsawReadTargets(std::vector<uint8_t>(3, 1)).empty());
+    EXPECT_EQ(JigsawReadTargets(std::vector<uint8_t>(4 * 300 + 2, 7)).size(),
+              static_cast<size_t>(kJigsawMaxTargets));
+}
+
 TEST(JigsawModel, ReferencePointsAndSnapping) {
     const Rect r(100, 200, 147, 239, 0);  // 48 x 40
     EXPECT_EQ(JigsawReferencePoint(r, 0), Point(100, 200));

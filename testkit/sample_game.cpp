@@ -26,6 +26,7 @@
 #include "testkit/library_writer.h"
 #include "testkit/map_record_writer.h"
 #include "testkit/notebook_sample.h"
+#include "testkit/outline_font.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/rgb_image.h"
 #include "testkit/sample_story.h"
@@ -299,6 +300,36 @@ std::string HandwritingFont() {
     return Text(WriteAaFont(font));
 }
 
+// The fonts of fonts.ls made from the free outline fonts: the dialog font, the caption font,
+// the help's heading font, the reply menu's and the handwriting (leaning, below seven empty rows,
+// each advance wider by the third of the line height that the notebook takes off again).
+// Empty when one cannot be made.
+std::vector<LibraryMember> OutlineFonts() {
+    struct Made {
+        const char* name;
+        OutlineFace face;
+        int pixelSize;
+    };
+    const Made plain[] = {{"bed12W.mfa", OutlineFace::kSans, 12},
+                          {"bed16.mfa", OutlineFace::kSansBold, 15},
+                          {"bed24.mfa", OutlineFace::kSansBold, 22},
+                          {"attitude.mfa", OutlineFace::kSans, 14}};
+    std::vector<LibraryMember> fonts;
+    for (const Made& made : plain) {
+        const auto font = MakeOutlineFont(made.face, {.pixelSize = made.pixelSize});
+        if (!font) return {};
+        fonts.push_back({made.name, Text(WriteAaFont(*font))});
+    }
+    OutlineFontOptions hand{.pixelSize = 16, .rowsAbove = 7};
+    const auto measured = MakeOutlineFont(OutlineFace::kSerifItalic, hand);
+    if (!measured) return {};
+    hand.extraAdvance = AaLineHeight(*measured) / 3;
+    const auto handwriting = MakeOutlineFont(OutlineFace::kSerifItalic, hand);
+    if (!handwriting) return {};
+    fonts.push_back({"handwrit.mfa", Text(WriteAaFont(*handwriting))});
+    return fonts;
+}
+
 // Text in the program's font, centred on (cx, top), in palette entry 'ink'.
 void Label(IndexedImage& image, int cx, int top, const std::string& text, uint8_t ink) {
     ProgramFont font;
@@ -537,7 +568,7 @@ std::string SampleDriveTable(const fs::path& folder) {
            ",cdrom,ZELTDEMO1";
 }
 
-bool WriteSampleGame(const fs::path& folder) {
+bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     std::error_code error;
     fs::create_directories(folder / "CD" / "DATA", error);
     if (error) return false;
@@ -580,12 +611,15 @@ bool WriteSampleGame(const fs::path& folder) {
     graphics.push_back(NotebookPage());
     std::ranges::move(VerbIconAnimations(), std::back_inserter(graphics));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
-    ok =
-        ok && WriteLibraryFile((folder / "fonts.ls").string(), {{"bed12W.mfa", font},
-                                                                {"bed16.mfa", font},
-                                                                {"bed24.mfa", font},
-                                                                {"handwrit.mfa", HandwritingFont()},
-                                                                {"attitude.mfa", font}});
+    std::vector<LibraryMember> fonts;
+    if (options.outlineFonts) fonts = OutlineFonts();
+    if (fonts.empty())
+        fonts = {{"bed12W.mfa", font},
+                 {"bed16.mfa", font},
+                 {"bed24.mfa", font},
+                 {"handwrit.mfa", HandwritingFont()},
+                 {"attitude.mfa", font}};
+    ok = ok && WriteLibraryFile((folder / "fonts.ls").string(), fonts);
     ok = ok && WriteLibraryFile((folder / "Stills.ls").string(), SceneStills());
     std::vector<LibraryMember> roomMaps = {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
                                            {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}};

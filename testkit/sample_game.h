@@ -91,7 +91,13 @@ inline constexpr int kSampleLogoMsPerFrame = 100;
 // (puzzle.ls), the game disc in CD/ with the logo movie and the box room's world in CD/DATA, and
 // drives.txt: the drive table that maps C: to the folder and D: to the disc (a CD-ROM drive
 // labelled as disc 1), for WARDHALL_DRIVES. False when a file cannot be written.
-bool WriteSampleGame(const std::filesystem::path& folder);
+struct SampleGameOptions {
+    // fonts.ls made from the free outline fonts (testkit/outline_font.h) where FreeType and the
+    // fonts are there; otherwise, and by default, from the program's own bitmap font, every lit
+    // pixel fully covered, which the tests' exact pixels and positions rely on.
+    bool outlineFonts = false;
+};
+bool WriteSampleGame(const std::filesystem::path& folder, const SampleGameOptions& options = {});
 // The height of the sample's interface fonts ("bed12W.mfa", "attitude.mfa" and the others).
 int SampleInterfaceFontHeight();
 

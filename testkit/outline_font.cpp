@@ -30,7 +30,7 @@ std::string OutlineFaceFile(OutlineFace face) {
 #if defined(WARDHALL_HAVE_FREETYPE) && defined(WARDHALL_FONT_DIR)
     const char* name = face == OutlineFace::kSans       ? "DejaVuSans.ttf"
                        : face == OutlineFace::kSansBold ? "DejaVuSans-Bold.ttf"
-                                                        : "DejaVuSerif-Italic.ttf";
+                                                        : "DejaVuSerifCondensed-Italic.ttf";
     const std::filesystem::path path = std::filesystem::path(WARDHALL_FONT_DIR) / name;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) return path.string();
@@ -52,7 +52,7 @@ std::optional<AaFontGlyphs> MakeOutlineFont(OutlineFace face, const OutlineFontO
         FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(options.pixelSize)) == 0) {
         const int ascent = static_cast<int>((ft->size->metrics.ascender + 63) >> 6);
         const int descent = static_cast<int>((-ft->size->metrics.descender + 63) >> 6);
-        const int height = options.rowsAbove + ascent + descent;
+        const int height = options.rowsAbove + ascent + descent + options.rowsBelow;
         AaFontGlyphs font;
         font.SetLineHeight(height);
         bool ok = height > 0 && height <= 255;
@@ -66,7 +66,8 @@ std::optional<AaFontGlyphs> MakeOutlineFont(OutlineFace face, const OutlineFontO
             const FT_GlyphSlot slot = ft->glyph;
             const FT_Bitmap& bitmap = slot->bitmap;
             AaGlyph glyph;
-            const int advance = static_cast<int>((slot->advance.x + 32) >> 6) + options.extraAdvance;
+            const int advance =
+                static_cast<int>((slot->advance.x + 32) >> 6) + options.extraAdvance;
             glyph.advance = static_cast<uint8_t>(std::clamp(advance, 1, 255));
             // A glyph reaching left of the pen starts at it: the format's rows begin there.
             const int left = std::max(0, static_cast<int>(slot->bitmap_left));
@@ -122,7 +123,8 @@ void DrawAaText(const AaFontGlyphs& font, const std::string& text, int x, int to
         for (size_t row = 0; row < g.rows.size(); ++row)
             for (size_t col = 0; col < g.rows[row].size(); ++col) {
                 const int v = std::min<int>(g.rows[row][col], 8);
-                if (v > 0) plot(x + static_cast<int>(col), top + static_cast<int>(row), v >= 7 ? 8 : v);
+                if (v > 0)
+                    plot(x + static_cast<int>(col), top + static_cast<int>(row), v >= 7 ? 8 : v);
             }
         x += g.advance;
         if (i + 1 < text.size())

@@ -16,8 +16,8 @@
 
 namespace testkit {
 
-// The free fonts the sample uses (fonts-dejavu-core).
-enum class OutlineFace { kSans, kSansBold, kSerifItalic };
+// The free fonts the sample uses (fonts-dejavu-core and fonts-dejavu-extra).
+enum class OutlineFace { kSans, kSansBold, kSerifItalic };  // the last of fonts-dejavu-extra
 
 // The face's file; empty when the kit was built without FreeType or the file is not there.
 std::string OutlineFaceFile(OutlineFace face);
@@ -25,6 +25,7 @@ std::string OutlineFaceFile(OutlineFace face);
 struct OutlineFontOptions {
     int pixelSize = 12;  // FreeType's em size in pixels
     int rowsAbove = 0;   // empty rows put above every glyph (and added to the line height)
+    int rowsBelow = 0;   // empty rows added to the line height below the descent
     int extraAdvance = 0;
 };
 

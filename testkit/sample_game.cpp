@@ -308,19 +308,20 @@ std::vector<LibraryMember> OutlineFonts() {
     struct Made {
         const char* name;
         OutlineFace face;
-        int pixelSize;
+        OutlineFontOptions options;
     };
-    const Made plain[] = {{"bed12W.mfa", OutlineFace::kSans, 12},
-                          {"bed16.mfa", OutlineFace::kSansBold, 15},
-                          {"bed24.mfa", OutlineFace::kSansBold, 22},
-                          {"attitude.mfa", OutlineFace::kSans, 14}};
+    // The reply menu's row bevels run along the line's last rows: its font keeps them blank.
+    const Made plain[] = {{"bed12W.mfa", OutlineFace::kSans, {.pixelSize = 12}},
+                          {"bed16.mfa", OutlineFace::kSansBold, {.pixelSize = 15}},
+                          {"bed24.mfa", OutlineFace::kSansBold, {.pixelSize = 22}},
+                          {"attitude.mfa", OutlineFace::kSans, {.pixelSize = 14, .rowsBelow = 2}}};
     std::vector<LibraryMember> fonts;
     for (const Made& made : plain) {
-        const auto font = MakeOutlineFont(made.face, {.pixelSize = made.pixelSize});
+        const auto font = MakeOutlineFont(made.face, made.options);
         if (!font) return {};
         fonts.push_back({made.name, Text(WriteAaFont(*font))});
     }
-    OutlineFontOptions hand{.pixelSize = 16, .rowsAbove = 7};
+    OutlineFontOptions hand{.pixelSize = 12, .rowsAbove = 7};
     const auto measured = MakeOutlineFont(OutlineFace::kSerifItalic, hand);
     if (!measured) return {};
     hand.extraAdvance = AaLineHeight(*measured) / 3;

@@ -60,8 +60,8 @@ TEST_F(OutlineFontTest, TheFontIsProportionalAntiAliasedAndReadByTheGame) {
 
 TEST_F(OutlineFontTest, RowsAboveAndExtraAdvanceWidenTheLineAndEveryGlyph) {
     const auto plain = MakeOutlineFont(OutlineFace::kSerifItalic, {.pixelSize = 16});
-    const auto hand =
-        MakeOutlineFont(OutlineFace::kSerifItalic, {.pixelSize = 16, .rowsAbove = 7, .extraAdvance = 5});
+    const auto hand = MakeOutlineFont(OutlineFace::kSerifItalic,
+                                      {.pixelSize = 16, .rowsAbove = 7, .extraAdvance = 5});
     ASSERT_TRUE(plain && hand);
     EXPECT_EQ(AaLineHeight(*hand), AaLineHeight(*plain) + 7);
     EXPECT_EQ(hand->glyphs['a'].advance, plain->glyphs['a'].advance + 5);

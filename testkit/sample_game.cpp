@@ -28,6 +28,7 @@
 #include "testkit/notebook_sample.h"
 #include "testkit/outline_font.h"
 #include "testkit/puzzle_data.h"
+#include "testkit/puzzle_labels.h"
 #include "testkit/rgb_image.h"
 #include "testkit/sample_story.h"
 #include "testkit/script_assembler.h"
@@ -683,6 +684,14 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     puzzles.push_back({"vid00.gif", PhoneButton(83, "EXIT", false)});
     puzzles.push_back({"vid01.gif", PhoneButton(82, "MESSAGE", true)});
     puzzles.push_back({"vid02.gif", PhoneButton(83, "DIAL", true)});
+    if (options.outlineFonts) {
+        std::vector<LibraryMember> special = SpecialLibraryMembers();
+        std::vector<LibraryMember> jigsaw = JigsawLibraryMembers();
+        if (LabelPuzzlePictures(puzzles) && LabelPuzzlePictures(special) &&
+            LabelPuzzlePictures(jigsaw))
+            ok = ok && WriteLibraryFile((folder / "special.ls").string(), special) &&
+                 WriteLibraryFile((folder / "jigsaw.ls").string(), jigsaw);
+    }
     ok = ok && WriteLibraryFile((folder / "puzzle.ls").string(), puzzles);
     std::vector<int> items(std::begin(kSampleInventoryItems), std::end(kSampleInventoryItems));
     items.push_back(kSampleCombinedItem);

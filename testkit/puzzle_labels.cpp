@@ -1,0 +1,365 @@
+#include "testkit/puzzle_labels.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "puzzles/circuit_board.h"
+#include "puzzles/name_tag_puzzle.h"
+#include "testkit/outline_font.h"
+#include "testkit/puzzle_data.h"
+#include "testkit/rgb_image.h"
+
+namespace testkit {
+
+namespace {
+
+// An indexed picture drawn in true colours: each new colour takes the next palette entry.
+class Painter {
+public:
+    explicit Painter(IndexedImage& image) : image_(image) {}
+
+    uint8_t Index(uint32_t rgb) {
+        rgb &= 0xFFFFFFu;
+        for (size_t i = 0; i < image_.palette.size(); ++i)
+            if (image_.palette[i] == rgb) return static_cast<uint8_t>(i);
+        if (image_.palette.size() < 256) {
+            image_.palette.push_back(rgb);
+            return static_cast<uint8_t>(image_.palette.size() - 1);
+        }
+        // A full palette: the nearest entry.
+        size_t best = 0;
+        int bestDistance = 1 << 30;
+        for (size_t i = 0; i < image_.palette.size(); ++i) {
+            const uint32_t p = image_.palette[i];
+            const int dr = int(p >> 16 & 255) - int(rgb >> 16 & 255);
+            const int dg = int(p >> 8 & 255) - int(rgb >> 8 & 255);
+            const int db = int(p & 255) - int(rgb & 255);
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) bestDistance = d, best = i;
+        }
+        return static_cast<uint8_t>(best);
+    }
+    bool Inside(int x, int y) const {
+        return x >= 0 && y >= 0 && x < image_.width && y < image_.height;
+    }
+    uint32_t At(int x, int y) const { return image_.palette[image_.At(x, y)]; }
+    void Set(int x, int y, uint32_t rgb) {
+        if (Inside(x, y)) image_.Set(x, y, Index(rgb));
+    }
+    void Fill(int x0, int y0, int x1, int y1, uint32_t rgb) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                Set(x, y, rgb);
+    }
+    // 'eighths' of 'ink' over what is there.
+    void Blend(int x, int y, uint32_t ink, int eighths) {
+        if (!Inside(x, y)) return;
+        const uint32_t under = At(x, y);
+        uint32_t out = 0;
+        for (int shift : {16, 8, 0}) {
+            const int a = int(ink >> shift & 255), b = int(under >> shift & 255);
+            out |= static_cast<uint32_t>((a * eighths + b * (8 - eighths)) / 8) << shift;
+        }
+        Set(x, y, out);
+    }
+    void Text(const AaFontGlyphs& font, const std::string& text, int cx, int cy, uint32_t ink) {
+        const int x = cx - AaTextWidth(font, text) / 2;
+        const int top = cy - InkMiddle(font, text);
+        DrawAaText(font, text, x, top,
+                   [&](int px, int py, int eighths) { Blend(px, py, ink, eighths); });
+    }
+
+private:
+    // The middle of the text's ink rows, from the line's top.
+    static int InkMiddle(const AaFontGlyphs& font, const std::string& text) {
+        int first = 1 << 20, last = -1;
+        DrawAaText(font, text, 0, 0, [&](int, int y, int) {
+            first = std::min(first, y);
+            last = std::max(last, y);
+        });
+        return last < 0 ? AaLineHeight(font) / 2 : (first + last) / 2;
+    }
+    IndexedImage& image_;
+};
+
+uint32_t Shade(uint32_t rgb, int percent) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const int v = std::clamp(int(rgb >> shift & 255) * percent / 100, 0, 255);
+        out |= static_cast<uint32_t>(v) << shift;
+    }
+    return out;
+}
+
+bool Light(uint32_t rgb) {
+    return (rgb >> 16 & 255) * 3 + (rgb >> 8 & 255) * 6 + (rgb & 255) > 1280;
+}
+
+struct Fonts {
+    AaFontGlyphs large;   // the letter keys
+    AaFontGlyphs medium;  // small keys' digits
+    AaFontGlyphs small;   // words on buttons
+    AaFontGlyphs chart;   // the name grille's chart
+};
+
+std::optional<Fonts> MakeFonts() {
+    auto large = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 22});
+    auto medium = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 14});
+    auto small = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 11});
+    auto chart = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 13});
+    if (!large || !medium || !small || !chart) return std::nullopt;
+    return Fonts{std::move(*large), std::move(*medium), std::move(*small), std::move(*chart)};
+}
+
+// A key of 'frames' frames stacked (up, then pressed): a raised face with its label, the
+// pressed frame darker and sunken with the label a pixel down and right.
+std::string KeyStrip(int width, int frameHeight, int frames, uint32_t face,
+                     const std::string& label, const AaFontGlyphs& font) {
+    IndexedImage image(width, frameHeight * frames, 0);
+    image.palette = {kPuzzleKeyColor};
+    Painter paint(image);
+    for (int f = 0; f < frames; ++f) {
+        const bool pressed = f > 0;
+        const int top = f * frameHeight, bottom = top + frameHeight - 1;
+        const uint32_t body = pressed ? Shade(face, 80) : face;
+        paint.Fill(0, top, width - 1, bottom, body);
+        const uint32_t light = Shade(face, 140), dark = Shade(face, 45);
+        for (int k = 0; k < 2; ++k) {
+            paint.Fill(k, top + k, width - 1 - k, top + k, pressed ? dark : light);
+            paint.Fill(k, top + k, k, bottom - k, pressed ? dark : light);
+            paint.Fill(k, bottom - k, width - 1 - k, bottom - k, pressed ? light : dark);
+            paint.Fill(width - 1 - k, top + k, width - 1 - k, bottom - k, pressed ? light : dark);
+        }
+        const uint32_t ink = Light(body) ? 0x101010u : 0xF8F8F0u;
+        const int shift = pressed ? 1 : 0;
+        if (!label.empty())
+            paint.Text(font, label, width / 2 + shift, top + frameHeight / 2 + shift, ink);
+    }
+    return PuzzleGif(image);
+}
+
+std::string Name(const char* format, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+// A dark plate under the Exit button of the piece puzzles whose caption colour is their
+// background's, so that the label drawn onto the background shows.
+void ExitPlate(Painter& paint) {
+    paint.Fill(574, 453, 639, 479, 0x403020);
+    paint.Fill(574, 453, 639, 453, 0x806850);
+    paint.Fill(574, 453, 574, 479, 0x806850);
+}
+
+std::string PlatedBackground(uint32_t colour) {
+    IndexedImage image = PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, colour,
+                                       true);
+    Painter paint(image);
+    ExitPlate(paint);
+    return PuzzleGif(image);
+}
+
+// The name grille's chart: a letter in every 18-pixel cell, the names where the grille shows
+// them (read along their row from the answer's cell), the rest filled from a fixed sequence.
+std::string GrilleChart(const Fonts& fonts) {
+    IndexedImage image = PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1,
+                                       0xB1632E, true);
+    Painter paint(image);
+    constexpr int kColumns = 20, kRows = 20;
+    const int x0 = kNameTagChartX, y0 = kNameTagChartY;
+    ExitPlate(paint);
+    paint.Fill(x0 - 2, y0 - 2, x0 + kColumns * kNameTagCell + 1, y0 + kRows * kNameTagCell + 1,
+               0xE8DCC0);
+    std::map<std::pair<int, int>, char> letters;
+    for (size_t i = 0; i < kNameTagAnswers.size(); ++i) {
+        const NameTagAnswer& a = kNameTagAnswers[i];
+        const std::string name = kNameTagNames[i];
+        const int row = std::max(a.row, 0) + 1, column = std::max(a.column, 0);
+        for (size_t k = 0; k < name.size(); ++k)
+            letters.emplace(std::make_pair(column + static_cast<int>(k), row),
+                            static_cast<char>(std::toupper(static_cast<unsigned char>(name[k]))));
+    }
+    uint32_t seed = 12345;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            seed = seed * 1103515245u + 12345u;
+            const auto it = letters.find({c, r});
+            const char letter =
+                it != letters.end() ? it->second : static_cast<char>('A' + (seed >> 16) % 26);
+            const int cx = x0 + c * kNameTagCell + kNameTagCell / 2;
+            const int cy = y0 + r * kNameTagCell + kNameTagCell / 2;
+            paint.Text(fonts.chart, std::string(1, letter), cx, cy, 0x302010);
+        }
+    for (int k = 0; k <= kColumns; ++k)
+        paint.Fill(x0 + k * kNameTagCell, y0, x0 + k * kNameTagCell,
+                   y0 + kRows * kNameTagCell, 0xC8B898);
+    for (int k = 0; k <= kRows; ++k)
+        paint.Fill(x0, y0 + k * kNameTagCell, x0 + kColumns * kNameTagCell,
+                   y0 + k * kNameTagCell, 0xC8B898);
+    return PuzzleGif(image);
+}
+
+// The grille: a dark card with windows over every other cell, its edge a lighter line.
+std::string Grille() {
+    IndexedImage image(kPuzzlePieceSide, kPuzzlePieceSide, 1);
+    image.palette = {kPuzzleKeyColor, 0x383028, 0x807060};
+    Painter paint(image);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const bool edge = x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1;
+            const bool window = (x / 6 + y / 6) % 3 == 0 && !edge && x % 6 != 0 && y % 6 != 0;
+            image.Set(x, y, edge ? 2 : window ? 0 : 1);
+        }
+    (void)paint;
+    return PuzzleGif(image);
+}
+
+// The cell door: the three tracks cut into the plate, each rest marked.
+std::string CellDoorBackground() {
+    IndexedImage image = PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1,
+                                       0x283828, true);
+    Painter paint(image);
+    paint.Fill(kCellDoorTrackX[0] - 40, kCellDoorTrackTop - 20, kCellDoorTrackX[2] + 40,
+               kCellDoorTrackBottom + 20, 0x506050);
+    for (int x : kCellDoorTrackX) {
+        paint.Fill(x - 4, kCellDoorTrackTop, x + 4, kCellDoorTrackBottom, 0x101410);
+        paint.Fill(x + 5, kCellDoorTrackTop, x + 5, kCellDoorTrackBottom, 0x8CA08C);
+        for (int top : kCellDoorRestTop) {
+            const int y = top + kPuzzlePieceSide / 2;
+            paint.Fill(x - 14, y - 1, x - 7, y + 1, 0xC0C0A0);
+            paint.Fill(x + 7, y - 1, x + 14, y + 1, 0xC0C0A0);
+        }
+    }
+    return PuzzleGif(image);
+}
+
+// The circuit board: the fixed wiring of circuit.dat as copper traces between the cell points,
+// the end cells as pads.
+std::string CircuitBackground(const std::string& board) {
+    IndexedImage image = PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1,
+                                       0x0090F8, true);
+    Painter paint(image);
+    paint.Fill(kCircuitBoardRect.left, kCircuitBoardRect.top, kCircuitBoardRect.right,
+               kCircuitBoardRect.bottom, 0x1C5030);
+    for (int cell = 0; cell < kCircuitCells && cell < static_cast<int>(board.size()); ++cell) {
+        const auto flags = static_cast<uint8_t>(board[static_cast<size_t>(cell)]);
+        const Point p = CircuitCellPoint(cell);
+        paint.Fill(p.x - 1, p.y - 1, p.x + 1, p.y + 1, 0x3C7850);
+        // Links across the board's edge are dropped by the reader: none drawn.
+        const bool lastColumn = cell % kCircuitSide == kCircuitSide - 1;
+        const bool lastRow = cell / kCircuitSide == kCircuitSide - 1;
+        if ((flags & kCircuitRight) && !lastColumn) paint.Fill(p.x, p.y - 1, p.x + kCircuitPitch, p.y + 1, 0xD09040);
+        if ((flags & kCircuitDown) && !lastRow) paint.Fill(p.x - 1, p.y, p.x + 1, p.y + kCircuitPitch, 0xD09040);
+        if (flags & kCircuitEnd) paint.Fill(p.x - 4, p.y - 4, p.x + 4, p.y + 4, 0xF0C060);
+    }
+    return PuzzleGif(image);
+}
+
+// The eight-brick board: 8 x 8 squares at the targets, the long diagonals darker.
+std::string BrickBoard() {
+    IndexedImage image = PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1,
+                                       0xD4944C, true);
+    Painter paint(image);
+    constexpr int kX = 80, kY = 90, kSide = kPuzzlePieceSide;
+    paint.Fill(kX - 4, kY - 4, kX + 8 * kSide + 3, kY + 8 * kSide + 3, 0x302018);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            const bool diagonal = r == c || r + c == 7;
+            const uint32_t colour = diagonal ? 0x5A4030 : (r + c) % 2 ? 0xC8B090 : 0xE8D8B8;
+            paint.Fill(kX + c * kSide + 1, kY + r * kSide + 1, kX + (c + 1) * kSide - 2,
+                       kY + (r + 1) * kSide - 2, colour);
+        }
+    return PuzzleGif(image);
+}
+
+// A brick of the eight-brick board: a red brick with mortar lines and a dark edge.
+std::string BoardBrick(int n) {
+    IndexedImage image(kPuzzlePieceSide, kPuzzlePieceSide, 1);
+    image.palette = {kPuzzleKeyColor};
+    Painter paint(image);
+    paint.Fill(0, 0, kPuzzlePieceSide - 1, kPuzzlePieceSide - 1, 0x401810);
+    paint.Fill(3, 3, kPuzzlePieceSide - 4, kPuzzlePieceSide - 4, PuzzleCellColor(0xA03020, n % 2));
+    for (int y = 14; y < kPuzzlePieceSide - 4; y += 11)
+        paint.Fill(3, y, kPuzzlePieceSide - 4, y, 0xD0C0A0);
+    return PuzzleGif(image);
+}
+
+}  // namespace
+
+bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
+    const std::optional<Fonts> fonts = MakeFonts();
+    if (!fonts) return false;
+    std::map<std::string, std::function<std::string()>> labelled;
+    for (int n = 0; n < 26; ++n)
+        labelled[Name("keyaz%02d.gif", n)] = [&fonts, n] {
+            return KeyStrip(46, 46, 2, 0xD8D0B8, std::string(1, static_cast<char>('A' + n)),
+                            fonts->large);
+        };
+    labelled["keyaz26.gif"] = [&] { return KeyStrip(106, 47, 2, 0xB8C8D8, "Reset", fonts->medium); };
+    labelled["keyaz27.gif"] = [&] { return KeyStrip(104, 47, 2, 0xB8D8B8, "Enter", fonts->medium); };
+    for (const char* stem : {"keya", "keyw"}) {
+        const std::string format = std::string(stem) + "%02d.gif";
+        for (int n = 0; n < 10; ++n)
+            labelled[Name(format.c_str(), n)] = [&fonts, n] {
+                return KeyStrip(24, 23, 2, 0xC8C8D0, std::string(1, static_cast<char>('0' + n)),
+                                fonts->medium);
+            };
+        labelled[Name(format.c_str(), 10)] = [&] {
+            return KeyStrip(24, 23, 2, 0xD0B0A0, "C", fonts->medium);
+        };
+        labelled[Name(format.c_str(), 11)] = [&] {
+            return KeyStrip(24, 23, 2, 0xA8C8A0, "OK", fonts->small);
+        };
+    }
+    for (int n = 0; n < 10; ++n)
+        labelled[Name("keyg%02d.gif", n)] = [&fonts, n] {
+            return KeyStrip(28, 27, 2, 0x90C090, std::string(1, static_cast<char>('0' + n)),
+                            fonts->medium);
+        };
+    for (int n = 0; n < 10; ++n)
+        labelled[Name("tele%02d.gif", n)] = [&fonts, n] {
+            return KeyStrip(30, 28, 2, 0xB0B0B0, std::string(1, static_cast<char>('0' + n)),
+                            fonts->medium);
+        };
+    labelled["tele10.gif"] = [&] { return KeyStrip(30, 28, 2, 0xB0B0B0, "*", fonts->medium); };
+    labelled["tele11.gif"] = [&] { return KeyStrip(30, 28, 2, 0xB0B0B0, "#", fonts->medium); };
+    // Exit buttons get their caption from the screen: a plain raised face here.
+    const std::pair<const char*, uint32_t> exits[] = {
+        {"keya12.gif", 0x606878},  {"keyw12.gif", 0x687888}, {"keyg19.gif", 0x606060},
+        {"telebtn.gif", 0x707070}, {"brief10.gif", 0x806040}, {"plate04.gif", 0xA04804},
+        {"brainbtn.gif", 0xA32E0D}, {"keyaz28.gif", 0x908878}};
+    for (const auto& [name, colour] : exits)
+        labelled[name] = [colour] { return KeyStrip(66, 27, 2, colour, "", {}); };
+    // The eight-brick board's Exit picture is drawn over the label its screen writes onto the
+    // background, so it carries its own.
+    labelled["brick08.gif"] = [&] { return KeyStrip(66, 27, 2, 0x805830, "Exit", fonts->small); };
+    labelled["gearbtn.gif"] = [] { return KeyStrip(40, 40, 2, 0x806850, "", {}); };
+    // The colour keys in the colours they are named after (three frames each).
+    const std::pair<int, uint32_t> colours[] = {{0, 0xC02020}, {1, 0x2040C0}, {2, 0xE0C820},
+                                                {3, 0x20A040}, {4, 0x202020}, {5, 0xF0F0F0}};
+    for (const auto& [n, colour] : colours)
+        labelled[Name("kp6%02d.gif", n)] = [colour] { return KeyStrip(60, 60, 3, colour, "", {}); };
+    labelled["brief11.gif"] = [&] { return KeyStrip(60, 20, 2, 0x907050, "Reset", fonts->small); };
+    labelled["templ.gif"] = [&] { return GrilleChart(*fonts); };
+    labelled["dominos.gif"] = [] { return PlatedBackground(0xB1632E); };
+    labelled["card2.gif"] = [] { return PlatedBackground(0xB8B098); };
+    labelled["templ00.gif"] = [] { return Grille(); };
+    labelled["clever.gif"] = [] { return CellDoorBackground(); };
+    labelled["brick.gif"] = [] { return BrickBoard(); };
+    for (int n = 0; n < 8; ++n)
+        labelled[Name("brick%02d.gif", n)] = [n] { return BoardBrick(n); };
+    labelled["circuit.gif"] = [] { return CircuitBackground(WriteCircuitBoard()); };
+    for (LibraryMember& member : members) {
+        const auto it = labelled.find(member.name);
+        if (it != labelled.end()) member.data = it->second();
+    }
+    return true;
+}
+
+}  // namespace testkit

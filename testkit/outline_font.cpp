@@ -83,10 +83,8 @@ std::optional<AaFontGlyphs> MakeOutlineFont(OutlineFace face, const OutlineFontO
                     out[static_cast<size_t>(left) + x] =
                         static_cast<uint8_t>((in[x] * 8 + 127) / 255);
             }
-            // Trailing blank rows need not be coded.
-            while (!glyph.rows.empty() &&
-                   std::ranges::all_of(glyph.rows.back(), [](uint8_t v) { return v == 0; }))
-                glyph.rows.pop_back();
+            // Every glyph keeps the whole line's rows: the dialogs take their vertical unit from
+            // the rows of '0'.
             font.glyphs[static_cast<size_t>(c)] = std::move(glyph);
         }
         if (ok && !WriteAaFont(font).empty()) result = std::move(font);

@@ -158,8 +158,8 @@ void ExitPlate(Painter& paint) {
 }
 
 std::string PlatedBackground(uint32_t colour) {
-    IndexedImage image = PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, colour,
-                                       true);
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, colour, true);
     Painter paint(image);
     ExitPlate(paint);
     return PuzzleGif(image);
@@ -168,8 +168,8 @@ std::string PlatedBackground(uint32_t colour) {
 // The name grille's chart: a letter in every 18-pixel cell, the names where the grille shows
 // them (read along their row from the answer's cell), the rest filled from a fixed sequence.
 std::string GrilleChart(const Fonts& fonts) {
-    IndexedImage image = PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1,
-                                       0xB1632E, true);
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0xB1632E, true);
     Painter paint(image);
     constexpr int kColumns = 20, kRows = 20;
     const int x0 = kNameTagChartX, y0 = kNameTagChartY;
@@ -197,11 +197,11 @@ std::string GrilleChart(const Fonts& fonts) {
             paint.Text(fonts.chart, std::string(1, letter), cx, cy, 0x302010);
         }
     for (int k = 0; k <= kColumns; ++k)
-        paint.Fill(x0 + k * kNameTagCell, y0, x0 + k * kNameTagCell,
-                   y0 + kRows * kNameTagCell, 0xC8B898);
+        paint.Fill(x0 + k * kNameTagCell, y0, x0 + k * kNameTagCell, y0 + kRows * kNameTagCell,
+                   0xC8B898);
     for (int k = 0; k <= kRows; ++k)
-        paint.Fill(x0, y0 + k * kNameTagCell, x0 + kColumns * kNameTagCell,
-                   y0 + k * kNameTagCell, 0xC8B898);
+        paint.Fill(x0, y0 + k * kNameTagCell, x0 + kColumns * kNameTagCell, y0 + k * kNameTagCell,
+                   0xC8B898);
     return PuzzleGif(image);
 }
 
@@ -222,8 +222,8 @@ std::string Grille() {
 
 // The cell door: the three tracks cut into the plate, each rest marked.
 std::string CellDoorBackground() {
-    IndexedImage image = PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1,
-                                       0x283828, true);
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0x283828, true);
     Painter paint(image);
     paint.Fill(kCellDoorTrackX[0] - 40, kCellDoorTrackTop - 20, kCellDoorTrackX[2] + 40,
                kCellDoorTrackBottom + 20, 0x506050);
@@ -242,8 +242,8 @@ std::string CellDoorBackground() {
 // The circuit board: the fixed wiring of circuit.dat as copper traces between the cell points,
 // the end cells as pads.
 std::string CircuitBackground(const std::string& board) {
-    IndexedImage image = PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1,
-                                       0x0090F8, true);
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0x0090F8, true);
     Painter paint(image);
     paint.Fill(kCircuitBoardRect.left, kCircuitBoardRect.top, kCircuitBoardRect.right,
                kCircuitBoardRect.bottom, 0x1C5030);
@@ -254,8 +254,10 @@ std::string CircuitBackground(const std::string& board) {
         // Links across the board's edge are dropped by the reader: none drawn.
         const bool lastColumn = cell % kCircuitSide == kCircuitSide - 1;
         const bool lastRow = cell / kCircuitSide == kCircuitSide - 1;
-        if ((flags & kCircuitRight) && !lastColumn) paint.Fill(p.x, p.y - 1, p.x + kCircuitPitch, p.y + 1, 0xD09040);
-        if ((flags & kCircuitDown) && !lastRow) paint.Fill(p.x - 1, p.y, p.x + 1, p.y + kCircuitPitch, 0xD09040);
+        if ((flags & kCircuitRight) && !lastColumn)
+            paint.Fill(p.x, p.y - 1, p.x + kCircuitPitch, p.y + 1, 0xD09040);
+        if ((flags & kCircuitDown) && !lastRow)
+            paint.Fill(p.x - 1, p.y, p.x + 1, p.y + kCircuitPitch, 0xD09040);
         if (flags & kCircuitEnd) paint.Fill(p.x - 4, p.y - 4, p.x + 4, p.y + 4, 0xF0C060);
     }
     return PuzzleGif(image);
@@ -263,8 +265,8 @@ std::string CircuitBackground(const std::string& board) {
 
 // The eight-brick board: 8 x 8 squares at the targets, the long diagonals darker.
 std::string BrickBoard() {
-    IndexedImage image = PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1,
-                                       0xD4944C, true);
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0xD4944C, true);
     Painter paint(image);
     constexpr int kX = 80, kY = 90, kSide = kPuzzlePieceSide;
     paint.Fill(kX - 4, kY - 4, kX + 8 * kSide + 3, kY + 8 * kSide + 3, 0x302018);
@@ -301,8 +303,12 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
             return KeyStrip(46, 46, 2, 0xD8D0B8, std::string(1, static_cast<char>('A' + n)),
                             fonts->large);
         };
-    labelled["keyaz26.gif"] = [&] { return KeyStrip(106, 47, 2, 0xB8C8D8, "Reset", fonts->medium); };
-    labelled["keyaz27.gif"] = [&] { return KeyStrip(104, 47, 2, 0xB8D8B8, "Enter", fonts->medium); };
+    labelled["keyaz26.gif"] = [&] {
+        return KeyStrip(106, 47, 2, 0xB8C8D8, "Reset", fonts->medium);
+    };
+    labelled["keyaz27.gif"] = [&] {
+        return KeyStrip(104, 47, 2, 0xB8D8B8, "Enter", fonts->medium);
+    };
     for (const char* stem : {"keya", "keyw"}) {
         const std::string format = std::string(stem) + "%02d.gif";
         for (int n = 0; n < 10; ++n)
@@ -331,8 +337,8 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
     labelled["tele11.gif"] = [&] { return KeyStrip(30, 28, 2, 0xB0B0B0, "#", fonts->medium); };
     // Exit buttons get their caption from the screen: a plain raised face here.
     const std::pair<const char*, uint32_t> exits[] = {
-        {"keya12.gif", 0x606878},  {"keyw12.gif", 0x687888}, {"keyg19.gif", 0x606060},
-        {"telebtn.gif", 0x707070}, {"brief10.gif", 0x806040}, {"plate04.gif", 0xA04804},
+        {"keya12.gif", 0x606878},   {"keyw12.gif", 0x687888},  {"keyg19.gif", 0x606060},
+        {"telebtn.gif", 0x707070},  {"brief10.gif", 0x806040}, {"plate04.gif", 0xA04804},
         {"brainbtn.gif", 0xA32E0D}, {"keyaz28.gif", 0x908878}};
     for (const auto& [name, colour] : exits)
         labelled[name] = [colour] { return KeyStrip(66, 27, 2, colour, "", {}); };

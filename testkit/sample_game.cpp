@@ -301,18 +301,20 @@ std::string HandwritingFont() {
     return Text(WriteAaFont(font));
 }
 
-// The fonts of fonts.ls made from the free outline fonts: the dialog font, the caption font,
-// the help's heading font, the reply menu's and the handwriting (leaning, below seven empty rows,
-// each advance wider by the third of the line height that the notebook takes off again).
-// Empty when one cannot be made.
-std::vector<LibraryMember> OutlineFonts() {
+}  // namespace
+
+// The handwriting leans, below seven empty rows, each advance wider by the third of the line
+// height that the notebook takes off again.
+std::vector<LibraryMember> SampleOutlineFonts() {
     struct Made {
         const char* name;
         OutlineFace face;
         OutlineFontOptions options;
     };
     // The reply menu's row bevels run along the line's last rows: its font keeps them blank.
-    const Made plain[] = {{"bed12W.mfa", OutlineFace::kSans, {.pixelSize = 12}},
+    // The dialog font at 11 pixels: the saved-game list's time column (55 pixels) then holds
+    // "11:00 AM".
+    const Made plain[] = {{"bed12W.mfa", OutlineFace::kSans, {.pixelSize = 11}},
                           {"bed16.mfa", OutlineFace::kSansBold, {.pixelSize = 15}},
                           {"bed24.mfa", OutlineFace::kSansBold, {.pixelSize = 22}},
                           {"attitude.mfa", OutlineFace::kSans, {.pixelSize = 14, .rowsBelow = 2}}};
@@ -331,6 +333,8 @@ std::vector<LibraryMember> OutlineFonts() {
     fonts.push_back({"handwrit.mfa", Text(WriteAaFont(*handwriting))});
     return fonts;
 }
+
+namespace {
 
 // Text in the program's font, centred on (cx, top), in palette entry 'ink'.
 void Label(IndexedImage& image, int cx, int top, const std::string& text, uint8_t ink) {
@@ -614,7 +618,7 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     std::ranges::move(VerbIconAnimations(), std::back_inserter(graphics));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     std::vector<LibraryMember> fonts;
-    if (options.outlineFonts) fonts = OutlineFonts();
+    if (options.outlineFonts) fonts = SampleOutlineFonts();
     if (fonts.empty())
         fonts = {{"bed12W.mfa", font},
                  {"bed16.mfa", font},

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/library_writer.h"
+
 namespace testkit {
 
 // What the sample's programs leave in the game state, so that a run can be checked: the set-up
@@ -98,6 +100,9 @@ struct SampleGameOptions {
     bool outlineFonts = false;
 };
 bool WriteSampleGame(const std::filesystem::path& folder, const SampleGameOptions& options = {});
+// The fonts.ls members made from the free outline fonts (empty when FreeType or a font file is
+// missing): the dialog, caption and heading fonts, the reply menu's and the handwriting.
+std::vector<LibraryMember> SampleOutlineFonts();
 // The height of the sample's interface fonts ("bed12W.mfa", "attitude.mfa" and the others).
 int SampleInterfaceFontHeight();
 

@@ -106,11 +106,29 @@ TEST_F(OutlineFontTest, TheSampleForPlayHasTheOutlineFonts) {
     const auto playFonts = read(std::filesystem::path(play.Path()) / "fonts.ls");
     EXPECT_FALSE(kitFonts.empty());
     EXPECT_NE(kitFonts, playFonts);
-    const auto dialog = MakeOutlineFont(OutlineFace::kSans, {.pixelSize = 12});
-    ASSERT_TRUE(dialog);
-    const auto bytes = WriteAaFont(*dialog);
+    const std::vector<LibraryMember> made = SampleOutlineFonts();
+    ASSERT_EQ(made.size(), 5u);
+    const std::vector<uint8_t> bytes(made[0].data.begin(), made[0].data.end());
     EXPECT_NE(std::search(playFonts.begin(), playFonts.end(), bytes.begin(), bytes.end()),
               playFonts.end());
+}
+
+// The texts the sample's screens put in fixed pixel fields fit them in the sample's dialog font:
+// the saved-game list's date (62 pixels) and time (55) columns, the longest key name in the
+// configuration screen's key fields, and '0' is as tall as the line (the dialogs' vertical unit).
+TEST_F(OutlineFontTest, TheSampleDialogFontFitsTheFixedFields) {
+    std::vector<uint8_t> data;
+    for (const LibraryMember& m : SampleOutlineFonts())
+        if (m.name == "bed12W.mfa") data.assign(m.data.begin(), m.data.end());
+    ASSERT_FALSE(data.empty());
+    auto* bytes = new uint8_t[data.size()];
+    std::memcpy(bytes, data.data(), data.size());
+    AAFont font;
+    ASSERT_NE(font.Attach(bytes, data.size(), 1), 0);
+    for (const char* time : {"11:00 AM", "12:59 PM", "10:00 PM"})
+        EXPECT_LE(font.TextWidth(time), 55) << time;
+    EXPECT_LE(font.TextWidth("12/16/26"), 62);
+    EXPECT_EQ(font.GetYUnit(), font.LineHeight());
 }
 
 }  // namespace

@@ -71,9 +71,9 @@ TEST_F(PuzzleLabelsTest, LetterAndDigitKeysCarryTheirSignsAtTheButtonsSize) {
         const char* name;
         int width, frameHeight;
     };
-    for (const Case& c : {Case{"keyaz00.gif", 46, 46}, Case{"keyaz25.gif", 46, 46},
-                          Case{"keyaz27.gif", 104, 47}, Case{"keya07.gif", 24, 23},
-                          Case{"keyw00.gif", 24, 23}, Case{"keyg05.gif", 28, 27}}) {
+    for (const Case& c :
+         {Case{"keyaz00.gif", 46, 46}, Case{"keyaz25.gif", 46, 46}, Case{"keyaz27.gif", 104, 47},
+          Case{"keya07.gif", 24, 23}, Case{"keyw00.gif", 24, 23}, Case{"keyg05.gif", 28, 27}}) {
         SCOPED_TRACE(c.name);
         const Picture p = Decode(labelled.at(c.name));
         ASSERT_EQ(p.width, c.width);

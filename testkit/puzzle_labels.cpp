@@ -292,6 +292,30 @@ std::string BoardBrick(int n) {
     return PuzzleGif(image);
 }
 
+// The telephone: its keys are painted on the background (the screen draws none), the digits at
+// the places of the dialog's controls, * (clear) and # beside the 0.
+std::string TelephoneBackground(const Fonts& fonts) {
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0x403828, true);
+    Painter paint(image);
+    paint.Fill(244, 150, 394, 400, 0x202020);
+    paint.Fill(248, 154, 390, 396, 0x383838);
+    const struct {
+        int x, y;
+        const char* label;
+    } keys[] = {{302, 355, "0"}, {262, 250, "1"}, {302, 250, "2"}, {342, 250, "3"},
+                {262, 285, "4"}, {302, 285, "5"}, {342, 285, "6"}, {262, 320, "7"},
+                {302, 320, "8"}, {342, 320, "9"}, {262, 355, "*"}, {342, 355, "#"}};
+    for (const auto& key : keys) {
+        constexpr int kW = 34, kH = 30;
+        paint.Fill(key.x, key.y, key.x + kW - 1, key.y + kH - 1, 0x202020);
+        paint.Fill(key.x, key.y, key.x + kW - 2, key.y + kH - 2, 0xE0E0D8);
+        paint.Fill(key.x + 1, key.y + 1, key.x + kW - 2, key.y + kH - 2, 0xB8B8B0);
+        paint.Text(fonts.medium, key.label, key.x + kW / 2, key.y + kH / 2, 0x101010);
+    }
+    return PuzzleGif(image);
+}
+
 }  // namespace
 
 bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
@@ -333,6 +357,7 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
             return KeyStrip(30, 28, 2, 0xB0B0B0, std::string(1, static_cast<char>('0' + n)),
                             fonts->medium);
         };
+    labelled["tele.gif"] = [&] { return TelephoneBackground(*fonts); };
     labelled["tele10.gif"] = [&] { return KeyStrip(30, 28, 2, 0xB0B0B0, "*", fonts->medium); };
     labelled["tele11.gif"] = [&] { return KeyStrip(30, 28, 2, 0xB0B0B0, "#", fonts->medium); };
     // Exit buttons get their caption from the screen: a plain raised face here.

@@ -317,7 +317,7 @@ std::vector<LibraryMember> SampleOutlineFonts() {
     const Made plain[] = {{"bed12W.mfa", OutlineFace::kSans, {.pixelSize = 11}},
                           {"bed16.mfa", OutlineFace::kSansBold, {.pixelSize = 15}},
                           {"bed24.mfa", OutlineFace::kSansBold, {.pixelSize = 22}},
-                          {"attitude.mfa", OutlineFace::kSans, {.pixelSize = 14, .rowsBelow = 2}}};
+                          {"attitude.mfa", OutlineFace::kSans, {.pixelSize = 14, .rowsBelow = 3}}};
     std::vector<LibraryMember> fonts;
     for (const Made& made : plain) {
         const auto font = MakeOutlineFont(made.face, made.options);

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "puzzles/circuit_board.h"
 #include "puzzles/name_tag_puzzle.h"
@@ -316,6 +317,31 @@ std::string TelephoneBackground(const Fonts& fonts) {
     return PuzzleGif(image);
 }
 
+// A domino of the domino square: piece i has i + 3 pips, split over its two halves as on a die.
+std::string Domino(int piece) {
+    IndexedImage image(kPuzzlePieceSide, kPuzzlePieceSide, 1);
+    image.palette = {kPuzzleKeyColor};
+    Painter paint(image);
+    constexpr int kSide = kPuzzlePieceSide, kHalf = kSide / 2;
+    paint.Fill(0, 0, kSide - 1, kSide - 1, 0x202020);
+    paint.Fill(1, 1, kSide - 2, kSide - 2, 0xF4F0E4);
+    paint.Fill(4, kHalf - 1, kSide - 5, kHalf, 0x202020);
+    const int pips = piece + 3;
+    const int top = std::min(6, (pips + 1) / 2);
+    // Die faces on a 3 x 3 grid: cells 0-8, row by row.
+    static const std::vector<int> kFaces[7] = {
+        {}, {4}, {0, 8}, {0, 4, 8}, {0, 2, 6, 8}, {0, 2, 4, 6, 8}, {0, 2, 3, 5, 6, 8}};
+    for (int half = 0; half < 2; ++half) {
+        const int count = half == 0 ? top : pips - top;
+        for (int cell : kFaces[std::clamp(count, 0, 6)]) {
+            const int cx = 10 + (cell % 3) * 14;
+            const int cy = half * kHalf + 5 + (cell / 3) * 7;
+            paint.Fill(cx - 2, cy - 2, cx + 2, cy + 2, 0x181818);
+        }
+    }
+    return PuzzleGif(image);
+}
+
 }  // namespace
 
 bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
@@ -379,6 +405,8 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
     labelled["brief11.gif"] = [&] { return KeyStrip(60, 20, 2, 0x907050, "Reset", fonts->small); };
     labelled["templ.gif"] = [&] { return GrilleChart(*fonts); };
     labelled["dominos.gif"] = [] { return PlatedBackground(0xB1632E); };
+    for (int n = 0; n < 9; ++n)
+        labelled[Name("domino%02d.gif", n)] = [n] { return Domino(n); };
     labelled["card2.gif"] = [] { return PlatedBackground(0xB8B098); };
     labelled["templ00.gif"] = [] { return Grille(); };
     labelled["clever.gif"] = [] { return CellDoorBackground(); };

@@ -108,6 +108,16 @@ TEST_F(PuzzleLabelsTest, TheBoardsShowTheirWiringTracksAndSquares) {
     // The eight-brick board: the long diagonal's squares differ from their neighbours.
     const Picture board = Decode(labelled.at("brick.gif"));
     EXPECT_NE(board.At(80 + 24, 90 + 24), board.At(80 + 48 + 24, 90 + 24));
+    // The dominoes carry their pips: piece i has i + 3, so piece 8 more dark pixels than piece 0.
+    auto dark = [](const Picture& p) {
+        int n = 0;
+        for (int y = 2; y < p.height - 2; ++y)
+            for (int x = 2; x < p.width - 2; ++x)
+                n += (p.At(x, y) & 0xFF) < 0x40;
+        return n;
+    };
+    EXPECT_GT(dark(Decode(labelled.at("domino08.gif"))), dark(Decode(labelled.at("domino00.gif"))));
+    EXPECT_GT(dark(Decode(labelled.at("domino00.gif"))), 0);
     // The name grille's chart has letters: more than two colours in a cell.
     const Picture chart = Decode(labelled.at("templ.gif"));
     std::map<uint32_t, int> colours;

@@ -1,6 +1,7 @@
 #include "testkit/puzzle_labels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -342,6 +343,64 @@ std::string Domino(int piece) {
     return PuzzleGif(image);
 }
 
+// A briefcase wheel on digit d: four frames of the roll (the last at rest on d), the previous
+// digit leaving downwards as d comes in from above.
+std::string WheelDigits(int d, const Fonts& fonts) {
+    constexpr int kWidth = 39, kCell = 35, kCells = 4;
+    IndexedImage image(kWidth, kCell * kCells, 0);
+    image.palette = {kPuzzleKeyColor};
+    Painter paint(image);
+    for (int k = 0; k < kCells; ++k) {
+        const int top = k * kCell;
+        paint.Fill(0, top, kWidth - 1, top + kCell - 1, 0xE8E4D8);
+        paint.Fill(0, top, kWidth - 1, top, 0x807868);
+        paint.Fill(0, top + kCell - 1, kWidth - 1, top + kCell - 1, 0x807868);
+        const int shift = (kCells - 1 - k) * 9;
+        const auto inCell = [&](int x, int y, int eighths) {
+            if (y > top && y < top + kCell - 1) paint.Blend(x, y, 0x181410, eighths);
+        };
+        for (const auto& [digit, dy] :
+             {std::pair{d, -shift}, std::pair{(d + 9) % 10, kCell - shift}}) {
+            const std::string text(1, static_cast<char>('0' + digit));
+            const int x = kWidth / 2 - AaTextWidth(fonts.large, text) / 2;
+            const int y = top + dy + (kCell - AaLineHeight(fonts.large)) / 2;
+            DrawAaText(fonts.large, text, x, y, inCell);
+        }
+    }
+    return PuzzleGif(image);
+}
+
+// A clock-face sheet: each face keeps its colour round a dial whose hour hand shows its hour
+// (face f: f o'clock, 0 as 12) and whose minute hand stands at 12.
+std::string ClockFaces(int sheet) {
+    IndexedImage image = ClockFaceSheet(sheet);
+    Painter paint(image);
+    for (int face = 0; face < 12; ++face) {
+        const int left = (face % 4) * kClockFaceSheetWidth,
+                  top = (face / 4) * kClockFaceSheetHeight;
+        const double cx = left + kClockFaceSheetWidth / 2.0, cy = top + kClockFaceSheetHeight / 2.0;
+        constexpr double kRadius = 56;
+        for (int y = top; y < top + kClockFaceSheetHeight; ++y)
+            for (int x = left; x < left + kClockFaceSheetWidth; ++x) {
+                const double r = std::hypot(x - cx, y - cy);
+                if (r <= kRadius) paint.Set(x, y, r > kRadius - 3 ? 0x302418 : 0xF4EEDC);
+            }
+        const auto line = [&](double angle, double from, double to, int half, uint32_t colour) {
+            for (double t = from; t <= to; t += 0.5) {
+                const int x = static_cast<int>(std::lround(cx + t * std::sin(angle)));
+                const int y = static_cast<int>(std::lround(cy - t * std::cos(angle)));
+                paint.Fill(x - half, y - half, x + half, y + half, colour);
+            }
+        };
+        constexpr double kPi = 3.14159265358979;
+        for (int h = 0; h < 12; ++h)
+            line(h * kPi / 6, kRadius - 12, kRadius - 5, h % 3 == 0 ? 1 : 0, 0x302418);
+        line(face * kPi / 6, 0, kRadius * 0.55, 2, 0x181410);
+        line(0, 0, kRadius * 0.85, 1, 0x181410);
+    }
+    return PuzzleGif(image);
+}
+
 }  // namespace
 
 bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
@@ -396,6 +455,8 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
     // The eight-brick board's Exit picture is drawn over the label its screen writes onto the
     // background, so it carries its own.
     labelled["brick08.gif"] = [&] { return KeyStrip(66, 27, 2, 0x805830, "Exit", fonts->small); };
+    // "Set Time" is printed by its screen: a dark face under it.
+    labelled["plate03.gif"] = [] { return KeyStrip(142, 19, 2, 0x5A3010, "", {}); };
     labelled["gearbtn.gif"] = [] { return KeyStrip(40, 40, 2, 0x806850, "", {}); };
     // The colour keys in the colours they are named after (three frames each).
     const std::pair<int, uint32_t> colours[] = {{0, 0xC02020}, {1, 0x2040C0}, {2, 0xE0C820},
@@ -407,6 +468,10 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
     labelled["dominos.gif"] = [] { return PlatedBackground(0xB1632E); };
     for (int n = 0; n < 9; ++n)
         labelled[Name("domino%02d.gif", n)] = [n] { return Domino(n); };
+    for (int d = 0; d < 10; ++d)
+        labelled[Name("brief%02d.gif", d)] = [&fonts, d] { return WheelDigits(d, *fonts); };
+    for (int sheet = 0; sheet < 3; ++sheet)
+        labelled[Name("plate%02d.gif", sheet)] = [sheet] { return ClockFaces(sheet); };
     labelled["card2.gif"] = [] { return PlatedBackground(0xB8B098); };
     labelled["templ00.gif"] = [] { return Grille(); };
     labelled["clever.gif"] = [] { return CellDoorBackground(); };

@@ -127,5 +127,23 @@ TEST_F(PuzzleLabelsTest, TheBoardsShowTheirWiringTracksAndSquares) {
     EXPECT_GT(colours.size(), 2u);
 }
 
+TEST_F(PuzzleLabelsTest, BriefcaseWheelsShowDigitsAndClocksTheirHours) {
+    std::vector<LibraryMember> members = SpecialLibraryMembers();
+    ASSERT_TRUE(LabelPuzzlePictures(members));
+    const auto labelled = ByName(members);
+    // The wheel at rest (its last frame) shows its digit: dark ink on a light face.
+    const Picture four = Decode(labelled.at("brief04.gif"));
+    const Picture five = Decode(labelled.at("brief05.gif"));
+    ASSERT_EQ(four.height, 4 * 35);
+    EXPECT_NE(four.rgb, five.rgb);
+    EXPECT_GT(InkPixels(four, 4, 3), 20);
+    // Face 3 of a clock sheet has its hour hand pointing right, face 0 (12) not.
+    const Picture clocks = Decode(labelled.at("plate00.gif"));
+    const int cy = kClockFaceSheetHeight / 2, cx = kClockFaceSheetWidth / 2;
+    const uint32_t hand = clocks.At(3 * kClockFaceSheetWidth + cx + 20, cy);
+    const uint32_t noHand = clocks.At(cx + 20, cy);
+    EXPECT_NE(hand, noHand);
+}
+
 }  // namespace
 }  // namespace testkit

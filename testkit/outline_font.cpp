@@ -28,9 +28,10 @@ uint32_t CodePoint(int c) {
 
 std::string OutlineFaceFile(OutlineFace face) {
 #if defined(WARDHALL_HAVE_FREETYPE) && defined(WARDHALL_FONT_DIR)
-    const char* name = face == OutlineFace::kSans       ? "DejaVuSans.ttf"
-                       : face == OutlineFace::kSansBold ? "DejaVuSans-Bold.ttf"
-                                                        : "DejaVuSerifCondensed-Italic.ttf";
+    const char* name = face == OutlineFace::kSans          ? "DejaVuSans.ttf"
+                       : face == OutlineFace::kSansBold    ? "DejaVuSans-Bold.ttf"
+                       : face == OutlineFace::kSerifItalic ? "DejaVuSerifCondensed-Italic.ttf"
+                                                           : "DejaVuSansCondensed-Bold.ttf";
     const std::filesystem::path path = std::filesystem::path(WARDHALL_FONT_DIR) / name;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) return path.string();

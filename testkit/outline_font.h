@@ -17,7 +17,8 @@
 namespace testkit {
 
 // The free fonts the sample uses (fonts-dejavu-core and fonts-dejavu-extra).
-enum class OutlineFace { kSans, kSansBold, kSerifItalic };  // the last of fonts-dejavu-extra
+// The last two are of fonts-dejavu-extra.
+enum class OutlineFace { kSans, kSansBold, kSerifItalic, kSansCondensedBold };
 
 // The face's file; empty when the kit was built without FreeType or the file is not there.
 std::string OutlineFaceFile(OutlineFace face);

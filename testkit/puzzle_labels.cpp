@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "puzzles/atm_puzzle.h"
 #include "puzzles/circuit_board.h"
 #include "puzzles/name_tag_puzzle.h"
 #include "testkit/outline_font.h"
@@ -107,6 +108,7 @@ struct Fonts {
     AaFontGlyphs medium;  // small keys' digits
     AaFontGlyphs small;   // words on buttons
     AaFontGlyphs chart;   // the name grille's chart
+    AaFontGlyphs narrow;  // the cards' names
 };
 
 std::optional<Fonts> MakeFonts() {
@@ -114,8 +116,10 @@ std::optional<Fonts> MakeFonts() {
     auto medium = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 14});
     auto small = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 11});
     auto chart = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 13});
-    if (!large || !medium || !small || !chart) return std::nullopt;
-    return Fonts{std::move(*large), std::move(*medium), std::move(*small), std::move(*chart)};
+    auto narrow = MakeOutlineFont(OutlineFace::kSansCondensedBold, {.pixelSize = 9});
+    if (!large || !medium || !small || !chart || !narrow) return std::nullopt;
+    return Fonts{std::move(*large), std::move(*medium), std::move(*small), std::move(*chart),
+                 std::move(*narrow)};
 }
 
 // A key of 'frames' frames stacked (up, then pressed): a raised face with its label, the
@@ -401,6 +405,22 @@ std::string ClockFaces(int sheet) {
     return PuzzleGif(image);
 }
 
+// A card of the cash machine: its name (the password of strings 500-507) across a coloured
+// band, so that the player knows what to type once it is in the slot.
+std::string AtmCard(int n, const Fonts& fonts) {
+    static constexpr const char* kNames[] = {"Rose",    "Anchor",  "Willow",   "Compass",
+                                             "Sparrow", "Orchard", "Midnight", "Bluebells"};
+    IndexedImage image(kAtmCardWidth, kAtmCardHeight, 0);
+    image.palette = {kPuzzleKeyColor};
+    Painter paint(image);
+    paint.Fill(0, 0, kAtmCardWidth - 1, kAtmCardHeight - 1, 0x202830);
+    paint.Fill(1, 1, kAtmCardWidth - 2, kAtmCardHeight - 2, PuzzleCellColor(0x3060A0, 3 * n));
+    paint.Fill(1, 30, kAtmCardWidth - 2, 52, 0xF0ECE0);
+    paint.Fill(6, 8, 18, 20, 0xD8B040);  // the chip
+    paint.Text(fonts.narrow, kNames[n], kAtmCardWidth / 2, 41, 0x101010);
+    return PuzzleGif(image);
+}
+
 }  // namespace
 
 bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
@@ -472,6 +492,12 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
         labelled[Name("brief%02d.gif", d)] = [&fonts, d] { return WheelDigits(d, *fonts); };
     for (int sheet = 0; sheet < 3; ++sheet)
         labelled[Name("plate%02d.gif", sheet)] = [sheet] { return ClockFaces(sheet); };
+    for (int n = 0; n < kAtmCards; ++n)
+        labelled[Name("atm%02d.gif", n)] = [&fonts, n] { return AtmCard(n, *fonts); };
+    for (int n = 0; n < 5; ++n)
+        labelled[Name("bible%02d.gif", n)] = [&fonts, n] {
+            return KeyStrip(100, 30, 2, 0xC8B890, "Passage " + std::to_string(n + 1), fonts->small);
+        };
     labelled["card2.gif"] = [] { return PlatedBackground(0xB8B098); };
     labelled["templ00.gif"] = [] { return Grille(); };
     labelled["clever.gif"] = [] { return CellDoorBackground(); };

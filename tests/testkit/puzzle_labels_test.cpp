@@ -85,6 +85,8 @@ TEST_F(PuzzleLabelsTest, LetterAndDigitKeysCarryTheirSignsAtTheButtonsSize) {
     // Each key its own sign.
     EXPECT_NE(Decode(labelled.at("keyaz00.gif")).rgb, Decode(labelled.at("keyaz01.gif")).rgb);
     EXPECT_NE(Decode(labelled.at("keya01.gif")).rgb, Decode(labelled.at("keya07.gif")).rgb);
+    // The verse puzzle's labels name their passages.
+    EXPECT_GT(InkPixels(Decode(labelled.at("bible00.gif")), 2, 0), 20);
     // What has no labelled form stays as it was.
     EXPECT_EQ(labelled.at("pass00.gif"), plain.at("pass00.gif"));
 }
@@ -118,6 +120,14 @@ TEST_F(PuzzleLabelsTest, TheBoardsShowTheirWiringTracksAndSquares) {
     };
     EXPECT_GT(dark(Decode(labelled.at("domino08.gif"))), dark(Decode(labelled.at("domino00.gif"))));
     EXPECT_GT(dark(Decode(labelled.at("domino00.gif"))), 0);
+    // The cash machine's cards carry their names: dark ink on the light band.
+    const Picture card = Decode(labelled.at("atm07.gif"));
+    ASSERT_EQ(card.width, kAtmCardWidth);
+    int ink = 0;
+    for (int y = 31; y < 52; ++y)
+        for (int x = 2; x < card.width - 2; ++x)
+            ink += (card.At(x, y) & 0xFF) < 0x60;
+    EXPECT_GT(ink, 20);
     // The name grille's chart has letters: more than two colours in a cell.
     const Picture chart = Decode(labelled.at("templ.gif"));
     std::map<uint32_t, int> colours;

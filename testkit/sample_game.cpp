@@ -26,7 +26,9 @@
 #include "testkit/library_writer.h"
 #include "testkit/map_record_writer.h"
 #include "testkit/notebook_sample.h"
+#include "testkit/outline_font.h"
 #include "testkit/puzzle_data.h"
+#include "testkit/puzzle_labels.h"
 #include "testkit/rgb_image.h"
 #include "testkit/sample_story.h"
 #include "testkit/script_assembler.h"
@@ -299,6 +301,41 @@ std::string HandwritingFont() {
     return Text(WriteAaFont(font));
 }
 
+}  // namespace
+
+// The handwriting leans, below seven empty rows, each advance wider by the third of the line
+// height that the notebook takes off again.
+std::vector<LibraryMember> SampleOutlineFonts() {
+    struct Made {
+        const char* name;
+        OutlineFace face;
+        OutlineFontOptions options;
+    };
+    // The reply menu's row bevels run along the line's last rows: its font keeps them blank.
+    // The dialog font at 11 pixels: the saved-game list's time column (55 pixels) then holds
+    // "11:00 AM".
+    const Made plain[] = {{"bed12W.mfa", OutlineFace::kSans, {.pixelSize = 11}},
+                          {"bed16.mfa", OutlineFace::kSansBold, {.pixelSize = 15}},
+                          {"bed24.mfa", OutlineFace::kSansBold, {.pixelSize = 22}},
+                          {"attitude.mfa", OutlineFace::kSans, {.pixelSize = 14, .rowsBelow = 3}}};
+    std::vector<LibraryMember> fonts;
+    for (const Made& made : plain) {
+        const auto font = MakeOutlineFont(made.face, made.options);
+        if (!font) return {};
+        fonts.push_back({made.name, Text(WriteAaFont(*font))});
+    }
+    OutlineFontOptions hand{.pixelSize = 12, .rowsAbove = 7};
+    const auto measured = MakeOutlineFont(OutlineFace::kSerifItalic, hand);
+    if (!measured) return {};
+    hand.extraAdvance = AaLineHeight(*measured) / 3;
+    const auto handwriting = MakeOutlineFont(OutlineFace::kSerifItalic, hand);
+    if (!handwriting) return {};
+    fonts.push_back({"handwrit.mfa", Text(WriteAaFont(*handwriting))});
+    return fonts;
+}
+
+namespace {
+
 // Text in the program's font, centred on (cx, top), in palette entry 'ink'.
 void Label(IndexedImage& image, int cx, int top, const std::string& text, uint8_t ink) {
     ProgramFont font;
@@ -537,7 +574,7 @@ std::string SampleDriveTable(const fs::path& folder) {
            ",cdrom,ZELTDEMO1";
 }
 
-bool WriteSampleGame(const fs::path& folder) {
+bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     std::error_code error;
     fs::create_directories(folder / "CD" / "DATA", error);
     if (error) return false;
@@ -580,12 +617,15 @@ bool WriteSampleGame(const fs::path& folder) {
     graphics.push_back(NotebookPage());
     std::ranges::move(VerbIconAnimations(), std::back_inserter(graphics));
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
-    ok =
-        ok && WriteLibraryFile((folder / "fonts.ls").string(), {{"bed12W.mfa", font},
-                                                                {"bed16.mfa", font},
-                                                                {"bed24.mfa", font},
-                                                                {"handwrit.mfa", HandwritingFont()},
-                                                                {"attitude.mfa", font}});
+    std::vector<LibraryMember> fonts;
+    if (options.outlineFonts) fonts = SampleOutlineFonts();
+    if (fonts.empty())
+        fonts = {{"bed12W.mfa", font},
+                 {"bed16.mfa", font},
+                 {"bed24.mfa", font},
+                 {"handwrit.mfa", HandwritingFont()},
+                 {"attitude.mfa", font}};
+    ok = ok && WriteLibraryFile((folder / "fonts.ls").string(), fonts);
     ok = ok && WriteLibraryFile((folder / "Stills.ls").string(), SceneStills());
     std::vector<LibraryMember> roomMaps = {{"r00.dat", Text(WriteRoomMap(viewpoints, testRoom))},
                                            {boxMember, Text(WriteRoomMap(viewpoints, boxRoom))}};
@@ -648,6 +688,14 @@ bool WriteSampleGame(const fs::path& folder) {
     puzzles.push_back({"vid00.gif", PhoneButton(83, "EXIT", false)});
     puzzles.push_back({"vid01.gif", PhoneButton(82, "MESSAGE", true)});
     puzzles.push_back({"vid02.gif", PhoneButton(83, "DIAL", true)});
+    if (options.outlineFonts) {
+        std::vector<LibraryMember> special = SpecialLibraryMembers();
+        std::vector<LibraryMember> jigsaw = JigsawLibraryMembers();
+        if (LabelPuzzlePictures(puzzles) && LabelPuzzlePictures(special) &&
+            LabelPuzzlePictures(jigsaw))
+            ok = ok && WriteLibraryFile((folder / "special.ls").string(), special) &&
+                 WriteLibraryFile((folder / "jigsaw.ls").string(), jigsaw);
+    }
     ok = ok && WriteLibraryFile((folder / "puzzle.ls").string(), puzzles);
     std::vector<int> items(std::begin(kSampleInventoryItems), std::end(kSampleInventoryItems));
     items.push_back(kSampleCombinedItem);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/library_writer.h"
+
 namespace testkit {
 
 // What the sample's programs leave in the game state, so that a run can be checked: the set-up
@@ -91,7 +93,16 @@ inline constexpr int kSampleLogoMsPerFrame = 100;
 // (puzzle.ls), the game disc in CD/ with the logo movie and the box room's world in CD/DATA, and
 // drives.txt: the drive table that maps C: to the folder and D: to the disc (a CD-ROM drive
 // labelled as disc 1), for WARDHALL_DRIVES. False when a file cannot be written.
-bool WriteSampleGame(const std::filesystem::path& folder);
+struct SampleGameOptions {
+    // fonts.ls made from the free outline fonts (testkit/outline_font.h) where FreeType and the
+    // fonts are there; otherwise, and by default, from the program's own bitmap font, every lit
+    // pixel fully covered, which the tests' exact pixels and positions rely on.
+    bool outlineFonts = false;
+};
+bool WriteSampleGame(const std::filesystem::path& folder, const SampleGameOptions& options = {});
+// The fonts.ls members made from the free outline fonts (empty when FreeType or a font file is
+// missing): the dialog, caption and heading fonts, the reply menu's and the handwriting.
+std::vector<LibraryMember> SampleOutlineFonts();
 // The height of the sample's interface fonts ("bed12W.mfa", "attitude.mfa" and the others).
 int SampleInterfaceFontHeight();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/resource_module.h"
 #include "testkit/dialog_template_writer.h"
 
@@ -131,6 +133,23 @@ TEST_F(ProgramResourcesTest, MessageBoxTemplates) {
             static_cast<const uint8_t*>(plat::LockResource(plat::LoadResource(module_, found)));
         const std::vector<uint8_t> data(bytes, bytes + plat::SizeofResource(module_, found));
         EXPECT_EQ(data, testkit::WriteDialogTemplate(layout));
+    }
+}
+
+// The piece puzzles' Exit button takes its label from the control's text: without it a player
+// sees no Exit.
+TEST_F(ProgramResourcesTest, PiecePuzzleExitButtonsCarryTheirLabel) {
+    const std::u16string exit = u" Exit";
+    for (int id : {1004, 1027}) {
+        plat::HRSRC found = plat::FindResource(module_, id, plat::RT_DIALOG);
+        ASSERT_NE(found, nullptr) << id;
+        const auto* bytes =
+            static_cast<const uint8_t*>(plat::LockResource(plat::LoadResource(module_, found)));
+        const size_t size = plat::SizeofResource(module_, found);
+        std::u16string text;
+        for (size_t i = 0; i + 1 < size; i += 2)
+            text += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+        EXPECT_NE(text.find(exit), std::u16string::npos) << id;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/win_main.h"
 #include "platform/window_claim.h"
+#include "testkit/build_paths.h"
 #include "testkit/program_run.h"
 #include "testkit/scoped_runtime_directory.h"
 

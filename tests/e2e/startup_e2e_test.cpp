@@ -20,6 +20,7 @@
 #include "core/disc_locator.h"
 #include "game/game_state.h"
 #include "game/player_files.h"
+#include "testkit/build_paths.h"
 #include "testkit/font_writer.h"
 #include "testkit/library_writer.h"
 #include "testkit/notebook_sample.h"

@@ -14,6 +14,7 @@
 #include "game/game_state.h"
 #include "game/script_vm.h"
 #include "interface/game_screen.h"
+#include "testkit/build_paths.h"
 #include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 

@@ -12,6 +12,7 @@
 #include "graphics/image_file.h"
 #include "graphics/tga_layout.h"
 #include "platform/debug_output.h"
+#include "testkit/build_paths.h"
 
 namespace {
 

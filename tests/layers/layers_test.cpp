@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/build_paths.h"
 #include "testkit/scoped_temp_dir.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/headless_backend.h"
 #include "platform/messages.h"
 #include "platform/virtual_keys.h"
+#include "testkit/build_paths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "graphics/font.h"
 #include "platform/resource_module.h"
 #include "platform/resource_script.h"
+#include "testkit/build_paths.h"
 #include "testkit/scoped_temp_dir.h"
 #include "windows/resource32.h"
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testkit/build_paths.h"
+
 namespace {
 
 namespace fs = std::filesystem;

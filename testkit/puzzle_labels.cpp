@@ -471,7 +471,7 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
         {"telebtn.gif", 0x707070},  {"brief10.gif", 0x806040}, {"plate04.gif", 0xA04804},
         {"brainbtn.gif", 0xA32E0D}, {"keyaz28.gif", 0x908878}};
     for (const auto& [name, colour] : exits)
-        labelled[name] = [colour] { return KeyStrip(66, 27, 2, colour, "", {}); };
+        labelled[name] = [face = colour] { return KeyStrip(66, 27, 2, face, "", {}); };
     // The eight-brick board's Exit picture is drawn over the label its screen writes onto the
     // background, so it carries its own.
     labelled["brick08.gif"] = [&] { return KeyStrip(66, 27, 2, 0x805830, "Exit", fonts->small); };
@@ -482,7 +482,9 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
     const std::pair<int, uint32_t> colours[] = {{0, 0xC02020}, {1, 0x2040C0}, {2, 0xE0C820},
                                                 {3, 0x20A040}, {4, 0x202020}, {5, 0xF0F0F0}};
     for (const auto& [n, colour] : colours)
-        labelled[Name("kp6%02d.gif", n)] = [colour] { return KeyStrip(60, 60, 3, colour, "", {}); };
+        labelled[Name("kp6%02d.gif", n)] = [face = colour] {
+            return KeyStrip(60, 60, 3, face, "", {});
+        };
     labelled["brief11.gif"] = [&] { return KeyStrip(60, 20, 2, 0x907050, "Reset", fonts->small); };
     labelled["templ.gif"] = [&] { return GrilleChart(*fonts); };
     labelled["dominos.gif"] = [] { return PlatedBackground(0xB1632E); };

@@ -28,6 +28,7 @@
 #include "testkit/notebook_sample.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/rgb_image.h"
+#include "testkit/sample_speech.h"
 #include "testkit/sample_story.h"
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
@@ -652,6 +653,7 @@ bool WriteSampleGame(const fs::path& folder) {
     std::vector<int> items(std::begin(kSampleInventoryItems), std::end(kSampleInventoryItems));
     items.push_back(kSampleCombinedItem);
     ok = ok && WriteLibraryFile((folder / "inv.ls").string(), InventoryItemPictures(items));
+    ok = ok && WriteSampleSpeech(folder);
     ok = ok && Put(folder / "exam.dat", ExamTable());
     ok = ok && Put(folder / "CD" / "DATA" / "EXAM" / "EXAM.012",
                    InventoryExamPicture(kSampleExaminedItem));

@@ -16,6 +16,7 @@
 #include "testkit/map_record_writer.h"
 #include "testkit/midi_writer.h"
 #include "testkit/sample_game.h"
+#include "testkit/sample_speech.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
@@ -58,13 +59,15 @@ std::string KeeperProgram(int setUpVar, int passVar) {
            " JEQW 0 " +
            N(kStoryLetter) +
            " shown\n"
-           " JMP ask\n"
+           " SAY_ASYNC " +
+           N(kKeeperNotThisLine) +
+           "\n JMP ask\n"
            "who:\n SETB " +
-           N(kStoryAskedVar) +
-           " 1\n JMP ask\n"
+           N(kStoryAskedVar) + " 1\n SAY_ASYNC " + N(kKeeperWhoLine) +
+           "\n JMP ask\n"
            "topic:\n SETB " +
-           N(kStoryTopicVar) +
-           " 1\n JMP ask\n"
+           N(kStoryTopicVar) + " 1\n SAY_ASYNC " + N(kKeeperTopicLine) +
+           "\n JMP ask\n"
            "shown:\n SETB " +
            N(kStoryShownVar) +
            " 1\n"
@@ -383,6 +386,9 @@ bool AddSampleStory(const fs::path& folder, StoryMembers& out) {
                          out.scenePrograms);
     SceneMapSpec scene;
     scene.script = kStoryScene;
+    // The keeper's answers are the scene's speech lines 0-2, spoken over the reply menu.
+    for (int file : kKeeperSpeechFiles)
+        scene.speech.push_back({kKeeperSpeechFolder, static_cast<int16_t>(file)});
     out.sceneMaps.push_back({"c01.dat", Text(WriteSceneMap(scene))});
 
     const std::vector<CameraState> viewpoints = {Viewpoint(0, -18, 0, 0), Viewpoint(0, -18, 0, 0)};

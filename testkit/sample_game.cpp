@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 constexpr char kDefaults[] =
     "[VERSIONINFO]\r\nVersion=1.0\r\nBuild=1\r\n"
     "[DIGI]\r\nVolume=100\r\nMute=No\r\nStreamVolume=80\r\nMovieVolume=100\r\n"
-    "[MIDI]\r\nVolume=75\r\nMute=Yes\r\n"
+    "[MIDI]\r\nVolume=75\r\nMute=No\r\n"
     "[SYSTEM]\r\nLastPlayer=\r\nVideoMode=6\r\nMasterVolume=80\r\nMute=No\r\n"
     "[PREF]\r\nCaptioning=On\r\nHints=On\r\n"
     "[ROOM3D]\r\nSize=0\r\nWalkingSpeed=Med\r\nRasterMode=3\r\n3DSound=3\r\n"

@@ -90,7 +90,9 @@ std::string GatehouseProgram() {
     // A game saved with the door open comes back with it open.
     text +=
         " JEQB " + N(kStoryDoorVar) + " 0 shut\n OBJ_MIDKEY " + N(kStoryDoorRegion) + "\nshut:\n";
-    text += " MUS_LOAD " + N(kStoryTheme) + "\n MUS_SECTION 1\n MUS_START\n STOP\n";
+    // The section operand counts from 1: 2 names section 1, whose segments the table permits.
+    text += " MUS_LOAD " + N(kStoryTheme) + "\n MUS_SECTION " + N(kStoryThemeSection + 1) +
+            "\n MUS_START\n STOP\n";
     text += "entry 1\n STOP\n";
     // The chest (region 0): Look, and Get while the lamp is still in it.
     text += "entry " + N(kStoryChestRegion + 2) + "\n JEQB " + N(kStoryTookVar) +
@@ -247,6 +249,8 @@ std::vector<uint8_t> ClosingMovie() {
     return WriteFooterFile(movie, {block});
 }
 
+}  // namespace
+
 // The theme: section 1 has two segments (branch points 11 and 12), each a short phrase that
 // fires the segment-end trigger when it is over.
 std::vector<LibraryMember> ThemeMembers() {
@@ -254,17 +258,19 @@ std::vector<LibraryMember> ThemeMembers() {
     track.Tempo(0, 600000);
     const int phrases[2][4] = {{60, 64, 67, 72}, {62, 65, 69, 65}};
     for (int segment = 0; segment < 2; ++segment) {
-        track.BranchPoint(0, 11 + segment);
+        track.BranchPoint(0, 10 * kStoryThemeSection + 1 + segment);
         for (int key : phrases[segment])
             track.Note(0, 0, key, 80).Note(96, 0, key, 0);
         track.Trigger(0, 1);
     }
     track.End(0);
     std::string table(104, '\0');
-    table[4 + 11] = 1;
-    table[4 + 12] = 1;
+    for (int segment : {1, 2})
+        table[4 + 10 * kStoryThemeSection + segment] = 1;
     return {{"PITheme1.hmi", Text(WriteMidiFile(0, 96, {track}))}, {"PITheme1.tbl", table}};
 }
+
+namespace {
 
 constexpr int16_t kStoryPitch = -20;  // degrees, looking down at the furniture
 

@@ -18,6 +18,9 @@ namespace testkit {
 namespace {
 
 constexpr int kRate = 22050;
+// Speech is noisy enough that a block of 4096 samples can pack into more than the 8192 bytes a
+// stream reads at a time; blocks of 2048 stay well below it.
+constexpr size_t kSpeechBlockSamples = 2048;
 
 uint32_t Word(const std::string& b, size_t at) {
     return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
@@ -104,7 +107,7 @@ std::vector<uint8_t> WriteSpeechFile(const std::vector<int16_t>& samples,
     entry.records.push_back(record);
     FooterBlockSpec block;
     block.data = WriteCaptionBlock(11, {entry});
-    return WriteFooterFile(WriteSoundFile(samples), {block});
+    return WriteFooterFile(WriteSoundFile(samples, kSpeechBlockSamples), {block});
 }
 
 std::vector<uint8_t> SpeechFile(const std::string& text, int speaker) {

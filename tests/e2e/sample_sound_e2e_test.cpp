@@ -53,6 +53,7 @@ TEST_F(SampleSoundTest, TheWallAndFightRoomsFindEveryFileTheyName) {
         const testkit::ProgramRun run = Start({"/D", room, "/I"}, script + "12000 close\n");
         EXPECT_EQ(run.exitCode, 0) << room << run.output;
         EXPECT_FALSE(Has(run, "cannot open D:")) << room << run.output;
+        EXPECT_FALSE(Has(run, "runs past the data")) << room << run.output;
         EXPECT_FALSE(Has(run, "not built yet")) << room << run.output;
     }
 }
@@ -84,6 +85,7 @@ TEST_F(SampleSoundTest, TheKeeperAnswersWithSpeechAndItsCaption) {
     // The reply menu is offered again while the keeper speaks.
     EXPECT_EQ(BulletRows(answer, bulletX), rows);
     EXPECT_FALSE(Has(run, "cannot open D:")) << run.output;
+    EXPECT_FALSE(Has(run, "runs past the data")) << run.output;
     EXPECT_TRUE(Has(run, "Sound3D: the stream played to its end")) << run.output;
 }
 

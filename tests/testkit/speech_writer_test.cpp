@@ -51,6 +51,30 @@ TEST(SpeechWriter, TheSamplesAndTheCaptionComeBackFromTheFile) {
     EXPECT_EQ(record.end, 500);
 }
 
+// Noise is what packs worst: every block, with its length word, fits the 8192 bytes a stream
+// reads at a time.
+TEST(SpeechWriter, EveryBlockFitsTheStreamsWindow) {
+    std::vector<int16_t> noise(30000);
+    uint32_t state = 12345;
+    for (int16_t& s : noise) {
+        state = state * 1103515245u + 12345u;
+        s = static_cast<int16_t>(state >> 16);
+    }
+    const std::vector<uint8_t> file = testkit::WriteSpeechFile(noise, "Noise", 0);
+    WaveHeader header;
+    const size_t at = ParseWaveHeader(file, header);
+    ASSERT_NE(at, 0u);
+    const std::span<const uint8_t> data = std::span(file).subspan(at, header.dataSize);
+    SoundBlockSpan block;
+    int blocks = 0;
+    for (size_t offset = 0; offset < data.size(); offset = block.next, ++blocks) {
+        ASSERT_TRUE(NextSoundBlock(data, offset, block));
+        EXPECT_LE(block.bytes.size() + 4, 8192u);
+    }
+    EXPECT_GT(blocks, 1);
+    EXPECT_EQ(DecodeAll(file), noise);
+}
+
 TEST(SpeechWriter, WithoutTheSpeakerTheStandInToneIsSpoken) {
     const char* saved = getenv("PATH");
     const std::string path = saved != nullptr ? saved : "";

@@ -15,6 +15,7 @@
 #include "core/disc_locator.h"
 #include "core/program_resources.h"
 #include "game/camera_state.h"
+#include "game/game_state.h"
 #include "platform/resource_module.h"
 #include "testkit/config_data.h"
 #include "testkit/console_pictures.h"
@@ -529,6 +530,17 @@ bool AddScreenRoom(const SampleScreenRoom& screen, const std::vector<CameraState
                            viewpoints, maps, programs);
 }
 
+bool AddOutcomeRoom(const SampleOutcomeRoom& screen, const std::vector<CameraState>& viewpoints,
+                    std::vector<LibraryMember>& maps, std::vector<LibraryMember>& programs) {
+    std::string text = "entry 0\n";
+    if (screen.presetVar >= 0) text += "SETB " + std::to_string(screen.presetVar) + " 1\n";
+    for (int k = 0; k < screen.argCount; ++k)
+        text += "SPECIAL " + std::to_string(screen.row) + " " + std::to_string(screen.args[k]) +
+                " 0\nCOPYB " + std::to_string(screen.outcomeVar + k) + " " +
+                std::to_string(kPuzzleOutcomeVar) + "\n";
+    return AddBoxWorldRoom(screen.room, text + "STOP\nentry 1\nSTOP\n", viewpoints, maps, programs);
+}
+
 }  // namespace
 
 std::string SampleDriveTable(const fs::path& folder) {
@@ -605,6 +617,8 @@ bool WriteSampleGame(const fs::path& folder) {
         ok = ok && AddBoxWorldRoom(number, text, viewpoints, roomMaps, roomPrograms);
     for (const SampleScreenRoom& screen : kSampleScreenRooms)
         ok = ok && AddScreenRoom(screen, viewpoints, roomMaps, roomPrograms);
+    for (const SampleOutcomeRoom& screen : kSampleOutcomeRooms)
+        ok = ok && AddOutcomeRoom(screen, viewpoints, roomMaps, roomPrograms);
     // The story: scene 1, the gatehouse and the archive.
     StoryMembers story;
     ok = ok && AddSampleStory(folder, story);

@@ -1,0 +1,135 @@
+// The rooms that open the screens no other room of the sample reaches, each played as a player
+// plays it: the number keypad's code typed, the alarm keypad's eight positions set by clicks on
+// the buttons the dump shows, and the pass picture looked at and left.
+#include <string>
+
+#include "game/game_state.h"
+#include "tests/e2e/sample_run.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr int kSolved = 1;  // a screen's outcome when it was solved
+
+class SampleScreensTest : public SampleRunTest {
+protected:
+    // Runs the room with the script, ending with the focus lost (the save the checks read) and
+    // the window closed at 'end' ms.
+    testkit::ProgramRun Play(int room, const std::string& script, int end) {
+        return Start({"/D", "/R" + std::to_string(room), "/I"},
+                     "2900 activate\n" + script + std::to_string(end) + " deactivate\n" +
+                         std::to_string(end + 500) + " close\n");
+    }
+    int Var(int n) {
+        const std::string save = Get("games/savegame.000");
+        if (save.size() != 8192u) return -1;
+        return static_cast<uint8_t>(save[kByteVarsOffset + n]);
+    }
+};
+
+const testkit::SampleOutcomeRoom& OutcomeRoom(int room) {
+    for (const testkit::SampleOutcomeRoom& r : testkit::kSampleOutcomeRooms)
+        if (r.room == room) return r;
+    return testkit::kSampleOutcomeRooms[0];
+}
+
+// A button of a plain picture shows at (x, y) when its pixel there differs from the screen's
+// background just outside it, 'gap' pixels to the left of its left edge 'left'.
+bool ButtonShown(const std::string& dump, int x, int y, int left, int gap = 3) {
+    const int inside = DumpPixel(dump, x, y);
+    return inside >= 0 && inside != DumpPixel(dump, left - gap, y);
+}
+
+// Types 'text' (digits) from 'ms' on, a key every 100 ms; returns the time after it.
+int TypeDigits(std::string& script, int ms, const std::string& text) {
+    for (const char c : text) {
+        script += KeyAt(ms, std::string(1, c));
+        ms += 100;
+    }
+    return ms;
+}
+
+// Room 10: the number keypad (variant 0) takes the ten digits of its code from the keyboard and
+// Enter; it closes solved, and the room copies the outcome.
+TEST_F(SampleScreensTest, TheNumberKeypadOpensOnItsCode) {
+    Sample();
+    const testkit::SampleOutcomeRoom& room = OutcomeRoom(10);
+    std::string script = DumpAt(3500);
+    const int typed = TypeDigits(script, 4000, "4719302658");
+    script += KeyAt(typed + 200, "RETURN") + DumpAt(typed + 3000);
+    const testkit::ProgramRun run = Play(room.room, script, typed + 3500);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string keypad = Get("SCRN0000.TGA");
+    const std::string after = Get("SCRN0001.TGA");
+    // The keys of 1 and 5 (24 x 23 at (291, 217) and (321, 245)) stand on the keypad.
+    EXPECT_TRUE(ButtonShown(keypad, 303, 228, 291)) << run.output;
+    EXPECT_TRUE(ButtonShown(keypad, 333, 256, 321)) << run.output;
+    EXPECT_EQ(Var(room.outcomeVar), kSolved) << run.output;
+    // Closed: the box room's walls where the keys stood.
+    EXPECT_NE(DumpPixel(after, 333, 256), DumpPixel(keypad, 333, 256));
+}
+
+// Room 12: the alarm keypad. Each of the eight positions (the buttons above) is selected with a
+// click and given its digit from the buttons below (0-4 in the first row, 5-9 in the second);
+// "31415926" ends it solved.
+TEST_F(SampleScreensTest, TheAlarmKeypadIsSetPositionByPosition) {
+    Sample();
+    const testkit::SampleOutcomeRoom& room = OutcomeRoom(12);
+    const auto positionAt = [](int p, int& x, int& y) {
+        const int lefts[4] = {301, 347, 394, 440};
+        x = lefts[p % 4] + 14;
+        y = (p < 4 ? 196 : 275) + 13;
+    };
+    const auto digitAt = [](int d, int& x, int& y) {
+        x = 150 + 34 * (d % 5) + 14;
+        y = 300 + 34 * (d / 5) + 13;
+    };
+    const std::string code = "31415926";
+    std::string script = DumpAt(3500);
+    int ms = 4000;
+    for (int p = 0; p < 8; ++p) {
+        int x = 0, y = 0;
+        positionAt(p, x, y);
+        script += ClickAt(ms, x, y);
+        digitAt(code[p] - '0', x, y);
+        script += ClickAt(ms + 300, x, y);
+        ms += 600;
+    }
+    script += DumpAt(ms + 4000);
+    const testkit::ProgramRun run = Play(room.room, script, ms + 4500);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string keypad = Get("SCRN0000.TGA");
+    for (int p = 0; p < 8; ++p) {
+        int x = 0, y = 0;
+        positionAt(p, x, y);
+        EXPECT_TRUE(ButtonShown(keypad, x, y, x - 14)) << "position " << p;
+    }
+    for (int d = 0; d < 10; ++d) {
+        int x = 0, y = 0;
+        digitAt(d, x, y);
+        EXPECT_TRUE(ButtonShown(keypad, x, y, x - 14)) << "digit " << d;
+    }
+    EXPECT_EQ(Var(room.outcomeVar), kSolved) << run.output;
+    const std::string after = Get("SCRN0001.TGA");
+    EXPECT_NE(DumpPixel(after, 164, 313), DumpPixel(keypad, 164, 313));
+}
+
+// Room 14: the pass picture over its background; it has nothing to solve, and Esc leaves it
+// with outcome 0.
+TEST_F(SampleScreensTest, ThePassPictureIsLookedAtAndLeft) {
+    Sample();
+    const testkit::SampleOutcomeRoom& room = OutcomeRoom(14);
+    const std::string script = DumpAt(3500) + KeyAt(4000, "ESCAPE") + DumpAt(5000);
+    const testkit::ProgramRun run = Play(room.room, script, 5500);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string picture = Get("SCRN0000.TGA");
+    const std::string after = Get("SCRN0001.TGA");
+    // The pass ("pass01.gif") lies at (368, 67) on "pass.gif".
+    EXPECT_TRUE(ButtonShown(picture, 400, 100, 368)) << run.output;
+    EXPECT_EQ(Var(room.outcomeVar), 0) << run.output;
+    EXPECT_NE(DumpPixel(after, 400, 100), DumpPixel(picture, 400, 100));
+    EXPECT_FALSE(Has(run, "cannot open D:")) << run.output;
+}
+
+}  // namespace

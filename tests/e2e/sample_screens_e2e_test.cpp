@@ -133,3 +133,78 @@ TEST_F(SampleScreensTest, ThePassPictureIsLookedAtAndLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drags the piece that starts at slot 'i' of the kit's spread (48-pixel pieces 52 apart in rows
+// of twelve from (8, 8)) onto target 'i' (eight to a row, 48 apart from (200, 120)), by its
+// centre, in a few steps; returns the time after the drop.
+int DragPiece(std::string& script, int ms, int i) {
+    const int fromX = 8 + (i % 12) * 52 + 24, fromY = 8 + (i / 12) * 52 + 24;
+    const int toX = 200 + (i % 8) * 48 + 24, toY = 120 + (i / 8) * 48 + 24;
+    const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y) + "\n"; };
+    script += std::to_string(ms) + " move " + at(fromX, fromY);
+    script += std::to_string(ms + 20) + " down left " + at(fromX, fromY);
+    for (int step = 1; step <= 4; ++step)
+        script += std::to_string(ms + 20 + 40 * step) + " move " +
+                  at(fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4);
+    script += std::to_string(ms + 220) + " up left " + at(toX, toY);
+    return ms + 400;
+}
+
+bool PieceShownAtStart(const std::string& dump, int i) {
+    const int x = 8 + (i % 12) * 52 + 24, y = 8 + (i / 12) * 52 + 24;
+    return ButtonShown(dump, x, y, x - 24, 2);
+}
+
+}  // namespace
+
+// Room 15: the plain jigsaw's twenty pieces, each dragged from where the dump shows it onto its
+// place on the board; the last one solves it.
+TEST_F(SampleScreensTest, ThePlainJigsawIsLaidPieceByPiece) {
+    Sample();
+    const testkit::SampleOutcomeRoom& room = OutcomeRoom(15);
+    std::string script = DumpAt(3500);
+    int ms = 4000;
+    for (int i = 0; i < 19; ++i)
+        ms = DragPiece(script, ms, i);
+    script += DumpAt(ms);
+    ms = DragPiece(script, ms + 200, 19);
+    script += DumpAt(ms + 1500);
+    const testkit::ProgramRun run = Play(room.room, script, ms + 2000);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string start = Get("SCRN0000.TGA");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(PieceShownAtStart(start, i)) << "piece " << i;
+    // Before the last piece: piece 0 on its place, in its own colour, and piece 19 where it
+    // started; the last one closes the screen.
+    const std::string laid = Get("SCRN0001.TGA");
+    EXPECT_EQ(DumpPixel(laid, 224, 144), DumpPixel(start, 32, 32));
+    EXPECT_TRUE(PieceShownAtStart(laid, 19));
+    const std::string after = Get("SCRN0002.TGA");
+    EXPECT_NE(DumpPixel(after, 224, 144), DumpPixel(laid, 224, 144));
+    EXPECT_EQ(Var(room.outcomeVar), kSolved) << run.output;
+}
+
+// Room 17: the seven-piece passcard, each piece dragged onto its place of the card lying
+// normally.
+TEST_F(SampleScreensTest, TheSevenPiecePasscardIsPutTogether) {
+    Sample();
+    const testkit::SampleOutcomeRoom& room = OutcomeRoom(17);
+    std::string script = DumpAt(3500);
+    int ms = 4000;
+    for (int i = 0; i < 6; ++i)
+        ms = DragPiece(script, ms, i);
+    script += DumpAt(ms);
+    ms = DragPiece(script, ms + 200, 6);
+    script += DumpAt(ms + 1500);
+    const testkit::ProgramRun run = Play(room.room, script, ms + 2000);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string start = Get("SCRN0000.TGA");
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(PieceShownAtStart(start, i)) << "piece " << i;
+    const std::string laid = Get("SCRN0001.TGA");
+    EXPECT_EQ(DumpPixel(laid, 224, 144), DumpPixel(start, 32, 32));
+    EXPECT_TRUE(PieceShownAtStart(laid, 6));
+    EXPECT_EQ(Var(room.outcomeVar), kSolved) << run.output;
+}

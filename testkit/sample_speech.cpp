@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/disc_locator.h"
+#include "testkit/flic_writer.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/speech_writer.h"
 
@@ -38,6 +39,27 @@ std::vector<int16_t> FightTune() {
         }
     }
     return out;
+}
+
+// The terminal's message clip (R10.099): a FLIC of a bar of light sweeping down a dark screen.
+std::vector<uint8_t> TerminalClip() {
+    constexpr int kW = 160, kH = 96, kFrames = 8;
+    std::vector<uint8_t> palette(768, 0);
+    palette[3] = 0x30;
+    palette[4] = 0xE0;
+    palette[5] = 0x60;
+    std::vector<FlicFrame> film;
+    for (int f = 0; f < kFrames; ++f) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH, 0);
+        for (int y = f * kH / kFrames; y < (f + 1) * kH / kFrames; ++y)
+            for (int x = 0; x < kW; ++x)
+                pixels[static_cast<size_t>(y) * kW + x] = 1;
+        FlicFrame frame;
+        if (f == 0) frame.chunks.push_back(FullPaletteChunk(palette));
+        frame.chunks.push_back(ByteRunImage(pixels, kW, kH));
+        film.push_back(frame);
+    }
+    return WriteFlic(kW, kH, film);
 }
 
 bool Put(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -108,8 +130,8 @@ bool WriteSampleSpeech(const fs::path& folder) {
     for (const SampleSpeech& line : SampleSpeechLines())
         ok = ok &&
              Put(DataFile(folder, line.directory, line.file), SpeechFile(line.text, line.speaker));
-    return ok &&
-           Put(DataFile(folder, kFightTuneFolder, kFightTuneFile), WriteSoundFile(FightTune()));
+    ok = ok && Put(DataFile(folder, kFightTuneFolder, kFightTuneFile), WriteSoundFile(FightTune()));
+    return ok && Put(DataFile(folder, kTerminalClipFolder, kTerminalClipFile), TerminalClip());
 }
 
 }  // namespace testkit

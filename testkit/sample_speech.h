@@ -1,6 +1,7 @@
-// The sample game's speech: every narration its puzzle screens name, the remarks, the keeper's
-// answers in scene 1 and the fight game's tune, as sound files of the game's own format
-// (testkit/speech_writer.h) in the disc's data folders.
+// The sample game's speech and the other files of the disc its screens name: every narration
+// its puzzle screens name, the remarks, the keeper's answers in scene 1 and the fight game's
+// tune, as sound files of the game's own format (testkit/speech_writer.h), and the terminal's
+// message clip, in the disc's data folders.
 #pragma once
 
 #include <filesystem>
@@ -31,7 +32,11 @@ inline constexpr int kKeeperSpeechFiles[] = {1, 2, 3};
 inline constexpr int kFightTuneFolder = 96;
 inline constexpr int kFightTuneFile = 19;
 
-// Writes every line and the tune under 'folder'/CD/DATA/<data folder>/; false on failure.
+// The computer terminal's message clip (R10.099), which its row 1 replays: a FLIC animation.
+inline constexpr int kTerminalClipFolder = 66;
+inline constexpr int kTerminalClipFile = 99;
+
+// Writes every line, the tune and the clip under 'folder'/CD/DATA/<data folder>/; false on failure.
 bool WriteSampleSpeech(const std::filesystem::path& folder);
 
 }  // namespace testkit

@@ -1,6 +1,7 @@
 // The rooms that open the screens no other room of the sample reaches, each played as a player
 // plays it: the number keypad's code typed, the alarm keypad's eight positions set by clicks on
 // the buttons the dump shows, and the pass picture looked at and left.
+#include <cstdio>
 #include <string>
 
 #include "game/game_state.h"
@@ -207,4 +208,53 @@ TEST_F(SampleScreensTest, TheSevenPiecePasscardIsPutTogether) {
     EXPECT_EQ(DumpPixel(laid, 224, 144), DumpPixel(start, 32, 32));
     EXPECT_TRUE(PieceShownAtStart(laid, 6));
     EXPECT_EQ(Var(room.outcomeVar), kSolved) << run.output;
+}
+
+namespace {
+
+// Types lower-case letters from 'ms' on, a key every 100 ms; returns the time after it.
+int TypeLetters(std::string& script, int ms, const std::string& text) {
+    for (const char c : text) {
+        script += KeyAt(ms, std::string(1, static_cast<char>(c - 'a' + 'A')));
+        ms += 100;
+    }
+    return ms;
+}
+
+}  // namespace
+
+// Room 19: the computer terminal's rows 1-6 one after another. Row 1 opens on "starlight",
+// rows 2, 3 and 6 show their pages at once, row 4 opens on "maple", shows its pictures and
+// narration and closes by itself, row 5 closes once "copper" is typed; Esc leaves the others.
+TEST_F(SampleScreensTest, TheTerminalsRowsOpenOneAfterAnother) {
+    Sample();
+    const testkit::SampleOutcomeRoom& room = OutcomeRoom(19);
+    std::string script = DumpAt(3400);
+    int ms = TypeLetters(script, 3500, "starlight");
+    script += DumpAt(ms + 1500) + KeyAt(ms + 2000, "ESCAPE");  // row 1's page
+    ms += 3000;
+    for (int r = 2; r <= 3; ++r) {
+        script += DumpAt(ms) + KeyAt(ms + 500, "ESCAPE");
+        ms += 1500;
+    }
+    script += DumpAt(ms);  // row 4's prompt
+    ms = TypeLetters(script, ms + 500, "maple") + 12000;
+    script += DumpAt(ms);  // row 5's prompt
+    ms = TypeLetters(script, ms + 500, "copper") + 3000;
+    script += DumpAt(ms) + KeyAt(ms + 500, "ESCAPE") + DumpAt(ms + 2000);  // row 6
+    const testkit::ProgramRun run = Play(room.room, script, ms + 2500);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // A prompt shows the screen's green; a page the black text area over it.
+    const auto page = [](const std::string& dump) { return DumpPixel(dump, 320, 250) == 0; };
+    const char* expectPage[] = {"prompt", "page", "page", "page", "prompt", "prompt", "page"};
+    for (int d = 0; d < 7; ++d) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SCRN%04d.TGA", d);
+        const std::string dump = Get(name);
+        ASSERT_NE(DumpPixel(dump, 0, 0), -1) << name << run.output;
+        EXPECT_EQ(page(dump), std::string(expectPage[d]) == "page") << name;
+    }
+    for (int k = 0; k < room.argCount; ++k)
+        EXPECT_EQ(Var(room.outcomeVar + k), kSolved) << "row " << room.args[k] << run.output;
+    EXPECT_FALSE(Has(run, "cannot open D:")) << run.output;
 }

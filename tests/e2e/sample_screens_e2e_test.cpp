@@ -258,3 +258,34 @@ TEST_F(SampleScreensTest, TheTerminalsRowsOpenOneAfterAnother) {
         EXPECT_EQ(Var(room.outcomeVar + k), kSolved) << "row " << room.args[k] << run.output;
     EXPECT_FALSE(Has(run, "cannot open D:")) << run.output;
 }
+
+// Room 20: the verse puzzle's variant 0 (no clue area): each of the five fields clicked where
+// the dump shows it and its answer typed; the fifth ends it solved.
+TEST_F(SampleScreensTest, TheVersePuzzleWithoutItsClueAreaIsAnswered) {
+    Sample();
+    const testkit::SampleOutcomeRoom& room = OutcomeRoom(20);
+    const int fieldTops[5] = {110, 166, 214, 251, 300};
+    const char* answers[5] = {"moon", "harbor", "oak", "candle", "395"};
+    std::string script = DumpAt(3500);
+    int ms = 4000;
+    for (int k = 0; k < 5; ++k) {
+        script += ClickAt(ms, 260, fieldTops[k] + 10);
+        ms += 300;
+        for (const char* c = answers[k]; *c != '\0'; ++c, ms += 100)
+            script += KeyAt(ms, std::string(1, static_cast<char>(*c >= 'a' ? *c - 'a' + 'A' : *c)));
+        if (k == 3) script += DumpAt(ms + 200);
+        ms += 500;
+    }
+    script += DumpAt(ms + 2000);
+    const testkit::ProgramRun run = Play(room.room, script, ms + 2500);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string fields = Get("SCRN0000.TGA");
+    for (int k = 0; k < 5; ++k)
+        EXPECT_TRUE(ButtonShown(fields, 260, fieldTops[k] + 10, 160, 5)) << "field " << k;
+    // Four answers typed: the screen is still open, its fields where they were.
+    const std::string typed = Get("SCRN0001.TGA");
+    EXPECT_TRUE(ButtonShown(typed, 340, fieldTops[4] + 10, 160, 5));
+    EXPECT_EQ(Var(room.outcomeVar), kSolved) << run.output;
+    const std::string after = Get("SCRN0002.TGA");
+    EXPECT_NE(DumpPixel(after, 340, fieldTops[4] + 10), DumpPixel(typed, 340, fieldTops[4] + 10));
+}

@@ -289,3 +289,30 @@ TEST_F(SampleScreensTest, TheVersePuzzleWithoutItsClueAreaIsAnswered) {
     const std::string after = Get("SCRN0002.TGA");
     EXPECT_NE(DumpPixel(after, 340, fieldTops[4] + 10), DumpPixel(typed, 340, fieldTops[4] + 10));
 }
+
+// Room 22: the circuit board with the alarm on (byte variable 403 set by the room first). Left
+// alone, the alarm runs through its stages, each spoken from the disc, and ends the screen
+// unsolved at the last one (ten stages of 545 ticks of 55 ms: five minutes of the run's clock).
+TEST_F(SampleScreensTest, TheCircuitBoardsAlarmSpeaksItsStagesAndEndsTheScreen) {
+    Sample();
+    const testkit::SampleOutcomeRoom& room = OutcomeRoom(22);
+    ASSERT_EQ(room.presetVar, 403);
+    const std::string script = DumpAt(3500) + DumpAt(200000) + DumpAt(330000);
+    const testkit::ProgramRun run = Play(room.room, script, 331000);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string open = Get("SCRN0000.TGA");
+    const std::string later = Get("SCRN0001.TGA");
+    const std::string ended = Get("SCRN0002.TGA");
+    ASSERT_NE(DumpPixel(open, 0, 0), -1) << run.output;
+    EXPECT_EQ(DumpPixel(later, 320, 240), DumpPixel(open, 320, 240));
+    EXPECT_NE(DumpPixel(ended, 320, 240), DumpPixel(open, 320, 240));
+    EXPECT_EQ(Var(room.outcomeVar), 0) << run.output;
+    EXPECT_EQ(Var(room.presetVar), 1);
+    // The introduction and the nine stages at least, each played to its end.
+    size_t streams = 0;
+    for (size_t at = run.output.find("the stream played to its end"); at != std::string::npos;
+         at = run.output.find("the stream played to its end", at + 1))
+        ++streams;
+    EXPECT_GE(streams, 10u) << run.output;
+    EXPECT_FALSE(Has(run, "cannot open D:")) << run.output;
+}

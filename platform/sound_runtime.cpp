@@ -637,24 +637,56 @@ void RenderSoundFrames(size_t frames) {
     }
 }
 
+namespace {
+
+std::mutex gPumpHookMutex;
+SoundPumpHook gPumpHook = nullptr;
+void* gPumpHookUser = nullptr;
+
+void CallPumpHook() {
+    SoundPumpHook hook;
+    void* user;
+    {
+        std::lock_guard lock(gPumpHookMutex);
+        hook = gPumpHook;
+        user = gPumpHookUser;
+    }
+    if (hook != nullptr) hook(user);
+}
+
+}  // namespace
+
+void SetHeadlessSoundPumpHook(SoundPumpHook hook, void* user) {
+    std::lock_guard lock(gPumpHookMutex);
+    gPumpHook = hook;
+    gPumpHookUser = user;
+}
+
 void PumpSoundOutputAt(uint32_t nowMs) {
     if (!gHeadlessOutputOpen.load(std::memory_order_relaxed)) return;
     Device& d = Dev();
-    std::lock_guard lock(d.mutex);
-    if (!d.output || !d.headless) return;
-    const uint32_t elapsed = nowMs - d.lastPumpMs;
-    if (static_cast<int32_t>(elapsed) <= 0) return;  // not later than the last pump
-    d.lastPumpMs = nowMs;
-    const uint64_t scaled = static_cast<uint64_t>(elapsed) * kSoundRate + d.pumpRemainder;
-    uint64_t frames = scaled / 1000;
-    d.pumpRemainder = scaled % 1000;
-    frames = std::min(frames, kMaxPumpFrames);
-    // In pieces, so the mix buffer stays small. A buffer the refill thread has not answered
-    // yet leaves a gap, as an underrun would on a device.
+    uint64_t frames = 0;
+    {
+        std::lock_guard lock(d.mutex);
+        if (!d.output || !d.headless) return;
+        const uint32_t elapsed = nowMs - d.lastPumpMs;
+        if (static_cast<int32_t>(elapsed) <= 0) return;  // not later than the last pump
+        d.lastPumpMs = nowMs;
+        const uint64_t scaled = static_cast<uint64_t>(elapsed) * kSoundRate + d.pumpRemainder;
+        frames = std::min(scaled / 1000, kMaxPumpFrames);
+        d.pumpRemainder = scaled % 1000;
+    }
+    // In pieces, so the mix buffer stays small. A buffer nobody has answered yet leaves a gap,
+    // as an underrun would on a device; the hook answers between the pieces.
     while (frames > 0) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(frames, kPumpPieceFrames));
-        MixLocked(d, nullptr, piece);
+        {
+            std::lock_guard lock(d.mutex);
+            if (!d.output || !d.headless) return;
+            MixLocked(d, nullptr, piece);
+        }
         frames -= piece;
+        CallPumpHook();
     }
 }
 

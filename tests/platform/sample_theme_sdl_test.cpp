@@ -9,8 +9,11 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/debug_output.h"
 #include "platform/midi_library.h"
+#include "platform/midi_synth.h"
 #include "platform/sdl_backend.h"
+#include "platform/sound_output.h"
 #include "testkit/sample_game.h"
 #include "testkit/sample_story.h"
 #include "testkit/scoped_temp_dir.h"
@@ -38,12 +41,9 @@ TEST(SampleThemeSdl, TheSamplesMusicIsOn) {
     EXPECT_EQ(IniValue(settings, "MIDI", "Volume"), "75");
 }
 
-TEST(SampleThemeSdl, TheThemeSoundsThroughTheSynthesiser) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::unique_ptr<SdlBackend> sdl = SdlBackend::Create(SdlBackend::Options{});
-    if (!sdl) GTEST_SKIP() << "SDL video could not start here";
-    ScopedBackend backend(std::move(sdl));
+// Plays the sample's theme through the MIDI library and waits (wall time, bounded) until the
+// synthesiser has rendered a sample of at least 1000.
+void PlayTheTheme(bool synthKnownToWork = false) {
     ResetMidiLibrary();
     SosDriverDescription description;
     ASSERT_EQ(sosMIDIDetectInit(1, 0), SOS_NO_ERROR);
@@ -52,6 +52,7 @@ TEST(SampleThemeSdl, TheThemeSoundsThroughTheSynthesiser) {
     ASSERT_EQ(sosMIDIInitDriver(&description, &driver), SOS_NO_ERROR);
     if (!MidiSynthStats(nullptr, nullptr)) {
         ResetMidiLibrary();
+        if (synthKnownToWork) FAIL() << "the synthesiser did not start";
         GTEST_SKIP() << "no FluidSynth, soundfont or audio device here";
     }
     ASSERT_EQ(sosMIDIInitSystem(0, 0), SOS_NO_ERROR);
@@ -80,6 +81,35 @@ TEST(SampleThemeSdl, TheThemeSoundsThroughTheSynthesiser) {
     sosTIMERUnInitSystem();
     sosMIDIUnInitDriver(driver);
     ResetMidiLibrary();
+}
+
+TEST(SampleThemeSdl, TheThemeSoundsThroughTheSynthesiser) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<SdlBackend> sdl = SdlBackend::Create(SdlBackend::Options{});
+    if (!sdl) GTEST_SKIP() << "SDL video could not start here";
+    ScopedBackend backend(std::move(sdl));
+    PlayTheTheme();
+}
+
+// SDL's dummy driver has one output device; the game's sounds hold it, as they do in a run, and
+// the synthesiser mixes the theme into their output instead of opening its own.
+TEST(SampleThemeSdl, WithTheOnlyDeviceTakenTheThemeIsMixedIntoTheSoundOutput) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<SdlBackend> sdl = SdlBackend::Create(SdlBackend::Options{});
+    if (!sdl) GTEST_SKIP() << "SDL video could not start here";
+    ScopedBackend backend(std::move(sdl));
+    // The synthesiser starts here with a device of its own.
+    if (!OpenMidiSynth()) GTEST_SKIP() << "no FluidSynth, soundfont or audio device here";
+    std::unique_ptr<SoundOutput> output = OpenSdlSoundOutput();
+    if (!output) GTEST_SKIP() << "no SDL audio device here";
+    ASSERT_TRUE(SdlOutputOpen());
+    ScopedDebugCapture debug;
+    PlayTheTheme(true);
+    EXPECT_TRUE(debug.Contains("MIDI synth: mixed into the sound output")) << debug.Text();
+    output.reset();
+    EXPECT_FALSE(SdlOutputOpen());
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <span>
 
+#include "media/wave_header.h"
 #include "testkit/footer_writer.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/sound_file_writer.h"
@@ -22,37 +23,21 @@ constexpr int kRate = 22050;
 // stream reads at a time; blocks of 2048 stay well below it.
 constexpr size_t kSpeechBlockSamples = 2048;
 
-uint32_t Word(const std::string& b, size_t at) {
-    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-           static_cast<uint8_t>(b[at + 2]) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
-// The samples of a 16-bit mono PCM wave file at 22050 Hz; empty for anything else.
+// The samples of a 16-bit mono PCM wave file at 22050 Hz, read through the game's own header
+// parser; empty for anything else.
 std::vector<int16_t> PcmSamples(const std::string& wave) {
-    if (wave.size() < 12 || wave.compare(0, 4, "RIFF") != 0 || wave.compare(8, 4, "WAVE") != 0)
+    const std::span<const uint8_t> image(reinterpret_cast<const uint8_t*>(wave.data()),
+                                         wave.size());
+    WaveHeader header;
+    const size_t at = ParseWaveHeader(image, header);
+    if (at == 0 || at > image.size() || header.channels != 1 || header.samplesPerSecond != kRate ||
+        header.bitsPerSample != 16)
         return {};
-    bool usable = false;
-    for (size_t at = 12; at + 8 <= wave.size();) {
-        const uint32_t size = Word(wave, at + 4);
-        const std::string tag = wave.substr(at, 4);
-        if (tag == "fmt " && size >= 16 && at + 24 <= wave.size()) {
-            const uint32_t formatAndChannels = Word(wave, at + 8);
-            const uint32_t rate = Word(wave, at + 12);
-            const uint32_t bits = Word(wave, at + 20) >> 16;
-            usable = formatAndChannels == 0x00010001u && rate == kRate && bits == 16;
-        } else if (tag == "data") {
-            if (!usable) return {};
-            const size_t bytes = std::min<size_t>(size, wave.size() - at - 8) & ~size_t{1};
-            std::vector<int16_t> samples(bytes / 2);
-            for (size_t i = 0; i < samples.size(); ++i)
-                samples[i] = static_cast<int16_t>(static_cast<uint8_t>(wave[at + 8 + 2 * i]) |
-                                                  static_cast<uint8_t>(wave[at + 9 + 2 * i]) << 8);
-            return samples;
-        }
-        at += 8 + size;
-    }
-    return {};
+    const size_t bytes = std::min<size_t>(header.dataSize, image.size() - at) & ~size_t{1};
+    std::vector<int16_t> samples(bytes / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(image[at + 2 * i] | image[at + 2 * i + 1] << 8);
+    return samples;
 }
 
 // espeak-ng reads the text from a file, so no text ever passes through the shell.

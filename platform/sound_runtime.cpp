@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
@@ -642,6 +643,9 @@ namespace {
 std::mutex gPumpHookMutex;
 SoundPumpHook gPumpHook = nullptr;
 void* gPumpHookUser = nullptr;
+// Hook calls running now. The hook is called outside the mutex (it takes the sound manager's
+// lock, which a thread that pumps may hold), so a change waits for these to end instead.
+std::atomic<int> gPumpHookCalls{0};
 
 void CallPumpHook() {
     SoundPumpHook hook;
@@ -650,16 +654,24 @@ void CallPumpHook() {
         std::lock_guard lock(gPumpHookMutex);
         hook = gPumpHook;
         user = gPumpHookUser;
+        if (hook == nullptr) return;
+        gPumpHookCalls.fetch_add(1);
     }
-    if (hook != nullptr) hook(user);
+    hook(user);
+    gPumpHookCalls.fetch_sub(1);
 }
 
 }  // namespace
 
 void SetHeadlessSoundPumpHook(SoundPumpHook hook, void* user) {
-    std::lock_guard lock(gPumpHookMutex);
-    gPumpHook = hook;
-    gPumpHookUser = user;
+    {
+        std::lock_guard lock(gPumpHookMutex);
+        gPumpHook = hook;
+        gPumpHookUser = user;
+    }
+    // The old hook's owner may go away once this returns: no call of it may still be running.
+    while (gPumpHookCalls.load() > 0)
+        std::this_thread::yield();
 }
 
 void PumpSoundOutputAt(uint32_t nowMs) {

@@ -1,6 +1,8 @@
 // The rooms that open the screens no other room of the sample reaches, each played as a player
 // plays it: the number keypad's code typed, the alarm keypad's eight positions set by clicks on
-// the buttons the dump shows, and the pass picture looked at and left.
+// the buttons the dump shows, the pass picture looked at and left, the plain jigsaw and the
+// seven-piece passcard laid piece by piece, the terminal's rows 1-6, the verse puzzle's variant
+// 0 answered field by field, and the circuit board's alarm left to run out.
 #include <cstdio>
 #include <string>
 

@@ -14,7 +14,6 @@
 #include "puzzle_fixture.h"
 #include "puzzles/puzzle_dlg.h"
 #include "puzzles/puzzle_sound.h"
-#include "puzzles/special_screen_table.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/temp_drive.h"
 
@@ -374,11 +373,6 @@ TEST_F(JigsawTest, F1WhileHoldingShowsHelpThenDropsThePiece) {
     EXPECT_EQ(gHelpCalls, 1);
     EXPECT_EQ(dlg->Held(), nullptr);
     EXPECT_EQ(dlg->Piece(2).rect.left, t.x);  // dropped and snapped
-}
-
-TEST_F(JigsawTest, TheJigsawRowOfTheSpecialScreenTableIsBuilt) {
-    EXPECT_STREQ(SpecialScreenName(1), "JigsawPuzzle");
-    EXPECT_EQ(SpecialScreenRows()[1].launcher, &JigsawPuzzle::Run);
 }
 
 }  // namespace

@@ -504,7 +504,7 @@ void AtmPuzzle::RunDialog() {
 }
 
 void AtmPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    AtmPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<AtmPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

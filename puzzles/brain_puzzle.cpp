@@ -112,9 +112,9 @@ bool BrainPuzzle::LoadLevels() {
 }
 
 void BrainPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    BrainPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<BrainPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }
 
 void BrainPuzzle::RunDialog() {

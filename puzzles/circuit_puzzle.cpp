@@ -340,7 +340,7 @@ void CircuitPuzzle::RunDialog() {
 }
 
 void CircuitPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    CircuitPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<CircuitPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

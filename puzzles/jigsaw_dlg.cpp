@@ -738,7 +738,7 @@ void JigsawDlg::OnNetMessage(int type, const uint8_t* bytes, size_t size) {
 // ---- the plain jigsaw ----
 
 void JigsawPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    JigsawDlg dlg(0);
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<JigsawDlg>(0);
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "graphics/rect.h"
 #include "puzzles/puzzle_score_panel.h"
@@ -33,8 +34,14 @@ class PuzzleScreen : public Dialog {
 public:
     ~PuzzleScreen() override;
 
-    // Set when construction failed; the launcher then destroys the screen without running it.
-    int Failed() const { return failed_; }
+    // The screen built from its arguments, or null when it cannot be built (a row outside its
+    // table, a missing background or state buffer): there is then nothing to run.
+    template <class Screen, class... Args>
+    static std::unique_ptr<Screen> Open(Args&&... args) {
+        auto screen = std::make_unique<Screen>(std::forward<Args>(args)...);
+        if (screen->failed_) return nullptr;
+        return screen;
+    }
 
     virtual void PaintSurround();
     // The score panel's record and the once-only flags, from and to the state buffer.
@@ -81,6 +88,9 @@ public:
 protected:
     // The row's solved bit is solvedBase + row.
     PuzzleScreen(int dialogId, int solvedBase);
+
+    // Set while constructing when the screen cannot be built; Open then gives no screen.
+    int Failed() const { return failed_; }
 
     // Centred on the screen, below the score panel when they would overlap.
     void CentreOnScreen();

@@ -208,8 +208,9 @@ protected:
     uint8_t Outcome() { return gGameState.GetByteVar(kPuzzleOutcomeVar); }
     int16_t Score() { return static_cast<int16_t>(gGameState.Word(kScoreOffset)); }
     std::unique_ptr<Probe> Open(int row) {
-        auto dlg = std::make_unique<Probe>(row);
-        EXPECT_FALSE(dlg->Failed());
+        auto dlg = PuzzleScreen::Open<Probe>(row);
+        EXPECT_NE(dlg, nullptr);
+        if (dlg == nullptr) return dlg;
         EXPECT_TRUE(dlg->LoadTemplate());
         dlg->Init();
         return dlg;

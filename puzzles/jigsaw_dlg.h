@@ -168,9 +168,8 @@ protected:
     Color24 captionColor_;
     int stateSize_ = 0;
     int storedCount_ = 0;  // the piece count the buffer holds for this row (0: fresh)
-    // Whether a piece was held when help opened, and the pointer then.
+    // Whether a piece was held when help opened.
     bool helpHolding_ = false;
-    Point helpPointer_;
 };
 
 // The launcher of special screen 1: the plain jigsaw of row 0.

@@ -118,7 +118,6 @@ protected:
     char answer_[kPuzzleAnswerSize + 1] = {};
     std::array<Rect, kPuzzleDirtyRects> dirty_{};
     int dirtyCount_ = 0;
-    // The pointer as it was before help: its show count and place.
+    // The pointer's show count before help.
     int helpShowCount_ = 1;
-    Point helpPointer_;
 };

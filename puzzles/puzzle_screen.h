@@ -115,5 +115,6 @@ protected:
     int skipPosition_ = 0;
     PuzzleSoundSet sounds_;
     Color24 captionBorder_;
+    Point helpPointer_;  // where the pointer was when help opened
     int failed_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/build_paths.h"
 #include "testkit/program_run.h"
 #include "testkit/sample_game.h"
 #include "testkit/scoped_runtime_directory.h"

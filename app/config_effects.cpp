@@ -15,6 +15,7 @@
 #include "graphics/rect.h"
 #include "media/music.h"
 #include "media/sound_3d.h"
+#include "platform/backend.h"
 
 void AppConfigEffects::StoreKeyBindings(const uint8_t* bindings) {
     gGameState.SetKeyBindings(bindings);
@@ -76,6 +77,7 @@ void AppConfigEffects::RebuildSound(int deviceType) {
     pgSound3D = nullptr;
     Sound3D::Options options;
     options.mainWindow = ghMainWnd;
+    options.refillOnHeadlessPump = plat::GetBackend().Kind() == plat::BackendKind::Headless;
     // One that cannot start leaves the game silent, as at start-up.
     pgSound3D = new Sound3D(deviceType, options);
     pgSound3D->SetMasterVolume(master);

@@ -39,6 +39,7 @@
 #include "media/music.h"
 #include "media/sound_3d.h"
 #include "menus/help_system.h"
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/direct_draw.h"
@@ -168,6 +169,7 @@ void StartSound() {
     gn3DSound = s.sound3D;
     Sound3D::Options options;
     options.mainWindow = ghMainWnd;
+    options.refillOnHeadlessPump = plat::GetBackend().Kind() == plat::BackendKind::Headless;
     pgSound3D = new Sound3D(gn3DSound, options);
     if (!pgSound3D->Ready()) AskBox(kStrSoundErrorText, kStrSoundErrorCaption, 2);
     pgSound3D->SetVolume(kStreamChannel, static_cast<float>(s.streamVolume) / 100.0f);

@@ -300,6 +300,12 @@ int CloseMusicDriver() {
     SOS(sosMIDIStopAllSongs)();
     SOS(sosMIDISetActiveWindow)(gMusic.driverHandle, 0);
     SOS(sosMIDIResetDriver)(gMusic.driverHandle);
+    // What the synthesiser behind the driver played, for a developer who hears nothing.
+    uint64_t frames = 0;
+    int peak = 0;
+    if (plat::MidiSynthStats(&frames, &peak))
+        DebugPrint(2, "Music: the synthesizer rendered %llu frames, peak %d\n",
+                   static_cast<unsigned long long>(frames), peak);
     if ((gMusic.lastError = SOS(sosMIDIUnInitDriver)(gMusic.driverHandle)) != 0) return 1;
     SOS(sosTIMERUnInitSystem)();
     SOS(sosMIDIUnInitSystem)();

@@ -148,7 +148,10 @@ Sound3D::Sound3D(int deviceType, const Options& options) {
     // The lock exists before the thread can take it.
     plat::InitializeCriticalSection(&lock_);
     lockInitialised_ = true;
-    if (options.startRefillThread) {
+    if (options.refillOnHeadlessPump) {
+        plat::SetHeadlessSoundPumpHook(&Sound3D::ServeRefillsOnPump, this);
+        pumpHooked_ = true;
+    } else if (options.startRefillThread) {
         thread_ =
             plat::CreateThread(nullptr, 8192, &Sound3D::SoundRefillThread, this, 0, &threadId_);
         if (!thread_) {
@@ -160,7 +163,12 @@ Sound3D::Sound3D(int deviceType, const Options& options) {
     ready_ = true;
 }
 
+void Sound3D::ServeRefillsOnPump(void* manager) {
+    (void)static_cast<Sound3D*>(manager)->ServiceRefillEvents();
+}
+
 Sound3D::~Sound3D() {
+    if (pumpHooked_) plat::SetHeadlessSoundPumpHook(nullptr, nullptr);
     // The stream too, so that its file is closed.
     if (ready_) {
         for (int n = 0; n <= kStreamChannel; ++n)

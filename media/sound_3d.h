@@ -112,6 +112,9 @@ public:
         plat::HWND mainWindow = nullptr;
         // Off for tests that drive the refills themselves (ServiceRefillEvents).
         bool startRefillThread = true;
+        // Headless runs: no thread; the refills are served whenever the headless output has
+        // rendered a piece, so a run plays the same whatever the machine's load.
+        bool refillOnHeadlessPump = false;
     };
 
     explicit Sound3D(int deviceType);
@@ -159,6 +162,7 @@ public:
 private:
     friend class SoundLock;
     static plat::DWORD SoundRefillThread(void* manager);
+    static void ServeRefillsOnPump(void* manager);
 
     int Load(const SoundSource& source, const SoundSource3D* placed, int loops, int next);
     int FindFreeChannel() const;
@@ -183,6 +187,7 @@ private:
     bool channelsReady_ = false;
     bool eventsCreated_ = false;
     bool threadStarted_ = false;
+    bool pumpHooked_ = false;
     bool lockInitialised_ = false;
     bool ready_ = false;
     mutable plat::CRITICAL_SECTION lock_;

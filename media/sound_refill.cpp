@@ -117,6 +117,8 @@ bool Sound3D::HandleRefillEvent(int index) {
     // The sound ends once its data is used up and the half with the last block has played.
     if (ch.readPosition >= ch.dataLength && !ch.inFlight[0] && !ch.inFlight[1]) {
         if (n == kStreamChannel) {
+            DebugPrint(2, "Sound3D: the stream played to its end (%d bytes)\n",
+                       static_cast<int>(ch.dataLength));
             Stop(kStreamChannel);
         } else {
             EndSound(n);

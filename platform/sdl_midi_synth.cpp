@@ -9,9 +9,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/debug_output.h"
 #include "platform/midi_synth.h"
+#include "platform/sound_output.h"
 
 namespace plat {
 namespace {
@@ -25,6 +27,8 @@ public:
     FluidMidiSynth(fluid_settings_t* settings, fluid_synth_t* synth)
         : settings_(settings), synth_(synth) {}
     ~FluidMidiSynth() override {
+        // The removal waits for a pull of the game's output that is running.
+        if (shared_) SetSdlOutputSource(nullptr, nullptr);
         if (device_ != 0) {
             // Closing waits for a running callback, so the synthesiser outlives its last use.
             SDL_CloseAudioDevice(device_);
@@ -49,8 +53,17 @@ public:
         SDL_AudioSpec have{};
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device_ == 0) {
-            OutputDebugString(std::string("MIDI synth: audio device: ") + SDL_GetError() + "\n");
+            const std::string error = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            // A driver with one output device (SDL's dummy and disk drivers among them) has
+            // given it to the game's sounds: the music is mixed into theirs.
+            if (SdlOutputOpen()) {
+                SetSdlOutputSource(&FluidMidiSynth::AddInto, this);
+                shared_ = true;
+                OutputDebugString("MIDI synth: mixed into the sound output (" + error + ")\n");
+                return true;
+            }
+            OutputDebugString("MIDI synth: audio device: " + error + "\n");
             return false;
         }
         SDL_PauseAudioDevice(device_, 0);
@@ -103,6 +116,27 @@ public:
     int PeakSample() const override { return peak_.load(); }
 
 private:
+    // Adds 'frames' stereo frames at the game output's rate, half the synthesiser's: each is
+    // the mean of two of the synthesiser's frames.
+    static void AddInto(void* user, int16_t* mix, size_t frames) {
+        auto* self = static_cast<FluidMidiSynth*>(user);
+        self->sharedBuffer_.resize(frames * 4);
+        int16_t* rendered = self->sharedBuffer_.data();
+        fluid_synth_write_s16(self->synth_, static_cast<int>(frames * 2), rendered, 0, 2, rendered,
+                              1, 2);
+        int peak = self->peak_.load(std::memory_order_relaxed);
+        for (size_t f = 0; f < frames; ++f) {
+            for (int c = 0; c < 2; ++c) {
+                const int value = (rendered[4 * f + c] + rendered[4 * f + 2 + c]) / 2;
+                peak = std::max(peak, std::abs(value));
+                const int sum = mix[2 * f + c] + value;
+                mix[2 * f + c] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
+            }
+        }
+        self->peak_.store(peak, std::memory_order_relaxed);
+        self->frames_.fetch_add(static_cast<uint64_t>(frames * 2));
+    }
+
     static void Pull(void* user, Uint8* stream, int length) {
         auto* self = static_cast<FluidMidiSynth*>(user);
         auto* samples = reinterpret_cast<int16_t*>(stream);
@@ -118,6 +152,8 @@ private:
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
     SDL_AudioDeviceID device_ = 0;
+    bool shared_ = false;  // mixed into the game's sound output
+    std::vector<int16_t> sharedBuffer_;
     std::atomic<uint64_t> frames_{0};
     std::atomic<int> peak_{0};
 };

@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "platform/debug_output.h"
@@ -9,10 +11,16 @@
 namespace plat {
 namespace {
 
+std::atomic<bool> gOpen{false};
+std::mutex gSourceMutex;
+SoundOutputSource gSource = nullptr;
+void* gSourceUser = nullptr;
+
 class SdlSoundOutput final : public SoundOutput {
 public:
-    explicit SdlSoundOutput(SDL_AudioDeviceID device) : device_(device) {}
+    explicit SdlSoundOutput(SDL_AudioDeviceID device) : device_(device) { gOpen = true; }
     ~SdlSoundOutput() override {
+        gOpen = false;
         // Closing waits for a callback that is running; the mixer's lock is not held here.
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -20,7 +28,11 @@ public:
     bool Headless() const override { return false; }
 
     static void Pull(void*, Uint8* stream, int length) {
-        MixSoundFrames(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
+        auto* mix = reinterpret_cast<int16_t*>(stream);
+        const size_t frames = static_cast<size_t>(length) / 4;
+        MixSoundFrames(mix, frames);
+        std::lock_guard lock(gSourceMutex);
+        if (gSource != nullptr) gSource(gSourceUser, mix, frames);
     }
 
 private:
@@ -28,6 +40,16 @@ private:
 };
 
 }  // namespace
+
+void SetSdlOutputSource(SoundOutputSource source, void* user) {
+    std::lock_guard lock(gSourceMutex);
+    gSource = source;
+    gSourceUser = user;
+}
+
+bool SdlOutputOpen() {
+    return gOpen.load();
+}
 
 std::unique_ptr<SoundOutput> OpenSdlSoundOutput() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -3,6 +3,7 @@
 // the last (platform/sound_runtime.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -19,6 +20,14 @@ public:
 std::unique_ptr<SoundOutput> OpenSoundOutput();
 // The SDL audio device, pulling the mix from its own thread; null when it cannot open.
 std::unique_ptr<SoundOutput> OpenSdlSoundOutput();
+
+// A source the SDL output mixes in after the game's sounds: it adds 'frames' stereo frames at
+// the output's rate (kSoundRate) into 'mix'. The MIDI synthesiser uses it where the audio driver
+// offers one output device only. Null removes it; the removal waits for a pull that is running.
+using SoundOutputSource = void (*)(void* user, int16_t* mix, size_t frames);
+void SetSdlOutputSource(SoundOutputSource source, void* user);
+// True while an SDL output is open.
+bool SdlOutputOpen();
 
 // Renders, on a headless output, what is due at 'nowMs' on the platform clock. The clock calls
 // use it; it costs one atomic read when no headless output is open.

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
@@ -637,24 +638,67 @@ void RenderSoundFrames(size_t frames) {
     }
 }
 
+namespace {
+
+std::mutex gPumpHookMutex;
+SoundPumpHook gPumpHook = nullptr;
+void* gPumpHookUser = nullptr;
+// Hook calls running now. The hook is called outside the mutex (it takes the sound manager's
+// lock, which a thread that pumps may hold), so a change waits for these to end instead.
+std::atomic<int> gPumpHookCalls{0};
+
+void CallPumpHook() {
+    SoundPumpHook hook;
+    void* user;
+    {
+        std::lock_guard lock(gPumpHookMutex);
+        hook = gPumpHook;
+        user = gPumpHookUser;
+        if (hook == nullptr) return;
+        gPumpHookCalls.fetch_add(1);
+    }
+    hook(user);
+    gPumpHookCalls.fetch_sub(1);
+}
+
+}  // namespace
+
+void SetHeadlessSoundPumpHook(SoundPumpHook hook, void* user) {
+    {
+        std::lock_guard lock(gPumpHookMutex);
+        gPumpHook = hook;
+        gPumpHookUser = user;
+    }
+    // The old hook's owner may go away once this returns: no call of it may still be running.
+    while (gPumpHookCalls.load() > 0)
+        std::this_thread::yield();
+}
+
 void PumpSoundOutputAt(uint32_t nowMs) {
     if (!gHeadlessOutputOpen.load(std::memory_order_relaxed)) return;
     Device& d = Dev();
-    std::lock_guard lock(d.mutex);
-    if (!d.output || !d.headless) return;
-    const uint32_t elapsed = nowMs - d.lastPumpMs;
-    if (static_cast<int32_t>(elapsed) <= 0) return;  // not later than the last pump
-    d.lastPumpMs = nowMs;
-    const uint64_t scaled = static_cast<uint64_t>(elapsed) * kSoundRate + d.pumpRemainder;
-    uint64_t frames = scaled / 1000;
-    d.pumpRemainder = scaled % 1000;
-    frames = std::min(frames, kMaxPumpFrames);
-    // In pieces, so the mix buffer stays small. A buffer the refill thread has not answered
-    // yet leaves a gap, as an underrun would on a device.
+    uint64_t frames = 0;
+    {
+        std::lock_guard lock(d.mutex);
+        if (!d.output || !d.headless) return;
+        const uint32_t elapsed = nowMs - d.lastPumpMs;
+        if (static_cast<int32_t>(elapsed) <= 0) return;  // not later than the last pump
+        d.lastPumpMs = nowMs;
+        const uint64_t scaled = static_cast<uint64_t>(elapsed) * kSoundRate + d.pumpRemainder;
+        frames = std::min(scaled / 1000, kMaxPumpFrames);
+        d.pumpRemainder = scaled % 1000;
+    }
+    // In pieces, so the mix buffer stays small. A buffer nobody has answered yet leaves a gap,
+    // as an underrun would on a device; the hook answers between the pieces.
     while (frames > 0) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(frames, kPumpPieceFrames));
-        MixLocked(d, nullptr, piece);
+        {
+            std::lock_guard lock(d.mutex);
+            if (!d.output || !d.headless) return;
+            MixLocked(d, nullptr, piece);
+        }
         frames -= piece;
+        CallPumpHook();
     }
 }
 

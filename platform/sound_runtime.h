@@ -229,6 +229,11 @@ void ClearSoundRuntimeRecord();
 void PumpSoundOutput();
 // Headless output: renders exactly 'frames' frames now, whatever the clock says.
 void RenderSoundFrames(size_t frames);
+// Headless output: called after each piece a clock pump renders, outside the runtime's lock, so
+// that a refiller without a thread of its own answers the buffers that ended before the next
+// piece plays; a run then sounds the same however busy the machine is. Null removes it.
+using SoundPumpHook = void (*)(void* user);
+void SetHeadlessSoundPumpHook(SoundPumpHook hook, void* user);
 
 // Mixes 'frames' stereo frames of the current emitters into 'out' (interleaved left, right),
 // signalling the events of buffers that end. Silence when suspended or when nothing plays. The

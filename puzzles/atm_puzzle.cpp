@@ -160,7 +160,7 @@ AtmPuzzle::AtmPuzzle() : JigsawDlg(kAtmRow) {
     clock_ = new PuzzleClock(this, kPuzzleClockId);
     clock_->secondsLeft = Period();
     // On the small screen the clock line at the top stays clear of dragged cards.
-    const Canvas* screen = PuzzleScreen();
+    const Canvas* screen = PuzzleScreenCanvas();
     if (screen != nullptr && screen->height < 600 && clock_->ClockFont() != nullptr)
         area_.top = clock_->ClockFont()->height;
     if (Failed()) return;
@@ -504,7 +504,7 @@ void AtmPuzzle::RunDialog() {
 }
 
 void AtmPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    AtmPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<AtmPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

@@ -287,7 +287,7 @@ void BraillePuzzle::RunDialog() {
 }
 
 void BraillePuzzle::Run(int32_t a, int32_t /*b*/) {
-    BraillePuzzle dlg(a);
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<BraillePuzzle>(a);
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

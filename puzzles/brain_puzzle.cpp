@@ -112,9 +112,9 @@ bool BrainPuzzle::LoadLevels() {
 }
 
 void BrainPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    BrainPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<BrainPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }
 
 void BrainPuzzle::RunDialog() {
@@ -278,9 +278,9 @@ void BrainPuzzle::DrawPowerBar() {
 void BrainPuzzle::DrawScorePanel(bool flush) {
     PuzzleScorePanel* panel = Panel();
     if (panel == nullptr) return;
-    const Canvas* screen = PuzzleScreen();
+    const Canvas* screen = PuzzleScreenCanvas();
     if (screen != nullptr && screen->width >= 800) {
-        panel->Draw(PuzzleScreen(), 1);
+        panel->Draw(PuzzleScreenCanvas(), 1);
         return;
     }
     // The background never held the box and the labels, which the first paint put on the screen

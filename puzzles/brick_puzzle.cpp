@@ -349,7 +349,7 @@ void BrickPuzzle::ShowUnstable(const JigsawPiece* brick, const Rect& rect) {
 }
 
 void BrickPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    BrickPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<BrickPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

@@ -69,7 +69,7 @@ void BrickRowsPuzzle::Init() {
 }
 
 void BrickRowsPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    BrickRowsPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<BrickRowsPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

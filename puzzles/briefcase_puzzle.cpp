@@ -230,7 +230,7 @@ void BriefcasePuzzle::RunDialog() {
 }
 
 void BriefcasePuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    BriefcasePuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<BriefcasePuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

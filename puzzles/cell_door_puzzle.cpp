@@ -174,7 +174,7 @@ void CellDoorPuzzle::RunCellDoor() {
 }
 
 void CellDoorPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    CellDoorPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunCellDoor();
+    auto dlg = PuzzleScreen::Open<CellDoorPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunCellDoor();
 }

@@ -85,7 +85,7 @@ void ChessJigsaw::RunDialog() {
 }
 
 void ChessJigsaw::Run(int32_t /*a*/, int32_t /*b*/) {
-    ChessJigsaw dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<ChessJigsaw>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

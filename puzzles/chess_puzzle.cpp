@@ -504,7 +504,7 @@ void ChessPuzzle::RunDialog() {
 }
 
 void ChessPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    ChessPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<ChessPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

@@ -61,7 +61,7 @@ CircuitPuzzle::CircuitPuzzle() : JigsawDlg(kCircuitRow) {
     clock_ = new PuzzleClock(this, kPuzzleClockId);
     clock_->secondsLeft = PuzzleAtGamerLevel() ? kGamerSeconds : kEntertainmentSeconds;
     // On the small screen the clock line at the top stays clear of dragged pieces.
-    const Canvas* screen = PuzzleScreen();
+    const Canvas* screen = PuzzleScreenCanvas();
     if (screen != nullptr && screen->height < 600 && clock_->ClockFont() != nullptr)
         area_.top = clock_->ClockFont()->height;
 }
@@ -300,7 +300,7 @@ void CircuitPuzzle::FlashMessage(int stringId, uint32_t rgb) {
     char text[41] = {};
     if (pgRes != nullptr) pgRes->GetString(stringId, text, sizeof text);
     if (pgWinMan == nullptr || font_ == nullptr) return;
-    const int width = PuzzleScreen() != nullptr ? PuzzleScreen()->width : 640;
+    const int width = PuzzleScreenCanvas() != nullptr ? PuzzleScreenCanvas()->width : 640;
     const int x = (width - font_->TextWidth(text)) / 2;
     const int y = Top() + kFlashTop;
     for (int pass = 1; pass <= kFlashPasses; ++pass) {
@@ -340,7 +340,7 @@ void CircuitPuzzle::RunDialog() {
 }
 
 void CircuitPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    CircuitPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<CircuitPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

@@ -40,10 +40,10 @@ ClockPuzzle::ClockPuzzle() : PuzzleDlg(kClockRow) {
 }
 
 void ClockPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    ClockPuzzle dlg;
-    if (dlg.Failed()) return;
-    (void)dlg.DoModal();
-    dlg.SaveState();
+    auto dlg = PuzzleScreen::Open<ClockPuzzle>();
+    if (dlg == nullptr) return;
+    (void)dlg->DoModal();
+    dlg->SaveState();
 }
 
 Rect ClockPuzzle::FaceRect(int clock) {

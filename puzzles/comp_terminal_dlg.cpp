@@ -167,9 +167,10 @@ CompTerminalDlg::~CompTerminalDlg() {
 }
 
 void CompTerminalDlg::Run(int32_t terminal, int32_t picture) {
-    CompTerminalDlg dlg(static_cast<int16_t>(terminal), static_cast<int16_t>(picture));
-    if (dlg.Failed()) return;
-    dlg.RunModal();
+    auto dlg = PuzzleScreen::Open<CompTerminalDlg>(static_cast<int16_t>(terminal),
+                                                   static_cast<int16_t>(picture));
+    if (dlg == nullptr) return;
+    dlg->RunModal();
 }
 
 void CompTerminalDlg::RunModal() {

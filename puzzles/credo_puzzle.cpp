@@ -316,7 +316,7 @@ void CredoPuzzle::RunModal() {
 }
 
 void CredoPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    CredoPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunModal();
+    auto dlg = PuzzleScreen::Open<CredoPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunModal();
 }

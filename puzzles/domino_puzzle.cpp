@@ -160,7 +160,7 @@ void DominoPuzzle::RunDialog() {
 }
 
 void DominoPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    DominoPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<DominoPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

@@ -290,16 +290,16 @@ void GearPuzzle::OnCommand(Window* sender, int code) {
 
 void GearPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
     gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleOpen);
-    GearPuzzle dlg;
-    if (dlg.Failed()) return;
-    (void)dlg.DoModal();
-    dlg.AwardPoints();
-    dlg.SaveState();
+    auto dlg = PuzzleScreen::Open<GearPuzzle>();
+    if (dlg == nullptr) return;
+    (void)dlg->DoModal();
+    dlg->AwardPoints();
+    dlg->SaveState();
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSolved) return;
     MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
-    ShowPuzzleBoard(dlg);
+    ShowPuzzleBoard(*dlg);
     Host().WaitWithMessages(kSolvedWaitMs, 0);
-    dlg.Hide(1);
+    dlg->Hide(1);
     if (mouse != nullptr) mouse->ShowMouse();
 }

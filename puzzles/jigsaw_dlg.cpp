@@ -13,7 +13,6 @@
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "platform/virtual_keys.h"
-#include "puzzles/puzzle_dlg.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
 #include "windows/win_man.h"
@@ -24,8 +23,6 @@ constexpr int kFontId = 30008;
 constexpr int kBannerTop = 460;
 constexpr int kBannerTallTop = 580;
 constexpr uint32_t kBannerInk = 0x0094FC;  // (0, 148, 252)
-constexpr int kNetEnd = 36903;
-constexpr int kNetOutcome = 36904;
 constexpr int kNetGrab = 36905;
 constexpr int kNetDrop = 36906;
 constexpr int kNetMove = 36907;
@@ -38,12 +35,12 @@ MouseMan* Mouse() {
 }
 
 int ScreenWidth() {
-    const Canvas* s = PuzzleScreen();
+    const Canvas* s = PuzzleScreenCanvas();
     return s != nullptr ? s->width : 640;
 }
 
 int ScreenHeight() {
-    const Canvas* s = PuzzleScreen();
+    const Canvas* s = PuzzleScreenCanvas();
     return s != nullptr ? s->height : 480;
 }
 
@@ -74,9 +71,8 @@ int JigsawDlg::TemplateOf(int row) {
     return row >= 0 && row < kJigsawRows ? static_cast<int>(kJigsawInfo[row].dialog) : 0;
 }
 
-JigsawDlg::JigsawDlg(int row) : Dialog(TemplateOf(row), nullptr, nullptr) {
-    gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleOpen);
-    PuzzleKeyOn(PuzzleScreen());
+JigsawDlg::JigsawDlg(int row) : PuzzleScreen(TemplateOf(row), kJigsawSolvedBase) {
+    PuzzleKeyOn(PuzzleScreenCanvas());
     if (row < 0 || row >= kJigsawRows) {
         DebugPrint(1, "JigsawDlg: row %d is not in the table\n", row);
         failed_ = 1;
@@ -88,6 +84,7 @@ JigsawDlg::JigsawDlg(int row) : Dialog(TemplateOf(row), nullptr, nullptr) {
     pieceCount_ = std::min<int>(info_->pieceCount, kJigsawMaxPieces);
     pictureCount_ = std::min<int>(static_cast<int>(info_->pictureCount), kJigsawMaxPictures);
     helpTopic_ = static_cast<int>(info_->helpTopic);
+    skip_ = info_->skip;
 
     state_ = gGameState.PuzzleState(static_cast<int>(info_->stateIndex), 0, &stateSize_);
     // A count that does not fit this row (a foreign or damaged save) is taken as a fresh start
@@ -145,9 +142,6 @@ JigsawDlg::JigsawDlg(int row) : Dialog(TemplateOf(row), nullptr, nullptr) {
 }
 
 JigsawDlg::~JigsawDlg() {
-    if (pgWinMan != nullptr) pgWinMan->KillTimer(this, -1);
-    sounds_.FreeAll();
-    panel_.reset();
     if (held_ != nullptr) {
         if (MouseMan* mouse = Mouse()) {
             mouse->ShowMouse();
@@ -158,8 +152,6 @@ JigsawDlg::~JigsawDlg() {
     scratch_.reset();
     for (auto& p : pictures_)
         p.reset();
-    if (font_ != nullptr && pgRes != nullptr) pgRes->FreeFont(font_);
-    background_.reset();
     work_.reset();
     if (pgWinMan != nullptr && pgWinMan->FocusCapture() == this)
         pgWinMan->SetFocusCapture(nullptr, 0);
@@ -182,9 +174,7 @@ const Rect* JigsawDlg::PanelRect() {
 // ---- opening ----
 
 void JigsawDlg::Init() {
-    int y = (ScreenHeight() - Height()) / 2;
-    if (panel_ && y != 0 && panel_->PanelRect().bottom >= y) y = panel_->PanelRect().bottom + 1;
-    Move((ScreenWidth() - Width()) / 2, y);
+    CentreOnScreen();
 
     // Targets, read only as far as the table holds.
     targets_.clear();
@@ -311,17 +301,13 @@ void JigsawDlg::Paint() {
     pgWinMan->EndPaint();
     // The paint bracket gives the screen back as it found it: the key colour is set outside it,
     // for the panel's text.
-    PuzzleKeyOn(PuzzleScreen());
+    PuzzleKeyOn(PuzzleScreenCanvas());
     PaintSurround();
     if (banner_ && ScreenHeight() >= 600) ShowTipBanner(1);
     if (panel_) {
         if (!panel_->counts.Started()) panel_->Start();
-        panel_->Draw(PuzzleScreen(), 3);
+        panel_->Draw(PuzzleScreenCanvas(), 3);
     }
-}
-
-void JigsawDlg::PaintSurround() {
-    PaintPuzzleSurround(*this);
 }
 
 void JigsawDlg::DrawPiece(const JigsawPiece& piece, Canvas* canvas, int flags) {
@@ -652,37 +638,33 @@ void JigsawDlg::OnKeyDown(int key) {
             if (held_ != nullptr && held_->turnStep != 0) TurnHeldPiece(held_->turnStep);
             return;
         case plat::VK_F1:
-        case plat::VK_F4: {
-            if (key == plat::VK_F1 && helpTopic_ == 0) return;
-            MouseMan* mouse = Mouse();
-            const bool holding = held_ != nullptr;
-            // While a piece is held the pointer is where the last move left it.
-            const int px = last_.x, py = last_.y;
-            if (holding && mouse != nullptr) {
-                mouse->ShowMouse();
-                mouse->ConfineToScreen();
-            }
-            RunPuzzleHelpKey(this, key, helpTopic_);
-            if (holding) {
-                if (mouse != nullptr) mouse->HideMouse(1);
-                if (held_ != nullptr) {
-                    // The release ends the hold at the pointer as it is now.
-                    OnMouseMove(px, py);
-                    OnLBUp(px, py);
-                }
-            }
+        case plat::VK_F4:
+            PuzzleScreen::OnKeyDown(key);
             return;
-        }
         default:
             return;
     }
 }
 
-void JigsawDlg::OnChar(int ch) {
-    if (!PuzzleSkipKey(info_ != nullptr ? info_->skip : nullptr, &skipPosition_, ch)) return;
-    award_ = 0;
-    extra_ = 0;
-    EndDialog(0);
+void JigsawDlg::PointerBeforeHelp() {
+    helpHolding_ = held_ != nullptr;
+    // While a piece is held the pointer is where the last move left it.
+    helpPointer_ = last_;
+    MouseMan* mouse = Mouse();
+    if (helpHolding_ && mouse != nullptr) {
+        mouse->ShowMouse();
+        mouse->ConfineToScreen();
+    }
+}
+
+void JigsawDlg::PointerAfterHelp() {
+    if (!helpHolding_) return;
+    if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
+    if (held_ != nullptr) {
+        // The release ends the hold at the pointer as it is now.
+        OnMouseMove(helpPointer_.x, helpPointer_.y);
+        OnLBUp(helpPointer_.x, helpPointer_.y);
+    }
 }
 
 void JigsawDlg::OnCommand(Window* sender, int /*code*/) {
@@ -690,40 +672,11 @@ void JigsawDlg::OnCommand(Window* sender, int /*code*/) {
     if (sender->GetID() == kIdOK || sender->GetID() == kIdCancel) EndDialog(0);
 }
 
-void JigsawDlg::OnTimer(int id) {
-    if (id == kJigsawNarrationTimer) {
-        if (sounds_.NarrationEnded()) {
-            onceFlags |= pendingOnceFlags;
-            pendingOnceFlags = 0;
-        }
-    } else if (id == kJigsawFirstTickTimer) {
-        if (pgWinMan != nullptr) pgWinMan->KillTimer(this, kJigsawFirstTickTimer);
-    } else {
-        Dialog::OnTimer(id);
-    }
-}
-
-void JigsawDlg::PlayNarration(int directory, int file, int flags) {
-    sounds_.Narrate(this, captionBorder_, directory, file, flags);
-}
-
-// ---- state and points ----
-
-void JigsawDlg::RestoreState() {
-    if (state_ == nullptr) return;
-    if (panel_) {
-        panel_->LoadRecord(
-            std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
-        panel_->counts.completionPoints = award_ + extra_;
-    }
-    onceFlags = *OnceByte();
-}
+// ---- state ----
 
 void JigsawDlg::SaveState() {
     if (state_ == nullptr || failed_) return;
-    if (panel_)
-        panel_->SaveRecord(
-            std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
+    PuzzleScreen::SaveState();
     std::vector<JigsawStored> out(static_cast<size_t>(pieceCount_));
     for (size_t k = 0; k < stack_.size(); ++k)
         pieces_[stack_[k]].z = static_cast<uint8_t>(k);
@@ -735,12 +688,6 @@ void JigsawDlg::SaveState() {
     }
     PutLe16(state_ + kJigsawCountOffset, static_cast<uint16_t>(pieceCount_));
     JigsawWriteRecords(state_ + kJigsawRecordsOffset, out);
-    *OnceByte() = onceFlags;
-}
-
-void JigsawDlg::AwardPoints() {
-    if (row_ < 0) return;
-    PayPuzzlePointsOnce(kJigsawSolvedBase + row_, Panel(), award_);
 }
 
 void JigsawDlg::RunDialog() {
@@ -751,13 +698,8 @@ void JigsawDlg::RunDialog() {
 
 // ---- the mirror ----
 
-void JigsawDlg::HandleNetMessage(int type, const void* message, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(message);
+void JigsawDlg::OnNetMessage(int type, const uint8_t* bytes, size_t size) {
     constexpr size_t kNeeded = 8 + 16 + 1;
-    if (type == kNetEnd) {
-        EndDialog(0);
-        return;
-    }
     if (bytes == nullptr || size < kNeeded) {
         DebugPrint(1, "JigsawDlg: a mirror message of %zu bytes is too short\n", size);
         return;
@@ -767,7 +709,7 @@ void JigsawDlg::HandleNetMessage(int type, const void* message, size_t size) {
     const int y = ReadLe32(bytes + 16);
     const int orientation = ReadLe32(bytes + 20);
     switch (type) {
-        case kNetOutcome:
+        case kPuzzleNetOutcome:
             gGameState.SetByteVar(kPuzzleOutcomeVar, bytes[24]);
             return;
         case kNetGrab: {
@@ -796,7 +738,7 @@ void JigsawDlg::HandleNetMessage(int type, const void* message, size_t size) {
 // ---- the plain jigsaw ----
 
 void JigsawPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    JigsawDlg dlg(0);
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<JigsawDlg>(0);
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

@@ -3,7 +3,8 @@
 // JigsawInfo names the pictures, the start and target files and the rules' numbers. The player
 // drags pieces over the background, turns them with the arrow keys and drops them; a piece
 // dropped near its target jumps onto it, and the screen ends solved when every piece lies on its
-// target. Positions, turns and stacking are kept in the game state between visits.
+// target. Positions, turns and stacking are kept in the game state between visits, beside what
+// every puzzle screen keeps (PuzzleScreen).
 #pragma once
 
 #include <array>
@@ -15,16 +16,15 @@
 #include "graphics/rect.h"
 #include "puzzles/jigsaw_model.h"
 #include "puzzles/puzzle_score_panel.h"
-#include "puzzles/puzzle_shared.h"
-#include "windows/dialog.h"
+#include "puzzles/puzzle_screen.h"
 
 class Canvas;
 class Font;
 
 inline constexpr int kJigsawRows = 13;
 inline constexpr int kJigsawTipString = 77;
-inline constexpr int kJigsawNarrationTimer = 101;
-inline constexpr int kJigsawFirstTickTimer = 231;
+inline constexpr int kJigsawNarrationTimer = kPuzzleNarrationTimer;
+inline constexpr int kJigsawFirstTickTimer = kPuzzleFirstTickTimer;
 // The puzzle-solved bit of piece row r is kJigsawSolvedBase + r.
 inline constexpr int kJigsawSolvedBase = 32;
 
@@ -72,25 +72,21 @@ struct JigsawPiece {
     std::array<uint8_t, 2> faceOrientation{};
 };
 
-class JigsawDlg : public Dialog {
+class JigsawDlg : public PuzzleScreen {
 public:
     explicit JigsawDlg(int row);
     ~JigsawDlg() override;
-
-    int Failed() const { return failed_; }
-    void AwardPoints();
 
     virtual void NearestTarget(JigsawPiece& piece);
     virtual void RestoreBackground(const JigsawPiece& piece);
     // flags bit 0: also copy the drawn rectangle to the screen.
     virtual void DrawPiece(const JigsawPiece& piece, Canvas* canvas, int flags);
     virtual Canvas* PieceImageId(int piece, int faces, int face);
-    virtual void PaintSurround();
     // Screen coordinates.
     virtual void GrabPiece(JigsawPiece& piece, int x, int y);
     virtual int IsSolved();
-    virtual void RestoreState();
-    virtual void SaveState();
+    // The pieces' places, turns and stacking, beside the panel's record and the once flags.
+    void SaveState() override;
     virtual void SnapHeldPiece();
 
     // Dialog coordinates; null when no piece is there.
@@ -102,33 +98,21 @@ public:
     void RedrawPieces(const JigsawPiece* piece);
     void SaveUnder(const Rect& r);
     void RestoreUnder(const Rect& r);
-    void LoadSounds(const char* library, const char* format, int count, int first) {
-        sounds_.LoadSeries(library, format, count, first);
-    }
-    void PlaySound(int slot, int wait) { sounds_.Play(slot, wait); }
-    // flags bit 0: captions, waiting; bit 1: captions without waiting.
-    void PlayNarration(int directory, int file, int flags);
     void ShowTipBanner(int show);
     void PushFront(JigsawPiece& piece);
     void Unlink(JigsawPiece& piece);
     void TurnHeldPiece(int delta);
     void DropHeldPiece();
     void MoveHeldPiece(int x, int y);
-    // The multiplayer mirror; payload: two 32-bit header words, then piece index, x, y and
-    // orientation (32-bit each) and an outcome byte.
-    void HandleNetMessage(int type, const void* message, size_t size);
 
     void OnCommand(Window* sender, int code) override;
     void OnKeyDown(int key) override;
-    void OnChar(int ch) override;
     void OnLBDown(int x, int y) override;
     void OnLBUp(int x, int y) override;
     void OnMouseMove(int x, int y) override;
     void OnOwnerDraw(odstruct*) override {}
-    void OnTimer(int id) override;
     void Paint() override;
 
-    int Row() const { return row_; }
     const JigsawInfo* Info() const { return info_; }
     int PieceCount() const { return pieceCount_; }
     JigsawPiece& Piece(int i) { return pieces_[static_cast<size_t>(i)]; }
@@ -137,20 +121,11 @@ public:
     JigsawPiece* Held() const { return held_; }
     // Bottom first.
     const std::vector<int>& Stack() const { return stack_; }
-    Canvas* Background() const { return background_.get(); }
     Canvas* Work() const { return work_.get(); }
-    PuzzleScorePanel* Panel() { return panel_ ? &*panel_ : nullptr; }
-    int Award() const { return award_; }
-    int Extra() const { return extra_; }
     int Tolerance() const { return tolerance_; }
     bool BannerShown() const { return banner_ != 0; }
-    uint8_t* StateBuffer() const { return state_; }
-    uint32_t ChannelMask() const { return sounds_.Mask(); }
     const Rect& Area() const { return area_; }
     Point LastPointer() const { return last_; }
-
-    uint8_t onceFlags = 0;
-    uint8_t pendingOnceFlags = 0;
 
     // The plain run: DoModal, points, state.
     void RunDialog();
@@ -162,13 +137,17 @@ protected:
     void ConfineHeld();
     // The panel's rectangle in screen coordinates, or null without a panel.
     const Rect* PanelRect();
-    uint8_t* OnceByte() const;
+    uint8_t* OnceByte() const override;
     uint8_t* SubclassWord() const;
     void PassToChild(int x, int y, bool down);
+    // A held piece lets the pointer go for help and is dropped where it was after.
+    void PointerBeforeHelp() override;
+    void PointerAfterHelp() override;
+    // The multiplayer mirror; payload: two 32-bit header words, then piece index, x, y and
+    // orientation (32-bit each) and an outcome byte.
+    void OnNetMessage(int type, const uint8_t* bytes, size_t size) override;
 
-    int row_ = -1;
     const JigsawInfo* info_ = nullptr;
-    std::unique_ptr<Canvas> background_;
     std::unique_ptr<Canvas> work_;
     std::unique_ptr<Canvas> scratch_;
     std::array<std::unique_ptr<Canvas>, kJigsawMaxPictures> pictures_;
@@ -183,22 +162,14 @@ protected:
     Point last_;
     Rect area_;
     int tolerance_ = 0;
-    int skipPosition_ = 0;
-    int helpTopic_ = 0;
-    int award_ = 0;
-    int extra_ = 0;
-    std::optional<PuzzleScorePanel> panel_;
     Rect panelRect_;
     int banner_ = 0;
     int bannerWidth_ = 0;
-    Font* font_ = nullptr;
-    PuzzleSoundSet sounds_;
     Color24 captionColor_;
-    Color24 captionBorder_;
-    uint8_t* state_ = nullptr;
     int stateSize_ = 0;
     int storedCount_ = 0;  // the piece count the buffer holds for this row (0: fresh)
-    int failed_ = 0;
+    // Whether a piece was held when help opened.
+    bool helpHolding_ = false;
 };
 
 // The launcher of special screen 1: the plain jigsaw of row 0.

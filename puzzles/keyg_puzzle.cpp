@@ -138,16 +138,16 @@ void KeygPuzzle::Paint() {
 }
 
 void KeygPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    KeygPuzzle dlg;
-    if (dlg.Failed()) return;
-    (void)dlg.DoModal();
+    auto dlg = PuzzleScreen::Open<KeygPuzzle>();
+    if (dlg == nullptr) return;
+    (void)dlg->DoModal();
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSolved) return;
     MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
     if (mouse != nullptr) mouse->HideMouse(1);
-    dlg.drawn_.fill(kKeygEmpty);  // the code boxes are drawn again with the board
-    ShowPuzzleBoard(dlg);
-    dlg.ShowMessage(kPuzzleMessageControl, kKeygDoneString, dlg.font_, kMessageRgb, 0);
+    dlg->drawn_.fill(kKeygEmpty);  // the code boxes are drawn again with the board
+    ShowPuzzleBoard(*dlg);
+    dlg->ShowMessage(kPuzzleMessageControl, kKeygDoneString, dlg->font_, kMessageRgb, 0);
     Host().WaitWithMessages(2000, 0);
-    dlg.Hide(1);
+    dlg->Hide(1);
     if (mouse != nullptr) mouse->ShowMouse();
 }

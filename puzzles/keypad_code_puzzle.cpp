@@ -51,9 +51,9 @@ KeypadCodePuzzle::KeypadCodePuzzle(int variant, int row) : PointerKeypad(row) {
 
 void KeypadCodePuzzle::Run(int32_t variant, int32_t /*b*/) {
     const int v = static_cast<int16_t>(variant) == 0 ? 0 : 1;
-    KeypadCodePuzzle dlg(v, kCodeRows[v]);
-    if (dlg.Failed()) return;
-    (void)dlg.DoModal();
+    auto dlg = PuzzleScreen::Open<KeypadCodePuzzle>(v, kCodeRows[v]);
+    if (dlg == nullptr) return;
+    (void)dlg->DoModal();
 }
 
 void KeypadCodePuzzle::Init() {

@@ -94,8 +94,8 @@ void KeypadPuzzle::OnCommand(Window* sender, int code) {
 }
 
 void KeypadPuzzle::Run(int32_t variant, int32_t /*b*/) {
-    KeypadPuzzle dlg(static_cast<int16_t>(variant));
-    if (dlg.Failed() || dlg.Variant() != kColourKeypadShownVariant) return;
-    (void)dlg.DoModal();
-    dlg.SaveState();
+    auto dlg = PuzzleScreen::Open<KeypadPuzzle>(static_cast<int16_t>(variant));
+    if (dlg == nullptr || dlg->Variant() != kColourKeypadShownVariant) return;
+    (void)dlg->DoModal();
+    dlg->SaveState();
 }

@@ -60,9 +60,9 @@ LetterKeyPuzzle::~LetterKeyPuzzle() {
 }
 
 void LetterKeyPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    LetterKeyPuzzle dlg;
-    if (dlg.Failed()) return;
-    (void)dlg.DoModal();
+    auto dlg = PuzzleScreen::Open<LetterKeyPuzzle>();
+    if (dlg == nullptr) return;
+    (void)dlg->DoModal();
 }
 
 void LetterKeyPuzzle::Init() {

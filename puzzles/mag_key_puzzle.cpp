@@ -193,7 +193,7 @@ void MagKeyPuzzle::OnCommand(Window* sender, int code) {
 }
 
 void MagKeyPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    MagKeyPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<MagKeyPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

@@ -141,7 +141,7 @@ void NameTagPuzzle::RunDialog() {
 }
 
 void NameTagPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    NameTagPuzzle dlg;
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<NameTagPuzzle>();
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

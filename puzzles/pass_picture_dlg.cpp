@@ -23,7 +23,7 @@ void PassPictureDlg::OnCommand(Window* sender, int /*code*/) {
 }
 
 void PassPictureDlg::Run(int32_t a, int32_t /*b*/) {
-    PassPictureDlg dlg(static_cast<int16_t>(a));
-    if (dlg.Failed()) return;
-    (void)dlg.DoModal();
+    auto dlg = PuzzleScreen::Open<PassPictureDlg>(static_cast<int16_t>(a));
+    if (dlg == nullptr) return;
+    (void)dlg->DoModal();
 }

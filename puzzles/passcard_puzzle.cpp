@@ -79,7 +79,7 @@ void PasscardPuzzle::RunDialog() {
 }
 
 void PasscardPuzzle::Run(int32_t a, int32_t /*b*/) {
-    PasscardPuzzle dlg(VariantOf(a));
-    if (dlg.Failed()) return;
-    dlg.RunDialog();
+    auto dlg = PuzzleScreen::Open<PasscardPuzzle>(VariantOf(a));
+    if (dlg == nullptr) return;
+    dlg->RunDialog();
 }

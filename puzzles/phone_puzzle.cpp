@@ -63,9 +63,9 @@ PhonePuzzle::PhonePuzzle(int variant) : PuzzleDlg(kPhoneRow), variant_(variant) 
 }
 
 void PhonePuzzle::Run(int32_t variant, int32_t /*b*/) {
-    PhonePuzzle dlg(static_cast<int16_t>(variant));
-    if (dlg.Failed()) return;
-    (void)dlg.DoModal();
+    auto dlg = PuzzleScreen::Open<PhonePuzzle>(static_cast<int16_t>(variant));
+    if (dlg == nullptr) return;
+    (void)dlg->DoModal();
 }
 
 void PhonePuzzle::Init() {

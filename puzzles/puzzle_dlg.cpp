@@ -34,8 +34,6 @@ constexpr int kFontId = 30008;
 constexpr int kExitString = 29;
 constexpr int kMessageMax = 100;
 constexpr int kLinePitch = 14;
-constexpr int kNetEnd = 36903;
-constexpr int kNetOutcome = 36904;
 constexpr int kNetSolution = 36908;
 
 bool GamerLevel() {
@@ -43,7 +41,7 @@ bool GamerLevel() {
 }
 
 Canvas* ScreenCanvas() {
-    return PuzzleScreen();
+    return PuzzleScreenCanvas();
 }
 
 Color24 Rgb(const uint8_t c[3]) {
@@ -64,8 +62,7 @@ int PuzzleDlg::TemplateOf(int row) {
     return row >= 0 && row < kPuzzleRows ? static_cast<int>(kPuzzleInfo[row].dialog) : 0;
 }
 
-PuzzleDlg::PuzzleDlg(int row) : Dialog(TemplateOf(row), nullptr, nullptr) {
-    gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleOpen);
+PuzzleDlg::PuzzleDlg(int row) : PuzzleScreen(TemplateOf(row), 0) {
     // The row is checked before the table is touched.
     if (row < 0 || row >= kPuzzleRows) {
         DebugPrint(1, "PuzzleDlg: row %d is not in the table\n", row);
@@ -123,13 +120,12 @@ PuzzleDlg::PuzzleDlg(int row) : Dialog(TemplateOf(row), nullptr, nullptr) {
 }
 
 PuzzleDlg::~PuzzleDlg() {
-    if (pgWinMan != nullptr) pgWinMan->KillTimer(this, -1);
-    sounds_.FreeAll();
     for (auto& frame : frames_)
         frame.reset();
-    panel_.reset();
-    if (font_ != nullptr && pgRes != nullptr) pgRes->FreeFont(font_);
-    background_.reset();
+}
+
+uint8_t* PuzzleDlg::OnceByte() const {
+    return state_ + kPuzzleOnceOffset;
 }
 
 Canvas* PuzzleDlg::Frame(int n) const {
@@ -143,13 +139,7 @@ int PuzzleDlg::FrameCells(int n) const {
 // ---- opening and painting ----
 
 void PuzzleDlg::Init() {
-    const Canvas* screen = ScreenCanvas();
-    const int screenW = screen != nullptr ? screen->width : 640;
-    const int screenH = screen != nullptr ? screen->height : 480;
-    int y = (screenH - Height()) / 2;
-    if (panel_ && y != 0 && panel_->PanelRect().bottom >= y) y = panel_->PanelRect().bottom + 1;
-    const int x = (screenW - Width()) / 2;
-    Move(x, y);
+    CentreOnScreen();
     messageControl_ = GetDlgItem(kPuzzleMessageControl);
     LabelExit();
     RestoreState();
@@ -206,29 +196,24 @@ void PuzzleDlg::Paint() {
     }
 }
 
-void PuzzleDlg::PaintSurround() {
-    PaintPuzzleSurround(*this);
-}
-
 // ---- keys and pointer ----
 
-void PuzzleDlg::OnKeyDown(int key) {
-    if (key != plat::VK_F1 && key != plat::VK_F4) {
-        Dialog::OnKeyDown(key);
-        return;
-    }
-    if (key == plat::VK_F1 && helpTopic_ == 0) return;
+// A hidden pointer is shown over the help and hidden again where it was.
+void PuzzleDlg::PointerBeforeHelp() {
     MouseMan* mouse = Mouse();
-    const int count = mouse != nullptr ? mouse->ShowCount() : 1;
-    int px = 0, py = 0;
-    if (mouse != nullptr && count < 1) {
-        mouse->GetMousePos(&px, &py);
+    helpShowCount_ = mouse != nullptr ? mouse->ShowCount() : 1;
+    helpPointer_ = Point(0, 0);
+    if (mouse != nullptr && helpShowCount_ < 1) {
+        mouse->GetMousePos(&helpPointer_.x, &helpPointer_.y);
         mouse->ForceShow(1);
     }
-    RunPuzzleHelpKey(this, key, helpTopic_);
-    if (mouse != nullptr && count < 1) {
-        mouse->ForceHide(count, 1);
-        mouse->SetMousePos(px, py);
+}
+
+void PuzzleDlg::PointerAfterHelp() {
+    MouseMan* mouse = Mouse();
+    if (mouse != nullptr && helpShowCount_ < 1) {
+        mouse->ForceHide(helpShowCount_, 1);
+        mouse->SetMousePos(helpPointer_.x, helpPointer_.y);
     }
 }
 
@@ -264,17 +249,6 @@ void PuzzleDlg::OnMouseMove(int x, int y) {
     SetFocus();
 }
 
-void PuzzleDlg::CheckSkipKey(int ch) {
-    if (FeedSkipKey(ch)) EndDialog(0);
-}
-
-bool PuzzleDlg::FeedSkipKey(int ch) {
-    if (!PuzzleSkipKey(skip_, &skipPosition_, ch)) return false;
-    award_ = 0;
-    extra_ = 0;
-    return true;
-}
-
 // ---- timers ----
 
 void PuzzleDlg::OnTimer(int id) {
@@ -298,42 +272,9 @@ void PuzzleDlg::OnTimer(int id) {
             pgWinMan->EndPaint();
             return;
         }
-        case kPuzzleNarrationTimer:
-            if (sounds_.NarrationEnded()) {
-                onceFlags |= pendingOnceFlags;
-                pendingOnceFlags = 0;
-            }
-            return;
-        case kPuzzleFirstTickTimer:
-            if (pgWinMan != nullptr) pgWinMan->KillTimer(this, kPuzzleFirstTickTimer);
-            return;
         default:
-            Dialog::OnTimer(id);
+            PuzzleScreen::OnTimer(id);
     }
-}
-
-// ---- state and points ----
-
-void PuzzleDlg::RestoreState() {
-    if (state_ == nullptr) return;
-    if (panel_) {
-        panel_->LoadRecord(
-            std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
-        panel_->counts.completionPoints = award_ + extra_;
-    }
-    onceFlags = state_[kPuzzleOnceOffset];
-}
-
-void PuzzleDlg::SaveState() {
-    if (state_ == nullptr) return;
-    if (panel_)
-        panel_->SaveRecord(
-            std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
-    state_[kPuzzleOnceOffset] = onceFlags;
-}
-
-void PuzzleDlg::AwardPoints() {
-    PayPuzzlePointsOnce(row_, Panel(), award_);
 }
 
 // ---- dirty rectangles ----
@@ -364,28 +305,6 @@ void PuzzleDlg::FlushDirtyRects() {
     }
     pgWinMan->EndPaint();
     dirtyCount_ = 0;
-}
-
-// ---- sounds and narration ----
-
-void PuzzleDlg::LoadSoundMember(FileEntry* library, const char* member, int slot) {
-    sounds_.LoadMember(library, member, slot);
-}
-
-void PuzzleDlg::LoadSound(const char* library, const char* member, int slot) {
-    sounds_.Load(library, member, slot);
-}
-
-void PuzzleDlg::LoadSounds(const char* library, const char* format, int count, int first) {
-    sounds_.LoadSeries(library, format, count, first);
-}
-
-void PuzzleDlg::PlaySound(int slot, int wait) {
-    sounds_.Play(slot, wait);
-}
-
-void PuzzleDlg::PlayNarration(int directory, int file, int wait) {
-    sounds_.Narrate(this, captionBorder_, directory, file, wait ? 1 : 0);
 }
 
 // ---- messages ----
@@ -474,13 +393,9 @@ void PuzzleDlg::DisplaySolution(const char* /*text*/, int /*data*/) {
 
 // No transport delivers these; the layout is: byte 0 the outcome for 36904; for 36908 a text
 // ended by its terminator and a 32-bit little-endian value after it.
-void PuzzleDlg::HandleNetMessage(int message, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
+void PuzzleDlg::OnNetMessage(int message, const uint8_t* bytes, size_t size) {
     switch (message) {
-        case kNetEnd:
-            EndDialog(0);
-            break;
-        case kNetOutcome:
+        case kPuzzleNetOutcome:
             if (bytes != nullptr && size >= 1) gGameState.SetByteVar(kPuzzleOutcomeVar, bytes[0]);
             break;
         case kNetSolution: {

@@ -13,8 +13,6 @@
 #include "media/caption_box.h"
 #include "platform/clock.h"
 #include "platform/virtual_keys.h"
-#include "puzzles/puzzle_dlg.h"
-#include "puzzles/puzzle_score_panel.h"
 #include "puzzles/puzzle_sound.h"
 #include "windows/mouse_man.h"
 #include "windows/win_man.h"
@@ -39,7 +37,7 @@ bool PuzzleAtGamerLevel() {
     return gGameState.Byte(kPlayLevelOffset) == kGamerLevel;
 }
 
-Canvas* PuzzleScreen() {
+Canvas* PuzzleScreenCanvas() {
     return pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
 }
 
@@ -86,7 +84,7 @@ void ShowPuzzleBoard(Window& dialog) {
 }
 
 void PaintPuzzleSurround(const Window& dialog) {
-    Canvas* screen0 = PuzzleScreen();
+    Canvas* screen0 = PuzzleScreenCanvas();
     if (screen0 == nullptr || screen0->width < kWideScreen || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     const int w = screen->width - 1;
@@ -132,16 +130,6 @@ void RunPuzzleHelpKey(Window* dialog, int key, int topic) {
     }
     if (pgWinMan != nullptr) pgWinMan->UnpauseTimers(nullptr, -1);
     if (focus != nullptr && pgWinMan != nullptr && pgWinMan->IsLive(focus)) focus->SetFocus();
-}
-
-void PayPuzzlePointsOnce(int solvedBit, PuzzleScorePanel* panel, int award) {
-    if (solvedBit < 0 || gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSolved) return;
-    if (gGameState.IsPuzzleSolved(solvedBit)) return;
-    if (panel != nullptr) panel->AddToScore();
-    const auto score = static_cast<int16_t>(gGameState.Word(kScoreOffset));
-    gGameState.SetWord(kScoreOffset, static_cast<uint16_t>(score + award));
-    gGameState.stateChanged = 1;
-    gGameState.SetPuzzleSolved(solvedBit);
 }
 
 // ---- sounds ----
@@ -253,7 +241,7 @@ void PuzzleSoundSet::Narrate(Window* parent, const Color24& border, int director
     MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
     if (flags & 3) {
         if (mouse != nullptr) mouse->HideMouse(1);
-        const Canvas* screen = PuzzleScreen();
+        const Canvas* screen = PuzzleScreenCanvas();
         const int w = screen != nullptr ? screen->width : 640;
         const int h = screen != nullptr ? screen->height : 480;
         box = std::make_unique<CaptionBox>(0, h - kCaptionHeight, w, kCaptionHeight, parent);

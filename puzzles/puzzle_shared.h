@@ -1,7 +1,7 @@
-// What the two puzzle families (the dialog puzzles and the piece puzzles) share: the play level,
-// the key colour, the surround on wide screens, the hidden skip sequence, the F1/F4 wrapper,
-// points paid once per game, and the fifteen sound slots with the narration and the channel
-// mask. Each piece is small and tested once, through the dialog puzzle base.
+// The pieces every puzzle screen uses, the two families' base (PuzzleScreen) and the screens
+// outside them alike: the outcomes, the play level, the key colour, the surround on wide screens,
+// the hidden skip sequence, the F1/F4 wrapper, and the fifteen sound slots with the narration and
+// the channel mask. Each piece is small and tested once, through the dialog puzzle base.
 #pragma once
 
 #include <array>
@@ -17,12 +17,26 @@ class Canvas;
 class MouseMan;
 class CaptionBox;
 struct FileEntry;
-class PuzzleScorePanel;
 
 inline constexpr int kPuzzleSlotCount = 15;
+inline constexpr uint32_t kPuzzleKeyRgb = 0xFC00FC;  // (252, 0, 252)
+
+// The outcome a screen leaves in PuzzleOutcome.
+inline constexpr uint8_t kPuzzleOpen = 0;
+inline constexpr uint8_t kPuzzleSolved = 1;
+inline constexpr uint8_t kPuzzleSkipped = 3;
+inline constexpr uint8_t kPuzzleLost = 5;
+
+// The longest time a wait on a sound or a narration lasts when its channel never stops.
+inline constexpr uint32_t kPuzzleWaitCapMs = 120000;
+
+// What F1 runs (on every puzzle screen): by default the help system's topic screen over the
+// dialog, through the game host; a test may register its own.
+using PuzzleHelpFunction = void (*)(Window* dialog, int topic);
+void SetPuzzleHelp(PuzzleHelpFunction show);
 
 bool PuzzleAtGamerLevel();
-Canvas* PuzzleScreen();
+Canvas* PuzzleScreenCanvas();
 MouseMan* PuzzleMouse();
 // A filled rectangle of one colour, copied whatever the canvas's ink; its fill flag is kept.
 void FillPuzzleRect(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb);
@@ -43,9 +57,6 @@ bool PuzzleSkipKey(const char* skip, int* position, int ch);
 // Pauses the timers, shows the help topic (F1) or the hint screen (F4), unpauses them and gives
 // the focus back. The pointer is the caller's business.
 void RunPuzzleHelpKey(Window* dialog, int key, int topic);
-// Pays once per game: when the outcome is 1 and the solved bit is clear, the panel's bonus and
-// the award go to the score and the bit is set.
-void PayPuzzlePointsOnce(int solvedBit, PuzzleScorePanel* panel, int award);
 
 // Fifteen sound slots, the narration channel and the mask of channels to free at the end.
 class PuzzleSoundSet {

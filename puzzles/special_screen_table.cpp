@@ -1,14 +1,9 @@
-// The rows of the special-screen table; rows without a screen start nothing but still flush the
-// keyboard afterwards.
+// The rows of the special-screen table, one row per screen with its name, flags and launcher; rows
+// without a screen start nothing but still flush the keyboard afterwards.
 #include "puzzles/special_screen_table.h"
 
 #include <array>
-#include <string>
-#include <utility>
 
-#include "core/debug_log.h"
-#include "core/not_built.h"
-#include "game/game_state.h"
 #include "puzzles/atm_puzzle.h"
 #include "puzzles/braille_puzzle.h"
 #include "puzzles/brain_puzzle.h"
@@ -40,126 +35,49 @@
 
 namespace {
 
-struct ScreenName {
-    const char* name;  // null: no screen on this row
-    uint8_t flags;
+constexpr SpecialScreen kScreens[kSpecialScreenRows] = {
+    {"KeypadCodePuzzle", kSpecialScreenRepaint, KeypadCodePuzzle::Run},  // 0
+    {"JigsawPuzzle", kSpecialScreenRepaint, JigsawPuzzle::Run},          // 1
+    {"DominoPuzzle", kSpecialScreenRepaint, DominoPuzzle::Run},          // 2
+    {"KeygPuzzle", kSpecialScreenRepaint, KeygPuzzle::Run},              // 3
+    {"BriefcasePuzzle", kSpecialScreenRepaint, BriefcasePuzzle::Run},    // 4
+    {"BraillePuzzle", kSpecialScreenRepaint, BraillePuzzle::Run},        // 5
+    {"CircuitPuzzle", kSpecialScreenRepaint, CircuitPuzzle::Run},        // 6
+    {"PasscardPuzzle", kSpecialScreenRepaint, PasscardPuzzle::Run},      // 7
+    {"NameTagPuzzle", kSpecialScreenRepaint, NameTagPuzzle::Run},        // 8
+    {"GearPuzzle", kSpecialScreenRepaint, GearPuzzle::Run},              // 9
+    {"BrickRowsPuzzle", kSpecialScreenRepaint, BrickRowsPuzzle::Run},    // 10
+    {"AtmPuzzle", kSpecialScreenRepaint, AtmPuzzle::Run},                // 11
+    {"PhonePuzzle", kSpecialScreenRepaint, PhonePuzzle::Run},            // 12
+    {"BrainPuzzle", kSpecialScreenRepaint, BrainPuzzle::Run},            // 13
+    {"VideoPhoneDlg", 0, VideoPhoneDlg::Run},                            // 14
+    {"MagKeyPuzzle", kSpecialScreenRepaint, MagKeyPuzzle::Run},          // 15
+    {"BrickPuzzle", kSpecialScreenRepaint, BrickPuzzle::Run},            // 16
+    {"CellDoorPuzzle", kSpecialScreenRepaint, CellDoorPuzzle::Run},      // 17
+    {"FightGame", kSpecialScreenRepaint, FightGame::Run},                // 18
+    {"LetterKeyPuzzle", kSpecialScreenRepaint, LetterKeyPuzzle::Run},    // 19
+    {"ChessJigsaw", kSpecialScreenRepaint, ChessJigsaw::Run},            // 20
+    {"CompTerminalDlg", kSpecialScreenRepaint, CompTerminalDlg::Run},    // 21
+    {"KeypadPuzzle", kSpecialScreenRepaint, KeypadPuzzle::Run},          // 22
+    {nullptr, 0, nullptr},                                               // 23
+    {"ChessPuzzle", kSpecialScreenRepaint, ChessPuzzle::Run},            // 24
+    {"CredoPuzzle", kSpecialScreenRepaint, CredoPuzzle::Run},            // 25
+    {"VersePuzzleDlg", kSpecialScreenRepaint, VersePuzzleDlg::Run},      // 26
+    {"ClockPuzzle", kSpecialScreenRepaint, ClockPuzzle::Run},            // 27
+    {"PassPictureDlg", kSpecialScreenRepaint, PassPictureDlg::Run},      // 28
+    {nullptr, 0, nullptr},                                               // 29
+    {nullptr, 0, nullptr},                                               // 30
+    {nullptr, 0, nullptr},                                               // 31
 };
 
-constexpr ScreenName kScreens[kSpecialScreenRows] = {
-    {"KeypadCodePuzzle", 1},  // 0
-    {"JigsawPuzzle", 1},      // 1
-    {"DominoPuzzle", 1},      // 2
-    {"KeygPuzzle", 1},        // 3
-    {"BriefcasePuzzle", 1},   // 4
-    {"BraillePuzzle", 1},     // 5
-    {"CircuitPuzzle", 1},     // 6
-    {"PasscardPuzzle", 1},    // 7
-    {"NameTagPuzzle", 1},     // 8
-    {"GearPuzzle", 1},        // 9
-    {"BrickRowsPuzzle", 1},   // 10
-    {"AtmPuzzle", 1},         // 11
-    {"PhonePuzzle", 1},       // 12
-    {"BrainPuzzle", 1},       // 13
-    {"VideoPhoneDlg", 0},     // 14
-    {"MagKeyPuzzle", 1},      // 15
-    {"BrickPuzzle", 1},       // 16
-    {"CellDoorPuzzle", 1},    // 17
-    {"FightGame", 1},         // 18
-    {"LetterKeyPuzzle", 1},   // 19
-    {"ChessJigsaw", 1},       // 20
-    {"CompTerminalDlg", 1},   // 21
-    {"KeypadPuzzle", 1},      // 22
-    {nullptr, 0},             // 23
-    {"ChessPuzzle", 1},       // 24
-    {"CredoPuzzle", 1},       // 25
-    {"VersePuzzleDlg", 1},    // 26
-    {"ClockPuzzle", 1},       // 27
-    {"PassPictureDlg", 1},    // 28
-    {nullptr, 0},             // 29
-    {nullptr, 0},             // 30
-    {nullptr, 0},             // 31
-};
-
-// A screen that is not built cannot open: the script reads the outcome of one that did not.
-template <size_t Row>
-void LaunchNotBuilt(int32_t a, int32_t b) {
-    NotBuiltYet((std::string("special screen ") + kScreens[Row].name).c_str());
-    DebugPrint(2, "%s::Run(%d, %d): not opened\n", kScreens[Row].name, a, b);
-    gGameState.SetByteVar(kPuzzleOutcomeVar, 0);
-}
-
-// The screens built so far launch themselves; the other rows with a name start the stand-in.
-// Chosen by row at compile time, without comparing function addresses in a constant expression.
-template <size_t Row>
-constexpr SpecialScreenLauncher RowLauncher() {
-    if constexpr (Row == 0) {
-        return KeypadCodePuzzle::Run;
-    } else if constexpr (Row == 1) {
-        return JigsawPuzzle::Run;
-    } else if constexpr (Row == 2) {
-        return DominoPuzzle::Run;
-    } else if constexpr (Row == 3) {
-        return KeygPuzzle::Run;
-    } else if constexpr (Row == 4) {
-        return BriefcasePuzzle::Run;
-    } else if constexpr (Row == 5) {
-        return BraillePuzzle::Run;
-    } else if constexpr (Row == 6) {
-        return CircuitPuzzle::Run;
-    } else if constexpr (Row == 7) {
-        return PasscardPuzzle::Run;
-    } else if constexpr (Row == 8) {
-        return NameTagPuzzle::Run;
-    } else if constexpr (Row == 9) {
-        return GearPuzzle::Run;
-    } else if constexpr (Row == 10) {
-        return BrickRowsPuzzle::Run;
-    } else if constexpr (Row == 11) {
-        return AtmPuzzle::Run;
-    } else if constexpr (Row == 12) {
-        return PhonePuzzle::Run;
-    } else if constexpr (Row == 13) {
-        return BrainPuzzle::Run;
-    } else if constexpr (Row == 14) {
-        return VideoPhoneDlg::Run;
-    } else if constexpr (Row == 15) {
-        return MagKeyPuzzle::Run;
-    } else if constexpr (Row == 16) {
-        return BrickPuzzle::Run;
-    } else if constexpr (Row == 17) {
-        return CellDoorPuzzle::Run;
-    } else if constexpr (Row == 18) {
-        return FightGame::Run;
-    } else if constexpr (Row == 19) {
-        return LetterKeyPuzzle::Run;
-    } else if constexpr (Row == 20) {
-        return ChessJigsaw::Run;
-    } else if constexpr (Row == 21) {
-        return CompTerminalDlg::Run;
-    } else if constexpr (Row == 22) {
-        return KeypadPuzzle::Run;
-    } else if constexpr (Row == 24) {
-        return ChessPuzzle::Run;
-    } else if constexpr (Row == 25) {
-        return CredoPuzzle::Run;
-    } else if constexpr (Row == 26) {
-        return VersePuzzleDlg::Run;
-    } else if constexpr (Row == 27) {
-        return ClockPuzzle::Run;
-    } else if constexpr (Row == 28) {
-        return PassPictureDlg::Run;
-    } else {
-        return kScreens[Row].name ? LaunchNotBuilt<Row> : nullptr;
+// The interpreter's view of the same rows: launcher and flags.
+constexpr std::array<SpecialScreenRow, kSpecialScreenRows> kRows = [] {
+    std::array<SpecialScreenRow, kSpecialScreenRows> rows{};
+    for (int row = 0; row < kSpecialScreenRows; ++row) {
+        rows[row] = SpecialScreenRow{kScreens[row].launcher, kScreens[row].flags};
     }
-}
-
-template <size_t... Row>
-constexpr std::array<SpecialScreenRow, kSpecialScreenRows> MakeRows(std::index_sequence<Row...>) {
-    return {SpecialScreenRow{RowLauncher<Row>(), kScreens[Row].flags}...};
-}
-
-constexpr std::array<SpecialScreenRow, kSpecialScreenRows> kRows =
-    MakeRows(std::make_index_sequence<kSpecialScreenRows>());
+    return rows;
+}();
 
 }  // namespace
 
@@ -173,4 +91,8 @@ const SpecialScreenRow* SpecialScreenRows() {
 
 const char* SpecialScreenName(int row) {
     return row >= 0 && row < kSpecialScreenRows ? kScreens[row].name : nullptr;
+}
+
+const SpecialScreen* SpecialScreenTable() {
+    return kScreens;
 }

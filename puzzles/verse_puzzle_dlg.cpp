@@ -92,9 +92,9 @@ VersePuzzleDlg::~VersePuzzleDlg() {
 }
 
 void VersePuzzleDlg::Run(int32_t variant, int32_t /*b*/) {
-    VersePuzzleDlg dlg(static_cast<int16_t>(variant));
-    if (dlg.Failed()) return;
-    dlg.RunModal();
+    auto dlg = PuzzleScreen::Open<VersePuzzleDlg>(static_cast<int16_t>(variant));
+    if (dlg == nullptr) return;
+    dlg->RunModal();
 }
 
 void VersePuzzleDlg::RunModal() {

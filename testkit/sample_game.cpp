@@ -15,6 +15,7 @@
 #include "core/disc_locator.h"
 #include "core/program_resources.h"
 #include "game/camera_state.h"
+#include "game/game_state.h"
 #include "platform/resource_module.h"
 #include "testkit/config_data.h"
 #include "testkit/console_pictures.h"
@@ -30,6 +31,7 @@
 #include "testkit/puzzle_data.h"
 #include "testkit/puzzle_labels.h"
 #include "testkit/rgb_image.h"
+#include "testkit/sample_speech.h"
 #include "testkit/sample_story.h"
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
@@ -46,7 +48,7 @@ namespace fs = std::filesystem;
 constexpr char kDefaults[] =
     "[VERSIONINFO]\r\nVersion=1.0\r\nBuild=1\r\n"
     "[DIGI]\r\nVolume=100\r\nMute=No\r\nStreamVolume=80\r\nMovieVolume=100\r\n"
-    "[MIDI]\r\nVolume=75\r\nMute=Yes\r\n"
+    "[MIDI]\r\nVolume=75\r\nMute=No\r\n"
     "[SYSTEM]\r\nLastPlayer=\r\nVideoMode=6\r\nMasterVolume=80\r\nMute=No\r\n"
     "[PREF]\r\nCaptioning=On\r\nHints=On\r\n"
     "[ROOM3D]\r\nSize=0\r\nWalkingSpeed=Med\r\nRasterMode=3\r\n3DSound=3\r\n"
@@ -565,6 +567,17 @@ bool AddScreenRoom(const SampleScreenRoom& screen, const std::vector<CameraState
                            viewpoints, maps, programs);
 }
 
+bool AddOutcomeRoom(const SampleOutcomeRoom& screen, const std::vector<CameraState>& viewpoints,
+                    std::vector<LibraryMember>& maps, std::vector<LibraryMember>& programs) {
+    std::string text = "entry 0\n";
+    if (screen.presetVar >= 0) text += "SETB " + std::to_string(screen.presetVar) + " 1\n";
+    for (int k = 0; k < screen.argCount; ++k)
+        text += "SPECIAL " + std::to_string(screen.row) + " " + std::to_string(screen.args[k]) +
+                " 0\nCOPYB " + std::to_string(screen.outcomeVar + k) + " " +
+                std::to_string(kPuzzleOutcomeVar) + "\n";
+    return AddBoxWorldRoom(screen.room, text + "STOP\nentry 1\nSTOP\n", viewpoints, maps, programs);
+}
+
 }  // namespace
 
 std::string SampleDriveTable(const fs::path& folder) {
@@ -644,6 +657,8 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
         ok = ok && AddBoxWorldRoom(number, text, viewpoints, roomMaps, roomPrograms);
     for (const SampleScreenRoom& screen : kSampleScreenRooms)
         ok = ok && AddScreenRoom(screen, viewpoints, roomMaps, roomPrograms);
+    for (const SampleOutcomeRoom& screen : kSampleOutcomeRooms)
+        ok = ok && AddOutcomeRoom(screen, viewpoints, roomMaps, roomPrograms);
     // The story: scene 1, the gatehouse and the archive.
     StoryMembers story;
     ok = ok && AddSampleStory(folder, story);
@@ -700,6 +715,7 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     std::vector<int> items(std::begin(kSampleInventoryItems), std::end(kSampleInventoryItems));
     items.push_back(kSampleCombinedItem);
     ok = ok && WriteLibraryFile((folder / "inv.ls").string(), InventoryItemPictures(items));
+    ok = ok && WriteSampleSpeech(folder);
     ok = ok && Put(folder / "exam.dat", ExamTable());
     ok = ok && Put(folder / "CD" / "DATA" / "EXAM" / "EXAM.012",
                    InventoryExamPicture(kSampleExaminedItem));

@@ -53,6 +53,27 @@ struct SampleScreenRoom {
 };
 inline constexpr SampleScreenRoom kSampleScreenRooms[] = {{13, 13, 0}, {21, 21, 0}, {26, 26, 1},
                                                           {11, 11, 0}, {24, 24, 0}, {18, 18, 0}};
+// Rooms that open the screens no other room reaches, over the box room's world: the set-up
+// entry (after setting 'presetVar' to 1 when it is not -1) opens special screen 'row' with
+// argument 'a' for each argument of 'args' in turn, copying each outcome into 'outcomeVar' + its
+// place in 'args'. Room 10: the number keypad (variant 0, "4719302658"); 12: the alarm keypad
+// ("31415926" in its eight positions); 14: the pass picture ("pass01.gif"); 15: the plain
+// jigsaw; 17: the seven-piece passcard; 19: the computer terminal's rows 1-6 one after another;
+// 20: the verse puzzle's variant 0; 22: the circuit board with the alarm on (byte variable 403).
+struct SampleOutcomeRoom {
+    int room;
+    int row;
+    int args[6];
+    int argCount;
+    int outcomeVar;
+    int presetVar;
+};
+inline constexpr SampleOutcomeRoom kSampleOutcomeRooms[] = {
+    {10, 0, {0}, 1, 270, -1},  {12, 3, {0}, 1, 271, -1},  {14, 28, {1}, 1, 272, -1},
+    {15, 1, {0}, 1, 273, -1},  {17, 7, {0}, 1, 274, -1},  {19, 21, {1, 2, 3, 4, 5, 6}, 6, 275, -1},
+    {20, 26, {0}, 1, 281, -1}, {22, 6, {0}, 1, 282, 403},
+};
+
 // Room 23: the box room's world with the piece puzzles opened one after the other by its set-up
 // entry (the domino square, the larger passcard, the name grille, the eight-brick board, the
 // chess squares); the entry then sets byte variable 224.

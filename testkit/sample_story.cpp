@@ -16,6 +16,7 @@
 #include "testkit/map_record_writer.h"
 #include "testkit/midi_writer.h"
 #include "testkit/sample_game.h"
+#include "testkit/sample_speech.h"
 #include "testkit/scoped_temp_dir.h"
 #include "testkit/script_assembler.h"
 #include "testkit/smacker_writer.h"
@@ -58,13 +59,15 @@ std::string KeeperProgram(int setUpVar, int passVar) {
            " JEQW 0 " +
            N(kStoryLetter) +
            " shown\n"
-           " JMP ask\n"
+           " SAY_ASYNC " +
+           N(kKeeperNotThisLine) +
+           "\n JMP ask\n"
            "who:\n SETB " +
-           N(kStoryAskedVar) +
-           " 1\n JMP ask\n"
+           N(kStoryAskedVar) + " 1\n SAY_ASYNC " + N(kKeeperWhoLine) +
+           "\n JMP ask\n"
            "topic:\n SETB " +
-           N(kStoryTopicVar) +
-           " 1\n JMP ask\n"
+           N(kStoryTopicVar) + " 1\n SAY_ASYNC " + N(kKeeperTopicLine) +
+           "\n JMP ask\n"
            "shown:\n SETB " +
            N(kStoryShownVar) +
            " 1\n"
@@ -87,7 +90,9 @@ std::string GatehouseProgram() {
     // A game saved with the door open comes back with it open.
     text +=
         " JEQB " + N(kStoryDoorVar) + " 0 shut\n OBJ_MIDKEY " + N(kStoryDoorRegion) + "\nshut:\n";
-    text += " MUS_LOAD " + N(kStoryTheme) + "\n MUS_SECTION 1\n MUS_START\n STOP\n";
+    // The section operand counts from 1: 2 names section 1, whose segments the table permits.
+    text += " MUS_LOAD " + N(kStoryTheme) + "\n MUS_SECTION " + N(kStoryThemeSection + 1) +
+            "\n MUS_START\n STOP\n";
     text += "entry 1\n STOP\n";
     // The chest (region 0): Look, and Get while the lamp is still in it.
     text += "entry " + N(kStoryChestRegion + 2) + "\n JEQB " + N(kStoryTookVar) +
@@ -244,6 +249,8 @@ std::vector<uint8_t> ClosingMovie() {
     return WriteFooterFile(movie, {block});
 }
 
+}  // namespace
+
 // The theme: section 1 has two segments (branch points 11 and 12), each a short phrase that
 // fires the segment-end trigger when it is over.
 std::vector<LibraryMember> ThemeMembers() {
@@ -251,17 +258,19 @@ std::vector<LibraryMember> ThemeMembers() {
     track.Tempo(0, 600000);
     const int phrases[2][4] = {{60, 64, 67, 72}, {62, 65, 69, 65}};
     for (int segment = 0; segment < 2; ++segment) {
-        track.BranchPoint(0, 11 + segment);
+        track.BranchPoint(0, 10 * kStoryThemeSection + 1 + segment);
         for (int key : phrases[segment])
             track.Note(0, 0, key, 80).Note(96, 0, key, 0);
         track.Trigger(0, 1);
     }
     track.End(0);
     std::string table(104, '\0');
-    table[4 + 11] = 1;
-    table[4 + 12] = 1;
+    for (int segment : {1, 2})
+        table[4 + 10 * kStoryThemeSection + segment] = 1;
     return {{"PITheme1.hmi", Text(WriteMidiFile(0, 96, {track}))}, {"PITheme1.tbl", table}};
 }
+
+namespace {
 
 constexpr int16_t kStoryPitch = -20;  // degrees, looking down at the furniture
 
@@ -383,6 +392,9 @@ bool AddSampleStory(const fs::path& folder, StoryMembers& out) {
                          out.scenePrograms);
     SceneMapSpec scene;
     scene.script = kStoryScene;
+    // The keeper's answers are the scene's speech lines 0-2, spoken over the reply menu.
+    for (int file : kKeeperSpeechFiles)
+        scene.speech.push_back({kKeeperSpeechFolder, static_cast<int16_t>(file)});
     out.sceneMaps.push_back({"c01.dat", Text(WriteSceneMap(scene))});
 
     const std::vector<CameraState> viewpoints = {Viewpoint(0, -18, 0, 0), Viewpoint(0, -18, 0, 0)};

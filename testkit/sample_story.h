@@ -57,6 +57,9 @@ inline constexpr int kStoryKeypadAnswer[] = {'l', 'a', 'n', 't', 'e', 'r', 'n'};
 // (section 1, segments 1 and 2) it starts.
 inline constexpr int kStoryHintTopics[] = {0, 80};
 inline constexpr int kStoryTheme = 0;
+inline constexpr int kStoryThemeSection = 1;
+// The theme's song "PITheme1.hmi" (a standard MIDI file) and its segment table "PITheme1.tbl".
+std::vector<LibraryMember> ThemeMembers();
 
 // The verb menu's icons for GRAPHICS.LS: "LOOK.FLC" ... "TIMER.FLC", each a pictogram that
 // brightens over four frames.

@@ -651,18 +651,19 @@ TEST_F(StartupRunTest, F4OnThePhoneBuysAHint) {
 }
 
 // The piece puzzle room's set-up opens its five screens one after the other; Esc leaves each
-// (outcome 0) and the entry goes on to its byte variable. The sample has no speech files: the
-// brick board's first-visit speech shows a file error box, which takes one more Esc.
+// (outcome 0) and the entry goes on to its byte variable. The brick board's first-visit
+// narration takes one more Esc, and a narration's wait may swallow one; the Esc presses leave
+// room for the narrations, and those left over fall on the room, where they do nothing.
 TEST_F(StartupRunTest, ThePieceRoomOpensItsPuzzlesInTurn) {
     Sample();
     std::string script = "2900 activate\n";
-    for (int k = 0; k < 6; ++k) {
-        const int at = 3500 + 700 * k;
+    for (int k = 0; k < 10; ++k) {
+        const int at = 3500 + 1500 * k;
         script +=
             std::to_string(at) + " keydown ESCAPE\n" + std::to_string(at + 50) + " keyup ESCAPE\n";
     }
     const testkit::ProgramRun run =
-        Start({"/D", "/R23", "/I"}, script + "8000 deactivate\n8500 close\n");
+        Start({"/D", "/R23", "/I"}, script + "20000 deactivate\n20500 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "not built yet: special screen")) << run.output;
     const std::string save = Get("games/savegame.000");

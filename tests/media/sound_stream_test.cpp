@@ -7,6 +7,7 @@
 
 #include "core/file_manager.h"
 #include "media/sound_3d.h"
+#include "platform/clock.h"
 #include "platform/sync.h"
 #include "sound_fixture.h"
 #include "testkit/scoped_install.h"
@@ -221,6 +222,36 @@ TEST_F(SoundStreamTest, TheRefillThreadPlaysSoundsAndAStreamUnderLoad) {
     }
     for (int n = 0; n <= kStreamChannel; ++n)
         EXPECT_EQ(sound.GetState(n), kSoundFree) << n;
+    EXPECT_EQ(files_.OpenCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A headless run without a refill thread: the clock's pumps alone play the stream, each piece
+// answered before the next, so it plays whole and ends when its samples have been heard,
+// however busy the machine is.
+TEST_F(SoundStreamTest, OnAHeadlessPumpTheRefillsAreServedBetweenThePieces) {
+    Sound3D::Options options;
+    options.refillOnHeadlessPump = true;
+    Sound3D sound(3, options);
+    ASSERT_TRUE(sound.Ready());
+    // 1.5 s at 22050 Hz.
+    const std::vector<int16_t> samples = testkit::TestTone(33075, 4);
+    ASSERT_EQ(sound.LoadStream(Put("PUMPED.WAV", testkit::WriteSoundFile(samples, 2048))),
+              kStreamChannel);
+    (void)plat::GetTickCount();  // the output's clock starts here
+    sound.Play(kStreamChannel);
+    int waited = 0;
+    while (sound.GetState(kStreamChannel) == kSoundPlaying && waited < 5000) {
+        plat::Sleep(50);
+        waited += 50;
+    }
+    EXPECT_EQ(sound.GetState(kStreamChannel), kSoundFree);
+    EXPECT_GE(waited, 1500);
+    EXPECT_LE(waited, 1500 + 500);
+    EXPECT_EQ(PlayedBy(Emitter(kStreamChannel, 0).id), samples);
     EXPECT_EQ(files_.OpenCount(), 0);
 }
 

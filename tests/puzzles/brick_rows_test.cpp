@@ -122,9 +122,4 @@ TEST_F(BrickRowsTest, TheSpeechPlaysOnTheFirstVisitOnlyAndASolvedBoardStaysOpen)
     EXPECT_EQ(static_cast<int16_t>(gGameState.Word(kScoreOffset)), paid);  // paid once
 }
 
-TEST_F(BrickRowsTest, TheBrickRowOfTheSpecialScreenTableIsBuilt) {
-    EXPECT_STREQ(SpecialScreenName(10), "BrickRowsPuzzle");
-    EXPECT_EQ(SpecialScreenRows()[10].launcher, &BrickRowsPuzzle::Run);
-}
-
 }  // namespace

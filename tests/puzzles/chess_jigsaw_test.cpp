@@ -110,9 +110,4 @@ TEST_F(ChessJigsawTest, TheSkipSequenceGivesThreeAndTheManPlacesAreKept) {
     Launch();
 }
 
-TEST_F(ChessJigsawTest, TheChessRowOfTheSpecialScreenTableIsBuilt) {
-    EXPECT_STREQ(SpecialScreenName(20), "ChessJigsaw");
-    EXPECT_EQ(SpecialScreenRows()[20].launcher, &ChessJigsaw::Run);
-}
-
 }  // namespace

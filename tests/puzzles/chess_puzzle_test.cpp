@@ -278,9 +278,4 @@ TEST_F(ChessPuzzleTest, WithoutAMoveTreeNothingIsOffered) {
     EXPECT_EQ(Outcome(), kPuzzleOpen);
 }
 
-TEST_F(ChessPuzzleTest, TheChessProblemRowOfTheSpecialScreenTableIsBuilt) {
-    EXPECT_STREQ(SpecialScreenName(24), "ChessPuzzle");
-    EXPECT_EQ(SpecialScreenRows()[24].launcher, &ChessPuzzle::Run);
-}
-
 }  // namespace

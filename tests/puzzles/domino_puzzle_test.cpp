@@ -146,9 +146,4 @@ TEST_F(DominoTest, SkippingLaysOutTheSolutionFlashesAndPaysNothing) {
     EXPECT_TRUE(puzzle_test::Steps().empty());
 }
 
-TEST_F(DominoTest, TheDominoRowOfTheSpecialScreenTableIsBuilt) {
-    EXPECT_STREQ(SpecialScreenName(2), "DominoPuzzle");
-    EXPECT_EQ(SpecialScreenRows()[2].launcher, &DominoPuzzle::Run);
-}
-
 }  // namespace

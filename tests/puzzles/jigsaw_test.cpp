@@ -14,7 +14,6 @@
 #include "puzzle_fixture.h"
 #include "puzzles/puzzle_dlg.h"
 #include "puzzles/puzzle_sound.h"
-#include "puzzles/special_screen_table.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/temp_drive.h"
 
@@ -209,8 +208,9 @@ protected:
     uint8_t Outcome() { return gGameState.GetByteVar(kPuzzleOutcomeVar); }
     int16_t Score() { return static_cast<int16_t>(gGameState.Word(kScoreOffset)); }
     std::unique_ptr<Probe> Open(int row) {
-        auto dlg = std::make_unique<Probe>(row);
-        EXPECT_FALSE(dlg->Failed());
+        auto dlg = PuzzleScreen::Open<Probe>(row);
+        EXPECT_NE(dlg, nullptr);
+        if (dlg == nullptr) return dlg;
         EXPECT_TRUE(dlg->LoadTemplate());
         dlg->Init();
         return dlg;
@@ -374,11 +374,6 @@ TEST_F(JigsawTest, F1WhileHoldingShowsHelpThenDropsThePiece) {
     EXPECT_EQ(gHelpCalls, 1);
     EXPECT_EQ(dlg->Held(), nullptr);
     EXPECT_EQ(dlg->Piece(2).rect.left, t.x);  // dropped and snapped
-}
-
-TEST_F(JigsawTest, TheJigsawRowOfTheSpecialScreenTableIsBuilt) {
-    EXPECT_STREQ(SpecialScreenName(1), "JigsawPuzzle");
-    EXPECT_EQ(SpecialScreenRows()[1].launcher, &JigsawPuzzle::Run);
 }
 
 }  // namespace

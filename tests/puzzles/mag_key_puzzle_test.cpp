@@ -95,8 +95,9 @@ public:
 class MagKeyScreenTest : public puzzle_test::ScriptedPuzzleFixture {
 protected:
     std::unique_ptr<Probe> Open() {
-        auto dlg = std::make_unique<Probe>();
-        EXPECT_FALSE(dlg->Failed());
+        auto dlg = PuzzleScreen::Open<Probe>();
+        EXPECT_NE(dlg, nullptr);
+        if (dlg == nullptr) return dlg;
         EXPECT_TRUE(dlg->LoadTemplate());
         dlg->Init();
         return dlg;

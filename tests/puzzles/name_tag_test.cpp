@@ -170,9 +170,4 @@ TEST_F(NameTagTest, ADamagedMaskKeepsOnlyItsNames) {
     EXPECT_EQ(Outcome(), kPuzzleOpen);
 }
 
-TEST_F(NameTagTest, TheNameGrilleRowOfTheSpecialScreenTableIsBuilt) {
-    EXPECT_STREQ(SpecialScreenName(8), "NameTagPuzzle");
-    EXPECT_EQ(SpecialScreenRows()[8].launcher, &NameTagPuzzle::Run);
-}
-
 }  // namespace

@@ -21,8 +21,9 @@ protected:
 };
 
 TEST_F(PassPictureTest, ThePictureLiesOnTheFrameAndAMissingOneLeavesItBare) {
-    PassPictureDlg dlg(2);
-    ASSERT_FALSE(dlg.Failed());
+    auto dlgOpened = PuzzleScreen::Open<PassPictureDlg>(2);
+    ASSERT_NE(dlgOpened, nullptr);
+    PassPictureDlg& dlg = *dlgOpened;
     Canvas* bg = dlg.Background();
     const uint32_t frame = bg->GetPixel(kPassPictureX - 1, kPassPictureY - 1);
     const uint32_t inside = bg->GetPixel(kPassPictureX + 5, kPassPictureY + 5);
@@ -32,8 +33,9 @@ TEST_F(PassPictureTest, ThePictureLiesOnTheFrameAndAMissingOneLeavesItBare) {
               inside);
     EXPECT_EQ(bg->GetPixel(kPassPictureX + testkit::kPassPictureWidth + 1, kPassPictureY + 5),
               bg->GetPixel(kPassPictureX + testkit::kPassPictureWidth + 1, kPassPictureY + 200));
-    PassPictureDlg bare(99);
-    ASSERT_FALSE(bare.Failed());
+    auto bareOpened = PuzzleScreen::Open<PassPictureDlg>(99);
+    ASSERT_NE(bareOpened, nullptr);
+    PassPictureDlg& bare = *bareOpened;
     PuzzleDlg plain(kPassPictureRow);
     EXPECT_EQ(bare.Background()->GetPixel(kPassPictureX + 5, kPassPictureY + 5),
               plain.Background()->GetPixel(kPassPictureX + 5, kPassPictureY + 5));

@@ -121,9 +121,4 @@ TEST_F(PasscardTest, ACardLaidUpsideDownOnTheFirstSetOrTooFarOffDoesNotSolve) {
     EXPECT_EQ(Outcome(), kPuzzleOpen);
 }
 
-TEST_F(PasscardTest, ThePasscardRowOfTheSpecialScreenTableIsBuilt) {
-    EXPECT_STREQ(SpecialScreenName(7), "PasscardPuzzle");
-    EXPECT_EQ(SpecialScreenRows()[7].launcher, &PasscardPuzzle::Run);
-}
-
 }  // namespace

@@ -64,19 +64,17 @@ using PuzzleDlgWideTest = PuzzleDlgTestAt<800, 600>;
 TEST_F(PuzzleDlgTest, ConstructionFailsOutsideTheTableAndWithoutABackground) {
     for (int row : {-1, kPuzzleRows, 1000}) {
         gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
-        PuzzleDlg dlg(row);
-        EXPECT_TRUE(dlg.Failed()) << row;
+        EXPECT_EQ(PuzzleScreen::Open<PuzzleDlg>(row), nullptr) << row;
         EXPECT_EQ(Outcome(), 0) << row;
-        EXPECT_EQ(dlg.Info(), nullptr) << row;
     }
     ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("puzzle.ls"), {}));
-    PuzzleDlg missing(kPassRow);
-    EXPECT_TRUE(missing.Failed());
+    EXPECT_EQ(PuzzleScreen::Open<PuzzleDlg>(kPassRow), nullptr);
 }
 
 TEST_F(PuzzleDlgTest, ConstructionLoadsTheRowAndResetsTheOutcome) {
-    PuzzleDlg dlg(kBriefcaseRow);
-    ASSERT_FALSE(dlg.Failed());
+    auto dlgOpened = PuzzleScreen::Open<PuzzleDlg>(kBriefcaseRow);
+    ASSERT_NE(dlgOpened, nullptr);
+    PuzzleDlg& dlg = *dlgOpened;
     EXPECT_EQ(Outcome(), 0);
     ASSERT_NE(dlg.Background(), nullptr);
     EXPECT_EQ(dlg.Background()->width, 640);
@@ -108,8 +106,9 @@ TEST_F(PuzzleDlgTest, TheSkipSequenceEndsWithThreeAtTheEntertainmentLevelOnly) {
     };
     for (const Case& c : cases) {
         SetLevel(c.level);
-        PuzzleDlg dlg(kBriefcaseRow);
-        ASSERT_FALSE(dlg.Failed());
+        auto dlgOpened = PuzzleScreen::Open<PuzzleDlg>(kBriefcaseRow);
+        ASSERT_NE(dlgOpened, nullptr);
+        PuzzleDlg& dlg = *dlgOpened;
         Type(dlg, c.keys);
         EXPECT_EQ(Outcome(), c.outcome) << c.keys;
         EXPECT_EQ(dlg.IsEnded() != 0, c.ended) << c.keys;

@@ -1,0 +1,116 @@
+// The sample game's music is on, and its theme sounds through FluidSynth into SDL's dummy audio
+// driver: the synthesiser renders samples that are not silent.
+#ifdef WARDHALL_HAVE_SDL
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/debug_output.h"
+#include "platform/midi_library.h"
+#include "platform/midi_synth.h"
+#include "platform/sdl_backend.h"
+#include "platform/sound_output.h"
+#include "testkit/sample_game.h"
+#include "testkit/sample_story.h"
+#include "testkit/scoped_temp_dir.h"
+
+namespace {
+
+using namespace plat;
+
+// The value of 'key' in '[section]' of an INI text; "" when it is not there.
+std::string IniValue(const std::string& text, const std::string& section, const std::string& key) {
+    const size_t start = text.find("[" + section + "]");
+    if (start == std::string::npos) return {};
+    const size_t end = text.find("\n[", start);
+    const size_t at = text.find("\n" + key + "=", start);
+    if (at == std::string::npos || at > end) return {};
+    const size_t from = at + key.size() + 2;
+    return text.substr(from, text.find_first_of("\r\n", from) - from);
+}
+
+TEST(SampleThemeSdl, TheSamplesMusicIsOn) {
+    testkit::ScopedTempDir dir;
+    ASSERT_TRUE(testkit::WriteSampleGame(dir.Path()));
+    const std::string settings = testkit::ReadTextFile(dir.File("Default.ini"));
+    EXPECT_EQ(IniValue(settings, "MIDI", "Mute"), "No");
+    EXPECT_EQ(IniValue(settings, "MIDI", "Volume"), "75");
+}
+
+// Plays the sample's theme through the MIDI library and waits (wall time, bounded) until the
+// synthesiser has rendered a sample of at least 1000.
+void PlayTheTheme(bool synthKnownToWork = false) {
+    ResetMidiLibrary();
+    SosDriverDescription description;
+    ASSERT_EQ(sosMIDIDetectInit(1, 0), SOS_NO_ERROR);
+    ASSERT_EQ(sosMIDIDetectFindFirst(&description), SOS_NO_ERROR);
+    uint16_t driver = 0;
+    ASSERT_EQ(sosMIDIInitDriver(&description, &driver), SOS_NO_ERROR);
+    if (!MidiSynthStats(nullptr, nullptr)) {
+        ResetMidiLibrary();
+        if (synthKnownToWork) FAIL() << "the synthesiser did not start";
+        GTEST_SKIP() << "no FluidSynth, soundfont or audio device here";
+    }
+    ASSERT_EQ(sosMIDIInitSystem(0, 0), SOS_NO_ERROR);
+    ASSERT_EQ(sosTIMERInitSystem(100), SOS_NO_ERROR);
+    const std::vector<testkit::LibraryMember> theme = testkit::ThemeMembers();
+    ASSERT_EQ(theme[0].name, "PITheme1.hmi");
+    const std::string& file = theme[0].data;
+    SosSongRecord record;
+    record.song = reinterpret_cast<const uint8_t*>(file.data());
+    record.songSize = static_cast<uint32_t>(file.size());
+    uint16_t song = 0;
+    ASSERT_EQ(sosMIDIInitSong(&record, &song), SOS_NO_ERROR);
+    ASSERT_EQ(sosMIDIStartSong(song), SOS_NO_ERROR);
+    // Wall time passes here: the bound only keeps a broken device from hanging the test.
+    uint64_t frames = 0;
+    int peak = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (peak < 1000 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        MidiSynthStats(&frames, &peak);
+    }
+    EXPECT_GE(peak, 1000) << "the theme was not heard";
+    EXPECT_GT(frames, 0u);
+    EXPECT_EQ(sosMIDIStopSong(song), SOS_NO_ERROR);
+    sosMIDIUnInitSong(song);
+    sosTIMERUnInitSystem();
+    sosMIDIUnInitDriver(driver);
+    ResetMidiLibrary();
+}
+
+TEST(SampleThemeSdl, TheThemeSoundsThroughTheSynthesiser) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<SdlBackend> sdl = SdlBackend::Create(SdlBackend::Options{});
+    if (!sdl) GTEST_SKIP() << "SDL video could not start here";
+    ScopedBackend backend(std::move(sdl));
+    PlayTheTheme();
+}
+
+// SDL's dummy driver has one output device; the game's sounds hold it, as they do in a run, and
+// the synthesiser mixes the theme into their output instead of opening its own.
+TEST(SampleThemeSdl, WithTheOnlyDeviceTakenTheThemeIsMixedIntoTheSoundOutput) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<SdlBackend> sdl = SdlBackend::Create(SdlBackend::Options{});
+    if (!sdl) GTEST_SKIP() << "SDL video could not start here";
+    ScopedBackend backend(std::move(sdl));
+    // The synthesiser starts here with a device of its own.
+    if (!OpenMidiSynth()) GTEST_SKIP() << "no FluidSynth, soundfont or audio device here";
+    std::unique_ptr<SoundOutput> output = OpenSdlSoundOutput();
+    if (!output) GTEST_SKIP() << "no SDL audio device here";
+    ASSERT_TRUE(SdlOutputOpen());
+    ScopedDebugCapture debug;
+    PlayTheTheme(true);
+    EXPECT_TRUE(debug.Contains("MIDI synth: mixed into the sound output")) << debug.Text();
+    output.reset();
+    EXPECT_FALSE(SdlOutputOpen());
+}
+
+}  // namespace
+#endif

@@ -42,24 +42,8 @@ constexpr int kRadarHotNarrow = 10;
 constexpr uint8_t kCarriedMask = 0x03;
 constexpr uint8_t kCarried = 0x01;
 
-int ScreenWidth() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-    if (screen == nullptr) screen = pgScreenCanvas;
-    return screen != nullptr ? screen->width : 640;
-}
-
-int ScreenHeight() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-    if (screen == nullptr) screen = pgScreenCanvas;
-    return screen != nullptr ? screen->height : 480;
-}
-
 bool Wide() {
     return ScreenWidth() == kWideScreen;
-}
-
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
 }
 
 void SetPointerShape(int shape) {

@@ -91,10 +91,6 @@ void OpMoneyQuestion(ScriptVM& vm) {
     if (Money() >= amount) vm.Jump(target);
 }
 
-MouseMan* Mouse() {
-    return pgWinMan ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 // The travel panel opened for the player to choose where to go; closing it without travelling
 // moves the viewer to the pending position.
 void OpTravelPanel(ScriptVM& vm) {

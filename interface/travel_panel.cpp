@@ -80,11 +80,6 @@ const TravelGeometry kNarrow = {
     },
 };
 
-int ScreenWidth() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-    return screen != nullptr ? screen->width : 640;
-}
-
 const TravelGeometry& Geometry() {
     return ScreenWidth() == kWideScreen ? kWide : kNarrow;
 }
@@ -97,10 +92,6 @@ const PanelButtonRow* RowOf(int id) {
 
 HotQuad QuadOf(const int32_t (&q)[8]) {
     return HotQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
-}
-
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
 }
 
 int FirstShown() {

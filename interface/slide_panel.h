@@ -33,16 +33,17 @@ public:
     static constexpr int kDockLeft = 2;
     static constexpr int kDockTop = 4;
 
-    // States.
-    static constexpr int kConstructing = 0;
-    static constexpr int kClosed = 2;
-    static constexpr int kHover = 3;
-    static constexpr int kOpening = 4;
-    static constexpr int kOpen = 5;
-    static constexpr int kLockedOpen = 6;  // Open and Close refuse; the owners lock and unlock
-    static constexpr int kAutoClosePending = 7;
-    static constexpr int kClosing = 8;
-    static constexpr int kPeeking = 9;
+    enum PanelState : int {
+        kConstructing = 0,
+        kClosed = 2,
+        kHover = 3,
+        kOpening = 4,
+        kOpen = 5,
+        kLockedOpen = 6,  // Open and Close refuse; the owners lock and unlock
+        kAutoClosePending = 7,
+        kClosing = 8,
+        kPeeking = 9,
+    };
 
     // Window-system timers, asked for at 100 ms (one tick), and their countdowns in ticks.
     static constexpr int kHoverTimer = 2560;
@@ -101,9 +102,9 @@ public:
     // Whether the screen has the 800-pixel layout (else the 640-pixel one).
     static bool WideScreen();
 
-    int State() const { return state_; }
+    PanelState State() const { return state_; }
     // The owners lock (5 to 6) and unlock (6 to 5) an open panel.
-    void SetState(int state) { state_ = state; }
+    void SetState(PanelState state) { state_ = state; }
     bool Shown() const { return state_ == kOpen || state_ == kLockedOpen; }
     bool Hidden() const { return IsHidden() != 0; }
     bool Enabled() const { return IsEnabled() != 0; }
@@ -142,7 +143,7 @@ protected:
     std::unique_ptr<Canvas> background_;
     Canvas* picture_ = nullptr;
     int dock_ = kDockBottom;
-    int state_ = kConstructing;
+    PanelState state_ = kConstructing;
     int peekMode_ = 0;
     int pointerInside_ = 0;
     int peekSize_ = 0;

@@ -661,7 +661,7 @@ TEST_F(StartPlayTest, TheMovieHostReachesTheProgramsObjects) {
     EXPECT_EQ(host.WorldLoading(), 0);
     const int states[][2] = {{1, 0}, {SlidePanel::kOpen, 1}, {SlidePanel::kLockedOpen, 1}, {4, 0}};
     for (const auto& s : states) {
-        pgGameScreen->GetNotebookPanel()->SetState(s[0]);
+        pgGameScreen->GetNotebookPanel()->SetState(static_cast<SlidePanel::PanelState>(s[0]));
         EXPECT_EQ(host.NotebookOpen(), s[1]) << s[0];
     }
     EndRun();

@@ -97,6 +97,11 @@ GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
     travelPanel_ = new TravelPanel(this);
     responseMenu_ = new ResponseMenu(this);
     notebook_ = new NotebookPanel(this);
+    for (SlidePanel* panel :
+         {static_cast<SlidePanel*>(movePanel_), static_cast<SlidePanel*>(console_),
+          static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_),
+          static_cast<SlidePanel*>(notebook_)})
+        panel->SetHost(this);
     notebook_->Disable();
     crosshair_ = std::make_unique<MouseCursor>("CRSSHAIR.GIF", kCrosshairFrames, kCrosshairHot,
                                                kCrosshairHot, kCrosshairDelay, MouseCursor::kLoop);

@@ -66,7 +66,7 @@ enum KeyBinding : int {
     kBindPause = 16,
 };
 
-class GameScreen : public Window {
+class GameScreen : public Window, public PanelHost {
 public:
     // A window over the whole root; the caption box and the panels built so far as its children,
     // the reply menu, the crosshair and radar pointers; shown and given the focus.
@@ -129,11 +129,11 @@ public:
     // A movie took the screen: the next repaint shows no title picture.
     void ClearTitlePending() { titlePending_ = 0; }
     Point LookOrigin() const { return {lookOriginX_, lookOriginY_}; }
+    bool ModalTravel() const override { return travelPanel_ != nullptr && travelPanel_->busy != 0; }
 
 private:
     // The four play panels: movement, console, inventory, travel (null ones left out).
     int PlayPanels(SlidePanel* out[4]);
-    bool ModalTravel() const { return travelPanel_ != nullptr && travelPanel_->busy != 0; }
     // Ends mouse-look and the movement panel's motion before a console function takes over.
     void LeaveForConsole();
     void SetViewSize(int size);

@@ -25,6 +25,16 @@ struct PanelButtonRow {
     int32_t shape[8];
 };
 
+// What a panel asks of the screen it lies on; the game screen answers.
+class PanelHost {
+public:
+    // A journey chosen on the travel panel is under way and holds the screen.
+    virtual bool ModalTravel() const = 0;
+
+protected:
+    ~PanelHost() = default;
+};
+
 class SlidePanel : public Window {
 public:
     // Dock edges.
@@ -99,6 +109,9 @@ public:
     // taken from the frame just drawn. 1, or 0 without a panel.
     static int RenderCallback(void* panel);
 
+    // The screen the panel lies on (not owned; null for a panel on its own).
+    void SetHost(PanelHost* host) { host_ = host; }
+
     // Whether the screen has the 800-pixel layout (else the 640-pixel one).
     static bool WideScreen();
 
@@ -153,4 +166,9 @@ protected:
     Rect open_;
     int steps_ = 20;
     int countdown_ = 0;
+
+private:
+    bool InModalTravel() const { return host_ != nullptr && host_->ModalTravel(); }
+
+    PanelHost* host_ = nullptr;
 };

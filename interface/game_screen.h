@@ -6,7 +6,7 @@
 // console's functions. It switches the panels between menu mode (no game: the console locked
 // open) and play mode, and shows the full-screen title pictures.
 //
-// A panel whose class is not built yet is null; every use of a panel checks for that.
+// The constructor makes every panel; none is null while the screen lives.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +73,7 @@ public:
     GameScreen();
     ~GameScreen() override;
 
-    // ---- the panels (null until their classes are built) ----
+    // ---- the panels (made by the constructor) ----
     CaptionBox* GetCaptionBox() { return captionBox_; }
     ResponseMenu* GetResponseMenu() { return responseMenu_; }
     ConsolePanel* GetConsolePanel() { return console_; }

@@ -12,7 +12,13 @@
 #include "graphics/canvas.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
+#include "interface/console_panel.h"
 #include "interface/held_item_cursor.h"
+#include "interface/inventory_panel.h"
+#include "interface/move_panel.h"
+#include "interface/notebook_panel.h"
+#include "interface/response_menu.h"
+#include "interface/travel_panel.h"
 #include "interface/verb_menu.h"
 #include "media/caption_box.h"
 #include "media/movie_player.h"
@@ -110,6 +116,10 @@ GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
         std::make_unique<MouseCursor>("RadarCur.gif", 1, radarHot, radarHot, 1, MouseCursor::kLoop);
     Show();
     (void)SetFocus();
+}
+
+bool GameScreen::ModalTravel() const {
+    return travelPanel_ != nullptr && travelPanel_->busy != 0;
 }
 
 GameScreen::~GameScreen() {

@@ -12,17 +12,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "interface/console_panel.h"
-#include "interface/inventory_panel.h"
-#include "interface/move_panel.h"
-#include "interface/notebook_panel.h"
-#include "interface/response_menu.h"
 #include "interface/slide_panel.h"
-#include "interface/travel_panel.h"
 #include "windows/mouse_cursor.h"
 #include "windows/window.h"
 
 class CaptionBox;
+class ConsolePanel;
+class InventoryPanel;
+class MovePanel;
+class NotebookPanel;
+class ResponseMenu;
+class TravelPanel;
 
 // The title pictures, in "graphics.ls"; a number past the table shows the first.
 inline constexpr int kTitlePictureCount = 6;
@@ -129,7 +129,7 @@ public:
     // A movie took the screen: the next repaint shows no title picture.
     void ClearTitlePending() { titlePending_ = 0; }
     Point LookOrigin() const { return {lookOriginX_, lookOriginY_}; }
-    bool ModalTravel() const override { return travelPanel_ != nullptr && travelPanel_->busy != 0; }
+    bool ModalTravel() const override;
 
 private:
     // The four play panels: movement, console, inventory, travel (null ones left out).

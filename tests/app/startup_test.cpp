@@ -36,6 +36,9 @@
 #include "graphics/canvas.h"
 #include "graphics/screen_canvas.h"
 #include "interface/game_screen.h"
+#include "interface/inventory_panel.h"
+#include "interface/notebook_panel.h"
+#include "interface/response_menu.h"
 #include "interface/travel_strip.h"
 #include "media/avi_text.h"
 #include "media/caption_box.h"
@@ -61,6 +64,7 @@
 #include "testkit/temp_drive.h"
 #include "windows/dd_video.h"
 #include "windows/dialog.h"
+#include "windows/hot_quad.h"
 #include "windows/resource32.h"
 #include "windows/win_man.h"
 

@@ -15,6 +15,8 @@
 #include "engine/world_view.h"
 #include "game/game_state.h"
 #include "interface/game_screen.h"
+#include "interface/response_menu.h"
+#include "interface/travel_panel.h"
 #include "media/music.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"

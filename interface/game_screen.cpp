@@ -119,7 +119,7 @@ GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
 }
 
 bool GameScreen::ModalTravel() const {
-    return travelPanel_ != nullptr && travelPanel_->busy != 0;
+    return travelPanel_->busy != 0;
 }
 
 GameScreen::~GameScreen() {
@@ -139,7 +139,7 @@ int GameScreen::PlayPanels(SlidePanel* out[4]) {
     for (SlidePanel* panel :
          {static_cast<SlidePanel*>(movePanel_), static_cast<SlidePanel*>(console_),
           static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_)}) {
-        if (panel != nullptr) out[n++] = panel;
+        out[n++] = panel;
     }
     return n;
 }
@@ -147,14 +147,11 @@ int GameScreen::PlayPanels(SlidePanel* out[4]) {
 // ---- modes -------------------------------------------------------------------------------------
 
 void GameScreen::EnterMenuMode() {
-    if (console_ != nullptr) {
-        console_->SetSaveUnder(true);
-        console_->Open(1, 1);
-        if (console_->State() == SlidePanel::kOpen) console_->SetState(SlidePanel::kLockedOpen);
-    }
+    console_->SetSaveUnder(true);
+    console_->Open(1, 1);
+    if (console_->State() == SlidePanel::kOpen) console_->SetState(SlidePanel::kLockedOpen);
     for (SlidePanel* panel :
          {static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_)}) {
-        if (panel == nullptr) continue;
         panel->Close(0);
         panel->Disable();
     }
@@ -169,12 +166,10 @@ void GameScreen::EnterMenuMode() {
 }
 
 void GameScreen::EnterPlayMode() {
-    if (console_ != nullptr) {
-        if (console_->State() == SlidePanel::kLockedOpen) console_->SetState(SlidePanel::kOpen);
-        console_->Close(1);
-        console_->SetSaveUnder(false);
-        console_->Enable();
-    }
+    if (console_->State() == SlidePanel::kLockedOpen) console_->SetState(SlidePanel::kOpen);
+    console_->Close(1);
+    console_->SetSaveUnder(false);
+    console_->Enable();
     SlidePanel* playPanels[] = {inventoryPanel_, travelPanel_, GetMovePanel()};
     for (SlidePanel* panel : {playPanels[0], playPanels[1], playPanels[2],
                               static_cast<SlidePanel*>(GetNotebookPanel())}) {
@@ -254,8 +249,8 @@ void GameScreen::UpdatePointer(int x, int y, int force) {
 void GameScreen::OnLBDown(int x, int y) {
     if (ModalTravel() || mouseLook_ != 0 || HeldItemCursor::held != 0 || MovieBusy() || InScene())
         return;
-    if (travelPanel_ != nullptr) travelPanel_->Close(1);
-    if (inventoryPanel_ != nullptr) inventoryPanel_->Close(1);
+    travelPanel_->Close(1);
+    inventoryPanel_->Close(1);
     const int region = Host().PickHotspot(x, y);
     if (region < 0) return;
     (void)ShowVerbMenu(this, region, x, y, 1);
@@ -268,7 +263,7 @@ void GameScreen::OnLBUp(int x, int y) {
     const int item = HeldItemCursor::heldItem;
     HeldItemCursor::Drop();
     if (InScene()) {
-        if (inventoryPanel_ != nullptr) inventoryPanel_->Disable();
+        inventoryPanel_->Disable();
         if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0) {
             pgScriptVM->chosenValue = item;
             pgScriptVM->choiceMade = 1;
@@ -363,11 +358,10 @@ void GameScreen::OnMouseMove(int x, int y) {
     if (HeldItemCursor::held != 0) {
         HeldItemCursor::Move(x, y);
     } else if (InScene()) {
-        if (inventoryPanel_ == nullptr || !inventoryPanel_->Enabled()) return;
+        if (!inventoryPanel_->Enabled()) return;
         inventoryPanel_->Disable();
         // The item pick was abandoned: the replies come back.
-        if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0 && responseMenu_ != nullptr)
-            responseMenu_->ShowHidden();
+        if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0) responseMenu_->ShowHidden();
         return;
     }
     if (GameRuns() && !InScene() && Host().RoomIsStarted() != 0 && !ModalTravel() && !MovieBusy())
@@ -440,15 +434,15 @@ void GameScreen::OnKeyDown(int key) {
             break;
         case plat::VK_F2:
             LeaveForConsole();
-            if (console_ != nullptr) console_->SaveGame();
+            console_->SaveGame();
             break;
         case plat::VK_F3:
             LeaveForConsole();
-            if (console_ != nullptr) console_->LoadGame();
+            console_->LoadGame();
             break;
         case plat::VK_F4:
             LeaveForConsole();
-            if (console_ != nullptr) console_->ShowHints();
+            console_->ShowHints();
             break;
         case plat::VK_F7:
             ShrinkView();
@@ -458,7 +452,7 @@ void GameScreen::OnKeyDown(int key) {
             break;
         case plat::VK_F9:
             LeaveForConsole();
-            if (console_ != nullptr) console_->Configure();
+            console_->Configure();
             break;
         default:
             break;
@@ -517,7 +511,7 @@ void GameScreen::OnAcquireAppFocus() {
     SetPointerShape(kArrowPointer);
     if (!GameRuns()) {
         titlePending_ = 1;
-        if (console_ != nullptr) console_->OnRefresh(1);
+        console_->OnRefresh(1);
     }
     if (InScene()) titlePending_ = 0;
     Window::OnAcquireAppFocus();

@@ -132,7 +132,7 @@ public:
     bool ModalTravel() const override;
 
 private:
-    // The four play panels: movement, console, inventory, travel (null ones left out).
+    // The four play panels: movement, console, inventory, travel.
     int PlayPanels(SlidePanel* out[4]);
     // Ends mouse-look and the movement panel's motion before a console function takes over.
     void LeaveForConsole();

@@ -3,6 +3,8 @@
 #include "app/message_pumps.h"
 #include "engine/world_view.h"
 #include "interface/game_screen.h"
+#include "interface/move_panel.h"
+#include "interface/response_menu.h"
 
 const SoundSource3D* AppScriptMediaHost::GetSoundSource(int id) {
     return pgWorldView != nullptr ? pgWorldView->GetSoundSource(id) : nullptr;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/debug_log.h"
-#include "core/not_built.h"
 #include "engine/world.h"
 #include "engine/world_view.h"
 #include "platform/clock.h"
@@ -325,10 +324,8 @@ void RasterizerSoft::RasterizePolygons(DisplayList& list) {
     int32_t countdown = kPolygonsPerPump;
     for (int32_t p = 0; p < polygons; ++p) {
         if (--countdown == 0) {
-            if (pump_)
-                pump_();
-            else
-                NotBuiltYet("message pump during software drawing");
+            // With no pump installed nothing waits for messages during a frame.
+            if (pump_) pump_();
             countdown = kPolygonsPerPump;
             if (gFrameAbandoned) return;
         }

@@ -6,7 +6,6 @@
 
 #include "core/debug_log.h"
 #include "core/game_settings.h"
-#include "core/not_built.h"
 #include "engine/camera.h"
 #include "engine/rasterizer.h"
 #include "engine/view_statistics.h"
@@ -34,10 +33,10 @@ uint32_t gLastFrameTime = 0;
 uint32_t gLastRateTime = 0;
 uint32_t gFramesAtLastRate = 0;
 
-// Stands in for the progress window until the game's own is installed.
+// With no host installed (the engine's own tests), a load shows no progress.
 class SilentProgress final : public LoadProgress {
 public:
-    void Begin() override { NotBuiltYet("progress window"); }
+    void Begin() override {}
     void Advance(float) override {}
     void End() override {}
 };

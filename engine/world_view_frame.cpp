@@ -1,7 +1,6 @@
 // The engine view's frame around the 3-D image: the windows painted over it and the statistics
 // lines, through the window system. The game screen's part (the held item) is the host's.
 #include "core/game_settings.h"
-#include "core/not_built.h"
 #include "engine/world_view.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
@@ -17,9 +16,8 @@ void WorldViewHost::DrawWindowsOverFrame(int (*callback)(void*), void* argument)
     RedrawHeldItem();
 }
 
-void WorldViewHost::RedrawHeldItem() {
-    NotBuiltYet("held item over the 3-D view");
-}
+// With no host installed there is no held item to draw.
+void WorldViewHost::RedrawHeldItem() {}
 
 void WorldViewHost::DrawOverlay(const std::vector<OverlayLine>& lines) {
     if (pgWinMan == nullptr || gDialogFont == nullptr || lines.empty()) return;

@@ -4,20 +4,6 @@
 
 #include "core/byte_reader.h"
 
-namespace {
-
-void Put16(uint8_t* p, int16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
-}
-void Put32(uint8_t* p, int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-}  // namespace
-
 CameraState ReadCameraState(const uint8_t* bytes) {
     // The caller holds the whole record: room maps and the game state check its size.
     const std::span<const uint8_t> record(bytes, kCameraStateSize);
@@ -37,13 +23,13 @@ CameraState ReadCameraState(const uint8_t* bytes) {
 }
 
 void WriteCameraState(const CameraState& s, uint8_t* bytes) {
-    Put16(bytes + kCameraX, s.x);
-    Put16(bytes + kCameraZ, s.z);
-    Put16(bytes + kCameraHeight, s.height);
-    Put16(bytes + kCameraYaw, s.yaw);
-    Put16(bytes + kCameraPitch, s.pitch);
-    Put16(bytes + kCameraRestHeight, s.restHeight);
-    Put32(bytes + kCameraLowerLimit, s.lowerLimit);
-    Put32(bytes + kCameraUpperLimit, s.upperLimit);
-    Put16(bytes + kCameraStair, s.stair);
+    PutLe16(bytes + kCameraX, static_cast<uint16_t>(s.x));
+    PutLe16(bytes + kCameraZ, static_cast<uint16_t>(s.z));
+    PutLe16(bytes + kCameraHeight, static_cast<uint16_t>(s.height));
+    PutLe16(bytes + kCameraYaw, static_cast<uint16_t>(s.yaw));
+    PutLe16(bytes + kCameraPitch, static_cast<uint16_t>(s.pitch));
+    PutLe16(bytes + kCameraRestHeight, static_cast<uint16_t>(s.restHeight));
+    PutLe32(bytes + kCameraLowerLimit, s.lowerLimit);
+    PutLe32(bytes + kCameraUpperLimit, s.upperLimit);
+    PutLe16(bytes + kCameraStair, static_cast<uint16_t>(s.stair));
 }

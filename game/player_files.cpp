@@ -231,49 +231,84 @@ std::string_view FileStem(std::string_view fileName) {
     return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
 }
 
+namespace {
+
+// Where each field of the save header lies.
+enum SaveHeaderAt : int {
+    kVersionAt = 0,
+    kNameAt = 1,
+    kStartedAt = 65,
+    kYearAt = 66,
+    kMonthAt = 68,
+    kDayAt = 69,
+    kHourAt = 70,
+    kMinuteAt = 71,
+    kSecondAt = 72,
+    kCommentAt = 73,
+    kRoomAt = 217,
+    kSceneAt = 219,
+    kSceneActiveAt = 221,
+    kPlayLevelAt = 222,
+    kScoreAt = 223,
+};
+
+// The header's layout, written once: the reader and the writer below both walk it.
+template <class Header, class Io>
+void WalkSaveHeader(Header& h, Io& io) {
+    io.Byte(kVersionAt, h.version);
+    io.Text(kNameAt, kSaveNameSize, h.name);
+    io.Byte(kStartedAt, h.byteVar2);
+    io.Word(kYearAt, h.yearsSince1900);
+    io.Byte(kMonthAt, h.month);
+    io.Byte(kDayAt, h.day);
+    io.Byte(kHourAt, h.hour);
+    io.Byte(kMinuteAt, h.minute);
+    io.Byte(kSecondAt, h.second);
+    io.Text(kCommentAt, kSaveCommentSize, h.comment);
+    io.Word(kRoomAt, h.room);
+    io.Word(kSceneAt, h.scene);
+    io.Byte(kSceneActiveAt, h.sceneActive);
+    io.Byte(kPlayLevelAt, h.playLevel);
+    io.Word(kScoreAt, h.score);
+}
+
+// Reads fields out of header bytes the caller has measured.
+struct SaveHeaderReader {
+    std::span<const uint8_t> bytes;
+    void Byte(int at, uint8_t& value) { value = bytes[at]; }
+    template <class T>
+    void Word(int at, T& value) {
+        value = static_cast<T>(LeU16At(bytes, at));
+    }
+    void Text(int at, int size, std::string& value) { value = FieldText(bytes.subspan(at, size)); }
+};
+
+// Writes fields into zeroed header bytes.
+struct SaveHeaderWriter {
+    std::span<uint8_t> bytes;
+    void Byte(int at, uint8_t value) { bytes[at] = value; }
+    template <class T>
+    void Word(int at, T value) {
+        PutLe16(&bytes[at], static_cast<uint16_t>(value));
+    }
+    void Text(int at, int size, const std::string& value) {
+        PutText(bytes.subspan(at, size), value);
+    }
+};
+
+}  // namespace
+
 bool SaveGameHeader::Parse(std::span<const uint8_t> bytes, SaveGameHeader& header) {
     if (bytes.size() < static_cast<size_t>(kSaveHeaderSize)) return false;
-    const uint8_t* p = bytes.data();
-    header.version = p[0];
-    header.name = FieldText(bytes.subspan(1, kSaveNameSize));
-    header.byteVar2 = p[65];
-    header.yearsSince1900 = static_cast<uint16_t>(LeU16At(bytes, 66));
-    header.month = p[68];
-    header.day = p[69];
-    header.hour = p[70];
-    header.minute = p[71];
-    header.second = p[72];
-    header.comment = FieldText(bytes.subspan(73, kSaveCommentSize));
-    header.room = static_cast<uint16_t>(LeU16At(bytes, 217));
-    header.scene = static_cast<uint16_t>(LeU16At(bytes, 219));
-    header.sceneActive = p[221];
-    header.playLevel = p[222];
-    header.score = static_cast<int16_t>(LeU16At(bytes, 223));
+    SaveHeaderReader reader{bytes};
+    WalkSaveHeader(header, reader);
     return true;
 }
 
 std::array<uint8_t, kSaveHeaderSize> SaveGameHeader::Bytes() const {
     std::array<uint8_t, kSaveHeaderSize> bytes{};
-    const std::span<uint8_t> all(bytes);
-    auto put16 = [&](int at, uint16_t value) {
-        bytes[at] = static_cast<uint8_t>(value);
-        bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-    };
-    bytes[0] = version;
-    PutText(all.subspan(1, kSaveNameSize), name);
-    bytes[65] = byteVar2;
-    put16(66, yearsSince1900);
-    bytes[68] = month;
-    bytes[69] = day;
-    bytes[70] = hour;
-    bytes[71] = minute;
-    bytes[72] = second;
-    PutText(all.subspan(73, kSaveCommentSize), comment);
-    put16(217, room);
-    put16(219, scene);
-    bytes[221] = sceneActive;
-    bytes[222] = playLevel;
-    put16(223, static_cast<uint16_t>(score));
+    SaveHeaderWriter writer{bytes};
+    WalkSaveHeader(*this, writer);
     return bytes;
 }
 

@@ -38,10 +38,6 @@ constexpr int kLineBufferSize = 512;
 constexpr int kPageWrap = 280;
 constexpr uint8_t kCaptionGreen = 96;
 
-int ScreenWidth() {
-    return pgScreenCanvas != nullptr ? pgScreenCanvas->width : 0;
-}
-
 bool KeyDown(int vk) {
     return (plat::GetAsyncKeyState(vk) & 0x8000) != 0;
 }

@@ -12,7 +12,13 @@
 #include "graphics/canvas.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
+#include "interface/console_panel.h"
 #include "interface/held_item_cursor.h"
+#include "interface/inventory_panel.h"
+#include "interface/move_panel.h"
+#include "interface/notebook_panel.h"
+#include "interface/response_menu.h"
+#include "interface/travel_panel.h"
 #include "interface/verb_menu.h"
 #include "media/caption_box.h"
 #include "media/movie_player.h"
@@ -42,24 +48,8 @@ constexpr int kRadarHotNarrow = 10;
 constexpr uint8_t kCarriedMask = 0x03;
 constexpr uint8_t kCarried = 0x01;
 
-int ScreenWidth() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-    if (screen == nullptr) screen = pgScreenCanvas;
-    return screen != nullptr ? screen->width : 640;
-}
-
-int ScreenHeight() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-    if (screen == nullptr) screen = pgScreenCanvas;
-    return screen != nullptr ? screen->height : 480;
-}
-
 bool Wide() {
     return ScreenWidth() == kWideScreen;
-}
-
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
 }
 
 void SetPointerShape(int shape) {
@@ -113,6 +103,11 @@ GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
     travelPanel_ = new TravelPanel(this);
     responseMenu_ = new ResponseMenu(this);
     notebook_ = new NotebookPanel(this);
+    for (SlidePanel* panel :
+         {static_cast<SlidePanel*>(movePanel_), static_cast<SlidePanel*>(console_),
+          static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_),
+          static_cast<SlidePanel*>(notebook_)})
+        panel->SetHost(this);
     notebook_->Disable();
     crosshair_ = std::make_unique<MouseCursor>("CRSSHAIR.GIF", kCrosshairFrames, kCrosshairHot,
                                                kCrosshairHot, kCrosshairDelay, MouseCursor::kLoop);
@@ -121,6 +116,10 @@ GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
         std::make_unique<MouseCursor>("RadarCur.gif", 1, radarHot, radarHot, 1, MouseCursor::kLoop);
     Show();
     (void)SetFocus();
+}
+
+bool GameScreen::ModalTravel() const {
+    return travelPanel_->busy != 0;
 }
 
 GameScreen::~GameScreen() {
@@ -140,7 +139,7 @@ int GameScreen::PlayPanels(SlidePanel* out[4]) {
     for (SlidePanel* panel :
          {static_cast<SlidePanel*>(movePanel_), static_cast<SlidePanel*>(console_),
           static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_)}) {
-        if (panel != nullptr) out[n++] = panel;
+        out[n++] = panel;
     }
     return n;
 }
@@ -148,14 +147,11 @@ int GameScreen::PlayPanels(SlidePanel* out[4]) {
 // ---- modes -------------------------------------------------------------------------------------
 
 void GameScreen::EnterMenuMode() {
-    if (console_ != nullptr) {
-        console_->SetSaveUnder(true);
-        console_->Open(1, 1);
-        if (console_->State() == SlidePanel::kOpen) console_->SetState(SlidePanel::kLockedOpen);
-    }
+    console_->SetSaveUnder(true);
+    console_->Open(1, 1);
+    if (console_->State() == SlidePanel::kOpen) console_->SetState(SlidePanel::kLockedOpen);
     for (SlidePanel* panel :
          {static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_)}) {
-        if (panel == nullptr) continue;
         panel->Close(0);
         panel->Disable();
     }
@@ -170,12 +166,10 @@ void GameScreen::EnterMenuMode() {
 }
 
 void GameScreen::EnterPlayMode() {
-    if (console_ != nullptr) {
-        if (console_->State() == SlidePanel::kLockedOpen) console_->SetState(SlidePanel::kOpen);
-        console_->Close(1);
-        console_->SetSaveUnder(false);
-        console_->Enable();
-    }
+    if (console_->State() == SlidePanel::kLockedOpen) console_->SetState(SlidePanel::kOpen);
+    console_->Close(1);
+    console_->SetSaveUnder(false);
+    console_->Enable();
     SlidePanel* playPanels[] = {inventoryPanel_, travelPanel_, GetMovePanel()};
     for (SlidePanel* panel : {playPanels[0], playPanels[1], playPanels[2],
                               static_cast<SlidePanel*>(GetNotebookPanel())}) {
@@ -255,8 +249,8 @@ void GameScreen::UpdatePointer(int x, int y, int force) {
 void GameScreen::OnLBDown(int x, int y) {
     if (ModalTravel() || mouseLook_ != 0 || HeldItemCursor::held != 0 || MovieBusy() || InScene())
         return;
-    if (travelPanel_ != nullptr) travelPanel_->Close(1);
-    if (inventoryPanel_ != nullptr) inventoryPanel_->Close(1);
+    travelPanel_->Close(1);
+    inventoryPanel_->Close(1);
     const int region = Host().PickHotspot(x, y);
     if (region < 0) return;
     (void)ShowVerbMenu(this, region, x, y, 1);
@@ -269,7 +263,7 @@ void GameScreen::OnLBUp(int x, int y) {
     const int item = HeldItemCursor::heldItem;
     HeldItemCursor::Drop();
     if (InScene()) {
-        if (inventoryPanel_ != nullptr) inventoryPanel_->Disable();
+        inventoryPanel_->Disable();
         if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0) {
             pgScriptVM->chosenValue = item;
             pgScriptVM->choiceMade = 1;
@@ -364,11 +358,10 @@ void GameScreen::OnMouseMove(int x, int y) {
     if (HeldItemCursor::held != 0) {
         HeldItemCursor::Move(x, y);
     } else if (InScene()) {
-        if (inventoryPanel_ == nullptr || !inventoryPanel_->Enabled()) return;
+        if (!inventoryPanel_->Enabled()) return;
         inventoryPanel_->Disable();
         // The item pick was abandoned: the replies come back.
-        if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0 && responseMenu_ != nullptr)
-            responseMenu_->ShowHidden();
+        if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0) responseMenu_->ShowHidden();
         return;
     }
     if (GameRuns() && !InScene() && Host().RoomIsStarted() != 0 && !ModalTravel() && !MovieBusy())
@@ -441,15 +434,15 @@ void GameScreen::OnKeyDown(int key) {
             break;
         case plat::VK_F2:
             LeaveForConsole();
-            if (console_ != nullptr) console_->SaveGame();
+            console_->SaveGame();
             break;
         case plat::VK_F3:
             LeaveForConsole();
-            if (console_ != nullptr) console_->LoadGame();
+            console_->LoadGame();
             break;
         case plat::VK_F4:
             LeaveForConsole();
-            if (console_ != nullptr) console_->ShowHints();
+            console_->ShowHints();
             break;
         case plat::VK_F7:
             ShrinkView();
@@ -459,7 +452,7 @@ void GameScreen::OnKeyDown(int key) {
             break;
         case plat::VK_F9:
             LeaveForConsole();
-            if (console_ != nullptr) console_->Configure();
+            console_->Configure();
             break;
         default:
             break;
@@ -518,7 +511,7 @@ void GameScreen::OnAcquireAppFocus() {
     SetPointerShape(kArrowPointer);
     if (!GameRuns()) {
         titlePending_ = 1;
-        if (console_ != nullptr) console_->OnRefresh(1);
+        console_->OnRefresh(1);
     }
     if (InScene()) titlePending_ = 0;
     Window::OnAcquireAppFocus();

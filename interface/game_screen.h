@@ -6,23 +6,23 @@
 // console's functions. It switches the panels between menu mode (no game: the console locked
 // open) and play mode, and shows the full-screen title pictures.
 //
-// A panel whose class is not built yet is null; every use of a panel checks for that.
+// The constructor makes every panel; none is null while the screen lives.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "interface/console_panel.h"
-#include "interface/inventory_panel.h"
-#include "interface/move_panel.h"
-#include "interface/notebook_panel.h"
-#include "interface/response_menu.h"
 #include "interface/slide_panel.h"
-#include "interface/travel_panel.h"
 #include "windows/mouse_cursor.h"
 #include "windows/window.h"
 
 class CaptionBox;
+class ConsolePanel;
+class InventoryPanel;
+class MovePanel;
+class NotebookPanel;
+class ResponseMenu;
+class TravelPanel;
 
 // The title pictures, in "graphics.ls"; a number past the table shows the first.
 inline constexpr int kTitlePictureCount = 6;
@@ -66,14 +66,14 @@ enum KeyBinding : int {
     kBindPause = 16,
 };
 
-class GameScreen : public Window {
+class GameScreen : public Window, public PanelHost {
 public:
     // A window over the whole root; the caption box and the panels built so far as its children,
     // the reply menu, the crosshair and radar pointers; shown and given the focus.
     GameScreen();
     ~GameScreen() override;
 
-    // ---- the panels (null until their classes are built) ----
+    // ---- the panels (made by the constructor) ----
     CaptionBox* GetCaptionBox() { return captionBox_; }
     ResponseMenu* GetResponseMenu() { return responseMenu_; }
     ConsolePanel* GetConsolePanel() { return console_; }
@@ -129,11 +129,11 @@ public:
     // A movie took the screen: the next repaint shows no title picture.
     void ClearTitlePending() { titlePending_ = 0; }
     Point LookOrigin() const { return {lookOriginX_, lookOriginY_}; }
+    bool ModalTravel() const override;
 
 private:
-    // The four play panels: movement, console, inventory, travel (null ones left out).
+    // The four play panels: movement, console, inventory, travel.
     int PlayPanels(SlidePanel* out[4]);
-    bool ModalTravel() const { return travelPanel_ != nullptr && travelPanel_->busy != 0; }
     // Ends mouse-look and the movement panel's motion before a console function takes over.
     void LeaveForConsole();
     void SetViewSize(int size);

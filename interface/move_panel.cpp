@@ -73,10 +73,6 @@ const PadGeometry& Pad() {
     return SlidePanel::WideScreen() ? kWidePad : kNarrowPad;
 }
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 bool KeyDown(int vk) {
     return vk != 0 && (plat::GetAsyncKeyState(vk) & 0x8000) != 0;
 }

@@ -21,11 +21,6 @@ void CopyText(char* to, const char* from) {
     std::snprintf(to, kProgressTextSize, "%s", from != nullptr ? from : "");
 }
 
-StaticText* StaticItem(Dialog* dialog, int id) {
-    Window* w = dialog->GetDlgItem(id);
-    return w != nullptr && w->Type() == kTypeStaticText ? static_cast<StaticText*>(w) : nullptr;
-}
-
 }  // namespace
 
 ProgressDlg::ProgressDlg(Window* parent, float total, const char* title, const char* caption)
@@ -42,7 +37,7 @@ void ProgressDlg::SetTexts(const char* title, const char* caption) {
 }
 
 void ProgressDlg::Init() {
-    if (StaticText* title = StaticItem(this, kProgressTitleId)) {
+    if (StaticText* title = Item<StaticText>(kProgressTitleId)) {
         // A location name may hold '&': it is drawn as it is.
         title->ParseAmpersand(0);
         title->SetText(title_, 0);

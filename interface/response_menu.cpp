@@ -12,6 +12,8 @@
 #include "graphics/ink_key.h"
 #include "graphics/picture_helpers.h"
 #include "interface/game_screen.h"
+#include "interface/inventory_panel.h"
+#include "interface/notebook_panel.h"
 #include "media/movie_player.h"
 #include "platform/virtual_keys.h"
 #include "windows/resource32.h"

@@ -2,6 +2,8 @@
 
 #include "game/script_vm.h"
 #include "interface/game_screen.h"
+#include "interface/notebook_panel.h"
+#include "interface/response_menu.h"
 #include "interface/script_questions.h"
 
 namespace {

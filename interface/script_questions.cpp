@@ -12,7 +12,11 @@
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
 #include "graphics/screen_canvas.h"
+#include "interface/console_panel.h"
 #include "interface/game_screen.h"
+#include "interface/inventory_panel.h"
+#include "interface/move_panel.h"
+#include "interface/travel_panel.h"
 #include "interface/travel_strip.h"
 #include "windows/mouse_man.h"
 #include "windows/msg_box.h"
@@ -89,10 +93,6 @@ void OpMoneyQuestion(ScriptVM& vm) {
         }
     }
     if (Money() >= amount) vm.Jump(target);
-}
-
-MouseMan* Mouse() {
-    return pgWinMan ? pgWinMan->GetMouseMan() : nullptr;
 }
 
 // The travel panel opened for the player to choose where to go; closing it without travelling

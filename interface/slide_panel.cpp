@@ -8,7 +8,6 @@
 #include "graphics/canvas.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
-#include "interface/game_screen.h"
 #include "interface/travel_panel.h"
 #include "platform/clock.h"
 #include "windows/scroll_picture.h"
@@ -40,11 +39,6 @@ void DrawPart(Canvas* target, int x, int y, Canvas* picture, int sx0, int sy0, i
 void WaitSince(uint32_t start, uint32_t ms) {
     while (!plat::TicksElapsed(start, plat::GetTickCount(), ms))
         plat::Sleep(0);
-}
-
-bool InModalTravel() {
-    return pgGameScreen != nullptr && pgGameScreen->GetTravelPanel() != nullptr &&
-           pgGameScreen->GetTravelPanel()->busy != 0;
 }
 
 // A room of a running game is on the screen, so a 3-D frame can be drawn under the panel.

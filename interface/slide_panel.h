@@ -25,6 +25,16 @@ struct PanelButtonRow {
     int32_t shape[8];
 };
 
+// What a panel asks of the screen it lies on; the game screen answers.
+class PanelHost {
+public:
+    // A journey chosen on the travel panel is under way and holds the screen.
+    virtual bool ModalTravel() const = 0;
+
+protected:
+    ~PanelHost() = default;
+};
+
 class SlidePanel : public Window {
 public:
     // Dock edges.
@@ -33,16 +43,17 @@ public:
     static constexpr int kDockLeft = 2;
     static constexpr int kDockTop = 4;
 
-    // States.
-    static constexpr int kConstructing = 0;
-    static constexpr int kClosed = 2;
-    static constexpr int kHover = 3;
-    static constexpr int kOpening = 4;
-    static constexpr int kOpen = 5;
-    static constexpr int kLockedOpen = 6;  // Open and Close refuse; the owners lock and unlock
-    static constexpr int kAutoClosePending = 7;
-    static constexpr int kClosing = 8;
-    static constexpr int kPeeking = 9;
+    enum PanelState : int {
+        kConstructing = 0,
+        kClosed = 2,
+        kHover = 3,
+        kOpening = 4,
+        kOpen = 5,
+        kLockedOpen = 6,  // Open and Close refuse; the owners lock and unlock
+        kAutoClosePending = 7,
+        kClosing = 8,
+        kPeeking = 9,
+    };
 
     // Window-system timers, asked for at 100 ms (one tick), and their countdowns in ticks.
     static constexpr int kHoverTimer = 2560;
@@ -98,12 +109,15 @@ public:
     // taken from the frame just drawn. 1, or 0 without a panel.
     static int RenderCallback(void* panel);
 
+    // The screen the panel lies on (not owned; null for a panel on its own).
+    void SetHost(PanelHost* host) { host_ = host; }
+
     // Whether the screen has the 800-pixel layout (else the 640-pixel one).
     static bool WideScreen();
 
-    int State() const { return state_; }
+    PanelState State() const { return state_; }
     // The owners lock (5 to 6) and unlock (6 to 5) an open panel.
-    void SetState(int state) { state_ = state; }
+    void SetState(PanelState state) { state_ = state; }
     bool Shown() const { return state_ == kOpen || state_ == kLockedOpen; }
     bool Hidden() const { return IsHidden() != 0; }
     bool Enabled() const { return IsEnabled() != 0; }
@@ -142,7 +156,7 @@ protected:
     std::unique_ptr<Canvas> background_;
     Canvas* picture_ = nullptr;
     int dock_ = kDockBottom;
-    int state_ = kConstructing;
+    PanelState state_ = kConstructing;
     int peekMode_ = 0;
     int pointerInside_ = 0;
     int peekSize_ = 0;
@@ -152,4 +166,9 @@ protected:
     Rect open_;
     int steps_ = 20;
     int countdown_ = 0;
+
+private:
+    bool InModalTravel() const { return host_ != nullptr && host_->ModalTravel(); }
+
+    PanelHost* host_ = nullptr;
 };

@@ -10,13 +10,18 @@
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
 #include "graphics/picture_helpers.h"
+#include "interface/console_panel.h"
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
+#include "interface/inventory_panel.h"
+#include "interface/move_panel.h"
+#include "interface/notebook_panel.h"
 #include "interface/travel_strip.h"
 #include "media/movie_player.h"
 #include "media/sound_3d.h"
 #include "platform/virtual_keys.h"
+#include "windows/hot_quad.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
 #include "windows/scroll_picture.h"
@@ -80,11 +85,6 @@ const TravelGeometry kNarrow = {
     },
 };
 
-int ScreenWidth() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-    return screen != nullptr ? screen->width : 640;
-}
-
 const TravelGeometry& Geometry() {
     return ScreenWidth() == kWideScreen ? kWide : kNarrow;
 }
@@ -97,10 +97,6 @@ const PanelButtonRow* RowOf(int id) {
 
 HotQuad QuadOf(const int32_t (&q)[8]) {
     return HotQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
-}
-
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
 }
 
 int FirstShown() {

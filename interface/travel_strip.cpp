@@ -461,8 +461,9 @@ void TravelStrip::DrawSlot(int slot, int row) {
     c->SetColorRGB(68, 68, 100);
     Line(c, R.left, R.bottom + 1, R.right + 1, R.bottom + 1);
     Line(c, R.right + 1, R.bottom + 1, R.right + 1, R.top);
-    if (const CacheEntry* entry = Cached(newPicture)) {
-        Canvas8 picture(kPictureSize, kPictureSize, const_cast<uint8_t*>(entry->pixels.data()));
+    if (CacheEntry* entry = Cached(newPicture)) {
+        // The strip owns the cached pixels; the canvas borrows them for the blit.
+        Canvas8 picture(kPictureSize, kPictureSize, entry->pixels.data());
         picture.paletteFormat = c->bitsPerPixel;
         picture.SetPaletteEntries(entry->palette.data(), 0, 256);
         BlitKeyed(c, r.left, r.top, &picture, Rect(0, 0, kPictureSize - 1, kPictureSize - 1, 0),

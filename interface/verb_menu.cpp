@@ -196,14 +196,6 @@ VerbLayout PlaceVerbIcons(const int* rows, int count, int screenW, int screenH, 
 
 // ---- the menu ----------------------------------------------------------------------------------
 
-namespace {
-
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
-}  // namespace
-
 VerbMenu::VerbMenu(Window* parent) : Dialog(kVerbMenuTemplate, nullptr, parent) {
     ClearVerbs();
 }

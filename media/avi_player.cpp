@@ -24,13 +24,9 @@ plat::WAVEHDR* HeaderOf(plat::HGLOBAL block) {
     return static_cast<plat::WAVEHDR*>(plat::GlobalLock(block));
 }
 
-MouseMan* Pointer() {
-    return pgWinMan ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 void ShowPointerAgain(bool hidden) {
     if (!hidden) return;
-    if (MouseMan* mouse = Pointer()) mouse->ShowMouse();
+    if (MouseMan* mouse = Mouse()) mouse->ShowMouse();
 }
 
 }  // namespace
@@ -266,8 +262,8 @@ int AVI::Play(int hidePointer) {
 
     plat::IDirectDrawSurface* surface = nullptr;
     if (pgDDVideo) pgDDVideo->GetPrimarySurface(&surface);
-    const bool hidden = hidePointer != 0 && Pointer() != nullptr;
-    if (hidden) Pointer()->HideMouse(1);
+    const bool hidden = hidePointer != 0 && Mouse() != nullptr;
+    if (hidden) Mouse()->HideMouse(1);
     plat::HDC dc = nullptr;
     if (!surface || plat::GetSurfaceDC(surface, &dc) != plat::DD_OK) {
         ShowPointerAgain(hidden);

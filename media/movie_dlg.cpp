@@ -93,10 +93,6 @@ int32_t WrapSpan(int32_t from, int32_t to) {
     return static_cast<int32_t>(magnitude + 1u);
 }
 
-int ScreenWidth() {
-    return pgWinMan != nullptr && pgWinMan->Screen() != nullptr ? pgWinMan->Screen()->width : 640;
-}
-
 }  // namespace
 
 MovieRect ChooseMovieRect(int screenWidth, int fullFrame, int32_t mciDisplay,

@@ -63,10 +63,6 @@ constexpr size_t kSniffSize = 16;
 const MoviePlayerCalls kDefaultCalls = {&RunMovieDlg, &RunSmackMovieDlg, &CloseKeptMciDevice};
 const MoviePlayerCalls* gCalls = &kDefaultCalls;
 
-MouseMan* Pointer() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 // Exactly the named file: a name holding wildcards is not a pattern here.
 bool FileExists(const char* path) {
     plat::HostPath host;
@@ -117,7 +113,7 @@ int MoviePlayer::PlayMovie(char* path, int captions, int mciOpenOption, int full
     if (path == nullptr) return 0;
     if (!FindOnCdDrives(path) && !PutDiscDriveInPath(path, 1)) return 0;
     busy_ = 1;
-    if (MouseMan* mouse = Pointer()) mouse->HideMouse(1);
+    if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
     const MovieInfo info = FindMovieInfo(path);
     if (pgSound3D != nullptr) {
         pgSound3D->PauseAll();
@@ -141,7 +137,7 @@ int MoviePlayer::PlayMovie(char* path, int captions, int mciOpenOption, int full
         pgSound3D->ResumeOutput();
         pgSound3D->ResumeAll();
     }
-    if (MouseMan* mouse = Pointer()) mouse->ShowMouse();
+    if (MouseMan* mouse = Mouse()) mouse->ShowMouse();
     busy_ = 0;
     return result;
 }
@@ -242,12 +238,12 @@ int MoviePlayer::PrepareDisplay() {
             pgRes->GetString(16026, caption, sizeof(caption));
             pgRes->GetString(16027, text, sizeof(text));
         }
-        if (MouseMan* mouse = Pointer()) mouse->ShowMouse();
+        if (MouseMan* mouse = Mouse()) mouse->ShowMouse();
         {
             MsgBox box(text, caption, 2);
             box.DoMessage();
         }
-        if (MouseMan* mouse = Pointer()) mouse->HideMouse(1);
+        if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
         Host().ShutdownAndExit(-1);
         return 0;
     }

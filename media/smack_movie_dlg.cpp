@@ -28,10 +28,6 @@ int PauseKey() {
     return gGameState.Byte(kKeyBindingsOffset + kPauseKeyBinding);
 }
 
-int ScreenWidth() {
-    return pgWinMan != nullptr && pgWinMan->Screen() != nullptr ? pgWinMan->Screen()->width : 640;
-}
-
 void CopyName(char* to, const char* from) {
     to[0] = 0;
     if (from == nullptr) return;

@@ -60,7 +60,7 @@ BrightnessDlg::~BrightnessDlg() {
 }
 
 void BrightnessDlg::SetControls() {
-    auto* mpeg = Item<ComboBox>(kMpegList, kTypeComboBox);
+    auto* mpeg = Item<ComboBox>(kMpegList);
     if (pgUserSettings->videoType == kSmackerMovies) {
         HideItem(kMpegList);
         HideItem(kMpegLabel);
@@ -69,7 +69,7 @@ void BrightnessDlg::SetControls() {
         (void)FillMciDeviceCombo(choices);
         SetComboColors(mpeg);
     }
-    auto* devices = Item<ComboBox>(kVideoDeviceList, kTypeComboBox);
+    auto* devices = Item<ComboBox>(kVideoDeviceList);
     (void)FillVideoDevices(devices);
     SetComboColors(devices);
 }

@@ -360,20 +360,20 @@ void ConfigPage::OnLBDown(int x, int y) {
 }
 
 void ConfigPage::SetCheck(int id, int value) {
-    if (auto* box = Item<Checkbox>(id, kTypeCheckbox)) box->SetCheck(value);
+    if (auto* box = Item<Checkbox>(id)) box->SetCheck(value);
 }
 
 int ConfigPage::GetCheck(int id) {
-    auto* box = Item<Checkbox>(id, kTypeCheckbox);
+    auto* box = Item<Checkbox>(id);
     return box != nullptr ? box->GetCheck() : 0;
 }
 
 void ConfigPage::SetRadio(int id, int value) {
-    if (auto* radio = Item<Radio>(id, kTypeRadio)) radio->SetState(value);
+    if (auto* radio = Item<Radio>(id)) radio->SetState(value);
 }
 
 int ConfigPage::GetRadio(int id) {
-    auto* radio = Item<Radio>(id, kTypeRadio);
+    auto* radio = Item<Radio>(id);
     return radio != nullptr ? radio->GetState() : 0;
 }
 

@@ -178,12 +178,6 @@ protected:
     // Where Tab puts the pointer on a check box and a radio button, from the control's corner.
     virtual void PointerOffsets(int /*type*/, int& /*dx*/, int& /*dy*/) {}
 
-    // The control as a check box, radio, ... or null.
-    template <class T>
-    T* Item(int id, int type) {
-        Window* w = GetDlgItem(id);
-        return w != nullptr && w->Type() == type ? static_cast<T*>(w) : nullptr;
-    }
     void SetCheck(int id, int value);
     int GetCheck(int id);
     void SetRadio(int id, int value);

@@ -126,18 +126,15 @@ int FileOpenDlg::Run(Window* parent, const char* caption, const char* prompt,
 }
 
 ListBox* FileOpenDlg::List(int id) {
-    Window* w = GetDlgItem(id);
-    return w != nullptr && w->Type() == kTypeListBox ? static_cast<ListBox*>(w) : nullptr;
+    return Item<ListBox>(id);
 }
 
 ComboBox* FileOpenDlg::Drives() {
-    Window* w = GetDlgItem(kFileDrivesId);
-    return w != nullptr && w->Type() == kTypeComboBox ? static_cast<ComboBox*>(w) : nullptr;
+    return Item<ComboBox>(kFileDrivesId);
 }
 
 Entry* FileOpenDlg::NameEntry() {
-    Window* w = GetDlgItem(kFileNameId);
-    return w != nullptr && w->Type() == kTypeEntry ? static_cast<Entry*>(w) : nullptr;
+    return Item<Entry>(kFileNameId);
 }
 
 void FileOpenDlg::Init() {

@@ -21,11 +21,6 @@
 
 namespace {
 
-ListBox* ListItem(Dialog* dialog, int id) {
-    Window* w = dialog->GetDlgItem(id);
-    return w != nullptr && w->Type() == kTypeListBox ? static_cast<ListBox*>(w) : nullptr;
-}
-
 // Keys and pointer input the main window got while a movie played are not meant for the help.
 void FlushInputMessages() {
     plat::MSG msg;
@@ -61,7 +56,7 @@ HelpDlg::~HelpDlg() {
 }
 
 void HelpDlg::Init() {
-    rows_ = std::make_unique<HelpTextList>(ListItem(this, kHelpListId));
+    rows_ = std::make_unique<HelpTextList>(Item<ListBox>(kHelpListId));
     SetText(title_.c_str(), 0);
     rows_->SetText(text_.c_str());
 }
@@ -219,7 +214,7 @@ HelpSearchDlg::HelpSearchDlg(HelpSystem* help)
 }
 
 void HelpSearchDlg::Init() {
-    ListBox* list = ListItem(this, kHelpSearchListId);
+    ListBox* list = Item<ListBox>(kHelpSearchListId);
     if (list == nullptr || help_ == nullptr) return;
     char title[kHelpTitleSize];
     for (int topic = kHelpFirstSearchTopic; topic < help_->TopicCount(); ++topic) {
@@ -244,7 +239,7 @@ void HelpSearchDlg::Init() {
 }
 
 void HelpSearchDlg::ChooseRow(int row) {
-    ListBox* list = ListItem(this, kHelpSearchListId);
+    ListBox* list = Item<ListBox>(kHelpSearchListId);
     if (list == nullptr || row < 0 || row >= list->GetCount()) return;
     (void)list->SetCurSel(row);
     (void)list->SetTopItem(row);
@@ -253,7 +248,7 @@ void HelpSearchDlg::ChooseRow(int row) {
 
 void HelpSearchDlg::OnCommand(Window* sender, int code) {
     if (sender == nullptr) return;
-    ListBox* list = ListItem(this, kHelpSearchListId);
+    ListBox* list = Item<ListBox>(kHelpSearchListId);
     switch (sender->GetID()) {
         case kHelpSearchEntryId: {
             if (code != kEntryChanging || list == nullptr) return;
@@ -283,7 +278,7 @@ void HelpSearchDlg::OnCommand(Window* sender, int code) {
 }
 
 void HelpSearchDlg::OnKeyDown(int key) {
-    ListBox* list = ListItem(this, kHelpSearchListId);
+    ListBox* list = Item<ListBox>(kHelpSearchListId);
     if (list != nullptr && (key == plat::VK_UP || key == plat::VK_DOWN || key == plat::VK_PRIOR ||
                             key == plat::VK_NEXT)) {
         list->OnKeyDown(key);
@@ -300,7 +295,7 @@ HelpHistoryDlg::HelpHistoryDlg(HelpSystem* help)
 }
 
 void HelpHistoryDlg::Init() {
-    ListBox* list = ListItem(this, kHelpHistoryListId);
+    ListBox* list = Item<ListBox>(kHelpHistoryListId);
     if (list == nullptr || help_ == nullptr) return;
     char title[kHelpTitleSize];
     for (int i = 0; i < help_->HistoryCount(); ++i) {
@@ -317,7 +312,7 @@ void HelpHistoryDlg::Init() {
 
 void HelpHistoryDlg::OnCommand(Window* sender, int code) {
     if (sender == nullptr) return;
-    ListBox* list = ListItem(this, kHelpHistoryListId);
+    ListBox* list = Item<ListBox>(kHelpHistoryListId);
     switch (sender->GetID()) {
         case kHelpHistoryListId:
             if (list == nullptr || list->GetCurSel() < 0) return;

@@ -65,9 +65,7 @@ int LoadGameDlg::Run() {
 }
 
 ComboBox* LoadGameDlg::Players() {
-    Window* combo = GetDlgItem(kLoadPlayerComboId);
-    return combo != nullptr && combo->Type() == kTypeComboBox ? static_cast<ComboBox*>(combo)
-                                                              : nullptr;
+    return Item<ComboBox>(kLoadPlayerComboId);
 }
 
 void LoadGameDlg::RestoreRecord() {

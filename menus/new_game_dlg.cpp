@@ -85,13 +85,11 @@ int NewGameDlg::Run() {
 }
 
 Entry* NewGameDlg::NameEntry() {
-    Window* item = GetDlgItem(kNewGameNameId);
-    return item != nullptr && item->Type() == kTypeEntry ? static_cast<Entry*>(item) : nullptr;
+    return Item<Entry>(kNewGameNameId);
 }
 
 ListBox* NewGameDlg::PlayerList() {
-    Window* item = GetDlgItem(kNewGamePlayersId);
-    return item != nullptr && item->Type() == kTypeListBox ? static_cast<ListBox*>(item) : nullptr;
+    return Item<ListBox>(kNewGamePlayersId);
 }
 
 void NewGameDlg::Init() {

@@ -9,14 +9,7 @@
 #include "windows/string_runs.h"
 #include "windows/win_man.h"
 
-namespace {
-
-Radio* RadioItem(Dialog* dialog, int id) {
-    Window* item = dialog->GetDlgItem(id);
-    return item != nullptr && item->Type() == kTypeRadio ? static_cast<Radio*>(item) : nullptr;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 PlayLevelDlg::PlayLevelDlg(const char* name) : Dialog(kPlayLevelTemplate, nullptr, nullptr) {
     if (name != nullptr) std::memcpy(name_, name, strnlen(name, sizeof name_ - 1));
@@ -45,9 +38,8 @@ void PlayLevelDlg::Init() {
     if (Window* explanation = GetDlgItem(kPlayLevelExplanationId))
         explanation->SetText(text.get(), 0);
     if (Window* name = GetDlgItem(kPlayLevelNameId)) name->SetText(name_, 0);
-    if (Radio* entertainment = RadioItem(this, kPlayLevelEntertainmentId))
-        entertainment->SetState(1);
-    if (Radio* gamer = RadioItem(this, kPlayLevelGamerId)) gamer->SetState(0);
+    if (Radio* entertainment = Item<Radio>(kPlayLevelEntertainmentId)) entertainment->SetState(1);
+    if (Radio* gamer = Item<Radio>(kPlayLevelGamerId)) gamer->SetState(0);
     SetDialogItemColors(this, kPlayLevelItemColors);
 }
 
@@ -55,7 +47,7 @@ void PlayLevelDlg::OnCommand(Window* sender, int /*code*/) {
     if (sender == nullptr) return;
     const int id = sender->GetID();
     if (id == kIdOK) {
-        const Radio* entertainment = RadioItem(this, kPlayLevelEntertainmentId);
+        const Radio* entertainment = Item<Radio>(kPlayLevelEntertainmentId);
         level_ = entertainment != nullptr && entertainment->GetState() != 0 ? 0 : 1;
         EndDialog(1);
     } else if (id == kIdCancel) {

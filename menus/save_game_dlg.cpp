@@ -52,8 +52,7 @@ int SaveGameDlg::Run() {
 }
 
 Entry* SaveGameDlg::EntryItem(int id) {
-    Window* item = GetDlgItem(id);
-    return item != nullptr && item->Type() == kTypeEntry ? static_cast<Entry*>(item) : nullptr;
+    return Item<Entry>(id);
 }
 
 void SaveGameDlg::SetItemText(int id, const char* text) {

@@ -202,8 +202,7 @@ void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* f
 SavedGameList::SavedGameList(Dialog* owner) : owner_(owner) {}
 
 ListBox* SavedGameList::List() const {
-    Window* list = owner_ != nullptr ? owner_->GetDlgItem(kSavedGameListId) : nullptr;
-    return list != nullptr && list->Type() == kTypeListBox ? static_cast<ListBox*>(list) : nullptr;
+    return owner_ != nullptr ? owner_->Item<ListBox>(kSavedGameListId) : nullptr;
 }
 
 void SavedGameList::SetListColors() {

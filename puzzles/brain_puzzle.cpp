@@ -46,10 +46,6 @@ constexpr int kEntertainmentPeriod = 1710;
 constexpr int kGamerPeriod = 1140;
 constexpr int kClicked = 100;
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 int CRandom() {
     return std::rand() & 0x7FFF;
 }
@@ -127,9 +123,8 @@ void BrainPuzzle::RunDialog() {
 void BrainPuzzle::Init() {
     PuzzleDlg::Init();
     Canvas* bg = background_.get();
-    Window* button = GetDlgItem(kIdOK);
-    if (button != nullptr && button->Type() == kTypeButton) {
-        Canvas* picture = static_cast<Button*>(button)->FrameGraphic();
+    if (auto* button = Item<Button>(kIdOK)) {
+        Canvas* picture = button->FrameGraphic();
         if (picture != nullptr)
             (void)bg->BlitPart(button->Left() - Left(), button->Top() - Top(), picture, 0, 0,
                                button->Width() - 1, button->Height() - 1);

@@ -69,9 +69,7 @@ BriefcasePuzzle::BriefcasePuzzle() : PuzzleDlg(kBriefcaseRow) {
 BriefcasePuzzle::~BriefcasePuzzle() {
     // The strips belong to the base, which frees them after this body.
     for (int w = 0; w < kBriefcaseWheels; ++w) {
-        Window* wheel = GetDlgItem(kBriefcaseWheelFirst + w);
-        if (wheel != nullptr && wheel->Type() == kTypeButton)
-            static_cast<Button*>(wheel)->LendGraphic(nullptr);
+        if (auto* wheel = Item<Button>(kBriefcaseWheelFirst + w)) wheel->LendGraphic(nullptr);
     }
     lockClip_.reset();
     edgeClip_.reset();
@@ -85,9 +83,8 @@ void BriefcasePuzzle::Init() {
 }
 
 void BriefcasePuzzle::ShowDigit(int wheel, int d) {
-    Window* w = GetDlgItem(kBriefcaseWheelFirst + wheel);
-    if (w == nullptr || w->Type() != kTypeButton) return;
-    auto* button = static_cast<Button*>(w);
+    auto* button = Item<Button>(kBriefcaseWheelFirst + wheel);
+    if (button == nullptr) return;
     button->LendGraphic(Frame(d));
     button->SetupGraphic(FrameCells(d), kRollOrder, kWheelDelayMs, 0, 0, 0);
 }
@@ -135,9 +132,7 @@ void BriefcasePuzzle::OnCommand(Window* sender, int code) {
 void BriefcasePuzzle::SetWheelsToZero() {
     for (int w = 0; w < kBriefcaseWheels; ++w) {
         ShowDigit(w, 0);
-        Window* wheel = GetDlgItem(kBriefcaseWheelFirst + w);
-        if (wheel != nullptr && wheel->Type() == kTypeButton)
-            static_cast<Button*>(wheel)->Draw(Button::kDrawRedraw);
+        if (auto* wheel = Item<Button>(kBriefcaseWheelFirst + w)) wheel->Draw(Button::kDrawRedraw);
     }
     PlaySound(0, 0);
 }

@@ -82,9 +82,7 @@ void ClockPuzzle::SaveState() {
 void ClockPuzzle::Init() {
     PuzzleDlg::Init();
     const std::string label = ResourceText(kSetTimeString);
-    Window* setTime = GetDlgItem(kClockSetTime);
-    if (setTime != nullptr && setTime->Type() == kTypeButton) {
-        auto* button = static_cast<Button*>(setTime);
+    if (auto* button = Item<Button>(kClockSetTime)) {
         if (Canvas* strip = button->FrameGraphic()) {
             PuzzleKeyOn(strip);
             strip->font = font_;

@@ -22,10 +22,6 @@ constexpr int kSpeechPollCap = 240;
 constexpr int kLines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
                               {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 // Half 0 (upper) or 1 (lower) of the marks' picture, see-through where it has the key colour.
 void BlitHalf(Canvas* to, int x, int y, Canvas* marks, int half) {
     if (to == nullptr || marks == nullptr) return;

@@ -48,10 +48,6 @@ constexpr int kBoundDown = 4;
 constexpr int kPointerX = 320;
 constexpr int kPointerY = 400;
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 const char* String(int id) {
     const char* text = pgRes != nullptr ? pgRes->GetString(id) : nullptr;
     return text != nullptr ? text : "";

@@ -57,10 +57,6 @@ constexpr GearLayout kGearLayout[kGearCount] = {
 constexpr int kLeverX[kGearCount] = {72, 202, 326};
 constexpr int kLeverY = 24;
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 int Wrap(int value, int count) {
     const int r = value % count;
     return r < 0 ? r + count : r;

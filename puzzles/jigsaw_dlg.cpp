@@ -30,20 +30,6 @@ constexpr int kNetMove = 36907;
 // Moving the pointer sends a move message of its own; a forwarded move must not come back.
 bool gForwardingMove = false;
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
-int ScreenWidth() {
-    const Canvas* s = PuzzleScreenCanvas();
-    return s != nullptr ? s->width : 640;
-}
-
-int ScreenHeight() {
-    const Canvas* s = PuzzleScreenCanvas();
-    return s != nullptr ? s->height : 480;
-}
-
 // An opaque copy of the source rectangle to (x, y), whatever the destination's ink.
 void CopyPart(Canvas* to, int x, int y, Canvas* from, const Rect& r) {
     if (to == nullptr || from == nullptr) return;

@@ -50,17 +50,15 @@ KeygPuzzle::KeygPuzzle() : PuzzleDlg(kKeygRow) {
 
 void KeygPuzzle::Init() {
     for (int n = 0; n < kButtonCount; ++n) {
-        Window* w = GetDlgItem(kKeygDigitFirst + n);
-        if (w == nullptr || w->Type() != kTypeButton) continue;
-        auto* button = static_cast<Button*>(w);
+        auto* button = Item<Button>(kKeygDigitFirst + n);
+        if (button == nullptr) continue;
         char name[16];
         std::snprintf(name, sizeof name, "keyg%02d.gif", n);
         if (button->LoadGraphic(Info()->library, name) >= 0)
             button->SetupGraphic(2, kFrameOrder, 150, 0, 0, 0);
         button->SetDepressNotify(1);
     }
-    if (Window* exit = GetDlgItem(kIdOK); exit != nullptr && exit->Type() == kTypeButton)
-        static_cast<Button*>(exit)->SetDepressNotify(1);
+    if (auto* exit = Item<Button>(kIdOK)) exit->SetDepressNotify(1);
     PuzzleDlg::Init();
 }
 

@@ -71,10 +71,10 @@ void KeypadPuzzle::OnLBDown(int x, int y) {
     const int k = KeyAt(x - Left(), y - Top());
     if (k < 0) return;
     PlaySound(k, 0);
-    Window* key = GetDlgItem(kColourKeyFirst + k);
-    if (key == nullptr || key->Type() != kTypeButton) return;
+    auto* key = Item<Button>(kColourKeyFirst + k);
+    if (key == nullptr) return;
     int action = Button::kDrawPressed;
-    static_cast<Button*>(key)->DrawBtn(action);
+    key->DrawBtn(action);
 }
 
 void KeypadPuzzle::OnCommand(Window* sender, int code) {

@@ -22,10 +22,6 @@ constexpr int kSequenceMs = 1000;
 constexpr int kCommandClicked = 100;
 constexpr uint8_t kShapeEnd = 0xFF;
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 }  // namespace
 
 const std::array<Point, kKeyPatternCells> kKeyCellOrigins = {{

@@ -29,10 +29,6 @@ constexpr int kRingDelayMs = 300;
 constexpr int kClearSound = 10;
 constexpr int kHashSound = 11;
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 }  // namespace
 
 PhoneNumbers SplitPhoneAnswer(const char* answer) {

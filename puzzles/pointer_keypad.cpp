@@ -13,10 +13,6 @@ bool gForwardingMove = false;
 constexpr int kFlashes = 6;
 constexpr int kFlashMs = 170;
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 }  // namespace
 
 PointerKeypad::PointerKeypad(int row) : PuzzleDlg(row), pointerWindow_(this) {}

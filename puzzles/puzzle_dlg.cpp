@@ -52,10 +52,6 @@ void KeyOn(Canvas* canvas) {
     PuzzleKeyOn(canvas);
 }
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 }  // namespace
 
 int PuzzleDlg::TemplateOf(int row) {
@@ -154,7 +150,7 @@ void PuzzleDlg::LabelExit() {
     const char* text = pgRes != nullptr ? pgRes->GetString(kExitString) : nullptr;
     Window* exit = GetDlgItem(kIdOK);
     if (text == nullptr || exit == nullptr) return;
-    auto* button = exit->Type() == kTypeButton ? static_cast<Button*>(exit) : nullptr;
+    auto* button = Item<Button>(kIdOK);
     if (button != nullptr && button->FrameGraphic() != nullptr) {
         Canvas* strip = button->FrameGraphic();
         KeyOn(strip);

@@ -31,10 +31,6 @@ constexpr int kStateTexts = 4;
 constexpr const char* kClueFontLibrary = "fonts.ls";
 constexpr const char* kClueFontName = "bed16.mfa";
 
-MouseMan* Mouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 bool Inside(const Window* w, int x, int y) {
     const Rect r = w->WindowRect();
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
@@ -107,9 +103,8 @@ void VersePuzzleDlg::RunModal() {
 void VersePuzzleDlg::Init() {
     PuzzleDlg::Init();
     for (int f = 0; f < kVerseFields; ++f) {
-        Window* w = GetDlgItem(kVerseFieldFirst + f);
-        if (w == nullptr || w->Type() != kTypeEntry) continue;
-        auto* field = static_cast<Entry*>(w);
+        auto* field = Item<Entry>(kVerseFieldFirst + f);
+        if (field == nullptr) continue;
         field->LimitEntry(kVerseTextSize - 1);
         // The colours first: the field draws its text with them.
         SetFieldColors(field);
@@ -248,10 +243,10 @@ void VersePuzzleDlg::OnCommand(Window* sender, int code) {
 }
 
 void VersePuzzleDlg::CheckAnswer(int f) {
-    Window* w = GetDlgItem(kVerseFieldFirst + f);
-    if (w == nullptr || w->Type() != kTypeEntry) return;
+    auto* field = Item<Entry>(kVerseFieldFirst + f);
+    if (field == nullptr) return;
     char text[kVerseTextSize] = {};
-    static_cast<Entry*>(w)->GetEntry(text, sizeof text);
+    field->GetEntry(text, sizeof text);
     // What was typed into a field feeds the skip sequence as typed keys do; a completed
     // sequence fills in the answers and leaves the puzzle open.
     bool skipped = false;
@@ -278,9 +273,8 @@ void VersePuzzleDlg::CheckAnswer(int f) {
 
 void VersePuzzleDlg::FillAnswers() {
     for (int f = 0; f < kVerseFields; ++f) {
-        Window* w = GetDlgItem(kVerseFieldFirst + f);
-        if (w == nullptr || w->Type() != kTypeEntry) continue;
-        auto* field = static_cast<Entry*>(w);
+        auto* field = Item<Entry>(kVerseFieldFirst + f);
+        if (field == nullptr) continue;
         field->FlushCursorLeft();
         field->SetEntry(typed_[f], 1);
     }

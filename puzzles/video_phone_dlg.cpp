@@ -49,11 +49,6 @@ static_assert(kMessageTableStart + kMessageEntries == kDialEntries);
 // The black, no border, screen-not-restored caption box a call talks in, under the picture.
 constexpr uint8_t kCallCaptionFlags = CaptionBox::kFill | CaptionBox::kKeepBackground;
 
-int ScreenWidth() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-    return screen != nullptr ? screen->width : 0;
-}
-
 uint32_t Pixel(Canvas* canvas, uint8_t r, uint8_t g, uint8_t b) {
     const uint32_t colour = canvas->color;
     const uint32_t value = canvas->SetColorRGB(r, g, b);
@@ -115,8 +110,7 @@ void VideoPhoneDlg::Run(int32_t /*a*/, int32_t /*b*/) {
 }
 
 ListBox* VideoPhoneDlg::List() {
-    Window* w = GetDlgItem(kVideoPhoneListId);
-    return w != nullptr && w->Type() == kTypeListBox ? static_cast<ListBox*>(w) : nullptr;
+    return Item<ListBox>(kVideoPhoneListId);
 }
 
 void VideoPhoneDlg::Init() {

@@ -131,7 +131,9 @@ public:
     void OnSetFocus() override;
     void OnLooseFocus(int notButton) override;
     void OnTimer(int id) override;
-    int Type() override { return kTypeButton; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeButton;
+    int Type() override { return kType; }
 
 protected:
     void DrawItem(int action);

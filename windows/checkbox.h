@@ -30,7 +30,9 @@ public:
     void OnChar(int ch) override;
     void OnHotKey() override;
     void OnLBDown(int x, int y) override;
-    int Type() override { return kTypeCheckbox; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeCheckbox;
+    int Type() override { return kType; }
 
 private:
     void Toggle();

@@ -16,7 +16,7 @@ int FontHeight() {
     return screen != nullptr && screen->aaFont != nullptr ? screen->aaFont->LineHeight() : 0;
 }
 
-int ScreenHeight() {
+int RootHeight() {
     if (pgWinMan == nullptr || pgWinMan->Root() == nullptr) return 480;
     return pgWinMan->Root()->Height();
 }
@@ -31,7 +31,7 @@ ComboBox::ComboBox(int x, int y, int width, int height, Window* parent, int id,
     rect_.bottom = y + g - 1;
     ComputeRects();
     const int listHeight = std::max(height - g, 3 * g);
-    const bool above = rect_.bottom + listHeight > ScreenHeight();
+    const bool above = rect_.bottom + listHeight > RootHeight();
     const int listTop = above ? rect_.top - listHeight - 1 : rect_.bottom + 1;
     const unsigned long listFlags = static_cast<unsigned long>(kListDropDown) | kStyleHidden |
                                     kListNotify | (flags & kStyleOwnerDraw) | (flags & kListSorted);

@@ -36,7 +36,9 @@ public:
     void OnLooseFocus(int notButton) override;
     void Show() override;
     void ShowHidden() override;
-    int Type() override { return kTypeComboBox; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeComboBox;
+    int Type() override { return kType; }
 
     // Forwarded to the list.
     int GetCurSel() const;

@@ -61,6 +61,13 @@ public:
     void ClearEnded() { ended_ = 0; }
     // The first direct child with that id.
     Window* GetDlgItem(int id);
+    // That child as a T (Button, Entry, ListBox, ...); null when there is none or it is of another
+    // type. The type test is exact: a Radio is not a Button here.
+    template <class T>
+    T* Item(int id) {
+        Window* w = GetDlgItem(id);
+        return w != nullptr && w->Type() == T::kType ? static_cast<T*>(w) : nullptr;
+    }
 
     int GetTemplateId() const { return templateId_; }
     int GetBorder() const { return border_; }
@@ -79,7 +86,9 @@ public:
     void OnMouseMove(int x, int y) override;
     void SetEnterKeyToDefault() override;
     void ClearEnterKeyDefault() override;
-    int Type() override { return kTypeDialog; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeDialog;
+    int Type() override { return kType; }
     void Show() override;
     void Paint() override;
 

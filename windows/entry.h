@@ -42,7 +42,9 @@ public:
     void OnSetFocus() override;
     void OnLooseFocus(int notButton) override;
     void OnTimer(int id) override;
-    int Type() override { return kTypeEntry; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeEntry;
+    int Type() override { return kType; }
     void Paint() override;
 
     // The text cut to size - 1 characters and terminated; nothing for a size below 1.

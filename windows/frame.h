@@ -10,7 +10,9 @@ public:
     Frame(const char* text, int x, int y, int width, int height, Window* parent, int id,
           unsigned long flags);
 
-    int Type() override { return kTypeFrame; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeFrame;
+    int Type() override { return kType; }
     // Draws also while the frame is not shown.
     void Paint() override;
 };

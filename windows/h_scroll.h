@@ -12,7 +12,9 @@ public:
     // width wide and 13 high at (x, y); a non-zero height sets the bottom to y + height - 1.
     HScroll(int x, int y, int width, int height, Window* parent, int id, unsigned long flags);
 
-    int Type() override { return kTypeHScroll; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeHScroll;
+    int Type() override { return kType; }
     void Paint() override;
 
     // Range and position as on the vertical bar; SetRange repaints on any change, silently.

@@ -47,7 +47,9 @@ public:
     void OnTimer(int id) override;
     void OnSetFocus() override;
     void OnLooseFocus(int notButton) override;
-    int Type() override { return kTypeListBox; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeListBox;
+    int Type() override { return kType; }
 
     // ---- items ----
     // The new item's index (its sorted place with the sorted flag, else the end).

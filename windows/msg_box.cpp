@@ -64,8 +64,7 @@ int MsgBox::DoModal() {
 }
 
 void MsgBox::Init() {
-    auto* text = static_cast<StaticText*>(GetDlgItem(kIdStatic));
-    if (text != nullptr && text->Type() == kTypeStaticText) {
+    if (auto* text = Item<StaticText>(kIdStatic)) {
         if (boxCaption_ != nullptr) SetText(boxCaption_.get(), 0);
         if (message_ != nullptr) text->SetText(message_.get(), 0);
         const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;

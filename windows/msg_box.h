@@ -28,7 +28,9 @@ public:
     void OnCommand(Window* sender, int code) override;
     void OnKeyDown(int key) override;
     void OnTimer(int id) override;
-    int Type() override { return kTypeMsgBox; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeMsgBox;
+    int Type() override { return kType; }
 
 protected:
     void Init() override;

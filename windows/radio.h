@@ -29,7 +29,9 @@ public:
     void OnChar(int ch) override;
     void OnHotKey() override;
     void OnLBDown(int x, int y) override;
-    int Type() override { return kTypeRadio; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeRadio;
+    int Type() override { return kType; }
 
 private:
     void Click();

@@ -35,7 +35,9 @@ public:
     void OnLBDown(int x, int y) override;
     void OnLBUp(int x, int y) override;
     void OnMouseMove(int x, int y) override;
-    int Type() override { return kTypeStaticText; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeStaticText;
+    int Type() override { return kType; }
     void Paint() override;
 
 private:

@@ -25,7 +25,9 @@ public:
     VScroll(int x, int y, int width, int height, Window* parent, int id, unsigned long flags);
 
     void OnChar(int ch) override;
-    int Type() override { return kTypeVScroll; }
+    // What Type() answers; Dialog::Item looks a control up by it.
+    static constexpr int kType = kTypeVScroll;
+    int Type() override { return kType; }
     void Paint() override;
 
     // The range first .. last (either order) with a page of values; see the notes in v_scroll.cpp.

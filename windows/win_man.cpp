@@ -11,6 +11,7 @@
 #include "graphics/canvas.h"
 #include "graphics/image_file.h"
 #include "graphics/picture_helpers.h"
+#include "graphics/screen_canvas.h"
 #include "platform/cursor.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -22,6 +23,29 @@
 #include "windows/window.h"
 
 WinMan* pgWinMan = nullptr;
+
+MouseMan* Mouse() {
+    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+}
+
+namespace {
+
+const Canvas* ScreenOrInstalled() {
+    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    return screen != nullptr ? screen : pgScreenCanvas;
+}
+
+}  // namespace
+
+int ScreenWidth() {
+    const Canvas* screen = ScreenOrInstalled();
+    return screen != nullptr ? screen->width : 640;
+}
+
+int ScreenHeight() {
+    const Canvas* screen = ScreenOrInstalled();
+    return screen != nullptr ? screen->height : 480;
+}
 int gnDlgXUnits = 0;
 int gnDlgYUnits = 0;
 uint32_t gBlackPixel = 0;

@@ -226,6 +226,13 @@ private:
 // The one window manager; null before it is made and after it is destroyed.
 extern WinMan* pgWinMan;
 
+// The window manager's pointer manager; null when there is no window manager.
+MouseMan* Mouse();
+// The screen's size: the window manager's screen, else the installed screen canvas, else
+// 640 x 480.
+int ScreenWidth();
+int ScreenHeight();
+
 // Dialog units, from the dialog font.
 extern int gnDlgXUnits;
 extern int gnDlgYUnits;

@@ -36,6 +36,9 @@
 #include "graphics/canvas.h"
 #include "graphics/screen_canvas.h"
 #include "interface/game_screen.h"
+#include "interface/inventory_panel.h"
+#include "interface/notebook_panel.h"
+#include "interface/response_menu.h"
 #include "interface/travel_strip.h"
 #include "media/avi_text.h"
 #include "media/caption_box.h"
@@ -61,6 +64,7 @@
 #include "testkit/temp_drive.h"
 #include "windows/dd_video.h"
 #include "windows/dialog.h"
+#include "windows/hot_quad.h"
 #include "windows/resource32.h"
 #include "windows/win_man.h"
 
@@ -661,7 +665,7 @@ TEST_F(StartPlayTest, TheMovieHostReachesTheProgramsObjects) {
     EXPECT_EQ(host.WorldLoading(), 0);
     const int states[][2] = {{1, 0}, {SlidePanel::kOpen, 1}, {SlidePanel::kLockedOpen, 1}, {4, 0}};
     for (const auto& s : states) {
-        pgGameScreen->GetNotebookPanel()->SetState(s[0]);
+        pgGameScreen->GetNotebookPanel()->SetState(static_cast<SlidePanel::PanelState>(s[0]));
         EXPECT_EQ(host.NotebookOpen(), s[1]) << s[0];
     }
     EndRun();

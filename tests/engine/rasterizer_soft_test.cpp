@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/debug_log.h"
 #include "engine/world_view.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
@@ -298,6 +299,23 @@ TEST_F(SoftTest, PumpRunsBeforeEvery300thPolygonAndCanAbandonTheFrame) {
     // Polygons from the 300th on were not prepared.
     EXPECT_EQ(list_.vertices[3 * 298].colour, 1u);
     EXPECT_EQ(list_.vertices[3 * 299].colour, 0u);
+}
+
+// With no program host installed, the engine's defaults do nothing and say nothing: no pump
+// during a long frame, no progress window, no held item over the view.
+TEST_F(SoftTest, DefaultsWithNoHostAreQuiet) {
+    LoadTextures({RedRampImage(16, 16)});
+    for (int i = 0; i < 400; ++i)
+        Add({{10, 10, 0, 0}, {20, 10, 1, 0}, {20, 20, 1, 1}});
+    const int savedLevel = gnDebugLevel;
+    gnDebugLevel = 1;
+    plat::ScopedDebugCapture capture;
+    EXPECT_EQ(raster_->DrawPolygons(list_), 0);
+    WorldViewHost host;
+    host.MakeProgress("title", "text")->Begin();
+    host.RedrawHeldItem();
+    gnDebugLevel = savedLevel;
+    EXPECT_EQ(capture.Text(), "");
 }
 
 TEST_F(SoftTest, ViewportIsHeldInsideTheFrameBuffer) {

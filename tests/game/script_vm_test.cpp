@@ -15,6 +15,8 @@
 #include "engine/world_view.h"
 #include "game/game_state.h"
 #include "interface/game_screen.h"
+#include "interface/response_menu.h"
+#include "interface/travel_panel.h"
 #include "media/music.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
@@ -390,12 +392,12 @@ TEST_F(ScriptVMTest, PendingPositionWaitsForTheTravelPanel) {
     Load("entry 0\nPENDING_POS 160 -320\nSTOP\n");
     RunAt(0);
     vm_.pendingPositionFlag = 1;
-    for (int state : {SlidePanel::kOpen, SlidePanel::kLockedOpen}) {
+    for (SlidePanel::PanelState state : {SlidePanel::kOpen, SlidePanel::kLockedOpen}) {
         screen_.GetTravelPanel()->SetState(state);
         vm_.ApplyPendingPosition();
         EXPECT_EQ(vm_.pendingPositionFlag, 1) << state;
     }
-    screen_.GetTravelPanel()->SetState(0);
+    screen_.GetTravelPanel()->SetState(SlidePanel::kConstructing);
     vm_.ApplyPendingPosition();
     EXPECT_EQ(vm_.pendingPositionFlag, 0);
     CameraState camera;

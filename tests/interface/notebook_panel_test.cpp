@@ -15,6 +15,7 @@
 #include "game/script_vm.h"
 #include "graphics/canvas16.h"
 #include "interface/game_screen.h"
+#include "interface/response_menu.h"
 #include "interface/script_choices.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -23,6 +24,7 @@
 #include "platform/messages.h"
 #include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
+#include "windows/hot_quad.h"
 #include "windows/win_man.h"
 
 namespace {

@@ -15,6 +15,8 @@
 #include "game/script_vm.h"
 #include "graphics/canvas16.h"
 #include "interface/game_screen.h"
+#include "interface/inventory_panel.h"
+#include "interface/notebook_panel.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
 #include "platform/memory_surface.h"

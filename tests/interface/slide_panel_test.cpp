@@ -54,6 +54,14 @@ public:
     void OnClosing() override { hooks.push_back("closing"); }
     void OnClosed() override { hooks.push_back("closed"); }
     void OnPeek() override { hooks.push_back("peek"); }
+    bool SavedUnder() const { return saveUnder_ != nullptr; }
+};
+
+// A screen that answers only whether a journey holds it.
+class TravelHost : public PanelHost {
+public:
+    bool ModalTravel() const override { return travelling; }
+    bool travelling = false;
 };
 
 // A window manager over a memory screen of the given size, on a virtual clock that only the
@@ -328,6 +336,23 @@ TEST(SlidePanelSlideTest, HoverShowsTheEdgeTab) {
     for (int x = 633; x <= 639; ++x)
         EXPECT_EQ(screen.Pixel(x, y), PictureValue(x - 633, 50)) << x;
     EXPECT_EQ(screen.Pixel(632, y), PanelScreen::ScreenValue(632, y));
+}
+
+// No 3-D frame is drawn under a journey, so the hover takes the background first; outside one
+// (and with no host) the next frame gives it.
+TEST(SlidePanelSlideTest, HoverDuringModalTravelSavesTheBackgroundFirst) {
+    PanelScreen screen(640, 480);
+    for (bool travelling : {false, true}) {
+        TestPanel panel(SlidePanel::kDockRight, MakePicture());
+        TravelHost host;
+        host.travelling = travelling;
+        panel.SetHost(&host);
+        panel.BeginHover();
+        EXPECT_EQ(panel.SavedUnder(), travelling) << travelling;
+    }
+    TestPanel alone(SlidePanel::kDockRight, MakePicture());
+    alone.BeginHover();
+    EXPECT_FALSE(alone.SavedUnder());
 }
 
 TEST(SlidePanelSlideTest, WithoutAPictureOrASavedBackgroundNothingIsDrawn) {

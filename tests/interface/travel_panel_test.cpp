@@ -9,9 +9,12 @@
 #include "game/script_vm.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
+#include "interface/move_panel.h"
+#include "interface/notebook_panel.h"
 #include "platform/virtual_keys.h"
 #include "testkit/script_assembler.h"
 #include "travel_fixture.h"
+#include "windows/hot_quad.h"
 #include "windows/mouse_man.h"
 #include "windows/tip_window.h"
 

@@ -23,6 +23,8 @@
 #include "game/script_vm.h"
 #include "game/speaker_colors.h"
 #include "interface/game_screen.h"
+#include "interface/move_panel.h"
+#include "interface/response_menu.h"
 #include "media/caption_box.h"
 #include "media/movie_captions.h"
 #include "media/movie_player.h"

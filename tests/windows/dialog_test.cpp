@@ -107,6 +107,17 @@ TEST_F(DialogTest, GeometryFromDialogUnits) {
     EXPECT_EQ(d->GetDlgItem(77), nullptr);
 }
 
+// A typed lookup answers the control only when its type is exactly the one asked for.
+TEST_F(DialogTest, ItemIsTheControlOfThatTypeOrNull) {
+    AddTemplate(100, Standard());
+    auto d = Loaded(100);
+    EXPECT_EQ(d->Item<Button>(1), d->GetDlgItem(1));
+    EXPECT_EQ(d->Item<StaticText>(3), d->GetDlgItem(3));
+    EXPECT_EQ(d->Item<Entry>(1), nullptr);
+    EXPECT_EQ(d->Item<Button>(3), nullptr);
+    EXPECT_EQ(d->Item<Button>(77), nullptr);
+}
+
 TEST_F(DialogTest, WithoutCaptionBitsThereIsNoCaptionBar) {
     DialogLayout layout = Standard();
     layout.style = 0x80000000 | kWsVisible;

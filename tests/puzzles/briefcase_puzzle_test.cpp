@@ -98,6 +98,7 @@ protected:
 
     // Clicks on the wheels (as their roll ends) until the combination is set.
     static void SetCombination() {
+        open_ = nullptr;  // the case of an earlier visit is gone
         ScriptedPuzzleFixture::With<BriefcasePuzzle>([](BriefcasePuzzle& b) {
             open_ = &b;
             for (int group = 0; group < 3; ++group)

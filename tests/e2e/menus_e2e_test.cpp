@@ -15,55 +15,19 @@
 #include "testkit/program_run.h"
 #include "testkit/sample_game.h"
 #include "testkit/scoped_runtime_directory.h"
+#include "tests/e2e/sample_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class MenusRunTest : public testing::Test {
+// The sample game is laid out before every run.
+class MenusRunTest : public e2e::SampleRunTest {
 protected:
     void SetUp() override {
-        program_ = fs::path(WARDHALL_BINARY_DIR) / "wardhall";
-        ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built";
-        game_ = dir_ / "game";
-        fs::create_directories(game_);
-        ASSERT_TRUE(testkit::WriteSampleGame(game_));
-        drives_ = testkit::SampleDriveTable(game_);
+        SampleRunTest::SetUp();
+        Sample();
     }
-    // The program names the files it makes in capitals; found without regard to case.
-    std::string Get(const std::string& name) {
-        fs::path path = game_ / name;
-        std::error_code error;
-        for (const auto& item : fs::directory_iterator(path.parent_path(), error)) {
-            const std::string found = item.path().filename().string();
-            if (strcasecmp(found.c_str(), path.filename().c_str()) == 0) path = item.path();
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    testkit::ProgramRun Start(const std::vector<std::string>& args, const std::string& script) {
-        const fs::path scriptFile = dir_ / "input.txt";
-        std::ofstream(scriptFile) << script;
-        testkit::ProgramLaunch launch;
-        launch.program = program_;
-        launch.args = args;
-        launch.workingDirectory = game_;
-        launch.outputFile = dir_ / "output.txt";
-        launch.environment = {{"WARDHALL_BACKEND", "headless"},
-                              {"WARDHALL_INPUT_SCRIPT", scriptFile.string()},
-                              {"WARDHALL_REGISTRY", (dir_ / "registry.txt").string()},
-                              {"XDG_DATA_HOME", dir_.string()},
-                              {"WARDHALL_DRIVES", drives_}};
-        return testkit::RunProgram(launch);
-    }
-
-    fs::path program_;
-    testkit::ScopedRuntimeDirectory runtime_{"e2e-menus"};
-    const fs::path& dir_ = runtime_.Path();
-    fs::path game_;
-    std::string drives_;
 };
 
 // A 640 x 480 16-bit screen dump's pixel; -1 when the dump is not one.

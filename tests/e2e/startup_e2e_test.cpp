@@ -30,42 +30,18 @@
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_runtime_directory.h"
 #include "testkit/script_assembler.h"
+#include "tests/e2e/sample_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class StartupRunTest : public testing::Test {
+class StartupRunTest : public e2e::SampleRunTest {
 protected:
-    void SetUp() override {
-        program_ = fs::path(WARDHALL_BINARY_DIR) / "wardhall";
-        ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built";
-        game_ = dir_ / "game";
-        fs::create_directories(game_);
-    }
     void Put(const std::string& name, const std::string& bytes) {
         fs::create_directories((game_ / name).parent_path());
         std::ofstream(game_ / name, std::ios::binary) << bytes;
     }
-    // The program finds names without regard to letter case, and names the files it makes in
-    // capitals.
-    std::string Get(const std::string& name) {
-        fs::path path = game_ / name;
-        std::error_code error;
-        for (const auto& item : fs::directory_iterator(path.parent_path(), error)) {
-            const std::string found = item.path().filename().string();
-            if (strcasecmp(found.c_str(), path.filename().c_str()) == 0) path = item.path();
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    void Sample() {
-        ASSERT_TRUE(testkit::WriteSampleGame(game_));
-        drives_ = testkit::SampleDriveTable(game_);
-    }
-    // A resume save in the phone room.
     void PutResumeSave() {
         testkit::SaveGameContents save;
         save.name = "Ann";
@@ -74,28 +50,6 @@ protected:
         const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
         Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
     }
-
-    // Runs the program headless in the game folder with the input script. The start-up itself
-    // moves the virtual clock by several hundred milliseconds: events meant for the main loop
-    // come later than that.
-    testkit::ProgramRun Start(const std::vector<std::string>& args, const std::string& script) {
-        const fs::path scriptFile = dir_ / "input.txt";
-        std::ofstream(scriptFile) << script;
-        testkit::ProgramLaunch launch;
-        launch.program = program_;
-        launch.args = args;
-        launch.workingDirectory = game_;
-        launch.outputFile = dir_ / "output.txt";
-        launch.environment = {{"WARDHALL_BACKEND", "headless"},
-                              {"WARDHALL_INPUT_SCRIPT", scriptFile.string()},
-                              {"WARDHALL_REGISTRY", (dir_ / "registry.txt").string()},
-                              {"XDG_DATA_HOME", dir_.string()},
-                              {"WARDHALL_DRIVES", drives_}};
-        return testkit::RunProgram(launch);
-    }
-    static bool Has(const testkit::ProgramRun& run, const std::string& text) {
-        return run.output.find(text) != std::string::npos;
-    }
     static int Count(const testkit::ProgramRun& run, const std::string& text) {
         int count = 0;
         for (size_t at = run.output.find(text); at != std::string::npos;
@@ -103,12 +57,6 @@ protected:
             ++count;
         return count;
     }
-
-    fs::path program_;
-    testkit::ScopedRuntimeDirectory runtime_{"e2e-start"};
-    const fs::path& dir_ = runtime_.Path();
-    fs::path game_;
-    std::string drives_;  // empty: C: is the folder the program runs in
 };
 
 TEST_F(StartupRunTest, RoomZeroReachesTheMainLoopAndClosingKeepsTheResumeSave) {

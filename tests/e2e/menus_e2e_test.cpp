@@ -20,6 +20,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::ClickAt;
+using e2e::DumpAt;
+using e2e::DumpPixel;
+using e2e::KeyAt;
 
 // The sample game is laid out before every run.
 class MenusRunTest : public e2e::SampleRunTest {
@@ -29,33 +33,6 @@ protected:
         Sample();
     }
 };
-
-// A 640 x 480 16-bit screen dump's pixel; -1 when the dump is not one.
-int DumpPixel(const std::string& dump, int x, int y) {
-    const auto byte = [&](size_t at) { return static_cast<uint8_t>(dump[at]); };
-    if (dump.size() < 18u || (byte(12) | byte(13) << 8) != 640 || byte(16) != 16) return -1;
-    // Rows run from the bottom up unless bit 5 of the descriptor says otherwise.
-    const int row = (byte(17) & 0x20) != 0 ? y : 479 - y;
-    const size_t at = 18u + byte(0) + (static_cast<size_t>(row) * 640u + x) * 2u;
-    if (at + 1 >= dump.size()) return -1;
-    return byte(at) | byte(at + 1) << 8;
-}
-
-std::string ClickAt(int ms, int x, int y) {
-    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(ms) + " move " + at + std::to_string(ms + 20) + " down left " + at +
-           std::to_string(ms + 70) + " up left " + at;
-}
-
-std::string KeyAt(int ms, const std::string& key) {
-    return std::to_string(ms) + " keydown " + key + "\n" + std::to_string(ms + 40) + " keyup " +
-           key + "\n";
-}
-
-std::string DumpAt(int ms) {
-    return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
-           std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
-}
 
 // The narrow console (at x 69, y 0) over a 640 x 480 screen: its New Game and Configure buttons.
 constexpr int kConsoleNewGame[] = {180, 19};

@@ -34,6 +34,11 @@
 
 namespace {
 
+using e2e::ClickAt;
+using e2e::DumpAt;
+using e2e::DumpPixel;
+using e2e::KeyAt;
+
 namespace fs = std::filesystem;
 
 class StartupRunTest : public e2e::SampleRunTest {
@@ -137,8 +142,6 @@ int ReplyRowY(int i) {
     if (bottom >= 420) top -= bottom - 420 + 4;
     return top + i * line + line / 2;
 }
-
-int DumpPixel(const std::string& dump, int x, int y);
 
 // Scene 3's replies, clicked: the second asks for a notebook topic, whose pick the script
 // notes before offering the replies again (in the notebook, until it is closed); "Goodbye."
@@ -510,16 +513,6 @@ TEST_F(StartupRunTest, ThePhoneRoomsPhoneCallsAndPlaysIntoScenes) {
     }
 }
 
-// A 640 x 480 16-bit screen dump's pixel; -1 when the dump is not one.
-int DumpPixel(const std::string& dump, int x, int y) {
-    const auto byte = [&](size_t at) { return static_cast<uint8_t>(dump[at]); };
-    if (dump.size() < 18u || (byte(12) | byte(13) << 8) != 640 || byte(16) != 16) return -1;
-    const int row = (byte(17) & 0x20) != 0 ? y : 479 - y;  // bit 5: rows top first
-    const size_t at = 18u + byte(0) + (static_cast<size_t>(row) * 640 + x) * 2;
-    if (at + 1 >= dump.size()) return -1;
-    return byte(at) | byte(at + 1) << 8;
-}
-
 // After the logo the menu shows the first title picture, centred on a black screen.
 TEST_F(StartupRunTest, TheMenuShowsTheTitlePicture) {
     Sample();
@@ -799,17 +792,6 @@ TEST_F(StartupRunTest, TheConsolesExitAsksAndYesEndsTheRunWithoutTheResumeSave) 
 
 // ---- the story ---------------------------------------------------------------------------------
 
-std::string ClickAt(int ms, int x, int y) {
-    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(ms) + " move " + at + std::to_string(ms + 20) + " down left " + at +
-           std::to_string(ms + 70) + " up left " + at;
-}
-
-std::string KeyAt(int ms, const std::string& key) {
-    return std::to_string(ms) + " keydown " + key + "\n" + std::to_string(ms + 40) + " keyup " +
-           key + "\n";
-}
-
 // Types 'text' from 'ms' on, a key every 100 ms, capitals with Shift; returns the time after it.
 int TypeAt(std::string& script, int ms, const std::string& text) {
     for (const char c : text) {
@@ -825,11 +807,6 @@ int TypeAt(std::string& script, int ms, const std::string& text) {
         ms += 100;
     }
     return ms;
-}
-
-std::string DumpAt(int ms) {
-    return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
-           std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
 }
 
 // The console's buttons over the title picture at 640 x 480 (the narrow console at x 69, y 0),

@@ -44,17 +44,13 @@ bool CaptionsOn() {
     return pgUserSettings != nullptr && pgUserSettings->captioning != 0;
 }
 
-Canvas* TheScreen() {
-    return pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-}
-
 int ScreenW() {
-    const Canvas* s = TheScreen();
+    const Canvas* s = WinScreen();
     return s != nullptr ? s->width : 640;
 }
 
 int ScreenH() {
-    const Canvas* s = TheScreen();
+    const Canvas* s = WinScreen();
     return s != nullptr ? s->height : 480;
 }
 
@@ -325,7 +321,7 @@ void ResponseMenu::Paint() {
         CopyToScreen(0, 0, snapshot_.get());
         restoreSnapshot_ = 0;
     }
-    Canvas* model = TheScreen();
+    Canvas* model = WinScreen();
     if (model == nullptr) return;
     std::unique_ptr<Canvas> work = model->CreateCompatible(Width(), Height());
     if (work == nullptr) return;

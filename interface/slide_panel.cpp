@@ -70,7 +70,7 @@ bool SlidePanel::WideScreen() {
     constexpr int kWideScreen = 800;
     const Window* root = pgWinMan != nullptr ? pgWinMan->Root() : nullptr;
     if (root != nullptr) return std::max(root->Left(), root->Right()) + 1 == kWideScreen;
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     return screen != nullptr && screen->width == kWideScreen;
 }
 

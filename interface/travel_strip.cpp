@@ -95,7 +95,7 @@ bool Inside(const Rect& r, int x, int y) {
 }
 
 int ScreenWidthNow() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     return screen != nullptr ? screen->width : 640;
 }
 

@@ -239,7 +239,7 @@ int VerbMenu::Run(int x, int y, int releaseChooses) {
 }
 
 void VerbMenu::LayOut() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     const int w = screen != nullptr ? screen->width : 0;
     const int h = screen != nullptr ? screen->height : 0;
     const VerbLayout layout = PlaceVerbIcons(rows_, verbCount_, w, h, clickX_, clickY_);
@@ -253,7 +253,7 @@ void VerbMenu::LayOut() {
 void VerbMenu::Init() {
     Move(menuRect_.left, menuRect_.top);
     Size(menuRect_.right, menuRect_.bottom, 1);
-    Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    Canvas* screen = WinScreen();
     for (int i = 0; i < verbCount_; ++i) {
         clips_[i] = std::make_unique<AnimClip>();
         const Rect& at = pictureRects_[i];

@@ -252,7 +252,7 @@ int MoviePlayer::PrepareDisplay() {
 }
 
 void MoviePlayer::PointCanvasAtFront() {
-    Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    Canvas* screen = WinScreen();
     if (pgDDVideo == nullptr || screen == nullptr || pgDDVideo->frontMemory == nullptr) return;
     ReplacePixelPointer(pgDDVideo->frontMemory, screen->pixels);
 }

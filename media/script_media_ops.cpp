@@ -427,7 +427,7 @@ public:
     explicit TimedTextList(MovieCaptions& captions)
         : Window(static_cast<const char*>(nullptr), 0, 0, 640, 480, nullptr, 0, 0),
           captions_(captions) {
-        Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+        Canvas* screen = WinScreen();
         const int width = screen != nullptr ? screen->width : 640;
         const int height = screen != nullptr ? screen->height : 480;
         list_ = new ListBox((width - kTimedTextListWidth) / 2, (height - kTimedTextListHeight) / 2,

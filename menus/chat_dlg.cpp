@@ -39,7 +39,7 @@ const char* CaptionOfState(int state) {
 
 ChatDlg::ChatDlg(Window* parent) : Dialog(kChatTemplate, nullptr, parent) {
     // The strip spans the screen: its units are chosen so that the template's width fills it.
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     const int screenWidth = screen != nullptr ? screen->width : 640;
     Customize(nullptr, 1, nullptr, (screenWidth - 2) * 4 / kTemplateWidthUnits, kYUnit, 0, 1,
               screenWidth, 0);

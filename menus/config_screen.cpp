@@ -66,7 +66,7 @@ uint32_t ConfigPixel(Canvas* canvas, uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 int ConfigScreenWidth() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     return screen != nullptr ? screen->width : kConfigWidth;
 }
 
@@ -76,7 +76,7 @@ int ConfigScreenWidth() {
 void ConfigScreen::Run(ConfigEffects& effects) {
     ConfigScreen screen(1, effects);
     if (screen.Failed()) return;
-    Canvas* canvas = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    Canvas* canvas = WinScreen();
     // The pages draw straight onto the visible picture; the next frame's flip points the
     // screen canvas where it needs it.
     if (canvas != nullptr && pgDDVideo != nullptr && pgDDVideo->frontMemory != nullptr)
@@ -85,7 +85,7 @@ void ConfigScreen::Run(ConfigEffects& effects) {
 }
 
 ConfigScreen::ConfigScreen(int saveBackground, ConfigEffects& effects) : effects_(effects) {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     const int width = screen != nullptr ? screen->width : kConfigWidth;
     const int height = screen != nullptr ? screen->height : kConfigHeight;
     xOffset_ = (width - kConfigWidth) / 2;
@@ -233,7 +233,7 @@ void ConfigScreen::ApplySettings(int mode) {
     gGameState.GetKeyBindings(player);
     if (std::memcmp(player, keyBindings_, kKeyBindingBytes) != 0)
         effects_.StoreKeyBindings(keyBindings_);
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     int x = 0, y = 0, width = 0, height = 0;
     s->GetViewRect(screen != nullptr ? screen->width : kConfigWidth,
                    screen != nullptr ? screen->height : kConfigHeight, x, y, width, height);

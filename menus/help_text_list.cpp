@@ -158,7 +158,7 @@ HelpTextList::~HelpTextList() {
 
 void HelpTextList::SetText(const char* text) {
     if (list_ == nullptr || text == nullptr) return;
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     const AAFont* font = screen != nullptr ? screen->aaFont : nullptr;
     // Without a font nothing can be measured: rows end only at line ends and the length cap.
     const auto width = [font](const std::string& s) {

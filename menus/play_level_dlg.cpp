@@ -16,7 +16,7 @@ PlayLevelDlg::PlayLevelDlg(const char* name) : Dialog(kPlayLevelTemplate, nullpt
     MakeNonMoveable();
     // Sized to the screen first, so that the height is the screen's; then the tiled face, its
     // units, its place and its width.
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     if (screen != nullptr)
         Customize(nullptr, 1, nullptr, 0, 0, 0, 0, screen->width, screen->height);
     Customize(nullptr, 1, nullptr, 8, 16, 0, kPlayLevelTop, kPlayLevelWidth, 0);

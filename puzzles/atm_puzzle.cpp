@@ -160,7 +160,7 @@ AtmPuzzle::AtmPuzzle() : JigsawDlg(kAtmRow) {
     clock_ = new PuzzleClock(this, kPuzzleClockId);
     clock_->secondsLeft = Period();
     // On the small screen the clock line at the top stays clear of dragged cards.
-    const Canvas* screen = PuzzleScreenCanvas();
+    const Canvas* screen = WinScreen();
     if (screen != nullptr && screen->height < 600 && clock_->ClockFont() != nullptr)
         area_.top = clock_->ClockFont()->height;
     if (Failed()) return;
@@ -247,7 +247,7 @@ void AtmPuzzle::Init() {
     }
     DrawSlotLights(0);
     if (!(onceFlags & kIntroDone)) {
-        MouseMan* mouse = PuzzleMouse();
+        MouseMan* mouse = Mouse();
         if (mouse != nullptr) mouse->HideMouse(1);
         Show();
         PlayNarration(kIntroDir, kIntroFile, 1);

@@ -270,7 +270,7 @@ void BraillePuzzle::RunDialog() {
     if (gGameState.IsPuzzleSolved(kBrailleFirstRow))
         gGameState.SetPuzzleSolved(kBrailleFirstRow + 1);
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) & 1) {
-        MouseMan* mouse = PuzzleMouse();
+        MouseMan* mouse = Mouse();
         if (mouse != nullptr) mouse->HideMouse(1);
         ShowPuzzleBoard(*this);
         DrawBars(1);

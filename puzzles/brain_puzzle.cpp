@@ -273,9 +273,9 @@ void BrainPuzzle::DrawPowerBar() {
 void BrainPuzzle::DrawScorePanel(bool flush) {
     PuzzleScorePanel* panel = Panel();
     if (panel == nullptr) return;
-    const Canvas* screen = PuzzleScreenCanvas();
+    const Canvas* screen = WinScreen();
     if (screen != nullptr && screen->width >= 800) {
-        panel->Draw(PuzzleScreenCanvas(), 1);
+        panel->Draw(WinScreen(), 1);
         return;
     }
     // The background never held the box and the labels, which the first paint put on the screen

@@ -152,7 +152,7 @@ void BriefcasePuzzle::DrawLamp(int on) {
 }
 
 void BriefcasePuzzle::FlashLamp() {
-    MouseMan* mouse = PuzzleMouse();
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     for (int n = 0; n < 3; ++n) {
         DrawLamp(1);

@@ -99,7 +99,7 @@ CellDoorPuzzle::~CellDoorPuzzle() = default;
 void CellDoorPuzzle::Init() {
     JigsawDlg::Init();
     LoadSounds(info_->library, "celdoor.wv", 1, kClickSlot);
-    MouseMan* mouse = PuzzleMouse();
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     if (!(onceFlags & kIntroDone)) {
         Show();
@@ -142,7 +142,7 @@ void CellDoorPuzzle::OnMouseMove(int x, int y) {
         JigsawDlg::OnMouseMove(c.x + Left(), c.y + Top());
     }
     if (!walk.complete) {
-        if (MouseMan* mouse = PuzzleMouse()) mouse->SetMousePos(grab_.x + Left(), grab_.y + Top());
+        if (MouseMan* mouse = Mouse()) mouse->SetMousePos(grab_.x + Left(), grab_.y + Top());
     }
 }
 

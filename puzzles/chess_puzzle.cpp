@@ -471,7 +471,7 @@ void ChessPuzzle::PlayMove(int row) {
     if (outcome.result == kChessMate) {
         gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
         finished_ = true;
-        MouseMan* mouse = PuzzleMouse();
+        MouseMan* mouse = Mouse();
         if (mouse != nullptr) mouse->HideMouse(1);
         PlayNarration(kMateDir, kMateFile, 1);
         if (mouse != nullptr) mouse->ShowMouse();

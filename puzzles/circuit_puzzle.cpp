@@ -61,7 +61,7 @@ CircuitPuzzle::CircuitPuzzle() : JigsawDlg(kCircuitRow) {
     clock_ = new PuzzleClock(this, kPuzzleClockId);
     clock_->secondsLeft = PuzzleAtGamerLevel() ? kGamerSeconds : kEntertainmentSeconds;
     // On the small screen the clock line at the top stays clear of dragged pieces.
-    const Canvas* screen = PuzzleScreenCanvas();
+    const Canvas* screen = WinScreen();
     if (screen != nullptr && screen->height < 600 && clock_->ClockFont() != nullptr)
         area_.top = clock_->ClockFont()->height;
 }
@@ -105,7 +105,7 @@ void CircuitPuzzle::Init() {
             pieces_[i].rect = MoveRect(pieces_[i].rect, kLiftAside, 0);
     LoadBoard();
     if (alarm_) ticks_ = CircuitTicksFromTenths(gGameState.TimerRemaining(kCircuitAlarmTimer));
-    MouseMan* mouse = PuzzleMouse();
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     // Shown, not only painted: what the dialog saves from under it must be the screen beneath,
     // not its own board as it opened.
@@ -215,7 +215,7 @@ void CircuitPuzzle::GrabPiece(JigsawPiece& piece, int x, int y) {
         if (i != piece.index) DrawPiece(pieces_[i], work_.get(), 0);
     SaveUnder(piece.rect);
     DrawPiece(piece, work_.get(), 0);
-    if (MouseMan* mouse = PuzzleMouse()) mouse->HideMouse(1);
+    if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
     CopyToScreen(kCircuitBoardRect);
     CopyToScreen(piece.rect);
     held_ = &piece;
@@ -300,7 +300,7 @@ void CircuitPuzzle::FlashMessage(int stringId, uint32_t rgb) {
     char text[41] = {};
     if (pgRes != nullptr) pgRes->GetString(stringId, text, sizeof text);
     if (pgWinMan == nullptr || font_ == nullptr) return;
-    const int width = PuzzleScreenCanvas() != nullptr ? PuzzleScreenCanvas()->width : 640;
+    const int width = WinScreen() != nullptr ? WinScreen()->width : 640;
     const int x = (width - font_->TextWidth(text)) / 2;
     const int y = Top() + kFlashTop;
     for (int pass = 1; pass <= kFlashPasses; ++pass) {
@@ -324,7 +324,7 @@ void CircuitPuzzle::RunDialog() {
     clock_->Stop();
     if (panel_) panel_->StopTick();
     if (count_ == 2) gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
-    MouseMan* mouse = PuzzleMouse();
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) == kPuzzleSolved) {
         // The modal run took the board off the screen; the flash is shown on it.

@@ -561,7 +561,7 @@ void CompTerminalDlg::ShowAtmSequence() {
         }
         if (x == kAtmX) Host().WaitWithMessages(kAtmMs, 0);
     }
-    MouseMan* mouse = PuzzleMouse();
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     PlayNarration(kNarrationDirectory, kNarrationFile, 1);
     if (mouse != nullptr) mouse->ShowMouse();

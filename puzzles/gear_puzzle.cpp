@@ -238,7 +238,7 @@ void GearPuzzle::OnOwnerDraw(odstruct* od) {
     direction_ = GearLeverDirection(lever, dy);
     busy_ = 1;
     if (mouse != nullptr) mouse->HideMouse(1);
-    Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    Canvas* screen = WinScreen();
     for (const int8_t* cell = GearLeverCells(dy); *cell != -1; ++cell) {
         levers_[lever].cell = *cell;
         DrawLever(screen, lever);

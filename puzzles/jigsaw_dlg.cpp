@@ -58,7 +58,7 @@ int JigsawDlg::TemplateOf(int row) {
 }
 
 JigsawDlg::JigsawDlg(int row) : PuzzleScreen(TemplateOf(row), kJigsawSolvedBase) {
-    PuzzleKeyOn(PuzzleScreenCanvas());
+    PuzzleKeyOn(WinScreen());
     if (row < 0 || row >= kJigsawRows) {
         DebugPrint(1, "JigsawDlg: row %d is not in the table\n", row);
         failed_ = 1;
@@ -287,12 +287,12 @@ void JigsawDlg::Paint() {
     pgWinMan->EndPaint();
     // The paint bracket gives the screen back as it found it: the key colour is set outside it,
     // for the panel's text.
-    PuzzleKeyOn(PuzzleScreenCanvas());
+    PuzzleKeyOn(WinScreen());
     PaintSurround();
     if (banner_ && ScreenHeight() >= 600) ShowTipBanner(1);
     if (panel_) {
         if (!panel_->counts.Started()) panel_->Start();
-        panel_->Draw(PuzzleScreenCanvas(), 3);
+        panel_->Draw(WinScreen(), 3);
     }
 }
 

@@ -36,22 +36,6 @@ constexpr int kMessageMax = 100;
 constexpr int kLinePitch = 14;
 constexpr int kNetSolution = 36908;
 
-bool GamerLevel() {
-    return PuzzleAtGamerLevel();
-}
-
-Canvas* ScreenCanvas() {
-    return PuzzleScreenCanvas();
-}
-
-Color24 Rgb(const uint8_t c[3]) {
-    return PuzzleRgb(c);
-}
-
-void KeyOn(Canvas* canvas) {
-    PuzzleKeyOn(canvas);
-}
-
 }  // namespace
 
 int PuzzleDlg::TemplateOf(int row) {
@@ -69,10 +53,10 @@ PuzzleDlg::PuzzleDlg(int row) : PuzzleScreen(TemplateOf(row), 0) {
     info_ = &kPuzzleInfo[row];
     if (pgRes != nullptr) font_ = pgRes->GetFont(kFontId);
     aaFont_ = gDialogFont;
-    exitColor_ = Rgb(info_->exitColor);
+    exitColor_ = PuzzleRgb(info_->exitColor);
     exitDx_ = info_->exitOffset[0];
     exitDy_ = info_->exitOffset[1];
-    captionBorder_ = Rgb(info_->captionBorder);
+    captionBorder_ = PuzzleRgb(info_->captionBorder);
 
     background_ = LoadCanvas(info_->library, info_->background);
     if (background_ == nullptr) {
@@ -81,8 +65,8 @@ PuzzleDlg::PuzzleDlg(int row) : PuzzleScreen(TemplateOf(row), 0) {
         failed_ = 1;
         return;
     }
-    KeyOn(background_.get());
-    KeyOn(ScreenCanvas());
+    PuzzleKeyOn(background_.get());
+    PuzzleKeyOn(WinScreen());
     Customize(background_.get(), 0, aaFont_, 8, 16, 0, 0, 640, 480);
 
     frameCount_ = std::min<int>(info_->frameCount, kPuzzleFrames);
@@ -92,7 +76,7 @@ PuzzleDlg::PuzzleDlg(int row) : PuzzleScreen(TemplateOf(row), 0) {
         frames_[n] = LoadCanvas(info_->library, name);
         if (frames_[n] == nullptr)
             DebugPrint(2, "PuzzleDlg: row %d: frame picture %s missing\n", row, name);
-        KeyOn(frames_[n].get());
+        PuzzleKeyOn(frames_[n].get());
         frameCells_[n] = info_->cellsPerFrame;
     }
     flags_ = info_->flags;
@@ -105,12 +89,12 @@ PuzzleDlg::PuzzleDlg(int row) : PuzzleScreen(TemplateOf(row), 0) {
     helpTopic_ = static_cast<int>(info_->helpTopic);
     int size = 0;
     state_ = gGameState.PuzzleState(static_cast<int>(info_->stateIndex), 0, &size);
-    if (GamerLevel() && info_->panel.id != 0) {
+    if (PuzzleAtGamerLevel() && info_->panel.id != 0) {
         panel_.emplace(this, info_->panel);
         panel_->LoadRecord(
             std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));
     }
-    const int level = GamerLevel() ? 1 : 0;
+    const int level = PuzzleAtGamerLevel() ? 1 : 0;
     award_ = info_->award[level];
     extra_ = info_->extra[level];
 }
@@ -153,7 +137,7 @@ void PuzzleDlg::LabelExit() {
     auto* button = Item<Button>(kIdOK);
     if (button != nullptr && button->FrameGraphic() != nullptr) {
         Canvas* strip = button->FrameGraphic();
-        KeyOn(strip);
+        PuzzleKeyOn(strip);
         strip->font = font_;
         button->PrintBtnText(text, exitColor_, exitDx_, exitDy_);
         return;
@@ -172,7 +156,7 @@ void PuzzleDlg::LabelExit() {
 }
 
 void PuzzleDlg::Paint() {
-    KeyOn(ScreenCanvas());
+    PuzzleKeyOn(WinScreen());
     Dialog::Paint();
     PaintSurround();
     if (!panel_) return;
@@ -188,7 +172,7 @@ void PuzzleDlg::Paint() {
         od.bottom = r.bottom;
         OnOwnerDraw(&od);
     } else {
-        panel_->Draw(ScreenCanvas(), 3);
+        panel_->Draw(WinScreen(), 3);
     }
 }
 
@@ -288,7 +272,7 @@ void PuzzleDlg::AddDirtyRect(int left, int top, int right, int bottom) {
 void PuzzleDlg::FlushDirtyRects() {
     if (dirtyCount_ == 0 || background_ == nullptr || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    KeyOn(screen);
+    PuzzleKeyOn(screen);
     Canvas* bg = background_.get();
     for (int i = 0; i < dirtyCount_; ++i) {
         const Rect r = dirty_[i].Intersect(0, 0, bg->width - 1, bg->height - 1);
@@ -363,7 +347,7 @@ void PuzzleDlg::ShowMessage(int control, int stringId, Font* font, uint32_t rgb,
     if (!(flags & 1)) ClearControl(control);
     char text[kMessageMax + 1];
     pgRes->GetString(stringId, text, sizeof text);
-    Canvas* screen = ScreenCanvas();
+    Canvas* screen = WinScreen();
     Font* const saved = screen->font;
     screen->font = font;
     DrawMessage(w, text, font, 0, font->height, rgb);
@@ -376,7 +360,7 @@ void PuzzleDlg::ShowMessageAA(int control, int stringId, AAFont* font, uint32_t 
     if (!(flags & 1)) ClearControl(control);
     char text[kMessageMax + 1];
     pgRes->GetString(stringId, text, sizeof text);
-    Canvas* screen = ScreenCanvas();
+    Canvas* screen = WinScreen();
     AAFont* const saved = screen->aaFont;
     screen->aaFont = font;
     DrawMessage(w, text, font, 1, font->LineHeight(), rgb);

@@ -166,7 +166,7 @@ void PuzzleScorePanel::Build() {
     int height = 2 * fh + 10;
     if (counts.ShowsMoves()) height += 2 * fh;
     if (counts.ShowsTime()) height += 2 * fh;
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     const int screenWidth = screen != nullptr ? screen->width : 640;
     panelRect_ =
         Rect(screenWidth - (labelWidth_ + valueWidth + 6), 0, screenWidth - 1, height - 1, 0);
@@ -189,7 +189,7 @@ void PuzzleScorePanel::StopTick() {
 void PuzzleScorePanel::OnTimer(int /*id*/) {
     if (counts.flags & kPanelFrozen) return;
     ++counts.secondsCounter;
-    Draw(pgWinMan != nullptr ? pgWinMan->Screen() : nullptr, 0);
+    Draw(WinScreen(), 0);
 }
 
 // The panel belongs to the screen's corner, not to its dialog: a dialog moving to the centre
@@ -222,7 +222,7 @@ void PuzzleScorePanel::DrawTime(Canvas* canvas, int x, int y, int seconds) {
 
 void PuzzleScorePanel::Draw(Canvas* canvas, int mode) {
     if (canvas == nullptr || !counts.Started() || !GamerLevel()) return;
-    Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    Canvas* screen = WinScreen();
     // The paint bracket opens before the canvas's state is changed and closes after it is put
     // back, so the bracket's own restore cannot hand the screen the panel's state.
     bool painting = false;

@@ -24,7 +24,7 @@ PuzzleScreen::~PuzzleScreen() {
 }
 
 void PuzzleScreen::CentreOnScreen() {
-    const Canvas* screen = PuzzleScreenCanvas();
+    const Canvas* screen = WinScreen();
     const int screenW = screen != nullptr ? screen->width : 640;
     const int screenH = screen != nullptr ? screen->height : 480;
     int y = (screenH - Height()) / 2;

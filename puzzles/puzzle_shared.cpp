@@ -37,14 +37,6 @@ bool PuzzleAtGamerLevel() {
     return gGameState.Byte(kPlayLevelOffset) == kGamerLevel;
 }
 
-Canvas* PuzzleScreenCanvas() {
-    return pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
-}
-
-MouseMan* PuzzleMouse() {
-    return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
-}
-
 void FillPuzzleRect(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb) {
     const int fill = canvas->fillFlag;
     canvas->SetInk(InkCopy, -1);
@@ -84,7 +76,7 @@ void ShowPuzzleBoard(Window& dialog) {
 }
 
 void PaintPuzzleSurround(const Window& dialog) {
-    Canvas* screen0 = PuzzleScreenCanvas();
+    Canvas* screen0 = WinScreen();
     if (screen0 == nullptr || screen0->width < kWideScreen || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     const int w = screen->width - 1;
@@ -241,7 +233,7 @@ void PuzzleSoundSet::Narrate(Window* parent, const Color24& border, int director
     MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
     if (flags & 3) {
         if (mouse != nullptr) mouse->HideMouse(1);
-        const Canvas* screen = PuzzleScreenCanvas();
+        const Canvas* screen = WinScreen();
         const int w = screen != nullptr ? screen->width : 640;
         const int h = screen != nullptr ? screen->height : 480;
         box = std::make_unique<CaptionBox>(0, h - kCaptionHeight, w, kCaptionHeight, parent);

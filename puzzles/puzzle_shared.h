@@ -36,8 +36,6 @@ using PuzzleHelpFunction = void (*)(Window* dialog, int topic);
 void SetPuzzleHelp(PuzzleHelpFunction show);
 
 bool PuzzleAtGamerLevel();
-Canvas* PuzzleScreenCanvas();
-MouseMan* PuzzleMouse();
 // A filled rectangle of one colour, copied whatever the canvas's ink; its fill flag is kept.
 void FillPuzzleRect(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb);
 // The rectangle of 'from' copied to the same place on 'to', key colour and all.

@@ -12,7 +12,7 @@
 namespace {
 
 int FontHeight() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     return screen != nullptr && screen->aaFont != nullptr ? screen->aaFont->LineHeight() : 0;
 }
 

@@ -118,7 +118,7 @@ int Dialog::LoadTemplate() {
         (t.style & kWsCaptionBits) ? (captionFont ? captionFont->LineHeight() : 0) + border_ : 0;
     if (width_ <= 0) width_ = (t.cx * xUnit_) / 4 + 2 * border_;
     if (height_ <= 0) height_ = (t.cy * yUnit_) / 8 + 2 * border_ + captionHeight_;
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     const int screenW = screen != nullptr ? screen->width : 0;
     const int screenH = screen != nullptr ? screen->height : 0;
     if (x_ == -1) x_ = screenW / 2 - width_ / 2;

@@ -11,7 +11,7 @@
 namespace {
 
 Canvas* ScreenCanvas() {
-    return pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    return WinScreen();
 }
 
 DDVideo* Display() {

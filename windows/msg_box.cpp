@@ -67,7 +67,7 @@ void MsgBox::Init() {
     if (auto* text = Item<StaticText>(kIdStatic)) {
         if (boxCaption_ != nullptr) SetText(boxCaption_.get(), 0);
         if (message_ != nullptr) text->SetText(message_.get(), 0);
-        const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+        const Canvas* screen = WinScreen();
         const int F =
             screen != nullptr && screen->aaFont != nullptr ? screen->aaFont->LineHeight() : 0;
         const int h = text->GetFullTextHeight(-1);

@@ -11,7 +11,7 @@
 namespace {
 
 int CaptionWidth(const char* text) {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     if (text == nullptr || screen == nullptr || screen->aaFont == nullptr) return 0;
     return screen->aaFont->HotKeyTextWidth(text);
 }

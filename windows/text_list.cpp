@@ -30,7 +30,7 @@ void TextList::Reset() {
 
 void TextList::AddText(const char* text, uint32_t data) {
     if (list_ == nullptr || text == nullptr) return;
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     const AAFont* font = screen != nullptr ? screen->aaFont : nullptr;
     const int limit = list_->GetUsableWidth() - 2 * gnDlgXUnits;
     // Without a font nothing can be measured: lines end only at line ends and the length cap.

@@ -28,10 +28,14 @@ MouseMan* Mouse() {
     return pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
 }
 
+Canvas* WinScreen() {
+    return pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+}
+
 namespace {
 
 const Canvas* ScreenOrInstalled() {
-    const Canvas* screen = pgWinMan != nullptr ? pgWinMan->Screen() : nullptr;
+    const Canvas* screen = WinScreen();
     return screen != nullptr ? screen : pgScreenCanvas;
 }
 

@@ -228,6 +228,8 @@ extern WinMan* pgWinMan;
 
 // The window manager's pointer manager; null when there is no window manager.
 MouseMan* Mouse();
+// The window manager's screen; null when there is none.
+Canvas* WinScreen();
 // The screen's size: the window manager's screen, else the installed screen canvas, else
 // 640 x 480.
 int ScreenWidth();

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/backend.h"
 #include "platform/debug_output.h"
@@ -17,6 +15,7 @@
 #include "testkit/sample_game.h"
 #include "testkit/sample_story.h"
 #include "testkit/scoped_temp_dir.h"
+#include "tests/platform/synth_song.h"
 
 namespace {
 
@@ -41,45 +40,13 @@ TEST(SampleThemeSdl, TheSamplesMusicIsOn) {
     EXPECT_EQ(IniValue(settings, "MIDI", "Volume"), "75");
 }
 
-// Plays the sample's theme through the MIDI library and waits (wall time, bounded) until the
-// synthesiser has rendered a sample of at least 1000.
+// Plays the sample's theme through the MIDI library until the synthesiser is heard.
 void PlayTheTheme(bool synthKnownToWork = false) {
-    ResetMidiLibrary();
-    SosDriverDescription description;
-    ASSERT_EQ(sosMIDIDetectInit(1, 0), SOS_NO_ERROR);
-    ASSERT_EQ(sosMIDIDetectFindFirst(&description), SOS_NO_ERROR);
-    uint16_t driver = 0;
-    ASSERT_EQ(sosMIDIInitDriver(&description, &driver), SOS_NO_ERROR);
-    if (!MidiSynthStats(nullptr, nullptr)) {
-        ResetMidiLibrary();
-        if (synthKnownToWork) FAIL() << "the synthesiser did not start";
-        GTEST_SKIP() << "no FluidSynth, soundfont or audio device here";
-    }
-    ASSERT_EQ(sosMIDIInitSystem(0, 0), SOS_NO_ERROR);
-    ASSERT_EQ(sosTIMERInitSystem(100), SOS_NO_ERROR);
     const std::vector<testkit::LibraryMember> theme = testkit::ThemeMembers();
     ASSERT_EQ(theme[0].name, "PITheme1.hmi");
     const std::string& file = theme[0].data;
-    SosSongRecord record;
-    record.song = reinterpret_cast<const uint8_t*>(file.data());
-    record.songSize = static_cast<uint32_t>(file.size());
-    uint16_t song = 0;
-    ASSERT_EQ(sosMIDIInitSong(&record, &song), SOS_NO_ERROR);
-    ASSERT_EQ(sosMIDIStartSong(song), SOS_NO_ERROR);
-    // Wall time passes here: the bound only keeps a broken device from hanging the test.
-    uint64_t frames = 0;
-    int peak = 0;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (peak < 1000 && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        MidiSynthStats(&frames, &peak);
-    }
-    EXPECT_GE(peak, 1000) << "the theme was not heard";
-    EXPECT_GT(frames, 0u);
-    EXPECT_EQ(sosMIDIStopSong(song), SOS_NO_ERROR);
-    sosMIDIUnInitSong(song);
-    sosTIMERUnInitSystem();
-    sosMIDIUnInitDriver(driver);
+    synth_test::HearSong(reinterpret_cast<const uint8_t*>(file.data()), file.size(), "the theme",
+                         synthKnownToWork);
     ResetMidiLibrary();
 }
 

@@ -51,14 +51,6 @@ int AppGameHost::RoomHasStepped() {
     return pgRoom && pgRoom->HasStepped();
 }
 
-int AppGameHost::PickHotspot(int x, int y) {
-    return pgRoom ? pgRoom->PickHotspot(x, y) : -1;
-}
-
-int AppGameHost::RoomIsStarted() {
-    return pgRoom && pgRoom->IsStarted();
-}
-
 void AppGameHost::ServiceMusic() {
     ServiceMusicEvents();
 }
@@ -186,18 +178,6 @@ int AppGameHost::ShowHelpTopic(Window* caller, int topic) {
     return pgHelp != nullptr ? pgHelp->ShowHelpTopic(caller, topic) : 0;
 }
 
-int AppGameHost::TopicAsked(int topic) {
-    return pgCharacterScene != nullptr ? pgCharacterScene->TopicAsked(topic) : 0;
-}
-
-void AppGameHost::MarkTopicAsked(int topic) {
-    if (pgCharacterScene != nullptr) pgCharacterScene->MarkTopicAsked(topic);
-}
-
-int AppGameHost::RunNewGameDialog() {
-    return NewGameDlg::Run();
-}
-
 void AppGameHost::ResetPlayState() {
     if (pgTravelStrip) pgTravelStrip->ClearSelection();
     if (pgScriptVM) {
@@ -208,30 +188,6 @@ void AppGameHost::ResetPlayState() {
     if (pgGameScreen == nullptr) return;
     if (NotebookPanel* notebook = pgGameScreen->GetNotebookPanel()) notebook->Reset(0);
     if (ResponseMenu* responses = pgGameScreen->GetResponseMenu()) responses->Reset(0);
-}
-
-int AppGameHost::RunLoadGameDialog() {
-    return LoadGameDlg::Run();
-}
-
-int AppGameHost::RunSaveGameDialog() {
-    return SaveGameDlg::Run();
-}
-
-void AppGameHost::ShowChatDialog() {
-    (void)ShowChatDlg();
-}
-
-void AppGameHost::HideChatDialog() {
-    (void)HideChatDlg();
-}
-
-void AppGameHost::ToggleChatDialog() {
-    (void)ToggleChatDlg();
-}
-
-int AppGameHost::ChatDialogShown() {
-    return pgChatDlg != nullptr && pgChatDlg->IsVisible() ? 1 : 0;
 }
 
 int AppGameHost::EnterCharacterScene(int scene, int entry) {
@@ -245,6 +201,50 @@ int AppGameHost::LoadRoom(int room, int viewpoint) {
 void AppGameHost::ShutdownAndExit(int code) {
     ShutdownGame();
     plat::ExitProcess(code);
+}
+
+int AppGameScreenHost::PickHotspot(int x, int y) {
+    return pgRoom ? pgRoom->PickHotspot(x, y) : -1;
+}
+
+int AppGameScreenHost::RoomIsStarted() {
+    return pgRoom && pgRoom->IsStarted();
+}
+
+int AppGameScreenHost::TopicAsked(int topic) {
+    return pgCharacterScene != nullptr ? pgCharacterScene->TopicAsked(topic) : 0;
+}
+
+void AppGameScreenHost::MarkTopicAsked(int topic) {
+    if (pgCharacterScene != nullptr) pgCharacterScene->MarkTopicAsked(topic);
+}
+
+int AppGameScreenHost::RunNewGameDialog() {
+    return NewGameDlg::Run();
+}
+
+int AppGameScreenHost::RunLoadGameDialog() {
+    return LoadGameDlg::Run();
+}
+
+int AppGameScreenHost::RunSaveGameDialog() {
+    return SaveGameDlg::Run();
+}
+
+void AppGameScreenHost::ShowChatDialog() {
+    (void)ShowChatDlg();
+}
+
+void AppGameScreenHost::HideChatDialog() {
+    (void)HideChatDlg();
+}
+
+void AppGameScreenHost::ToggleChatDialog() {
+    (void)ToggleChatDlg();
+}
+
+int AppGameScreenHost::ChatDialogShown() {
+    return pgChatDlg != nullptr && pgChatDlg->IsVisible() ? 1 : 0;
 }
 
 namespace {
@@ -269,6 +269,8 @@ void RegisterUpperLayers() {
 void InstallGameServices() {
     static AppGameHost host;
     SetGameHost(&host);
+    static AppGameScreenHost screenHost;
+    SetGameScreenHost(&screenHost);
     static AppWorldViewHost worldViewHost;
     SetWorldViewHost(&worldViewHost);
     static AppMovieHost movieHost;
@@ -281,6 +283,7 @@ void InstallGameServices() {
     SetTgaResourceSource(ProgramTga);
 }
 
-ScopedGameServices::ScopedGameServices() : scoped_(host_), scopedMedia_(mediaHost_) {
+ScopedGameServices::ScopedGameServices()
+    : scoped_(host_), scopedScreen_(screenHost_), scopedMedia_(mediaHost_) {
     RegisterUpperLayers();
 }

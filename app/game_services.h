@@ -1,20 +1,19 @@
 // Wires the game's data and interpreter to the layers above them: the host that reaches the room,
-// the 3-D view, the music driver, the keyboard and the panels, and the opcode handlers and screen
-// table that the interface and the puzzles register.
+// the 3-D view, the music driver, the keyboard and the panels, the game screen's host, and the
+// opcode handlers and screen table that the interface and the puzzles register.
 #pragma once
 
 #include <memory>
 
 #include "app/script_media_host.h"
 #include "game/game_host.h"
+#include "interface/game_screen_host.h"
 
 // Reaches the objects through their global pointers, each skipped while null.
 class AppGameHost : public GameHost {
 public:
     void MarkRoomStarted() override;
     int RoomHasStepped() override;
-    int PickHotspot(int x, int y) override;
-    int RoomIsStarted() override;
     void ServiceMusic() override;
     void FlushKeyboard(int flags) override;
     int GetCameraState(CameraState* record) override;
@@ -44,17 +43,24 @@ public:
     void ShutdownAndExit(int code) override;
     int EnterCharacterScene(int scene, int entry) override;
     int LoadRoom(int room, int viewpoint) override;
+    void ResetPlayState() override;
+    std::unique_ptr<HintScreen> CreateHintScreen() override;
+};
+
+// What the game screen and its panels ask, reaching the same objects.
+class AppGameScreenHost : public GameScreenHost {
+public:
+    int PickHotspot(int x, int y) override;
+    int RoomIsStarted() override;
     int TopicAsked(int topic) override;
     void MarkTopicAsked(int topic) override;
     int RunNewGameDialog() override;
-    void ResetPlayState() override;
     int RunLoadGameDialog() override;
     int RunSaveGameDialog() override;
     void ShowChatDialog() override;
     void HideChatDialog() override;
     void ToggleChatDialog() override;
     int ChatDialogShown() override;
-    std::unique_ptr<HintScreen> CreateHintScreen() override;
 };
 
 // The program's host and registrations, installed once at start-up.
@@ -70,6 +76,8 @@ public:
 private:
     AppGameHost host_;
     ScopedGameHost scoped_;
+    AppGameScreenHost screenHost_;
+    ScopedGameScreenHost scopedScreen_;
     AppScriptMediaHost mediaHost_;
     ScopedScriptMediaHost scopedMedia_;
 };

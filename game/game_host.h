@@ -1,7 +1,10 @@
 // What the game's data and interpreter ask of the layers above them: the room, the 3-D view, the
-// music driver, the keyboard and the game screen's panels. The program entry installs the one
-// that reaches them; until then (and in tests that install none) every call does nothing, as
-// the game did while those objects did not exist yet.
+// music driver, the keyboard and the game screen's panels. It also carries what the interface,
+// the puzzles and the menus ask alike (help, entering a place, what a new game clears): those
+// folders share no header above this layer. What the game screen and its panels alone ask is
+// GameScreenHost's (interface/game_screen_host.h). The program entry installs the one that
+// reaches them; until then (and in tests that install none) every call does nothing, as the
+// game did while those objects did not exist yet.
 #pragma once
 
 #include <cstdint>
@@ -58,11 +61,6 @@ public:
     // Reloads and redraws the inventory panel's slots; 'repaint' also copies them to the screen.
     virtual void RefreshInventory(int /*repaint*/) {}
 
-    // The room: the script region under a screen point (-1 for none), and whether the room's
-    // script has run since it was loaded.
-    virtual int PickHotspot(int /*x*/, int /*y*/) { return -1; }
-    virtual int RoomIsStarted() { return 0; }
-
     // The game screen and its panels.
     virtual int TravelPanelShown() { return 0; }
     virtual void RefreshScreen(int /*all*/) {}
@@ -92,7 +90,8 @@ public:
     virtual int RunExamineViewer(const ExamineRequest& /*request*/) { return -1; }
     // Plays a movie full screen, then closes the shared video device.
     virtual void PlayMovieAndClose(const char* /*path*/) {}
-    // Builds and runs the configuration screen.
+    // Builds and runs the configuration screen: the disc prompt's, and the console's through the
+    // same call.
     virtual void RunConfigScreen() {}
     // Shows a help topic over the caller (which may be null): 1, or 0 after a failure message.
     // The idle host has no help and gives 0.
@@ -108,25 +107,9 @@ public:
     // Loads room 'room' at viewpoint 'viewpoint'; 0 when it cannot be loaded. The idle host has
     // no rooms.
     virtual int LoadRoom(int /*room*/, int /*viewpoint*/) { return 0; }
-    // Whether the character of the current scene has been asked topic n; recording that it has.
-    // The idle host has no character: nothing is asked.
-    virtual int TopicAsked(int /*topic*/) { return 0; }
-    virtual void MarkTopicAsked(int /*topic*/) {}
-    // The console's dialogs, run modally: the new game dialog (1 when a game began), the load
-    // game dialog (1 when a game was loaded) and the save game dialog. The idle host has none
-    // and gives 0.
-    virtual int RunNewGameDialog() { return 0; }
-    // What beginning or loading a game clears: the travel selection, the script's waits, the
-    // notebook and the response menu. The idle host has none of them.
+    // What the new and load game dialogs clear when a game begins: the travel selection, the
+    // script's waits, the notebook and the response menu. The idle host has none of them.
     virtual void ResetPlayState() {}
-    virtual int RunLoadGameDialog() { return 0; }
-    virtual int RunSaveGameDialog() { return 0; }
-    // The chat dialog: shown, hidden, or toggled between the two; nothing when there is none.
-    virtual void ShowChatDialog() {}
-    virtual void HideChatDialog() {}
-    virtual void ToggleChatDialog() {}
-    // Whether the chat dialog shows now; there is none in the idle host.
-    virtual int ChatDialogShown() { return 0; }
 };
 
 // The installed host; never null.

@@ -13,6 +13,7 @@
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
 #include "interface/game_screen.h"
+#include "interface/game_screen_host.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
 #include "interface/logo_movie.h"
@@ -183,8 +184,8 @@ void ConsolePanel::OnHelp() {
 
 void ConsolePanel::PreparePicture() {
     if (pgMoviePlayer != nullptr) (void)pgMoviePlayer->CloseMciDevice(1);
-    chatWasShown_ = Host().ChatDialogShown();
-    Host().HideChatDialog();
+    chatWasShown_ = GetGameScreenHost().ChatDialogShown();
+    GetGameScreenHost().HideChatDialog();
     SlidePanel::PreparePicture();
 }
 
@@ -193,7 +194,7 @@ void ConsolePanel::OnOpened() {
 }
 
 void ConsolePanel::OnClosed() {
-    if (chatWasShown_ != 0) Host().ShowChatDialog();
+    if (chatWasShown_ != 0) GetGameScreenHost().ShowChatDialog();
 }
 
 // ---- the buttons -------------------------------------------------------------------------------
@@ -236,7 +237,7 @@ void ConsolePanel::OnCommand(Window* sender, int) {
             break;
         case kChat:
             Close(1);
-            Host().ToggleChatDialog();
+            GetGameScreenHost().ToggleChatDialog();
             break;
         default:
             break;
@@ -261,12 +262,12 @@ void ConsolePanel::Reopen(const Hidden& before) {
 
 void ConsolePanel::NewGame() {
     const Hidden before = CloseForDialog();
-    AfterGameDialog(Host().RunNewGameDialog(), before, false);
+    AfterGameDialog(GetGameScreenHost().RunNewGameDialog(), before, false);
 }
 
 void ConsolePanel::LoadGame() {
     const Hidden before = CloseForDialog();
-    AfterGameDialog(Host().RunLoadGameDialog(), before, true);
+    AfterGameDialog(GetGameScreenHost().RunLoadGameDialog(), before, true);
 }
 
 void ConsolePanel::AfterGameDialog(int began, const Hidden& before, bool loaded) {
@@ -295,7 +296,7 @@ void ConsolePanel::AfterGameDialog(int began, const Hidden& before, bool loaded)
 
 void ConsolePanel::SaveGame() {
     const Hidden before = CloseForDialog();
-    if (Host().RunSaveGameDialog() == 0) Reopen(before);
+    if (GetGameScreenHost().RunSaveGameDialog() == 0) Reopen(before);
     Host().FlushKeyboard(0);
 }
 

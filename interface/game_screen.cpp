@@ -13,6 +13,7 @@
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
 #include "interface/console_panel.h"
+#include "interface/game_screen_host.h"
 #include "interface/held_item_cursor.h"
 #include "interface/inventory_panel.h"
 #include "interface/move_panel.h"
@@ -229,7 +230,7 @@ void GameScreen::Paint() {
 // ---- the pointer -------------------------------------------------------------------------------
 
 void GameScreen::UpdatePointer(int x, int y, int force) {
-    const int region = Host().PickHotspot(x, y);
+    const int region = GetGameScreenHost().PickHotspot(x, y);
     if (region == lastRegion_ && force == 0) return;
     lastRegion_ = region;
     if (region >= 0 && pgScriptVM != nullptr) {
@@ -251,7 +252,7 @@ void GameScreen::OnLBDown(int x, int y) {
         return;
     travelPanel_->Close(1);
     inventoryPanel_->Close(1);
-    const int region = Host().PickHotspot(x, y);
+    const int region = GetGameScreenHost().PickHotspot(x, y);
     if (region < 0) return;
     (void)ShowVerbMenu(this, region, x, y, 1);
     lastRegion_ = kNoRegion;
@@ -270,7 +271,7 @@ void GameScreen::OnLBUp(int x, int y) {
         }
         return;
     }
-    const int region = Host().PickHotspot(x, y);
+    const int region = GetGameScreenHost().PickHotspot(x, y);
     if (region < 0 || pgScriptVM == nullptr) return;
     pgScriptVM->currentVerb = kVerbUseHeldItem;
     gGameState.SetWordVar(kItemInUseVar, static_cast<int16_t>(item));
@@ -364,7 +365,8 @@ void GameScreen::OnMouseMove(int x, int y) {
         if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0) responseMenu_->ShowHidden();
         return;
     }
-    if (GameRuns() && !InScene() && Host().RoomIsStarted() != 0 && !ModalTravel() && !MovieBusy())
+    if (GameRuns() && !InScene() && GetGameScreenHost().RoomIsStarted() != 0 && !ModalTravel() &&
+        !MovieBusy())
         UpdatePointer(x, y, 1);
 }
 

@@ -15,6 +15,7 @@
 #include "graphics/picture_helpers.h"
 #include "graphics/word_wrap.h"
 #include "interface/game_screen.h"
+#include "interface/game_screen_host.h"
 #include "interface/response_menu.h"
 #include "media/movie_player.h"
 #include "platform/clock.h"
@@ -268,7 +269,7 @@ void NotebookPanel::DrawEntries(int rebuild) {
         const int previous = i > 0 ? lines_.topic[i - 1] : -1;
         if (topic == previous) continue;
         DrawHandwriting(page, x, y, "|");
-        if (Host().TopicAsked(topic)) {
+        if (GetGameScreenHost().TopicAsked(topic)) {
             page->SetColorRGB(128, 0, 0);
             DrawHandwriting(page, x, y, "^");
         }
@@ -444,7 +445,7 @@ void NotebookPanel::OnLBDown(int x, int y) {
         const int i = j + page_ * kPerPage;
         if (i >= lines_.count || lines_.topic[i] < 0) return;
         pickedTopic_ = lines_.topic[i];
-        Host().MarkTopicAsked(pickedTopic_);
+        GetGameScreenHost().MarkTopicAsked(pickedTopic_);
         Hide(1);
         // The script stays waiting for a topic, so its next choice shows the notebook again.
         if (pgScriptVM != nullptr) {

@@ -16,6 +16,7 @@
 #include "game/game_state.h"
 #include "game/player_files.h"
 #include "game/script_vm.h"
+#include "interface/game_screen_host.h"
 #include "menus/load_game_dlg.h"
 #include "menus/save_game_dlg.h"
 #include "testkit/library_writer.h"
@@ -100,7 +101,7 @@ TEST_F(LoadGameThroughHost, ALoadedGameGoesOnInItsScene) {
     drive_.Put("games/Ann.012", Bytes(testkit::SaveGameBytes(save)));
 
     Press(kIdOK);
-    ASSERT_EQ(Host().RunLoadGameDialog(), 1);
+    ASSERT_EQ(GetGameScreenHost().RunLoadGameDialog(), 1);
     EXPECT_EQ(scene_.CurrentCharacter(), 2);
     EXPECT_EQ(gGameState.gameActive, 1);
     EXPECT_EQ(gGameState.Word(kScoreOffset), 250);
@@ -112,7 +113,7 @@ TEST_F(LoadGameThroughHost, ALoadedGameGoesOnInItsScene) {
 
     // Saved again through the host, under the proposed next number.
     Press(kIdOK);
-    EXPECT_EQ(Host().RunSaveGameDialog(), 0);
+    EXPECT_EQ(GetGameScreenHost().RunSaveGameDialog(), 0);
     const std::string written = drive_.Get("games/ANN.013");
     ASSERT_EQ(written.size(), static_cast<size_t>(kSaveGameSize));
     SaveGameHeader header;
@@ -141,7 +142,7 @@ TEST_F(LoadGameThroughHost, ASaveOfAPlaceThatDoesNotExistIsNotLoaded) {
         testkit::PutStateByte(save, kByteVarsOffset + 30, 9);
         drive_.Put("games/Ann.012", Bytes(testkit::SaveGameBytes(save)));
         Press(kIdOK);
-        EXPECT_EQ(Host().RunLoadGameDialog(), 0);
+        EXPECT_EQ(GetGameScreenHost().RunLoadGameDialog(), 0);
         EXPECT_EQ(gGameState.gameActive, 0);
         EXPECT_EQ(gGameState.GetByteVar(30), 0);
     }

@@ -13,8 +13,8 @@
 
 #include "app/game_services.h"
 #include "game/camera_state.h"
-#include "game/game_host.h"
 #include "game/game_state.h"
+#include "interface/game_screen_host.h"
 #include "menus/chat_dlg.h"
 #include "testkit/net_message_writer.h"
 #include "windows/dialog.h"
@@ -327,22 +327,22 @@ TEST_F(AppNetMessagesTest, ChatMessagesWithoutAStripDoNothing) {
     EXPECT_EQ(pgChatDlg, nullptr);
     // The console's calls find no strip either.
     ScopedGameServices services;
-    Host().ShowChatDialog();
-    Host().ToggleChatDialog();
-    Host().HideChatDialog();
+    GetGameScreenHost().ShowChatDialog();
+    GetGameScreenHost().ToggleChatDialog();
+    GetGameScreenHost().HideChatDialog();
     EXPECT_EQ(pgChatDlg, nullptr);
 }
 
 TEST_F(AppNetMessagesTest, TheConsoleCallsShowHideAndToggleTheStrip) {
     ScopedGameServices services;
     ASSERT_EQ(CreateChatDlg(), 1);
-    Host().HideChatDialog();
+    GetGameScreenHost().HideChatDialog();
     EXPECT_FALSE(pgChatDlg->IsVisible());
-    Host().ToggleChatDialog();
+    GetGameScreenHost().ToggleChatDialog();
     EXPECT_TRUE(pgChatDlg->IsVisible());
-    Host().ToggleChatDialog();
+    GetGameScreenHost().ToggleChatDialog();
     EXPECT_FALSE(pgChatDlg->IsVisible());
-    Host().ShowChatDialog();
+    GetGameScreenHost().ShowChatDialog();
     EXPECT_TRUE(pgChatDlg->IsVisible());
 }
 

@@ -17,6 +17,7 @@
 #include "core/game_settings.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
+#include "interface/game_screen_host.h"
 #include "menus/new_game_dlg.h"
 #include "menus/play_level_dlg.h"
 #include "platform/paths.h"
@@ -85,7 +86,7 @@ TEST_F(NewGameTest, ANewGameBeginsInTheFirstSceneAtTheChosenLevel) {
         static_cast<Radio*>(dialog->GetDlgItem(kPlayLevelGamerId))->OnHotKey();
         static_cast<Button*>(dialog->GetDlgItem(kIdOK))->OnHotKey();
     });
-    ASSERT_EQ(Host().RunNewGameDialog(), 1);
+    ASSERT_EQ(GetGameScreenHost().RunNewGameDialog(), 1);
     EXPECT_TRUE(menu_test::Steps().empty());
 
     EXPECT_EQ(scene_.CurrentCharacter(), 1);
@@ -124,7 +125,7 @@ TEST_F(NewGameTest, ResettingThePlayStateClearsTheScriptsWaits) {
 
 TEST_F(NewGameTest, LeavingTheDialogBeginsNothing) {
     StepOn(kNewGameTemplate, [] { pgWinMan->FocusCapture()->OnChar(27); });
-    EXPECT_EQ(Host().RunNewGameDialog(), 0);
+    EXPECT_EQ(GetGameScreenHost().RunNewGameDialog(), 0);
     EXPECT_EQ(scene_.CurrentCharacter(), -1);
     EXPECT_EQ(gGameState.gameActive, 0);
     EXPECT_EQ(FileIn(drive_.Host("players"), "Ann.plr"), "");

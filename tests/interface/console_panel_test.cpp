@@ -14,6 +14,7 @@
 #include "core/game_settings.h"
 #include "core/run_flags.h"
 #include "game/script_vm.h"
+#include "interface/game_screen_host.h"
 #include "interface/image_button.h"
 #include "media/movie_player.h"
 #include "panel_pointer.h"
@@ -28,7 +29,7 @@ namespace {
 using travel_test::TravelFixture;
 
 // The console's dialogs and the rest of what it asks of the program, noted in order.
-struct ConsoleHost : GameHost {
+struct ConsoleHost : GameHost, GameScreenHost {
     void FlushKeyboard(int flags) override { Note("flush " + std::to_string(flags)); }
     void RunConfigScreen() override { Note("config"); }
     int ShowHelpTopic(Window*, int topic) override {
@@ -174,6 +175,7 @@ protected:
 
     ConsoleHost consoleHost_;
     ScopedGameHost consoleHostInstall_{consoleHost_};
+    ScopedGameScreenHost consoleScreenHostInstall_{consoleHost_};
     GameSettings settings_{"Dak.ini"};
     testkit::ScopedInstall<GameSettings> settingsInstall_{pgUserSettings, &settings_};
     MoviePlayer player_;

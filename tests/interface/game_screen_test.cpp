@@ -22,6 +22,7 @@
 #include "game/script_vm.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
+#include "interface/game_screen_host.h"
 #include "interface/held_item_cursor.h"
 #include "interface/inventory_panel.h"
 #include "interface/move_panel.h"
@@ -48,8 +49,9 @@ constexpr int kVerbVar = 20;
 constexpr int kUsedVar = 22;
 constexpr int kObject = 0;
 
-// The room as the game screen asks it: one object under every point but the top-left corner.
-struct RoomHost : GameHost {
+// The room as the game screen asks it: one object under every point but the top-left corner;
+// and the help it asks for.
+struct RoomHost : GameHost, GameScreenHost {
     int PickHotspot(int x, int y) override {
         ++picks;
         return x < 10 && y < 10 ? -1 : kObject;
@@ -162,6 +164,7 @@ protected:
     testkit::ScopedInstall<::Inventory> installInventory_{pgInventory, &inventory_};
     RoomHost host_;
     ScopedGameHost scopedHost_{host_};
+    ScopedGameScreenHost scopedScreenHost_{host_};
     std::unique_ptr<uint8_t[]> saved_;
     std::unique_ptr<GameScreen> screen_;
     std::optional<testkit::ScopedInstall<GameScreen>> install_;

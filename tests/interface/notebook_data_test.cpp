@@ -14,12 +14,12 @@
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/program_resources.h"
-#include "game/game_host.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
 #include "interface/game_screen.h"
+#include "interface/game_screen_host.h"
 #include "interface/notebook_panel.h"
 #include "media/movie_player.h"
 #include "testkit/font_writer.h"
@@ -60,7 +60,7 @@ std::string BlockFont() {
     return Text(testkit::WriteAaFont(font));
 }
 
-struct TopicHost : GameHost {
+struct TopicHost : GameScreenHost {
     int TopicAsked(int topic) override { return asked.count(topic) ? 1 : 0; }
     std::set<int> asked;
 };
@@ -143,7 +143,7 @@ protected:
     std::unique_ptr<GameScreen> screen_;
     std::optional<testkit::ScopedInstall<GameScreen>> installScreen_;
     TopicHost host_;
-    ScopedGameHost installHost_{host_};
+    ScopedGameScreenHost installHost_{host_};
     uint8_t saved_[kGameStateSize] = {};
 };
 

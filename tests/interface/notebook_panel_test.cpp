@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/app_active.h"
-#include "game/game_host.h"
 #include "game/script_vm.h"
 #include "graphics/canvas16.h"
 #include "interface/game_screen.h"
+#include "interface/game_screen_host.h"
 #include "interface/response_menu.h"
 #include "interface/script_choices.h"
 #include "platform/backend.h"
@@ -160,7 +160,7 @@ TEST(NotebookStillTest, ScenesThreeToNineAndElevenHaveStills) {
 
 // ---- the panel --------------------------------------------------------------------------------
 
-struct TopicHost : GameHost {
+struct TopicHost : GameScreenHost {
     int TopicAsked(int topic) override { return asked.count(topic) ? 1 : 0; }
     void MarkTopicAsked(int topic) override { asked.insert(topic); }
     std::set<int> asked;
@@ -239,7 +239,7 @@ protected:
     ScriptVM vm_;
     std::optional<testkit::ScopedInstall<ScriptVM>> installVm_;
     TopicHost host_;
-    ScopedGameHost installHost_{host_};
+    ScopedGameScreenHost installHost_{host_};
     std::unique_ptr<TestNotebook> notebook_;
 };
 

@@ -25,13 +25,7 @@ constexpr uint32_t kSurroundFrame = 0x202020;
 constexpr int kCaptionHeight = 76;
 constexpr int kWaitStepMs = 10;
 
-PuzzleHelpFunction gHelp = nullptr;
-
 }  // namespace
-
-void SetPuzzleHelp(PuzzleHelpFunction show) {
-    gHelp = show;
-}
 
 bool PuzzleAtGamerLevel() {
     return gGameState.Byte(kPlayLevelOffset) == kGamerLevel;
@@ -113,10 +107,7 @@ void RunPuzzleHelpKey(Window* dialog, int key, int topic) {
     Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
     if (pgWinMan != nullptr) pgWinMan->PauseTimers(nullptr, -1);
     if (key == plat::VK_F1) {
-        if (gHelp != nullptr)
-            gHelp(dialog, topic);
-        else
-            (void)Host().ShowHelpTopic(dialog, topic);
+        (void)Host().ShowHelpTopic(dialog, topic);
     } else {
         (void)RunHintScreen();
     }

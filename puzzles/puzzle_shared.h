@@ -30,11 +30,6 @@ inline constexpr uint8_t kPuzzleLost = 5;
 // The longest time a wait on a sound or a narration lasts when its channel never stops.
 inline constexpr uint32_t kPuzzleWaitCapMs = 120000;
 
-// What F1 runs (on every puzzle screen): by default the help system's topic screen over the
-// dialog, through the game host; a test may register its own.
-using PuzzleHelpFunction = void (*)(Window* dialog, int topic);
-void SetPuzzleHelp(PuzzleHelpFunction show);
-
 bool PuzzleAtGamerLevel();
 // A filled rectangle of one colour, copied whatever the canvas's ink; its fill flag is kept.
 void FillPuzzleRect(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb);

@@ -9,6 +9,7 @@
 
 #include "core/byte_reader.h"
 #include "core/file_manager.h"
+#include "game/game_host.h"
 #include "graphics/canvas.h"
 #include "platform/virtual_keys.h"
 #include "puzzle_fixture.h"
@@ -193,10 +194,14 @@ public:
     using JigsawDlg::JigsawDlg;
 };
 
-int gHelpCalls = 0;
-void CountHelp(Window*, int) {
-    ++gHelpCalls;
-}
+// Counts the help topics asked for.
+struct HelpCountingHost : GameHost {
+    int ShowHelpTopic(Window* /*caller*/, int /*topic*/) override {
+        ++calls;
+        return 1;
+    }
+    int calls = 0;
+};
 
 class JigsawTest : public puzzle_test::PuzzleFixture {
 protected:
@@ -362,16 +367,15 @@ TEST_F(JigsawTest, APressOnATransparentPixelReachesThePieceBelowOrTheExitButton)
 }
 
 TEST_F(JigsawTest, F1WhileHoldingShowsHelpThenDropsThePiece) {
-    SetPuzzleHelp(CountHelp);
-    gHelpCalls = 0;
+    HelpCountingHost host;
+    ScopedGameHost scoped(host);
     auto dlg = Open(0);
     const Point t = dlg->Targets()[2];
     dlg->OnLBDown(dlg->Left() + dlg->Piece(2).rect.left + 1,
                   dlg->Top() + dlg->Piece(2).rect.top + 1);
     dlg->OnMouseMove(dlg->Left() + t.x + 3, dlg->Top() + t.y + 3);
     dlg->OnKeyDown(plat::VK_F1);
-    SetPuzzleHelp(nullptr);
-    EXPECT_EQ(gHelpCalls, 1);
+    EXPECT_EQ(host.calls, 1);
     EXPECT_EQ(dlg->Held(), nullptr);
     EXPECT_EQ(dlg->Piece(2).rect.left, t.x);  // dropped and snapped
 }

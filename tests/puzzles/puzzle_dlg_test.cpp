@@ -11,6 +11,7 @@
 
 #include "core/file_manager.h"
 #include "fake_puzzle_sound.h"
+#include "game/game_host.h"
 #include "platform/clock.h"
 #include "puzzle_fixture.h"
 #include "puzzles/puzzle_sound.h"
@@ -271,34 +272,38 @@ TEST_F(PuzzleDlgTest, WaitsEndWhenTheChannelStopsAndNeverHang) {
     EXPECT_EQ(sound_.polls[5], 0);
 }
 
-int gHelpCalls = 0;
-int gHelpTopic = 0;
-int gPausedDuringHelp = 0;
+// Notes each help topic asked for, and whether every live timer was paused while it showed.
+struct HelpWatchingHost : GameHost {
+    int ShowHelpTopic(Window* /*caller*/, int topic) override {
+        ++calls;
+        this->topic = topic;
+        const TimerTable* t = pgWinMan->GetTimerTable();
+        pausedDuringHelp = 1;
+        for (int i = 0; i < TimerTable::kSlots; ++i)
+            if (t->GetSlot(i).window != nullptr && !t->GetSlot(i).paused) pausedDuringHelp = 0;
+        return 1;
+    }
+    int calls = 0;
+    int topic = 0;
+    int pausedDuringHelp = 0;
+};
 
 TEST_F(PuzzleDlgTest, F1ShowsTheRowsTopicWithTimersPausedAndTopicZeroDoesNothing) {
-    gHelpCalls = 0;
-    SetPuzzleHelp([](Window*, int topic) {
-        ++gHelpCalls;
-        gHelpTopic = topic;
-        const TimerTable* t = pgWinMan->GetTimerTable();
-        gPausedDuringHelp = 1;
-        for (int i = 0; i < TimerTable::kSlots; ++i)
-            if (t->GetSlot(i).window != nullptr && !t->GetSlot(i).paused) gPausedDuringHelp = 0;
-    });
+    HelpWatchingHost host;
+    ScopedGameHost scoped(host);
     Probe pass(kPassRow);
     pass.OnKeyDown(0x70);
-    EXPECT_EQ(gHelpCalls, 0);
+    EXPECT_EQ(host.calls, 0);
     Probe dlg(kBriefcaseRow);
     ASSERT_TRUE(dlg.LoadTemplate());
     dlg.Init();
     dlg.OnKeyDown(0x70);
-    EXPECT_EQ(gHelpCalls, 1);
-    EXPECT_EQ(gHelpTopic, 904);
-    EXPECT_EQ(gPausedDuringHelp, 1);
+    EXPECT_EQ(host.calls, 1);
+    EXPECT_EQ(host.topic, 904);
+    EXPECT_EQ(host.pausedDuringHelp, 1);
     const TimerTable* t = winMan_->GetTimerTable();
     for (int i = 0; i < TimerTable::kSlots; ++i)
         EXPECT_EQ(t->GetSlot(i).paused, 0) << i;
-    SetPuzzleHelp(nullptr);
 }
 
 TEST_F(PuzzleDlgTest, EscEndsWithTheOutcomeLeftOpen) {

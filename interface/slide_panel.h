@@ -102,6 +102,7 @@ public:
 
     // The screen the panel lies on (not owned; null for a panel on its own).
     void SetHost(PanelHost* host) { host_ = host; }
+    PanelHost* Owner() const { return host_; }
 
     // Whether the screen has the 800-pixel layout (else the 640-pixel one).
     static bool WideScreen();

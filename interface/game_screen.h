@@ -6,7 +6,10 @@
 // console's functions. It switches the panels between menu mode (no game: the console locked
 // open) and play mode, and shows the full-screen title pictures.
 //
-// The constructor makes every panel; none is null while the screen lives.
+// The constructor makes every panel; none is null while the screen lives. It is each panel's
+// PanelHost: a panel that must act on another asks the screen, which does it.
+//
+// pgGameScreen is the program's screen, kept by app/ that makes it; the panels never use it.
 #pragma once
 
 #include <cstdint>

@@ -144,7 +144,7 @@ void AppGameHost::WaitPumping(int ms) {
 }
 
 int AppGameHost::RunExamineViewer(const ExamineRequest& request) {
-    ExamineDlg viewer;
+    ExamineDlg viewer(pgGameScreen != nullptr ? pgGameScreen->GetCaptionBox() : nullptr);
     return viewer.Run(request.item, request.textPage, request.hasFile, request.narration,
                       request.show, request.discMask);
 }
@@ -253,8 +253,12 @@ uint8_t* ProgramTga(int id, int* size) {
     return pgRes ? pgRes->GetTGA(id, size) : nullptr;
 }
 
+GameScreen* ProgramGameScreen() {
+    return pgGameScreen;
+}
+
 void RegisterUpperLayers() {
-    RegisterInterfaceScriptHandlers();
+    RegisterInterfaceScriptHandlers(ProgramGameScreen);
     RegisterPlaceScriptHandlers();
     RegisterWorldScriptHandlers();
     RegisterMediaScriptHandlers();

@@ -12,12 +12,10 @@
 #include "game/game_state.h"
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
-#include "interface/game_screen.h"
 #include "interface/game_screen_host.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
 #include "interface/logo_movie.h"
-#include "interface/travel_panel.h"
 #include "media/background_pause.h"
 #include "media/movie_player.h"
 #include "media/sound_3d.h"
@@ -44,14 +42,6 @@ void StopSpeech() {
     if (pgScriptVM == nullptr) return;
     if (pgSound3D != nullptr) pgSound3D->Stop(pgScriptVM->speechChannel);
     pgScriptVM->speechChannel = -1;
-}
-
-TravelPanel* Travel() {
-    return pgGameScreen != nullptr ? pgGameScreen->GetTravelPanel() : nullptr;
-}
-
-void EndModalTravel() {
-    if (TravelPanel* travel = Travel()) travel->busy = 0;
 }
 
 std::string Text(int id) {
@@ -152,7 +142,7 @@ int ConsolePanel::OnHitTest(int x, int y) {
     }
     if (hit && !pointerInside_) {
         if (pgWinMan != nullptr) pgWinMan->SetCursor(kArrowPointer);
-        if (pgGameScreen != nullptr) pgGameScreen->ForgetPointerTarget();
+        if (host_ != nullptr) host_->ForgetPointerTarget();
     }
     pointerInside_ = hit;
     return hit;
@@ -274,20 +264,15 @@ void ConsolePanel::AfterGameDialog(int began, const Hidden& before, bool loaded)
     if (began == 0) {
         Reopen(before);
     } else {
-        EndModalTravel();
-        // A travel panel left locked open by the game before must start the loaded one closed.
-        TravelPanel* travel = loaded ? Travel() : nullptr;
-        if (travel != nullptr) {
-            if (travel->State() == kLockedOpen) travel->SetState(kOpen);
-            travel->HideAndDisable(0);
-            travel->Close(0);
-            travel->ShowAndEnable(0);
+        if (host_ != nullptr) {
+            host_->EndModalTravel();
+            if (loaded) host_->ResetTravelPanel();
+            host_->EnterPlayMode();
         }
-        if (pgGameScreen != nullptr) pgGameScreen->EnterPlayMode();
         // The console was locked open over the title with nothing saved under it: a scene
         // without a picture of its own would go on showing it.
-        if (before.locked && pgGameScreen != nullptr && gGameState.Byte(kSceneActiveOffset) != 0) {
-            pgGameScreen->ShowTitlePicture(0);
+        if (before.locked && host_ != nullptr && gGameState.Byte(kSceneActiveOffset) != 0) {
+            host_->ShowTitlePicture(0);
             if (pgWinMan != nullptr && pgWinMan->Root() != nullptr) pgWinMan->Root()->OnRefresh(1);
         }
     }
@@ -333,7 +318,7 @@ void ConsolePanel::ExitGame() {
     PauseBackground();
     if (Message_Box(text.c_str(), caption.c_str(), kYesNoBox) == kAnswerYes) {
         ClearBackgroundPause();
-        EndModalTravel();
+        if (host_ != nullptr) host_->EndModalTravel();
         if (pgScriptVM != nullptr) pgScriptVM->stopFlag = 1;
         // The player chose to leave without saving: the resume save goes with the run.
         gKeepResumeSave = 0;

@@ -15,7 +15,6 @@
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
 #include "graphics/word_wrap.h"
-#include "interface/game_screen.h"
 #include "media/anim_clip.h"
 #include "media/caption_box.h"
 #include "media/sound_3d.h"
@@ -126,7 +125,8 @@ Rect ExamCaptionRect(int widest, int height, int screenWidth) {
     return Rect(x, y, x + w - 1, y + h - 1, 0);
 }
 
-ExamineDlg::ExamineDlg() : Dialog(kExamineTemplate, nullptr, nullptr) {
+ExamineDlg::ExamineDlg(CaptionBox* captionBox)
+    : Dialog(kExamineTemplate, nullptr, nullptr), captionBox_(captionBox) {
     if (ScreenWidth() >= kWideScreen) {
         xOffset_ = kWideX;
         yOffset_ = kWideY;
@@ -241,7 +241,7 @@ Rect ExamineDlg::LayOutCaptions(const std::string& narrationPath) const {
 void ExamineDlg::StartNarration() {
     narrationFinished_ = 1;
     const std::string path = ExamNarrationPath(filePath_, item_, narration_);
-    CaptionBox* box = pgGameScreen != nullptr ? pgGameScreen->GetCaptionBox() : nullptr;
+    CaptionBox* box = captionBox_;
     if (box != nullptr && borrowedBox_ == nullptr) {
         borrowedBox_ = box;
         savedRect_ = Rect(box->Left(), box->Top(), box->Right(), box->Bottom(), 0);

@@ -46,7 +46,9 @@ Rect ExamCaptionRect(int widest, int height, int screenWidth);
 
 class ExamineDlg : public Dialog {
 public:
-    ExamineDlg();
+    // 'captionBox' is the game screen's caption box, borrowed for the narration's captions;
+    // without one the narration plays uncaptioned.
+    explicit ExamineDlg(CaptionBox* captionBox);
     ~ExamineDlg() override;
 
     // Runs the viewer modally; the dialog's result (-1 when the file could not be shown).
@@ -97,7 +99,8 @@ private:
     uint8_t discMask_ = 1;
     Rect captionRect_{0, 0, 0, 0, 0};
     int busy_ = 0;
-    // The game screen's caption box while it is borrowed, and what to give back.
+    CaptionBox* captionBox_ = nullptr;
+    // The caption box while it is borrowed, and what to give back.
     CaptionBox* borrowedBox_ = nullptr;
     Rect savedRect_{0, 0, 0, 0, 0};
     uint8_t savedFlags_ = 0;

@@ -109,6 +109,7 @@ GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
           static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_),
           static_cast<SlidePanel*>(notebook_)})
         panel->SetHost(this);
+    responseMenu_->SetHost(this);
     notebook_->Disable();
     crosshair_ = std::make_unique<MouseCursor>("CRSSHAIR.GIF", kCrosshairFrames, kCrosshairHot,
                                                kCrosshairHot, kCrosshairDelay, MouseCursor::kLoop);
@@ -117,10 +118,6 @@ GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
         std::make_unique<MouseCursor>("RadarCur.gif", 1, radarHot, radarHot, 1, MouseCursor::kLoop);
     Show();
     (void)SetFocus();
-}
-
-bool GameScreen::ModalTravel() const {
-    return travelPanel_->busy != 0;
 }
 
 GameScreen::~GameScreen() {
@@ -143,6 +140,63 @@ int GameScreen::PlayPanels(SlidePanel* out[4]) {
         out[n++] = panel;
     }
     return n;
+}
+
+// ---- what the panels ask ----------------------------------------------------------------------
+
+bool GameScreen::ModalTravel() const {
+    return travelPanel_->busy != 0;
+}
+
+void GameScreen::EndModalTravel() {
+    travelPanel_->busy = 0;
+}
+
+void GameScreen::ResetTravelPanel() {
+    if (travelPanel_->State() == SlidePanel::kLockedOpen) travelPanel_->SetState(SlidePanel::kOpen);
+    travelPanel_->HideAndDisable(0);
+    travelPanel_->Close(0);
+    travelPanel_->ShowAndEnable(0);
+}
+
+void GameScreen::ClearForModalTravel() {
+    MovePanel* move = GetMovePanel();
+    if (move != nullptr) move->Disable();
+    inventoryPanel_->Disable();
+    if (console_->State() == SlidePanel::kLockedOpen) console_->SetState(SlidePanel::kOpen);
+    console_->Enable();
+    console_->Close(0);
+    if (!InScene()) {
+        if (pgWorldView != nullptr) (void)pgWorldView->RenderFrame(nullptr, nullptr);
+        EndMouseLook(0);
+        if (move != nullptr) move->StopMotion();
+    }
+    if (NotebookPanel* notebook = GetNotebookPanel()) {
+        if (notebook->State() == SlidePanel::kLockedOpen) notebook->SetState(SlidePanel::kOpen);
+        notebook->CloseAndClear(0);
+        notebook->Disable();
+    }
+}
+
+void GameScreen::OpenNotebookForPick() {
+    if (NotebookPanel* notebook = GetNotebookPanel()) notebook->OpenForPick();
+}
+
+// Shown over a save-under, enabled and slid open.
+void GameScreen::OpenInventoryForPick() {
+    SlidePanel* panel = inventoryPanel_;
+    panel->Hide(1);
+    panel->SetSaveUnder(true);
+    panel->Show();
+    // A scene keeps the play panels hidden; hidden, the panel would draw neither its buttons nor
+    // its slots and would not slide away.
+    panel->MakeUnhidden();
+    panel->Enable();
+    panel->Open(1, 1);
+}
+
+void GameScreen::ShowReplies() {
+    responseMenu_->PlaceAndShow();
 }
 
 // ---- modes -------------------------------------------------------------------------------------

@@ -6,12 +6,16 @@
 // console's functions. It switches the panels between menu mode (no game: the console locked
 // open) and play mode, and shows the full-screen title pictures.
 //
-// The constructor makes every panel; none is null while the screen lives.
+// The constructor makes every panel; none is null while the screen lives. It is each panel's
+// PanelHost: a panel that must act on another asks the screen, which does it.
+//
+// pgGameScreen is the program's screen, kept by app/ that makes it; the panels never use it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "interface/key_bindings.h"
 #include "interface/slide_panel.h"
 #include "windows/mouse_cursor.h"
 #include "windows/window.h"
@@ -45,27 +49,6 @@ inline constexpr float kWalkSlowFactor = 0.25f;
 // Mouse-look: pixels from the screen centre per unit of rate.
 inline constexpr float kLookPixelsPerRate = 100.0f;
 
-// Key bindings of the player record, by their place in it.
-enum KeyBinding : int {
-    kBindForward = 0,
-    kBindBackward = 1,
-    kBindUp = 2,
-    kBindEyeLevel = 3,
-    kBindDown = 4,
-    kBindTurnLeft = 5,
-    kBindTurnRight = 6,
-    kBindSlideLeft = 7,
-    kBindSlideRight = 8,
-    kBindLookUp = 9,
-    kBindLookForward = 10,
-    kBindLookDown = 11,
-    kBindRun = 12,
-    kBindCaptioning = 13,
-    kBindRunFast = 14,
-    kBindWalkSlow = 15,
-    kBindPause = 16,
-};
-
 class GameScreen : public Window, public PanelHost {
 public:
     // A window over the whole root; the caption box and the panels built so far as its children,
@@ -82,7 +65,7 @@ public:
     virtual MovePanel* GetMovePanel() { return movePanel_; }
     virtual NotebookPanel* GetNotebookPanel() { return notebook_; }
     // The radar picture the movement panel draws as its position marker.
-    MouseCursor* GetRadarCursor() { return radar_.get(); }
+    MouseCursor* GetRadarCursor() override { return radar_.get(); }
     MouseCursor* GetCrosshairCursor() { return crosshair_.get(); }
 
     // ---- modes ----
@@ -90,16 +73,16 @@ public:
     virtual void EnterMenuMode();
     // Before a room or scene starts: the notebook disabled; in a scene the inventory, travel and
     // movement panels hidden and disabled, in a room mouse-look ended and those panels shown.
-    virtual void EnterPlayMode();
+    void EnterPlayMode() override;
 
     // The screen filled, title picture n centred on it (a number past the table shows the
     // first), the play panels hidden. A picture that cannot be read changes nothing.
-    virtual void ShowTitlePicture(int n);
+    void ShowTitlePicture(int n) override;
     // Leaves right-button mouse-look; with 'reenable' the play panels are enabled again.
     virtual void EndMouseLook(int reenable);
     // One frame of the movement keys: each bound key that is down steps the viewer; Esc, Enter
     // or Space stops the current speech.
-    void PollMovementKeys();
+    void PollMovementKeys() override;
     // The crosshair over an object that offers verbs, else the arrow.
     void UpdatePointer(int x, int y, int force);
     // Mouse-look: the turn and move rates from the pointer's distance to the screen centre.
@@ -123,13 +106,25 @@ public:
 
     int MouseLooking() const { return mouseLook_; }
     int LastRegion() const { return lastRegion_; }
-    // The pointer left the view for a panel: the next move over the view asks the room again.
-    void ForgetPointerTarget() { lastRegion_ = kNoRegion; }
+    void ForgetPointerTarget() override { lastRegion_ = kNoRegion; }
     int TitlePending() const { return titlePending_; }
     // A movie took the screen: the next repaint shows no title picture.
     void ClearTitlePending() { titlePending_ = 0; }
     Point LookOrigin() const { return {lookOriginX_, lookOriginY_}; }
+
+    // ---- what the panels ask of the screen (PanelHost) ----
     bool ModalTravel() const override;
+    void EndModalTravel() override;
+    void ResetTravelPanel() override;
+    void ClearForModalTravel() override;
+    void RefreshScreen() override { OnRefresh(1); }
+    // The release of a held item over the view, or of a button pressed on the view.
+    void UseHeldItemAt(int x, int y) override { OnLBUp(x, y); }
+    void RightButtonDown(int x, int y) override { OnRBDown(x, y); }
+    void RightButtonUp(int x, int y) override { OnRBUp(x, y); }
+    void OpenNotebookForPick() override;
+    void OpenInventoryForPick() override;
+    void ShowReplies() override;
 
 private:
     // The four play panels: movement, console, inventory, travel.

@@ -11,7 +11,6 @@
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
 #include "graphics/picture_helpers.h"
-#include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
 #include "media/sound_3d.h"
@@ -368,7 +367,7 @@ int InventoryPanel::OnHitTest(int x, int y) {
     }
     if (hit && !wasInside) {
         SetPointer(kArrowPointer);
-        if (pgGameScreen != nullptr) pgGameScreen->ForgetPointerTarget();
+        if (host_ != nullptr) host_->ForgetPointerTarget();
     }
     pointerInside_ = hit ? 1 : 0;
     return hit;
@@ -498,7 +497,7 @@ void InventoryPanel::Examine(int item) {
     SetPointer(kArrowPointer);
     if (pgInventory != nullptr) pgInventory->ExamineItem(item);
     Relayout(nullptr);
-    if (pgGameScreen != nullptr) pgGameScreen->OnRefresh(1);
+    if (host_ != nullptr) host_->RefreshScreen();
     RefreshSlots();
 }
 
@@ -523,7 +522,7 @@ void InventoryPanel::OnLBUp(int x, int y) {
     if (state_ == kAutoClosePending) {
         // The pointer left the panel with the item: it is used where it was let go.
         Close(0);
-        if (pgGameScreen != nullptr) pgGameScreen->OnLBUp(x, y);
+        if (host_ != nullptr) host_->UseHeldItemAt(x, y);
         return;
     }
     int position = -1;

@@ -8,9 +8,9 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
-#include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
+#include "interface/key_bindings.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_keys.h"
@@ -167,8 +167,8 @@ void MovePanel::OnOpened() {
 }
 
 void MovePanel::DrawMarker(Canvas* screen, int x, int y) {
-    if (screen == nullptr || pgGameScreen == nullptr) return;
-    if (const MouseCursor* radar = pgGameScreen->GetRadarCursor()) radar->Draw(screen, x, y);
+    if (screen == nullptr || host_ == nullptr) return;
+    if (const MouseCursor* radar = host_->GetRadarCursor()) radar->Draw(screen, x, y);
 }
 
 void MovePanel::SlideIn(int animate) {
@@ -310,7 +310,7 @@ int MovePanel::OnHitTest(int x, int y) {
     }
     if (hit) {
         if (pgWinMan != nullptr) pgWinMan->SetCursor(kArrowPointer);
-        if (pgGameScreen != nullptr) pgGameScreen->ForgetPointerTarget();
+        if (host_ != nullptr) host_->ForgetPointerTarget();
     }
     return hit;
 }
@@ -366,17 +366,17 @@ void MovePanel::StopMotion() {
 
 // The right button steers by mouse-look on the game screen, except during a drag.
 void MovePanel::OnRBDown(int x, int y) {
-    if (!dragging_ && pgGameScreen != nullptr) pgGameScreen->OnRBDown(x, y);
+    if (!dragging_ && host_ != nullptr) host_->RightButtonDown(x, y);
 }
 
 void MovePanel::OnRBUp(int x, int y) {
-    if (!dragging_ && pgGameScreen != nullptr) pgGameScreen->OnRBUp(x, y);
+    if (!dragging_ && host_ != nullptr) host_->RightButtonUp(x, y);
 }
 
 // ---- keys --------------------------------------------------------------------------------------
 
 void MovePanel::OnKeyDown(int key) {
-    if (pgGameScreen != nullptr) pgGameScreen->PollMovementKeys();
+    if (host_ != nullptr) host_->PollMovementKeys();
     if (key == plat::VK_F1) {
         OnHelp();
         return;

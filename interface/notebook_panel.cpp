@@ -14,9 +14,7 @@
 #include "graphics/ink_key.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/word_wrap.h"
-#include "interface/game_screen.h"
 #include "interface/game_screen_host.h"
-#include "interface/response_menu.h"
 #include "media/movie_player.h"
 #include "platform/clock.h"
 #include "windows/resource32.h"
@@ -405,7 +403,7 @@ void NotebookPanel::Show() {
     const int32_t display = pgUserSettings != nullptr ? pgUserSettings->mciDisplay : 0;
     const bool device = (display & kMciDisplayDevice) != 0 && (display & kMciDisplayNotDevice) == 0;
     if (device && pgMoviePlayer != nullptr && pgMoviePlayer->CloseMciDevice(0) != 0) {
-        if (!DrawSceneStill() && pgGameScreen != nullptr) pgGameScreen->ShowTitlePicture(0);
+        if (!DrawSceneStill() && host_ != nullptr) host_->ShowTitlePicture(0);
     }
     Window::Show();
 }
@@ -436,8 +434,7 @@ void NotebookPanel::OnLBDown(int x, int y) {
     if (quads_[kCloseQuad].Contains(x, y)) {
         CloseAndClear(1);
         if (pgScriptVM != nullptr) pgScriptVM->choicesInNotebook = 0;
-        if (pgGameScreen != nullptr && pgGameScreen->GetResponseMenu() != nullptr)
-            pgGameScreen->GetResponseMenu()->PlaceAndShow();
+        if (host_ != nullptr) host_->ShowReplies();
         return;
     }
     for (int j = 0; j < kLineQuads; ++j) {

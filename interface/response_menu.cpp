@@ -11,9 +11,7 @@
 #include "graphics/canvas.h"
 #include "graphics/ink_key.h"
 #include "graphics/picture_helpers.h"
-#include "interface/game_screen.h"
-#include "interface/inventory_panel.h"
-#include "interface/notebook_panel.h"
+#include "interface/panel_host.h"
 #include "media/movie_player.h"
 #include "platform/virtual_keys.h"
 #include "windows/resource32.h"
@@ -65,18 +63,6 @@ void CopyToScreen(int x, int y, Canvas* picture) {
         screen->SetKeySkip(skip);
     }
     pgWinMan->EndPaint();
-}
-
-// A panel opened for a pick: shown over a save-under, enabled and slid open.
-void OpenPanelForPick(SlidePanel* panel) {
-    panel->Hide(1);
-    panel->SetSaveUnder(true);
-    panel->Show();
-    // A scene keeps the play panels hidden; hidden, the panel would draw neither its buttons nor
-    // its slots and would not slide away.
-    panel->MakeUnhidden();
-    panel->Enable();
-    panel->Open(1, 1);
 }
 
 }  // namespace
@@ -183,12 +169,10 @@ void ResponseMenu::ChooseResponse(int i) {
     pgScriptVM->chosenResponse = i + 1;
     const int kind = Kind(i);
     if (kind == kReplyAsksTopic) {
-        if (pgGameScreen != nullptr && pgGameScreen->GetNotebookPanel() != nullptr)
-            pgGameScreen->GetNotebookPanel()->OpenForPick();
+        if (host_ != nullptr) host_->OpenNotebookForPick();
         pgScriptVM->choicesInNotebook = 1;
     } else if (kind == kReplyAsksItem) {
-        if (pgGameScreen != nullptr && pgGameScreen->GetInventoryPanel() != nullptr)
-            OpenPanelForPick(pgGameScreen->GetInventoryPanel());
+        if (host_ != nullptr) host_->OpenInventoryForPick();
         pgScriptVM->waitingForItem = 1;
     } else {
         pgScriptVM->choiceMade = 1;

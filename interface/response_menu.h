@@ -13,6 +13,7 @@
 
 class AAFont;
 class Canvas;
+class PanelHost;
 
 inline constexpr int kMaxResponses = 5;
 // A row: the text (80 characters and its zero) and the kind in the last byte.
@@ -67,6 +68,8 @@ public:
     // Everything cleared and freed, for a new or loaded game; without 'keepVisible' the window
     // first counts as not shown.
     void Reset(int keepVisible);
+    // The screen the menu lies on (not owned; null for a menu on its own).
+    void SetHost(PanelHost* host) { host_ = host; }
     // Copies the whole screen into the menu's snapshot (made on first use).
     void SaveScreen();
     const Canvas* Snapshot() const { return snapshot_.get(); }
@@ -100,6 +103,7 @@ protected:
 private:
     void DrawRows(Canvas* canvas);
 
+    PanelHost* host_ = nullptr;
     char rows_[kMaxResponses][kResponseLength] = {};
     std::unique_ptr<Canvas> snapshot_;
     std::unique_ptr<Canvas> bullet_;

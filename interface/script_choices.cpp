@@ -4,9 +4,10 @@
 #include "interface/game_screen.h"
 #include "interface/notebook_panel.h"
 #include "interface/response_menu.h"
-#include "interface/script_questions.h"
 
 namespace {
+
+GameScreenSource gScreen = nullptr;
 
 // Choices: the replies are shown and the script is suspended until ResumeAfterChoice.
 
@@ -18,7 +19,8 @@ void OpChoice(ScriptVM& vm) {
     if (vm.Pc() < 0) return;
     vm.SetReturnPoint(vm.OpcodeOffset());
     vm.waitingForItem = 0;
-    ResponseMenu* menu = pgGameScreen ? pgGameScreen->GetResponseMenu() : nullptr;
+    GameScreen* screen = gScreen != nullptr ? gScreen() : nullptr;
+    ResponseMenu* menu = screen ? screen->GetResponseMenu() : nullptr;
     if (menu) menu->Clear();
     for (const char* text : texts) {
         int kind = 0;
@@ -31,8 +33,8 @@ void OpChoice(ScriptVM& vm) {
         if (menu) menu->AddResponse(text, kind);
     }
     vm.SetResumePoint(vm.Pc());
-    if (pgGameScreen && pgGameScreen->GetNotebookPanel() && vm.choicesInNotebook) {
-        pgGameScreen->GetNotebookPanel()->ShowEntries();
+    if (screen && screen->GetNotebookPanel() && vm.choicesInNotebook) {
+        screen->GetNotebookPanel()->ShowEntries();
     } else if (menu) {
         menu->PlaceAndShow();
     }
@@ -43,9 +45,10 @@ void OpChoice(ScriptVM& vm) {
 
 }  // namespace
 
-void RegisterInterfaceScriptHandlers() {
+void RegisterInterfaceScriptHandlers(GameScreenSource screen) {
+    gScreen = screen;
     SetScriptHandler(48, OpChoice<3>);
     SetScriptHandler(49, OpChoice<4>);
     SetScriptHandler(50, OpChoice<5>);
-    RegisterQuestionScriptHandlers();
+    RegisterQuestionScriptHandlers(screen);
 }

@@ -2,4 +2,7 @@
 // screen's reply menu or notebook; the interface registers them with the interpreter.
 #pragma once
 
-void RegisterInterfaceScriptHandlers();
+#include "interface/script_questions.h"
+
+// Registers the choice opcodes and the question opcodes, acting on the screen 'screen' gives.
+void RegisterInterfaceScriptHandlers(GameScreenSource screen);

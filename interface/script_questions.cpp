@@ -30,6 +30,12 @@ constexpr unsigned long kBoxOk = 2;
 constexpr unsigned long kBoxYesNo = 4;
 constexpr uint8_t kGamerLevel = 1;
 
+GameScreenSource gScreen = nullptr;
+
+GameScreen* Screen() {
+    return gScreen != nullptr ? gScreen() : nullptr;
+}
+
 std::string Text(int id) {
     return pgRes ? pgRes->GetString(id) : kInvalidStringId;
 }
@@ -38,16 +44,15 @@ int Ask(const std::string& text, const std::string& caption, unsigned long type)
     return MsgBox(text.c_str(), caption.c_str(), type).DoModal();
 }
 
-void EndMouseLookAndMotion(int reenable) {
-    if (!pgGameScreen) return;
-    pgGameScreen->EndMouseLook(reenable);
-    if (MovePanel* move = pgGameScreen->GetMovePanel()) move->StopMotion();
+void EndMouseLookAndMotion(GameScreen& screen, int reenable) {
+    screen.EndMouseLook(reenable);
+    if (MovePanel* move = screen.GetMovePanel()) move->StopMotion();
 }
 
 void OpLadder(ScriptVM& vm) {
     const uint16_t target = vm.ReadWord();
     if (vm.Pc() < 0) return;
-    EndMouseLookAndMotion(1);
+    if (GameScreen* screen = Screen()) EndMouseLookAndMotion(*screen, 1);
     if (Ask(Text(10), Text(9), kBoxYesNo) == kAnswerYes) vm.Jump(target);
 }
 
@@ -102,17 +107,17 @@ void OpTravelPanel(ScriptVM& vm) {
         vm.stopFlag = 1;
         return;
     }
-    if (pgGameScreen && pgGameScreen->GetTravelPanel()) {
-        TravelPanel* travel = pgGameScreen->GetTravelPanel();
+    GameScreen* screen = Screen();
+    if (screen && screen->GetTravelPanel()) {
+        TravelPanel* travel = screen->GetTravelPanel();
         if (gGameState.Byte(kSceneActiveOffset) == 0) {
             if (pgWorldView) pgWorldView->RenderFrame(nullptr, nullptr);
-            EndMouseLookAndMotion(0);
-            if (MovePanel* move = pgGameScreen->GetMovePanel()) move->ShowAndEnable(0);
-            if (SlidePanel* inventory = pgGameScreen->GetInventoryPanel())
-                inventory->ShowAndEnable(0);
+            EndMouseLookAndMotion(*screen, 0);
+            if (MovePanel* move = screen->GetMovePanel()) move->ShowAndEnable(0);
+            if (SlidePanel* inventory = screen->GetInventoryPanel()) inventory->ShowAndEnable(0);
             travel->ShowAndEnable(0);
         }
-        if (SlidePanel* console = pgGameScreen->GetConsolePanel()) console->Enable();
+        if (SlidePanel* console = screen->GetConsolePanel()) console->Enable();
         if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
         travel->openedByScript = 1;
         travel->ShowAndEnable(0);
@@ -132,8 +137,8 @@ void OpTravelPanel(ScriptVM& vm) {
 
 void OpRunTravel(ScriptVM& vm) {
     const uint8_t n = vm.ReadByte();
-    if (pgGameScreen && pgGameScreen->GetTravelPanel())
-        pgGameScreen->GetTravelPanel()->RunTravel(n);
+    GameScreen* screen = Screen();
+    if (screen && screen->GetTravelPanel()) screen->GetTravelPanel()->RunTravel(n);
     // A journey put the destination's program in place of this one at its start: the run goes
     // on there, as after the room and scene opcodes, before the main loop steps the new place.
     if (vm.runRequest) {
@@ -150,7 +155,7 @@ void OpWait(ScriptVM& vm) {
 
 void OpTitle(ScriptVM& vm) {
     const uint8_t n = vm.ReadByte();
-    if (pgGameScreen) pgGameScreen->ShowTitlePicture(n);
+    if (GameScreen* screen = Screen()) screen->ShowTitlePicture(n);
 }
 
 void OpFinalScore(ScriptVM&) {
@@ -164,7 +169,8 @@ void OpFinalScore(ScriptVM&) {
 
 }  // namespace
 
-void RegisterQuestionScriptHandlers() {
+void RegisterQuestionScriptHandlers(GameScreenSource screen) {
+    gScreen = screen;
     SetScriptHandler(45, OpTravelPanel);
     SetScriptHandler(53, OpWait);
     SetScriptHandler(55, OpMoneyQuestion);

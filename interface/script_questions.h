@@ -4,7 +4,13 @@
 
 #include <string>
 
-void RegisterQuestionScriptHandlers();
+class GameScreen;
+
+// How the interface's opcodes find the game screen they act on: its owner passes a function
+// that gives it (null while there is none, and the opcodes then leave the panels alone).
+using GameScreenSource = GameScreen* (*)();
+
+void RegisterQuestionScriptHandlers(GameScreenSource screen);
 
 // The money question's text: the number of points at the first "*", the dollars at the next
 // one, each over the "*" and the three places after it (a longer number widens its field).

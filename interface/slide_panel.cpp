@@ -8,7 +8,6 @@
 #include "graphics/canvas.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
-#include "interface/travel_panel.h"
 #include "platform/clock.h"
 #include "windows/scroll_picture.h"
 #include "windows/win_man.h"

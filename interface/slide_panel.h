@@ -14,6 +14,7 @@
 
 #include "graphics/canvas.h"
 #include "graphics/rect.h"
+#include "interface/panel_host.h"
 #include "windows/window.h"
 
 // One row of a panel's static button table: the button's id, its place on the open panel, its
@@ -23,16 +24,6 @@ struct PanelButtonRow {
     const char* picture;
     int x, y;
     int32_t shape[8];
-};
-
-// What a panel asks of the screen it lies on; the game screen answers.
-class PanelHost {
-public:
-    // A journey chosen on the travel panel is under way and holds the screen.
-    virtual bool ModalTravel() const = 0;
-
-protected:
-    ~PanelHost() = default;
 };
 
 class SlidePanel : public Window {
@@ -111,6 +102,7 @@ public:
 
     // The screen the panel lies on (not owned; null for a panel on its own).
     void SetHost(PanelHost* host) { host_ = host; }
+    PanelHost* Owner() const { return host_; }
 
     // Whether the screen has the 800-pixel layout (else the 640-pixel one).
     static bool WideScreen();
@@ -166,9 +158,9 @@ protected:
     Rect open_;
     int steps_ = 20;
     int countdown_ = 0;
+    // The screen the panel lies on; null for a panel on its own, which asks nothing of a screen.
+    PanelHost* host_ = nullptr;
 
 private:
     bool InModalTravel() const { return host_ != nullptr && host_->ModalTravel(); }
-
-    PanelHost* host_ = nullptr;
 };

@@ -10,13 +10,8 @@
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
 #include "graphics/picture_helpers.h"
-#include "interface/console_panel.h"
-#include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
-#include "interface/inventory_panel.h"
-#include "interface/move_panel.h"
-#include "interface/notebook_panel.h"
 #include "interface/travel_strip.h"
 #include "media/movie_player.h"
 #include "media/sound_3d.h"
@@ -399,7 +394,7 @@ int TravelPanel::OnHitTest(int x, int y) {
     pointerInside_ = hit;
     if (hit) {
         if (pgWinMan != nullptr) pgWinMan->SetCursor(kArrowPointer);
-        if (pgGameScreen != nullptr) pgGameScreen->ForgetPointerTarget();
+        if (host_ != nullptr) host_->ForgetPointerTarget();
     }
     return hit;
 }
@@ -515,27 +510,7 @@ void TravelPanel::OnCancel() {
 
 void TravelPanel::RunTravel(int animate) {
     busy = 1;
-    GameScreen* screen = pgGameScreen;
-    MovePanel* move = screen != nullptr ? screen->GetMovePanel() : nullptr;
-    if (screen != nullptr) {
-        if (move != nullptr) move->Disable();
-        if (SlidePanel* inventory = screen->GetInventoryPanel()) inventory->Disable();
-        if (SlidePanel* console = screen->GetConsolePanel()) {
-            if (console->State() == kLockedOpen) console->SetState(kOpen);
-            console->Enable();
-            console->Close(0);
-        }
-    }
-    if (gGameState.Byte(kSceneActiveOffset) == 0) {
-        if (pgWorldView != nullptr) (void)pgWorldView->RenderFrame(nullptr, nullptr);
-        if (screen != nullptr) screen->EndMouseLook(0);
-        if (move != nullptr) move->StopMotion();
-    }
-    if (NotebookPanel* notebook = screen != nullptr ? screen->GetNotebookPanel() : nullptr) {
-        if (notebook->State() == kLockedOpen) notebook->SetState(kOpen);
-        notebook->CloseAndClear(0);
-        notebook->Disable();
-    }
+    if (host_ != nullptr) host_->ClearForModalTravel();
     permitted_ = 1;
     SetSaveUnder(true);
     if (pgTravelStrip != nullptr) pgTravelStrip->Refresh(0, -1);

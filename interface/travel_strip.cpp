@@ -20,7 +20,8 @@
 #include "graphics/image_file.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/word_wrap.h"
-#include "interface/travel_panel.h"
+#include "interface/panel_host.h"
+#include "interface/slide_panel.h"
 #include "platform/files.h"
 #include "windows/resource32.h"
 #include "windows/scroll_picture.h"
@@ -237,7 +238,7 @@ void TravelStrip::DrawCentredText(Canvas* canvas, const char* text, int centreX,
     canvas->keyColor = savedKey;
 }
 
-void TravelStrip::AttachPanel(TravelPanel* panel, Canvas* composition, Canvas* background) {
+void TravelStrip::AttachPanel(SlidePanel* panel, Canvas* composition, Canvas* background) {
     panel_ = panel;
     composition_ = composition;
     background_ = background;
@@ -615,7 +616,8 @@ int TravelStrip::Travel(int flag) {
     const int row = selection_;
     ClearSelection();
     if (panel_ != nullptr) {
-        panel_->busy = 0;
+        // The journey ends the screen's wait on the panel.
+        if (PanelHost* screen = panel_->Owner()) screen->EndModalTravel();
         if (panel_->State() == SlidePanel::kLockedOpen) panel_->SetState(SlidePanel::kOpen);
         panel_->HideAndDisable(0);
         panel_->Close(0);

@@ -17,7 +17,7 @@
 class Canvas;
 class Font;
 class ImageFile;
-class TravelPanel;
+class SlidePanel;
 struct StateList;
 
 // One row of the destination table.
@@ -89,7 +89,7 @@ public:
 
     // The panel's composition picture becomes the drawing target, "Score" is written over the
     // score box in both pictures and every slot counts as empty.
-    void AttachPanel(TravelPanel* panel, Canvas* composition, Canvas* background);
+    void AttachPanel(SlidePanel* panel, Canvas* composition, Canvas* background);
     // A selection of 0 or more becomes the selection; pictures, slots, info area and score are
     // brought in line with the game state; with 'repaint' the strip area goes to the screen
     // unless the panel is hidden. Without a panel nothing is drawn.
@@ -131,7 +131,7 @@ public:
     int LastScore() const { return lastScore_; }
     const CacheEntry& Cache(int i) const { return cache_[i]; }
     const TravelLayout& Layout() const { return *layout_; }
-    TravelPanel* Panel() const { return panel_; }
+    SlidePanel* Panel() const { return panel_; }
 
 protected:
     // Reads strip picture n into the entry's palette and pixels; false when it is missing or not
@@ -154,7 +154,7 @@ private:
     int ScreenY() const;
 
     const TravelLayout* layout_;
-    TravelPanel* panel_ = nullptr;
+    SlidePanel* panel_ = nullptr;
     Canvas* composition_ = nullptr;
     Canvas* background_ = nullptr;
     std::unique_ptr<Canvas> work_;

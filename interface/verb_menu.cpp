@@ -7,7 +7,6 @@
 #include "game/game_host.h"
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
-#include "interface/game_screen.h"
 #include "media/anim_clip.h"
 #include "media/movie_player.h"
 #include "media/sound_3d.h"
@@ -414,7 +413,7 @@ void VerbMenu::OnLoseAppFocus() {
 
 // ---- asking the object and running the verb ----------------------------------------------------
 
-int ShowVerbMenu(GameScreen* screen, int region, int x, int y, int releaseChooses) {
+int ShowVerbMenu(Window* screen, int region, int x, int y, int releaseChooses) {
     ScriptVM* vm = pgScriptVM;
     if (vm == nullptr) return 0;
     vm->askingMode = 1;

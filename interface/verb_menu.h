@@ -13,7 +13,6 @@
 #include "windows/dialog.h"
 
 class AnimClip;
-class GameScreen;
 class TipWindow;
 
 inline constexpr int kVerbMenuTemplate = 1018;
@@ -126,7 +125,8 @@ private:
 };
 
 // Asks the region's entry for its verbs and, when it offers any, lets the player choose one
-// and runs the entry with it: 1 when the entry ran with a chosen verb, else 0.
-int ShowVerbMenu(GameScreen* screen, int region, int x, int y, int releaseChooses);
+// and runs the entry with it: 1 when the entry ran with a chosen verb, else 0. The menu opens on
+// 'screen', the game screen (without one, on the root).
+int ShowVerbMenu(Window* screen, int region, int x, int y, int releaseChooses);
 // Would choose icon n of the open verb menu; no open menu is ever recorded, so it does nothing.
 void EndVerbMenu(int n);

@@ -5,6 +5,7 @@
 #include "game/inventory.h"
 #include "interface/game_screen.h"
 #include "interface/notebook_panel.h"
+#include "interface/script_choices.h"
 #include "interface/travel_strip.h"
 
 namespace testkit {
@@ -50,6 +51,26 @@ public:
     RecordingNotebookPanel notebook;
     int refreshes = 0;
     int lastAll = 0;
+};
+
+// Registers the interface's opcodes on 'screen' for the length of a scope, as start-up registers
+// them on the program's screen; afterwards they find no screen. Declare it after the screen.
+class ScopedScriptScreen {
+public:
+    explicit ScopedScriptScreen(GameScreen& screen) {
+        Slot() = &screen;
+        RegisterInterfaceScriptHandlers(&Current);
+    }
+    ~ScopedScriptScreen() { Slot() = nullptr; }
+    ScopedScriptScreen(const ScopedScriptScreen&) = delete;
+    ScopedScriptScreen& operator=(const ScopedScriptScreen&) = delete;
+
+private:
+    static GameScreen*& Slot() {
+        static GameScreen* screen = nullptr;
+        return screen;
+    }
+    static GameScreen* Current() { return Slot(); }
 };
 
 }  // namespace testkit

@@ -136,7 +136,6 @@ protected:
         WinMan::SetPumpFunctions(dialog_test::ScriptedPumpOne, nullptr);
         // Its caption box is a window: the game screen comes after the window manager.
         gameScreenHolder_.emplace();
-        installScreen_.emplace(pgGameScreen, &*gameScreenHolder_);
     }
     ~ExamineDlgTest() override {
         Script().clear();
@@ -144,7 +143,6 @@ protected:
         for (int vk : {plat::VK_SPACE, plat::VK_ESCAPE, plat::VK_LBUTTON})
             plat::detail::NoteAsyncKey(vk, false);
         files_.CloseAll();
-        installScreen_.reset();
         gameScreenHolder_.reset();
         resInstall_.reset();
         winMan_.reset();
@@ -166,6 +164,8 @@ protected:
         return screen_->SetColorRGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                                     static_cast<uint8_t>(rgb));
     }
+    // The game screen's caption box, which the viewer borrows as in the program.
+    CaptionBox* Box() { return gameScreenHolder_->GetCaptionBox(); }
     int Ox() const { return width_ >= 800 ? 80 : 0; }
     int Oy() const { return width_ >= 800 ? 60 : 0; }
 
@@ -189,7 +189,6 @@ protected:
     FileManager files_{16};
     testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
     std::optional<GameScreen> gameScreenHolder_;
-    std::optional<testkit::ScopedInstall<GameScreen>> installScreen_;
 };
 
 TEST_P(ExamineDlgTest, ThePictureSitsInTheViewerAreaWithBlackBandsOnTheLargeScreen) {
@@ -197,7 +196,7 @@ TEST_P(ExamineDlgTest, ThePictureSitsInTheViewerAreaWithBlackBandsOnTheLargeScre
     screen_->SetColor(Colour(0x00FF00));
     screen_->fillFlag = 1;
     screen_->Rectangle(0, 0, width_ - 1, height_ - 1);
-    ExamineDlg d;
+    ExamineDlg d(Box());
     EXPECT_EQ(d.XOffset(), Ox());
     EXPECT_EQ(d.YOffset(), Oy());
     uint32_t inside = 0, band = 0, corner = 0;
@@ -220,7 +219,7 @@ TEST_P(ExamineDlgTest, AMemberOfTheExamLibraryIsPreferred) {
         testkit::WriteLibraryFile(drive_.Host("EXAM.LS"), {{"EXAM.009", PictureGif(640, 480)}}));
     EXPECT_EQ(IsInExamLibrary("exam.009"), 1);
     EXPECT_EQ(IsInExamLibrary("EXAM.010"), 0);
-    ExamineDlg d;
+    ExamineDlg d(Box());
     uint32_t inside = 0;
     Step([&] {
         d.Paint();
@@ -233,7 +232,7 @@ TEST_P(ExamineDlgTest, AMemberOfTheExamLibraryIsPreferred) {
 
 TEST_P(ExamineDlgTest, AnAnimationDrawsItsFramesOnTheTimer) {
     drive_.Put("DATA/EXAM/EXAM.011", RedFlic(64, 48, 3));
-    ExamineDlg d;
+    ExamineDlg d(Box());
     uint32_t before = 0, after = 0;
     Step([&] {
         before = Pixel(Ox() + 10, Oy() + 10);
@@ -257,7 +256,7 @@ TEST_P(ExamineDlgTest, AMissingFileShowsItsBoxAndEndsTheViewer) {
             text = message->GetText() != nullptr ? message->GetText() : "";
         dialog->EndDialog(1);
     });
-    ExamineDlg d;
+    ExamineDlg d(Box());
     EXPECT_EQ(d.Run(8, 0, 0, 0, 1, 1), -1);
     EXPECT_EQ(caption, "C:\\DATA\\EXAM\\EXAM.008");
     EXPECT_EQ(text, "EXAMINE ITEM: File not found");
@@ -279,7 +278,7 @@ TEST_P(ExamineDlgTest, NarrationBorrowsTheCaptionBoxAndSpaceStopsIt) {
     box->SetFillColor(Color24{1, 2, 3});
     box->SetBorderColor(7, 8, 9);
 
-    ExamineDlg d;
+    ExamineDlg d(Box());
     int stateWhilePlaying = -1, channel = -1;
     uint8_t flagsWhilePlaying = 0;
     Color24 fill{9, 9, 9}, border{};
@@ -325,7 +324,7 @@ TEST_P(ExamineDlgTest, AMissingNarrationStillGivesTheCaptionBoxBack) {
     CaptionBox* box = gameScreenHolder_->GetCaptionBox();
     box->Place(10, 20, 100, 30);
     box->drawFlags = 6;
-    ExamineDlg d;
+    ExamineDlg d(Box());
     int narration = 5;
     Step([&] { narration = d.Narration(); });
     PressSpace(d);
@@ -338,7 +337,7 @@ TEST_P(ExamineDlgTest, AMissingNarrationStillGivesTheCaptionBoxBack) {
 TEST_P(ExamineDlgTest, TheTextPage) {
     module_.SetString(kExamineTextBase + 40, "Item name: Old letter~ Info: From the keeper.");
     module_.SetString(kExamineTitleText, "Examine");
-    ExamineDlg d;
+    ExamineDlg d(Box());
     std::vector<uint32_t> pixels;
     Step([&] {
         d.Paint();
@@ -355,7 +354,7 @@ TEST_P(ExamineDlgTest, TheTextPage) {
 TEST_P(ExamineDlgTest, EscapeOrAMouseButtonAlsoClose) {
     drive_.Put("DATA/EXAM/EXAM.007", PictureGif(640, 480));
     for (int vk : {plat::VK_ESCAPE, plat::VK_LBUTTON}) {
-        ExamineDlg d;
+        ExamineDlg d(Box());
         int runningBefore = -1;
         Step([&] {
             d.OnTimer(kExamineTimer);

@@ -104,12 +104,10 @@ protected:
         plat::SetCursorPos(0, 0);
         settings_.viewSize = 2;
         screen_ = std::make_unique<GameScreen>();
-        install_.emplace(pgGameScreen, screen_.get());
         // The inventory panel draws its slots once when it is made.
         inventory_.refreshes = 0;
     }
     void TearDown() override {
-        install_.reset();
         screen_.reset();
         HeldItemCursor::Drop();
         for (int vk : {int{plat::VK_RBUTTON}, 0x26, 0x10, 0x11, int{plat::VK_ESCAPE}})
@@ -167,7 +165,6 @@ protected:
     ScopedGameScreenHost scopedScreenHost_{host_};
     std::unique_ptr<uint8_t[]> saved_;
     std::unique_ptr<GameScreen> screen_;
-    std::optional<testkit::ScopedInstall<GameScreen>> install_;
 };
 
 TEST_F(GameScreenTest, IsAFullScreenWindowOfTheRootWithTheFocusAndItsPanelsAsChildren) {

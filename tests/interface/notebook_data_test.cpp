@@ -103,10 +103,8 @@ protected:
         player_.emplace();
         installPlayer_.emplace(pgMoviePlayer, &*player_);
         screen_ = std::make_unique<GameScreen>();
-        installScreen_.emplace(pgGameScreen, screen_.get());
     }
     void TearDown() override {
-        installScreen_.reset();
         screen_.reset();
         installPlayer_.reset();
         SetMoviePlayerCalls(nullptr);
@@ -141,7 +139,6 @@ protected:
     std::optional<MoviePlayer> player_;
     std::optional<testkit::ScopedInstall<MoviePlayer>> installPlayer_;
     std::unique_ptr<GameScreen> screen_;
-    std::optional<testkit::ScopedInstall<GameScreen>> installScreen_;
     TopicHost host_;
     ScopedGameScreenHost installHost_{host_};
     uint8_t saved_[kGameStateSize] = {};
@@ -215,6 +212,7 @@ TEST_P(NotebookShowTest, TheScenesStillGoesUnderTheNotebookAfterADeviceMovie) {
     gCloseResult = c.closes;
     gGameState.SetByte(kSceneOffset, static_cast<uint8_t>(c.scene));
     NotebookPanel notebook;
+    notebook.SetHost(screen_.get());
     Fill(255, 255, 255);
     gCloseAsked = 0;
     notebook.Show();

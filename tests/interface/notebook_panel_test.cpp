@@ -16,12 +16,12 @@
 #include "interface/game_screen.h"
 #include "interface/game_screen_host.h"
 #include "interface/response_menu.h"
-#include "interface/script_choices.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/headless_backend.h"
 #include "platform/memory_surface.h"
 #include "platform/messages.h"
+#include "testkit/recording_panels.h"
 #include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 #include "windows/hot_quad.h"
@@ -198,14 +198,13 @@ protected:
         gAppActive.store(1);
         winMan_ = std::make_unique<WinMan>(new Canvas16(&surface_), nullptr);
         gameScreen_ = std::make_unique<NotebookScreen>();
-        installScreen_.emplace(pgGameScreen, gameScreen_.get());
         installVm_.emplace(pgScriptVM, &vm_);
         notebook_ = std::make_unique<TestNotebook>();
+        notebook_->SetHost(gameScreen_.get());
         gameScreen_->notebook = notebook_.get();
     }
     ~NotebookPanelTest() override {
         notebook_.reset();
-        installScreen_.reset();
         gameScreen_.reset();
         winMan_.reset();
         plat::ResetMessageSystem();
@@ -235,7 +234,6 @@ protected:
     plat::MemorySurface surface_;
     std::unique_ptr<WinMan> winMan_;
     std::unique_ptr<NotebookScreen> gameScreen_;
-    std::optional<testkit::ScopedInstall<GameScreen>> installScreen_;
     ScriptVM vm_;
     std::optional<testkit::ScopedInstall<ScriptVM>> installVm_;
     TopicHost host_;
@@ -376,7 +374,7 @@ TEST_F(NotebookPanelTest, CloseBringsTheRepliesBackWithoutResumingTheScript) {
 // The scene's conversation: a pick hands the topic on, the script notes it and comes back to its
 // choice, and the page must stand there again with its lines, ready for the next pick or Done.
 TEST_F(NotebookPanelTest, AfterAPickTheScriptsNextChoiceShowsThePageAgain) {
-    RegisterInterfaceScriptHandlers();
+    testkit::ScopedScriptScreen scripts(*gameScreen_);
     const ScriptAssembly a =
         AssembleScript("entry 0\nask: CHOICE3 \"Hello\" \"^1Ask about\" \"Bye\"\n JMP ask\n");
     ASSERT_TRUE(a.ok) << a.error;

@@ -48,11 +48,10 @@ protected:
         settings_.mciDisplay = 0;
         winMan_ = std::make_unique<WinMan>(new Canvas16(&*surface_), nullptr);
         gameScreen_ = std::make_unique<GameScreen>();
-        installScreen_.emplace(pgGameScreen, gameScreen_.get());
         menu_ = new TestMenu(gameScreen_.get());
+        menu_->SetHost(gameScreen_.get());
     }
     ~ResponseMenuTest() override {
-        installScreen_.reset();
         gameScreen_.reset();
         winMan_.reset();
         gAppActive.store(1);
@@ -79,7 +78,6 @@ protected:
     testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
     std::unique_ptr<WinMan> winMan_;
     std::unique_ptr<GameScreen> gameScreen_;
-    std::optional<testkit::ScopedInstall<GameScreen>> installScreen_;
     TestMenu* menu_ = nullptr;  // a child of the game screen
 };
 

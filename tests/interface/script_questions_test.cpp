@@ -88,7 +88,7 @@ protected:
     Resource32 res_{&module_};
     testkit::ScopedInstall<Resource32> installRes_{pgRes, &res_};
     TitleScreen screen_;
-    testkit::ScopedInstall<GameScreen> installScreen_{pgGameScreen, &screen_};
+    testkit::ScopedScriptScreen scripts_{screen_};
     ScriptVM vm_;
     testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
 };

@@ -68,7 +68,6 @@ protected:
         screenCanvas_.emplace(pgScreenCanvas, winMan_->Screen());
     }
     ~TravelFixture() override {
-        screenInstall_.reset();
         screen_.reset();
         stripInstall_.reset();
         strip_.reset();
@@ -98,7 +97,6 @@ protected:
         gHardDiscs = 1;  // disc 1 on a hard drive: no journey asks for it
         MakeStrip();
         screen_ = std::make_unique<GameScreen>();
-        screenInstall_.emplace(pgGameScreen, screen_.get());
     }
     // The strip the screen's panel attaches to; a test may put a recording one in first.
     virtual void MakeStrip() {
@@ -156,7 +154,6 @@ protected:
     std::unique_ptr<TravelStrip> strip_;
     std::optional<testkit::ScopedInstall<TravelStrip>> stripInstall_;
     std::unique_ptr<GameScreen> screen_;
-    std::optional<testkit::ScopedInstall<GameScreen>> screenInstall_;
 };
 
 }  // namespace travel_test

@@ -294,6 +294,8 @@ TEST_F(TravelPanelTest, F1ShowsTheTravelHelp) {
 
 Point gDoubleClickAt;
 int gIdleTurns = 0;
+// The panel of the modal journey under test, for the idle functions.
+TravelPanel* gModalPanel = nullptr;
 bool gQuitInstead = false;
 
 // The modal loop's idle step: on its second turn the player double-clicks (or closes the
@@ -321,6 +323,7 @@ class ModalTravelTest : public TravelPanelTest {
 protected:
     void SetUp() override {
         TravelPanelTest::SetUp();
+        gModalPanel = &Panel();
         gIdleTurns = 0;
         gQuitInstead = false;
         WinMan::SetIdleFunction(PlayerActs);
@@ -328,6 +331,7 @@ protected:
     void TearDown() override {
         WinMan::SetIdleFunction(nullptr);
         winMan_->DontQuit();
+        gModalPanel = nullptr;
     }
 };
 
@@ -350,7 +354,7 @@ TEST_F(ModalTravelTest, WhileItRunsThePanelIsLockedOpen) {
     gQuitInstead = false;
     WinMan::SetIdleFunction([] {
         ++gIdleTurns;
-        TravelPanel* panel = pgGameScreen->GetTravelPanel();
+        TravelPanel* panel = gModalPanel;
         EXPECT_EQ(panel->State(), SlidePanel::kLockedOpen);
         EXPECT_EQ(panel->busy, 1);
         panel->busy = 0;  // as the console's new game does
@@ -369,7 +373,7 @@ TEST_F(ModalTravelTest, ThePanelIsDrawnWithItsButtons) {
     seen.clear();
     WinMan::SetIdleFunction([] {
         ++gIdleTurns;
-        TravelPanel* panel = pgGameScreen->GetTravelPanel();
+        TravelPanel* panel = gModalPanel;
         for (const int id : kAllButtons) {
             const Point at = Middle(*panel->Button(id));
             seen[id] = pgWinMan->Screen()->GetPixel(at.x, at.y);

@@ -1,12 +1,15 @@
 // The layers of the program: a source may include its own folder and the folders of lower
-// layers, never a higher layer nor another folder of its own level.
+// layers, never a higher layer nor another folder of its own level; inside a folder no headers
+// include each other in a circle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,57 @@ std::vector<std::string> ForbiddenIncludes(const fs::path& root) {
     return found;
 }
 
+// Each circle of headers of one layer folder that include one another, as "a.h -> b.h -> a.h"
+// from its smallest name. Only headers count: a source file including its own header closes
+// nothing.
+std::vector<std::string> HeaderCycles(const fs::path& root) {
+    static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+\.h)")re");
+    std::set<std::string> cycles;
+    for (const auto& [folder, layer] : LayerOfFolder()) {
+        const fs::path dir = root / folder;
+        if (!fs::is_directory(dir)) continue;
+        std::map<std::string, std::vector<std::string>> includes;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (entry.is_regular_file() && entry.path().extension() == ".h")
+                includes[fs::relative(entry.path(), root).generic_string()];
+        for (auto& [header, targets] : includes) {
+            std::ifstream in(root / header);
+            std::string line;
+            while (std::getline(in, line)) {
+                std::smatch match;
+                if (std::regex_search(line, match, kInclude) && includes.count(match[1].str()))
+                    targets.push_back(match[1].str());
+            }
+        }
+        // Depth first; an include of a header still on the path closes a circle.
+        std::map<std::string, int> state;  // 1 on the path, 2 done
+        std::vector<std::string> path;
+        std::function<void(const std::string&)> visit = [&](const std::string& header) {
+            state[header] = 1;
+            path.push_back(header);
+            for (const std::string& next : includes[header]) {
+                if (state[next] == 0) {
+                    visit(next);
+                } else if (state[next] == 1) {
+                    std::vector<std::string> circle(std::find(path.begin(), path.end(), next),
+                                                    path.end());
+                    std::rotate(circle.begin(), std::min_element(circle.begin(), circle.end()),
+                                circle.end());
+                    std::string text;
+                    for (const std::string& h : circle)
+                        text += h + " -> ";
+                    cycles.insert(text + circle.front());
+                }
+            }
+            path.pop_back();
+            state[header] = 2;
+        };
+        for (const auto& [header, targets] : includes)
+            if (state[header] == 0) visit(header);
+    }
+    return {cycles.begin(), cycles.end()};
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
@@ -70,6 +124,11 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TEST(LayersTest, NoSourceIncludesAHigherLayerOrAFolderOfItsOwnLevel) {
     const std::vector<std::string> found = ForbiddenIncludes(WARDHALL_SOURCE_DIR);
+    EXPECT_TRUE(found.empty()) << Joined(found);
+}
+
+TEST(LayersTest, NoHeadersOfAFolderIncludeEachOtherInACircle) {
+    const std::vector<std::string> found = HeaderCycles(WARDHALL_SOURCE_DIR);
     EXPECT_TRUE(found.empty()) << Joined(found);
 }
 
@@ -95,6 +154,30 @@ TEST(LayersTest, PlantedIncludesAreFoundByFileAndLine) {
         "windows/d.cpp:1: includes #include \"testkit/tga_writer.h\"",
     };
     EXPECT_EQ(found, expected);
+}
+
+// The circle checker on a small tree: a circle of three headers and one of two are found; a
+// header included along two ways, a source including its own header and a header including
+// itself through a source are not circles.
+TEST(LayersTest, PlantedHeaderCirclesAreFound) {
+    testkit::ScopedTempDir dir;
+    const fs::path root = dir.Path();
+    Write(root / "interface/b.h", "#pragma once\n#include \"interface/c.h\"\n");
+    Write(root / "interface/c.h", "#include \"interface/a.h\"\n#include \"windows/w.h\"\n");
+    Write(root / "interface/a.h", "#include \"interface/b.h\"\n");
+    Write(root / "interface/a.cpp", "#include \"interface/a.h\"\n");
+    Write(root / "interface/d.h", "#include \"interface/e.h\"\n#include \"interface/f.h\"\n");
+    Write(root / "interface/e.h", "#include \"interface/f.h\"\n");
+    Write(root / "interface/f.h", "#include <vector>\n");
+    Write(root / "interface/f.cpp", "#include \"interface/f.h\"\n#include \"interface/d.h\"\n");
+    Write(root / "game/x.h", "  #  include \"game/sub/y.h\"\n");
+    Write(root / "game/sub/y.h", "#include \"game/x.h\"\n");
+    Write(root / "windows/w.h", "#include \"interface/c.h\"\n");
+    const std::vector<std::string> expected = {
+        "game/sub/y.h -> game/x.h -> game/sub/y.h",
+        "interface/a.h -> interface/b.h -> interface/c.h -> interface/a.h",
+    };
+    EXPECT_EQ(HeaderCycles(root), expected);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/library_writer.h"
+#include "testkit/rgb_image.h"
 
 namespace testkit {
 
@@ -124,6 +125,11 @@ bool WriteSampleGame(const std::filesystem::path& folder, const SampleGameOption
 // The fonts.ls members made from the free outline fonts (empty when FreeType or a font file is
 // missing): the dialog, caption and heading fonts, the reply menu's and the handwriting.
 std::vector<LibraryMember> SampleOutlineFonts();
+// The arrow pointer (ARROW.TGA): two 16 x 16 frames side by side, the second a shade lighter,
+// on the see-through magenta; its hot spot is the tip at the top left.
+inline constexpr int kSampleArrowSize = 16;
+inline constexpr uint32_t kSampleArrowKey = 0xFFFF00FFu;
+RgbImage SampleArrowStrip();
 // The height of the sample's interface fonts ("bed12W.mfa", "attitude.mfa" and the others).
 int SampleInterfaceFontHeight();
 

@@ -1,5 +1,5 @@
 // The screen tour of the console and a new game: the console over the title picture, the name
-// asked for, the play level chosen, and the first scene that follows.
+// asked for, the play level chosen, and the first scene that follows with its replies.
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -8,12 +8,28 @@ using screens::Pointer;
 using screens::Rect;
 using screens::Step;
 
-class MenuTour : public screens::ScreenTour {};
+class MenuTour : public screens::ScreenTour {
+protected:
+    // The console (the narrow one, at x 69, y 0, over a 640 x 480 screen): New Game.
+    static constexpr Rect kNewGame{130, 8, 100, 22};
+};
 
-TEST_F(MenuTour, TheConsoleOverTheTitle) {
+// From the console's New Game the name is typed and taken with Enter; the play level is left
+// at Entertainment and taken with OK; the keeper's scene offers its three replies.
+TEST_F(MenuTour, ANewGameAtTheEntertainmentLevel) {
     Move(3500, 300, 200);
-    Shot(4000, Step("console-over-title"));
-    Walk({"/D"}, 5000);
+    Shot(4000, Step("console-over-title").Control(kNewGame));
+    Click(4500, 180, 19);
+    Key(5000, "A");
+    Key(5100, "N");
+    Key(5200, "N");
+    Shot(5500, Step("new-game-name"));
+    Key(6000, "RETURN");
+    Shot(6500, Step("play-level"));
+    Key(7000, "RETURN");
+    // The console has gone from the top; the title picture is the scene's.
+    Shot(8000, Step("scene-first-replies").Cleared({0, 0, 640, 88}));
+    Walk({"/D"}, 9000);
 }
 
 }  // namespace

@@ -700,7 +700,7 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     std::vector<int> items(std::begin(kSampleInventoryItems), std::end(kSampleInventoryItems));
     items.push_back(kSampleCombinedItem);
     ok = ok && WriteLibraryFile((folder / "inv.ls").string(), InventoryItemPictures(items));
-    ok = ok && WriteSampleSpeech(folder);
+    ok = ok && WriteSampleSpeech(folder, options.standInSpeech);
     ok = ok && Put(folder / "exam.dat", ExamTable());
     ok = ok && Put(folder / "CD" / "DATA" / "EXAM" / "EXAM.012",
                    InventoryExamPicture(kSampleExaminedItem));

@@ -120,6 +120,9 @@ struct SampleGameOptions {
     // fonts are there; otherwise, and by default, from the program's own bitmap font, every lit
     // pixel fully covered, which the tests' exact pixels and positions rely on.
     bool outlineFonts = false;
+    // Every spoken line the stand-in chime even where espeak-ng is installed, so that the
+    // lines' lengths (and the captions' times) are the same on every machine.
+    bool standInSpeech = false;
 };
 bool WriteSampleGame(const std::filesystem::path& folder, const SampleGameOptions& options = {});
 // The fonts.ls members made from the free outline fonts (empty when FreeType or a font file is

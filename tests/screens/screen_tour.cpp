@@ -145,7 +145,10 @@ std::vector<std::pair<std::string, std::string>> ListedSteps() {
 
 void ScreenTour::SetUp() {
     SampleRunTest::SetUp();
-    Sample();
+    testkit::SampleGameOptions options;
+    options.standInSpeech = true;
+    ASSERT_TRUE(testkit::WriteSampleGame(game_, options));
+    drives_ = testkit::SampleDriveTable(game_);
 }
 
 void ScreenTour::Move(int ms, int x, int y) {
@@ -167,7 +170,8 @@ void ScreenTour::Shot(int ms, const Step& step) {
     for (const auto& [name, text] : ListedSteps())
         listed = listed || name == step.name;
     EXPECT_TRUE(listed) << "step " << step.name << " is not listed in tests/screens/steps.txt";
-    script_ += e2e::DumpAt(ms) + std::to_string(ms + 40) + " frame\n";
+    if (!step.frameOnly) script_ += e2e::DumpAt(ms);
+    script_ += std::to_string(ms + 40) + " frame\n";
     shots_.push_back({step, ms, pointerKnown_, pointerX_, pointerY_});
 }
 
@@ -176,12 +180,14 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end) {
         Start(args, "2900 activate\n" + script_ + std::to_string(end) + " close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     Screen before;
+    size_t dumps = 0;
     for (size_t i = 0; i < shots_.size(); ++i) {
         char dumpName[32], frameName[32];
-        std::snprintf(dumpName, sizeof dumpName, "SCRN%04zu.TGA", i);
+        std::snprintf(dumpName, sizeof dumpName, "SCRN%04zu.TGA", dumps);
         std::snprintf(frameName, sizeof frameName, "FRAM%04zu.TGA", i);
-        const Screen dump = ReadScreen(Get(dumpName));
         const Screen frame = ReadScreen(Get(frameName));
+        const Screen dump = shots_[i].step.frameOnly ? frame : ReadScreen(Get(dumpName));
+        if (!shots_[i].step.frameOnly) ++dumps;
         if (!dump.Valid() || !frame.Valid()) {
             ADD_FAILURE() << "step " << shots_[i].step.name << ": no dump " << dumpName
                           << " or frame " << frameName << "\n"
@@ -207,6 +213,8 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     const bool same = haveExpected && expected.width == actual.width &&
                       expected.height == actual.height && expected.rgb == actual.rgb;
     if (Update()) {
+        // The frame shown too, to look at beside the new reference.
+        (void)WritePng(ActualDir() / (step.name + "-frame.png"), ToPicture(frame));
         if (!same) {
             EXPECT_TRUE(WritePng(expectedPath, actual)) << at << "cannot write " << expectedPath;
         }
@@ -259,7 +267,19 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
                           << firstY << ")";
 
     // The pointer, once.
-    const std::vector<std::pair<int, int>> left = FindArrows(dump);
+    if (step.frameOnly) {
+        // Only the arrow can be told apart here: at most one, at the pointer.
+        const std::vector<std::pair<int, int>> arrows = FindArrows(frame);
+        EXPECT_LE(arrows.size(), 1u)
+            << at << "the frame shown holds " << arrows.size() << " pictures of the arrow";
+        if (arrows.size() == 1u && taken.pointerKnown) {
+            EXPECT_TRUE(arrows[0].first == taken.pointerX && arrows[0].second == taken.pointerY)
+                << at << "the arrow is at (" << arrows[0].first << ", " << arrows[0].second
+                << "), the pointer at (" << taken.pointerX << ", " << taken.pointerY << ")";
+        }
+    }
+    const std::vector<std::pair<int, int>> left =
+        step.frameOnly ? std::vector<std::pair<int, int>>{} : FindArrows(dump);
     EXPECT_TRUE(left.empty()) << at << "the dump holds a picture of the arrow at (" << left[0].first
                               << ", " << left[0].second << ")";
     Rect changed{kWidth, kHeight, 0, 0};
@@ -274,7 +294,9 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
             }
     changed.width = right - changed.x + 1;
     changed.height = bottom - changed.y + 1;
-    if (step.pointer == Pointer::None) {
+    if (step.frameOnly) {
+        // Checked above.
+    } else if (step.pointer == Pointer::None) {
         EXPECT_LT(right, 0) << at << "a pointer is shown, within " << Where(changed);
     } else if (step.pointer == Pointer::Arrow) {
         const std::vector<std::pair<int, int>> arrows = FindArrows(frame);

@@ -56,12 +56,19 @@ struct Step {
         controls.push_back(r);
         return *this;
     }
+    // The frame shown is the step's picture, pointer and all, and no dump is taken: for a screen
+    // that a key press would change (any key drops a carried item, the dump's among them).
+    Step& FrameOnly() {
+        frameOnly = true;
+        return *this;
+    }
 
     std::string name;
     Pointer pointer = Pointer::Arrow;
     std::vector<Rect> cleared;   // all one colour
     std::vector<Rect> replaced;  // nothing the same as the previous step's dump
     std::vector<Rect> controls;  // where the next clicks go: something is drawn there
+    bool frameOnly = false;
 };
 
 // A 640 x 480 screen in the dump's 16-bit 5-5-5 pixels; empty when the file is not one.

@@ -165,6 +165,19 @@ void ScreenTour::Click(int ms, int x, int y) {
     pointerY_ = y;
 }
 
+void ScreenTour::Drag(int ms, int fromX, int fromY, int toX, int toY) {
+    const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y) + "\n"; };
+    script_ += std::to_string(ms) + " move " + at(fromX, fromY);
+    script_ += std::to_string(ms + 20) + " down left " + at(fromX, fromY);
+    for (int step = 1; step <= 4; ++step)
+        script_ += std::to_string(ms + 20 + 30 * step) + " move " +
+                   at(fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4);
+    script_ += std::to_string(ms + 170) + " up left " + at(toX, toY);
+    pointerKnown_ = true;
+    pointerX_ = toX;
+    pointerY_ = toY;
+}
+
 void ScreenTour::Shot(int ms, const Step& step) {
     bool listed = false;
     for (const auto& [name, text] : ListedSteps())
@@ -343,16 +356,21 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
             ADD_FAILURE() << at << "a replaced rectangle at the first step";
             continue;
         }
+        int kept = 0, firstX = -1, firstY = -1;
         for (int by = r.y; by + kBlock <= r.y + r.height; by += kBlock)
             for (int bx = r.x; bx + kBlock <= r.x + r.width; bx += kBlock) {
                 bool same = true;
                 for (int y = by; y < by + kBlock && same; ++y)
                     for (int x = bx; x < bx + kBlock && same; ++x)
                         same = dump.At(x, y) == before->At(x, y);
-                EXPECT_FALSE(same)
-                    << at << "the block at (" << bx << ", " << by << ") of the replaced rectangle "
-                    << Where(r) << " is as it was at the step before";
+                if (same && kept++ == 0) {
+                    firstX = bx;
+                    firstY = by;
+                }
             }
+        EXPECT_EQ(kept, 0) << at << kept << " blocks of the replaced rectangle " << Where(r)
+                           << " are as they were at the step before, the first at (" << firstX
+                           << ", " << firstY << ")";
     }
     for (const Rect& r : step.controls) {
         int other = 0;

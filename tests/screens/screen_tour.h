@@ -91,6 +91,8 @@ protected:
     void Add(const std::string& events) { script_ += events; }
     void Move(int ms, int x, int y);
     void Click(int ms, int x, int y);
+    // Pressed at one place, moved in a few steps and released at another.
+    void Drag(int ms, int fromX, int fromY, int toX, int toY);
     void Key(int ms, const std::string& key) { script_ += e2e::KeyAt(ms, key); }
     // Dumps the screen at 'ms' (the frame shown is written 40 ms later, the dump's keys up).
     void Shot(int ms, const Step& step);

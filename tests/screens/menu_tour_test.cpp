@@ -12,6 +12,9 @@ class MenuTour : public screens::ScreenTour {
 protected:
     // The console (the narrow one, at x 69, y 0, over a 640 x 480 screen): New Game.
     static constexpr Rect kNewGame{130, 8, 100, 22};
+    // The play level dialog: the Gamer radio button and OK.
+    static constexpr Rect kGamer{209, 90, 16, 16};
+    static constexpr Rect kOk{462, 50, 64, 28};
 };
 
 // From the console's New Game the name is typed and taken with Enter; the play level is left
@@ -30,6 +33,23 @@ TEST_F(MenuTour, ANewGameAtTheEntertainmentLevel) {
     // The console has gone from the top; the title picture is the scene's.
     Shot(8000, Step("scene-first-replies").Cleared({0, 0, 640, 88}));
     Walk({"/D"}, 9000);
+}
+
+// The same at the Gamer level: its radio button clicked where the dialog shows it, then OK.
+// The scene that follows looks as it does at the Entertainment level (the same picture).
+TEST_F(MenuTour, ANewGameAtTheGamerLevel) {
+    Move(3500, 300, 200);
+    Click(4500, 180, 19);
+    Key(5000, "A");
+    Key(5100, "N");
+    Key(5200, "N");
+    Key(6000, "RETURN");
+    Shot(6500, Step("play-level").Control(kGamer).Control(kOk));
+    Click(7000, kGamer.x + 8, kGamer.y + 8);
+    Shot(7500, Step("play-level-gamer").Control(kOk));
+    Click(8000, kOk.x + 30, kOk.y + 12);
+    Shot(9000, Step("scene-first-replies").Cleared({0, 0, 640, 88}));
+    Walk({"/D"}, 10000);
 }
 
 }  // namespace

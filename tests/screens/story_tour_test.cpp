@@ -74,6 +74,25 @@ TEST_F(StoryTour, TheKeepersSceneIntoTheGatehouse) {
     Walk({"/D", "/C1", "/I"}, 12000);
 }
 
+// "Show her something" opens the inventory for a pick; the player takes the pointer away without
+// an item: the panel slides away and the replies are offered again, drawn after the panel's
+// closing has put back the screen under it (drawn before, they were wiped but for a column).
+TEST_F(StoryTour, TheInventoryOfAPickLeftWithoutAnItem) {
+    Move(3000, 480, ReplyRowY(2));
+    Shot(3200, Step("scene-reply-pointed").Control(Reply(2)));
+    Click(3500, 480, ReplyRowY(2));
+    Move(4200, 560, 300);
+    Move(4500, 300, 200);
+    Move(4600, 200, 200);
+    // Where the panel stood, right of the title picture and under the replies, black again.
+    Shot(6000, Step("scene-inventory-left")
+                   .Cleared({562, 0, 78, 350})
+                   .Cleared({330, 424, 300, 56})
+                   .Control(Reply(0))
+                   .Control(Reply(2)));
+    Walk({"/D", "/C1", "/I"}, 7000);
+}
+
 // In the gatehouse: the chest's verb menu with the tip of the icon under the pointer; Look and
 // Get (the lamp); the inventory at the right edge, an item carried, the wick and the lamp
 // combined into the lantern, the letter examined with the magnifier; the panel's lock and its

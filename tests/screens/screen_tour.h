@@ -96,8 +96,10 @@ protected:
     void Key(int ms, const std::string& key) { script_ += e2e::KeyAt(ms, key); }
     // Dumps the screen at 'ms' (the frame shown is written 40 ms later, the dump's keys up).
     void Shot(int ms, const Step& step);
-    // Runs the script (the window active at 2900 ms, closed at 'end') and checks every step.
-    void Walk(const std::vector<std::string>& args, int end);
+    // Runs the script (the window made active at 'activate' ms, closed at 'end') and checks every
+    // step. A window active from the start, as a player's is, gets no activation's repaint to
+    // draw what a screen left out.
+    void Walk(const std::vector<std::string>& args, int end, int activate = 2900);
 
 private:
     struct Taken {

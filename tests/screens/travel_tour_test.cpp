@@ -41,7 +41,8 @@ TEST_F(TravelTour, TheBoxRoomsTravelPanel) {
 }
 
 // Room 5's set-up opens the panel locked: the player must pick a destination and press Go (or
-// double-click it); the journey ends at the travel room, the panel gone.
+// double-click it); the journey ends at the travel room, the panel gone. The window is active
+// from the start, so the buttons are drawn by the choice itself.
 TEST_F(TravelTour, AForcedChoice) {
     Move(3000, 150, 120);
     Shot(3200, Step("travel-modal").Control(kSecondSlot).Control(kGo));
@@ -49,7 +50,7 @@ TEST_F(TravelTour, AForcedChoice) {
     Shot(4000, Step("travel-modal-picked").Control(kGo));
     Click(4300, 20, 440);
     Shot(5500, Step("travel-modal-arrived").Replaced({24, 288, 160, 160}));
-    Walk({"/D", "/R5", "/I"}, 6500);
+    Walk({"/D", "/R5", "/I"}, 6500, 0);
 }
 
 }  // namespace

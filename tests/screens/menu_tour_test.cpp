@@ -36,20 +36,25 @@ TEST_F(MenuTour, ANewGameAtTheEntertainmentLevel) {
 }
 
 // The same at the Gamer level: its radio button clicked where the dialog shows it, then OK.
-// The scene that follows looks as it does at the Entertainment level (the same picture).
+// The scene that follows looks as it does at the Entertainment level (the same picture). Here
+// the window is made active only after the logo, so the console opened while the program was
+// not active and saved nothing under it: New Game still takes it away before its dialog.
 TEST_F(MenuTour, ANewGameAtTheGamerLevel) {
     Move(3500, 300, 200);
+    Shot(4000, Step("console-over-title").Control(kNewGame));
     Click(4500, 180, 19);
     Key(5000, "A");
     Key(5100, "N");
     Key(5200, "N");
+    // Dumped where the name field's caret blinks as in the other walk's dump.
+    Shot(5700, Step("new-game-name"));
     Key(6000, "RETURN");
     Shot(6500, Step("play-level").Control(kGamer).Control(kOk));
     Click(7000, kGamer.x + 8, kGamer.y + 8);
     Shot(7500, Step("play-level-gamer").Control(kOk));
     Click(8000, kOk.x + 30, kOk.y + 12);
     Shot(9000, Step("scene-first-replies").Cleared({0, 0, 640, 88}));
-    Walk({"/D"}, 10000);
+    Walk({"/D"}, 10000, 2900);
 }
 
 }  // namespace

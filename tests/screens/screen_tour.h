@@ -99,7 +99,7 @@ protected:
     // Runs the script (the window made active at 'activate' ms, closed at 'end') and checks every
     // step. A window active from the start, as a player's is, gets no activation's repaint to
     // draw what a screen left out.
-    void Walk(const std::vector<std::string>& args, int end, int activate = 2900);
+    void Walk(const std::vector<std::string>& args, int end, int activate = 0);
 
 private:
     struct Taken {

@@ -15,6 +15,15 @@
 //
 // Every step is listed, with one line on what it shows, in tests/screens/steps.txt, which
 // scripts/screens turns into docs/screens.md.
+//
+// Adding steps: a test of a ScreenTour fixture writes its input with Move, Click, Drag, Key and
+// Add, calls Shot at each screen to keep (its name listed in steps.txt; Control names where the
+// next click goes, so that every click lands where the dump before it shows the control), and
+// ends with Walk. scripts/screens --update writes the new pictures; look at each. Dump a screen
+// once it stands still (a panel that still slides differs between the dump and the frame shown
+// 40 ms later), with the pointer whole on the screen (the arrow is found by its whole picture).
+// A key press drops a carried item, the dump's Alt+F10 too: such a screen is a FrameOnly step.
+// A step name may recur in other walks; its picture is then the same in each.
 #pragma once
 
 #include <string>

@@ -236,8 +236,13 @@ void ConsolePanel::OnCommand(Window* sender, int) {
 
 ConsolePanel::Hidden ConsolePanel::CloseForDialog() {
     const Hidden before{restore_, state_ == kLockedOpen};
+    // Opened over the title while the program was not active, the console saved nothing under
+    // it and has nothing to slide away over: the title is drawn again without it, or the console
+    // would stand behind the dialog.
+    const bool nothingUnder = SaveUnder() == nullptr && IsVisible() && !GameRuns();
     if (before.locked) state_ = kOpen;
     Close(1);
+    if (nothingUnder && pgGameScreen != nullptr) pgGameScreen->ShowTitlePicture(0);
     return before;
 }
 

@@ -415,8 +415,12 @@ void GameScreen::OnMouseMove(int x, int y) {
     } else if (InScene()) {
         if (!inventoryPanel_->Enabled()) return;
         inventoryPanel_->Disable();
-        // The item pick was abandoned: the replies come back.
-        if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0) responseMenu_->ShowHidden();
+        // The item pick was abandoned: the replies come back, once the panel has slid away; its
+        // closing puts back the screen it covered, which would wipe replies drawn before it.
+        if (pgScriptVM != nullptr && pgScriptVM->waitingForItem != 0) {
+            inventoryPanel_->Close(1);
+            responseMenu_->ShowHidden();
+        }
         return;
     }
     if (GameRuns() && !InScene() && GetGameScreenHost().RoomIsStarted() != 0 && !ModalTravel() &&

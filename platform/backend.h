@@ -40,6 +40,7 @@ enum class InputKind {
     Close,          // the user asked to close the window
     Power,          // code: a power event (the WM_POWERBROADCAST number)
     SystemCommand,  // code: a system command such as the task list or the screen saver
+    SaveFrame,      // headless only: the last presented frame is written as FRAMnnnn.TGA
 };
 
 struct InputEvent {

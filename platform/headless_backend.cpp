@@ -1,7 +1,10 @@
 #include "platform/headless_backend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace plat {
 
@@ -43,15 +46,54 @@ void HeadlessBackend::Inject(const InputEvent& event) {
     input_.insert(later, event);
 }
 
+namespace {
+
+// The frame as an uncompressed 16-bit TGA, rows top first, in the screen dump's 5-5-5 layout,
+// under the first free name FRAM0000.TGA ... FRAM9999.TGA of the current folder.
+void WriteFrame(const HeadlessBackend::Frame& frame) {
+    if (frame.width <= 0 || frame.height <= 0) return;
+    char name[16];
+    int n = 0;
+    std::error_code error;
+    for (; n <= 9999; ++n) {
+        std::snprintf(name, sizeof name, "FRAM%04d.TGA", n);
+        if (!std::filesystem::exists(name, error)) break;
+    }
+    if (n > 9999) return;
+    std::string bytes(18, '\0');
+    bytes[2] = 2;  // uncompressed true colour
+    bytes[12] = static_cast<char>(frame.width & 0xFF);
+    bytes[13] = static_cast<char>(frame.width >> 8);
+    bytes[14] = static_cast<char>(frame.height & 0xFF);
+    bytes[15] = static_cast<char>(frame.height >> 8);
+    bytes[16] = 16;
+    bytes[17] = 0x20;  // rows top first
+    bytes.reserve(bytes.size() + frame.pixels.size() * 2);
+    for (const uint16_t pixel : frame.pixels) {
+        const uint16_t value =
+            frame.layout == PixelLayout::Rgb555
+                ? pixel
+                : static_cast<uint16_t>(((pixel >> 1) & 0xFFE0) | (pixel & 0x1F));
+        bytes.push_back(static_cast<char>(value & 0xFF));
+        bytes.push_back(static_cast<char>(value >> 8));
+    }
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
 bool HeadlessBackend::PollInput(InputEvent& out) {
     const uint32_t now = clock_.Peek();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (input_.empty()) return false;
-    // Due when its time is not ahead of now; compared as a difference to survive the wrap.
-    if (static_cast<int32_t>(input_.front().timeMs - now) > 0) return false;
-    out = input_.front();
-    input_.pop_front();
-    return true;
+    for (;;) {
+        if (input_.empty()) return false;
+        // Due when its time is not ahead of now; compared as a difference to survive the wrap.
+        if (static_cast<int32_t>(input_.front().timeMs - now) > 0) return false;
+        out = input_.front();
+        input_.pop_front();
+        if (out.kind != InputKind::SaveFrame) return true;
+        WriteFrame(last_);
+    }
 }
 
 void HeadlessBackend::WaitForInput(uint32_t ms) {

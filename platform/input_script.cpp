@@ -129,6 +129,8 @@ bool ParseEvent(const std::vector<std::string_view>& w, InputEvent& e) {
         e.kind = InputKind::Deactivate;
     else if (Same(kind, "close"))
         e.kind = InputKind::Close;
+    else if (Same(kind, "frame"))
+        e.kind = InputKind::SaveFrame;
     else
         return false;
     return true;

@@ -6,6 +6,8 @@
 //   <ms> down <left|right|middle> <x> <y>               <ms> up <button> <x> <y>
 //   <ms> activate | deactivate | close
 //   <ms> power <code>           <ms> syscommand <code>  (codes decimal or 0x hexadecimal)
+//   <ms> frame                  the frame last shown, pointer and all, written as FRAMnnnn.TGA
+//                               in the current folder (the screen dump leaves the pointer out)
 //
 // Key names: BACK TAB RETURN SHIFT CONTROL ALT ESCAPE SPACE PRIOR NEXT END HOME LEFT UP RIGHT
 // DOWN INSERT DELETE F1-F12.

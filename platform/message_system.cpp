@@ -375,6 +375,7 @@ void ConvertInput(State& s, const InputEvent& e) {
                 QueueInput(s, target, WM_SYSCOMMAND, static_cast<WPARAM>(e.code), 0, e.timeMs);
             }
             break;
+        case InputKind::SaveFrame:  // the headless back end's own; never reaches the game
         case InputKind::Text:
             // Characters come from TranslateMessage, as the game expects; this would double them.
             break;

@@ -137,8 +137,7 @@ std::string ExamTable() {
     return std::string(bytes.begin(), bytes.end());
 }
 
-constexpr uint32_t kArrowKey = 0xFFFF00FFu;  // 255, 0, 255: see-through
-constexpr uint32_t kWaitKey = 0xFC00FC;      // 252, 0, 252: see-through
+constexpr uint32_t kWaitKey = 0xFC00FC;  // 252, 0, 252: see-through
 
 std::string Text(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -177,22 +176,8 @@ std::string ReplyBullet() {
     return Text(WriteTga(bullet, TgaOptions{}));
 }
 
-// Two frames of an arrow, the second a shade lighter, on the see-through colour.
 std::string ArrowPointer() {
-    constexpr int kSize = 16;
-    RgbImage strip(2 * kSize, kSize, kArrowKey);
-    for (int frame = 0; frame < 2; ++frame) {
-        const uint32_t fill = frame == 0 ? 0xFFFFFFFFu : 0xFFE0E0E0u;
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x <= y && x < 8; ++x) {
-                const bool edge = x == 0 || x == y || y == 11;
-                strip.Set(frame * kSize + x, y, edge ? 0xFF000000u : fill);
-            }
-        for (int y = 8; y < 15; ++y)
-            for (int x = 3 + (y - 8) / 2; x < 6 + (y - 8) / 2; ++x)
-                strip.Set(frame * kSize + x, y, (x == 3 + (y - 8) / 2) ? 0xFF000000u : fill);
-    }
-    return Text(WriteTga(strip, TgaOptions{}));
+    return Text(WriteTga(SampleArrowStrip(), TgaOptions{}));
 }
 
 // Fifteen frames of a bar turning about the centre.
@@ -715,7 +700,7 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     std::vector<int> items(std::begin(kSampleInventoryItems), std::end(kSampleInventoryItems));
     items.push_back(kSampleCombinedItem);
     ok = ok && WriteLibraryFile((folder / "inv.ls").string(), InventoryItemPictures(items));
-    ok = ok && WriteSampleSpeech(folder);
+    ok = ok && WriteSampleSpeech(folder, options.standInSpeech);
     ok = ok && Put(folder / "exam.dat", ExamTable());
     ok = ok && Put(folder / "CD" / "DATA" / "EXAM" / "EXAM.012",
                    InventoryExamPicture(kSampleExaminedItem));
@@ -730,6 +715,23 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
 int SampleInterfaceFontHeight() {
     ProgramFont bitmap;
     return ReadProgramFont(bitmap) ? bitmap.height : 0;
+}
+
+RgbImage SampleArrowStrip() {
+    constexpr int kSize = kSampleArrowSize;
+    RgbImage strip(2 * kSize, kSize, kSampleArrowKey);
+    for (int frame = 0; frame < 2; ++frame) {
+        const uint32_t fill = frame == 0 ? 0xFFFFFFFFu : 0xFFE0E0E0u;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x <= y && x < 8; ++x) {
+                const bool edge = x == 0 || x == y || y == 11;
+                strip.Set(frame * kSize + x, y, edge ? 0xFF000000u : fill);
+            }
+        for (int y = 8; y < 15; ++y)
+            for (int x = 3 + (y - 8) / 2; x < 6 + (y - 8) / 2; ++x)
+                strip.Set(frame * kSize + x, y, (x == 3 + (y - 8) / 2) ? 0xFF000000u : fill);
+    }
+    return strip;
 }
 
 }  // namespace testkit

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/library_writer.h"
+#include "testkit/rgb_image.h"
 
 namespace testkit {
 
@@ -119,11 +120,19 @@ struct SampleGameOptions {
     // fonts are there; otherwise, and by default, from the program's own bitmap font, every lit
     // pixel fully covered, which the tests' exact pixels and positions rely on.
     bool outlineFonts = false;
+    // Every spoken line the stand-in chime even where espeak-ng is installed, so that the
+    // lines' lengths (and the captions' times) are the same on every machine.
+    bool standInSpeech = false;
 };
 bool WriteSampleGame(const std::filesystem::path& folder, const SampleGameOptions& options = {});
 // The fonts.ls members made from the free outline fonts (empty when FreeType or a font file is
 // missing): the dialog, caption and heading fonts, the reply menu's and the handwriting.
 std::vector<LibraryMember> SampleOutlineFonts();
+// The arrow pointer (ARROW.TGA): two 16 x 16 frames side by side, the second a shade lighter,
+// on the see-through magenta; its hot spot is the tip at the top left.
+inline constexpr int kSampleArrowSize = 16;
+inline constexpr uint32_t kSampleArrowKey = 0xFFFF00FFu;
+RgbImage SampleArrowStrip();
 // The height of the sample's interface fonts ("bed12W.mfa", "attitude.mfa" and the others).
 int SampleInterfaceFontHeight();
 

@@ -125,11 +125,12 @@ const std::vector<SampleSpeech>& SampleSpeechLines() {
     return lines;
 }
 
-bool WriteSampleSpeech(const fs::path& folder) {
+bool WriteSampleSpeech(const fs::path& folder, bool standIn) {
     bool ok = true;
     for (const SampleSpeech& line : SampleSpeechLines())
-        ok = ok &&
-             Put(DataFile(folder, line.directory, line.file), SpeechFile(line.text, line.speaker));
+        ok = ok && Put(DataFile(folder, line.directory, line.file),
+                       standIn ? WriteSpeechFile(StandInTone(600), line.text, line.speaker)
+                               : SpeechFile(line.text, line.speaker));
     ok = ok && Put(DataFile(folder, kFightTuneFolder, kFightTuneFile), WriteSoundFile(FightTune()));
     return ok && Put(DataFile(folder, kTerminalClipFolder, kTerminalClipFile), TerminalClip());
 }

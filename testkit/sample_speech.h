@@ -37,6 +37,7 @@ inline constexpr int kTerminalClipFolder = 66;
 inline constexpr int kTerminalClipFile = 99;
 
 // Writes every line, the tune and the clip under 'folder'/CD/DATA/<data folder>/; false on failure.
-bool WriteSampleSpeech(const std::filesystem::path& folder);
+// standIn: every line the stand-in chime, whether espeak-ng is there or not.
+bool WriteSampleSpeech(const std::filesystem::path& folder, bool standIn = false);
 
 }  // namespace testkit

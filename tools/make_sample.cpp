@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = argv[2];
-    if (!testkit::WriteSampleGame(out, {.outlineFonts = true})) {
+    testkit::SampleGameOptions options;
+    options.outlineFonts = true;
+    if (!testkit::WriteSampleGame(out, options)) {
         std::fprintf(stderr, "make_sample: the sample game cannot be written to %s\n", argv[2]);
         return 1;
     }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
 #include <vector>
+
+#include "testkit/scoped_temp_dir.h"
 
 namespace {
 
@@ -52,6 +57,35 @@ TEST(HeadlessBackendTest, PresentKeepsACopyOfTheFrame) {
     EXPECT_EQ(frame.pixels, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(frame.At(2, 1), 6);
     EXPECT_EQ(backend.PresentCount(), 1);
+}
+
+// A scripted "frame" writes the frame last shown into the current folder, as a top-first 16-bit
+// TGA in 5-5-5 (a 5-6-5 frame converted), each under the next free name; the game never sees it.
+TEST(HeadlessBackendTest, ASavedFrameIsWrittenAndNotPassedOn) {
+    testkit::ScopedTempDir dir;
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    HeadlessBackend backend;
+    std::vector<uint16_t> memory = {0xF800, 0x07E0, 0x001F, 0xFFFF};  // red, green, blue, white
+    ASSERT_TRUE(
+        backend.Present(plat::FrameView{memory.data(), 2, 2, 4, plat::PixelLayout::Rgb565}));
+    InputEvent save;
+    save.kind = InputKind::SaveFrame;
+    backend.Inject(save);
+    backend.Inject(save);
+    backend.Inject(KeyAt(0, 'A'));
+    InputEvent event;
+    ASSERT_TRUE(backend.PollInput(event));
+    EXPECT_EQ(event.key, 'A');
+    EXPECT_FALSE(backend.PollInput(event));
+    const std::string first = testkit::ReadTextFile(dir.File("FRAM0000.TGA"));
+    const std::string second = testkit::ReadTextFile(dir.File("FRAM0001.TGA"));
+    ASSERT_EQ(chdir(previous), 0);
+    const std::string header("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x10\x20", 18);
+    const std::string pixels("\x00\x7C\xE0\x03\x1F\x00\xFF\x7F", 8);
+    EXPECT_EQ(first, header + pixels);
+    EXPECT_EQ(second, first);
 }
 
 TEST(HeadlessBackendTest, PresentRefusesBadFrames) {

@@ -30,11 +30,12 @@ TEST(InputScriptTest, ReadsEveryKindOfLine) {
         "40 wheel -1 3 4\n"
         "50 power 4\n"
         "60 syscommand 0xF130\n"
-        "70 close\n";
+        "70 close\n"
+        "80 frame\n";
     std::vector<InputEvent> events;
     std::string error;
     ASSERT_TRUE(plat::ParseInputScript(script, events, error)) << error;
-    ASSERT_EQ(events.size(), 11u);
+    ASSERT_EQ(events.size(), 12u);
     EXPECT_EQ(events[0].kind, InputKind::Activate);
     EXPECT_EQ(events[1].kind, InputKind::KeyDown);
     EXPECT_EQ(events[1].key, 'A');
@@ -50,13 +51,15 @@ TEST(InputScriptTest, ReadsEveryKindOfLine) {
     EXPECT_EQ(events[8].code, 4);
     EXPECT_EQ(events[9].code, 0xF130);
     EXPECT_EQ(events[10].kind, InputKind::Close);
+    EXPECT_EQ(events[11].kind, InputKind::SaveFrame);
 }
 
 TEST(InputScriptTest, RefusesBadLinesWithTheirNumber) {
     const char* bad[] = {"x keydown A",       "10 keydown",        "10 keydown NOSUCHKEY",
                          "10 move 1",         "10 down thumb 1 2", "10 wheel 1000 1 2",
                          "-1 close",          "10 close now",      "10 jump",
-                         "99999999999 close", "10 power 0x10000",  "10 move 1 2 3"};
+                         "99999999999 close", "10 power 0x10000",  "10 move 1 2 3",
+                         "10 frame 1"};
     for (const char* line : bad) {
         std::vector<InputEvent> events;
         std::string error;

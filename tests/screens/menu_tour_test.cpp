@@ -1,0 +1,60 @@
+// The screen tour of the console and a new game: the console over the title picture, the name
+// asked for, the play level chosen, and the first scene that follows with its replies.
+#include "tests/screens/screen_tour.h"
+
+namespace {
+
+using screens::Pointer;
+using screens::Rect;
+using screens::Step;
+
+class MenuTour : public screens::ScreenTour {
+protected:
+    // The console (the narrow one, at x 69, y 0, over a 640 x 480 screen): New Game.
+    static constexpr Rect kNewGame{130, 8, 100, 22};
+    // The play level dialog: the Gamer radio button and OK.
+    static constexpr Rect kGamer{209, 90, 16, 16};
+    static constexpr Rect kOk{462, 50, 64, 28};
+};
+
+// From the console's New Game the name is typed and taken with Enter; the play level is left
+// at Entertainment and taken with OK; the keeper's scene offers its three replies.
+TEST_F(MenuTour, ANewGameAtTheEntertainmentLevel) {
+    Move(3500, 300, 200);
+    Shot(4000, Step("console-over-title").Control(kNewGame));
+    Click(4500, 180, 19);
+    Key(5000, "A");
+    Key(5100, "N");
+    Key(5200, "N");
+    Shot(5500, Step("new-game-name"));
+    Key(6000, "RETURN");
+    Shot(6500, Step("play-level"));
+    Key(7000, "RETURN");
+    // The console has gone from the top; the title picture is the scene's.
+    Shot(8000, Step("scene-first-replies").Cleared({0, 0, 640, 88}));
+    Walk({"/D"}, 9000);
+}
+
+// The same at the Gamer level: its radio button clicked where the dialog shows it, then OK.
+// The scene that follows looks as it does at the Entertainment level (the same picture). Here
+// the window is made active only after the logo, so the console opened while the program was
+// not active and saved nothing under it: New Game still takes it away before its dialog.
+TEST_F(MenuTour, ANewGameAtTheGamerLevel) {
+    Move(3500, 300, 200);
+    Shot(4000, Step("console-over-title").Control(kNewGame));
+    Click(4500, 180, 19);
+    Key(5000, "A");
+    Key(5100, "N");
+    Key(5200, "N");
+    // Dumped where the name field's caret blinks as in the other walk's dump.
+    Shot(5700, Step("new-game-name"));
+    Key(6000, "RETURN");
+    Shot(6500, Step("play-level").Control(kGamer).Control(kOk));
+    Click(7000, kGamer.x + 8, kGamer.y + 8);
+    Shot(7500, Step("play-level-gamer").Control(kOk));
+    Click(8000, kOk.x + 30, kOk.y + 12);
+    Shot(9000, Step("scene-first-replies").Cleared({0, 0, 640, 88}));
+    Walk({"/D"}, 10000, 2900);
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+#include "tests/screens/screen_tour.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "testkit/build_paths.h"
+#include "testkit/sample_game.h"
+
+namespace screens {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint16_t kMagenta = 0x7C1F;   // 255, 0, 255 in 5-5-5
+constexpr int kBlock = 8;               // the grid of a "replaced" rectangle's blocks
+constexpr int kOtherPointerReach = 32;  // a pointer picture's farthest pixel from its hot spot
+
+uint16_t To555(uint32_t argb) {
+    return static_cast<uint16_t>(((argb >> 19) & 0x1F) << 10 | ((argb >> 11) & 0x1F) << 5 |
+                                 ((argb >> 3) & 0x1F));
+}
+
+uint32_t ToRgb(uint16_t pixel) {
+    const auto widen = [](uint32_t five) { return (five << 3) | (five >> 2); };
+    return widen((pixel >> 10) & 0x1F) << 16 | widen((pixel >> 5) & 0x1F) << 8 |
+           widen(pixel & 0x1F);
+}
+
+// One frame of the arrow: its drawn pixels, offsets from the hot spot (the tip).
+struct ArrowPixel {
+    int dx;
+    int dy;
+    uint16_t value;
+};
+const std::vector<std::vector<ArrowPixel>>& ArrowFrames() {
+    static const std::vector<std::vector<ArrowPixel>> frames = [] {
+        const testkit::RgbImage strip = testkit::SampleArrowStrip();
+        std::vector<std::vector<ArrowPixel>> all(2);
+        for (int frame = 0; frame < 2; ++frame)
+            for (int y = 0; y < testkit::kSampleArrowSize; ++y)
+                for (int x = 0; x < testkit::kSampleArrowSize; ++x) {
+                    const uint32_t argb = strip.At(frame * testkit::kSampleArrowSize + x, y);
+                    if (argb != testkit::kSampleArrowKey) all[frame].push_back({x, y, To555(argb)});
+                }
+        return all;
+    }();
+    return frames;
+}
+
+bool ArrowAt(const Screen& screen, int x, int y) {
+    for (const auto& frame : ArrowFrames()) {
+        bool all = true;
+        for (const ArrowPixel& p : frame) {
+            const int px = x + p.dx, py = y + p.dy;
+            if (px >= kWidth || py >= kHeight || screen.At(px, py) != p.value) {
+                all = false;
+                break;
+            }
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+// The hot spots of every whole picture of the arrow on the screen.
+std::vector<std::pair<int, int>> FindArrows(const Screen& screen) {
+    std::vector<std::pair<int, int>> found;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (ArrowAt(screen, x, y)) found.emplace_back(x, y);
+    return found;
+}
+
+std::string Where(const Rect& r) {
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.width) +
+           " x " + std::to_string(r.height);
+}
+
+bool Update() {
+    const char* update = std::getenv("WARDHALL_SCREENS_UPDATE");
+    return update != nullptr && std::string(update) == "1";
+}
+
+fs::path Expected(const std::string& name) {
+    return fs::path(WARDHALL_SOURCE_DIR) / "tests" / "screens" / "expected" / (name + ".png");
+}
+
+fs::path ActualDir() {
+    return fs::path(WARDHALL_BINARY_DIR) / "screens-actual";
+}
+
+}  // namespace
+
+Screen ReadScreen(const std::string& tga) {
+    Screen screen;
+    const auto byte = [&](size_t at) { return static_cast<uint8_t>(tga[at]); };
+    if (tga.size() < 18u || byte(2) != 2 || (byte(12) | byte(13) << 8) != kWidth ||
+        (byte(14) | byte(15) << 8) != kHeight || byte(16) != 16)
+        return screen;
+    const size_t start = 18u + byte(0);
+    if (tga.size() < start + 2u * kWidth * kHeight) return screen;
+    const bool topFirst = (byte(17) & 0x20) != 0;
+    screen.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        const int row = topFirst ? y : kHeight - 1 - y;
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t at = start + (static_cast<size_t>(row) * kWidth + x) * 2;
+            screen.pixels[static_cast<size_t>(y) * kWidth + x] =
+                static_cast<uint16_t>(byte(at) | byte(at + 1) << 8);
+        }
+    }
+    return screen;
+}
+
+RgbPicture ToPicture(const Screen& screen) {
+    RgbPicture picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.rgb.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            picture.Set(x, y, ToRgb(screen.At(x, y)));
+    return picture;
+}
+
+std::vector<std::pair<std::string, std::string>> ListedSteps() {
+    std::vector<std::pair<std::string, std::string>> steps;
+    std::ifstream in(fs::path(WARDHALL_SOURCE_DIR) / "tests" / "screens" / "steps.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        size_t text = space;
+        while (text < line.size() && line[text] == ' ')
+            ++text;
+        steps.emplace_back(line.substr(0, space), line.substr(text));
+    }
+    return steps;
+}
+
+void ScreenTour::SetUp() {
+    SampleRunTest::SetUp();
+    testkit::SampleGameOptions options;
+    options.standInSpeech = true;
+    ASSERT_TRUE(testkit::WriteSampleGame(game_, options));
+    drives_ = testkit::SampleDriveTable(game_);
+}
+
+void ScreenTour::Move(int ms, int x, int y) {
+    script_ += std::to_string(ms) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    pointerKnown_ = true;
+    pointerX_ = x;
+    pointerY_ = y;
+}
+
+void ScreenTour::Click(int ms, int x, int y) {
+    script_ += e2e::ClickAt(ms, x, y);
+    pointerKnown_ = true;
+    pointerX_ = x;
+    pointerY_ = y;
+}
+
+void ScreenTour::Drag(int ms, int fromX, int fromY, int toX, int toY) {
+    const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y) + "\n"; };
+    script_ += std::to_string(ms) + " move " + at(fromX, fromY);
+    script_ += std::to_string(ms + 20) + " down left " + at(fromX, fromY);
+    for (int step = 1; step <= 4; ++step)
+        script_ += std::to_string(ms + 20 + 30 * step) + " move " +
+                   at(fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4);
+    script_ += std::to_string(ms + 170) + " up left " + at(toX, toY);
+    pointerKnown_ = true;
+    pointerX_ = toX;
+    pointerY_ = toY;
+}
+
+void ScreenTour::Shot(int ms, const Step& step) {
+    bool listed = false;
+    for (const auto& [name, text] : ListedSteps())
+        listed = listed || name == step.name;
+    EXPECT_TRUE(listed) << "step " << step.name << " is not listed in tests/screens/steps.txt";
+    if (!step.frameOnly) script_ += e2e::DumpAt(ms);
+    script_ += std::to_string(ms + 40) + " frame\n";
+    shots_.push_back({step, ms, pointerKnown_, pointerX_, pointerY_});
+}
+
+void ScreenTour::Walk(const std::vector<std::string>& args, int end, int activate) {
+    const testkit::ProgramRun run = Start(args, std::to_string(activate) + " activate\n" + script_ +
+                                                    std::to_string(end) + " close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    Screen before;
+    size_t dumps = 0;
+    for (size_t i = 0; i < shots_.size(); ++i) {
+        char dumpName[32], frameName[32];
+        std::snprintf(dumpName, sizeof dumpName, "SCRN%04zu.TGA", dumps);
+        std::snprintf(frameName, sizeof frameName, "FRAM%04zu.TGA", i);
+        const Screen frame = ReadScreen(Get(frameName));
+        const Screen dump = shots_[i].step.frameOnly ? frame : ReadScreen(Get(dumpName));
+        if (!shots_[i].step.frameOnly) ++dumps;
+        if (!dump.Valid() || !frame.Valid()) {
+            ADD_FAILURE() << "step " << shots_[i].step.name << ": no dump " << dumpName
+                          << " or frame " << frameName << "\n"
+                          << run.output;
+            return;
+        }
+        Check(shots_[i], dump, frame, before.Valid() ? &before : nullptr);
+        before = dump;
+    }
+}
+
+void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& frame,
+                       const Screen* before) {
+    const Step& step = taken.step;
+    const std::string at = "step " + step.name + ": ";
+
+    // The picture, against its reference.
+    const RgbPicture actual = ToPicture(dump);
+    const fs::path expectedPath = Expected(step.name);
+    RgbPicture expected;
+    std::string error;
+    const bool haveExpected = ReadPng(expectedPath, expected, error);
+    const bool same = haveExpected && expected.width == actual.width &&
+                      expected.height == actual.height && expected.rgb == actual.rgb;
+    if (Update()) {
+        // The frame shown too, to look at beside the new reference.
+        (void)WritePng(ActualDir() / (step.name + "-frame.png"), ToPicture(frame));
+        if (!same) {
+            EXPECT_TRUE(WritePng(expectedPath, actual)) << at << "cannot write " << expectedPath;
+        }
+    } else if (!haveExpected) {
+        ADD_FAILURE() << at << "no reference picture (" << error
+                      << "); scripts/screens --update makes it";
+    } else if (!same) {
+        RgbPicture diff = actual;
+        int differing = 0;
+        Rect box{kWidth, kHeight, 0, 0};
+        int right = -1, bottom = -1;
+        const bool sized = expected.width == actual.width && expected.height == actual.height;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t a = actual.At(x, y);
+                if (!sized || a != expected.At(x, y)) {
+                    diff.Set(x, y, 0xFF0000);
+                    ++differing;
+                    box.x = std::min(box.x, x);
+                    box.y = std::min(box.y, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                } else {
+                    const uint32_t grey =
+                        (((a >> 16) & 0xFF) + ((a >> 8) & 0xFF) + (a & 0xFF)) / 12;
+                    diff.Set(x, y, grey * 0x010101);
+                }
+            }
+        box.width = right - box.x + 1;
+        box.height = bottom - box.y + 1;
+        const fs::path actualPath = ActualDir() / (step.name + ".png");
+        const fs::path diffPath = ActualDir() / (step.name + "-diff.png");
+        const bool written = WritePng(actualPath, actual) && WritePng(diffPath, diff);
+        ADD_FAILURE() << at << differing << " pixels differ from " << expectedPath << " within "
+                      << Where(box) << "; the dump is "
+                      << (written ? actualPath.string() : "(not written)") << ", the difference "
+                      << diffPath.string();
+    }
+
+    // No see-through colour.
+    int magenta = 0;
+    int firstX = -1, firstY = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (dump.At(x, y) == kMagenta && magenta++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+    EXPECT_EQ(magenta, 0) << at << magenta << " magenta pixels, the first at (" << firstX << ", "
+                          << firstY << ")";
+
+    // The pointer, once.
+    if (step.frameOnly) {
+        // Only the arrow can be told apart here: at most one, at the pointer.
+        const std::vector<std::pair<int, int>> arrows = FindArrows(frame);
+        EXPECT_LE(arrows.size(), 1u)
+            << at << "the frame shown holds " << arrows.size() << " pictures of the arrow";
+        if (arrows.size() == 1u && taken.pointerKnown) {
+            EXPECT_TRUE(arrows[0].first == taken.pointerX && arrows[0].second == taken.pointerY)
+                << at << "the arrow is at (" << arrows[0].first << ", " << arrows[0].second
+                << "), the pointer at (" << taken.pointerX << ", " << taken.pointerY << ")";
+        }
+    }
+    const std::vector<std::pair<int, int>> left =
+        step.frameOnly ? std::vector<std::pair<int, int>>{} : FindArrows(dump);
+    EXPECT_TRUE(left.empty()) << at << "the dump holds a picture of the arrow at (" << left[0].first
+                              << ", " << left[0].second << ")";
+    Rect changed{kWidth, kHeight, 0, 0};
+    int right = -1, bottom = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (frame.At(x, y) != dump.At(x, y)) {
+                changed.x = std::min(changed.x, x);
+                changed.y = std::min(changed.y, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    changed.width = right - changed.x + 1;
+    changed.height = bottom - changed.y + 1;
+    if (step.frameOnly) {
+        // Checked above.
+    } else if (step.pointer == Pointer::None) {
+        EXPECT_LT(right, 0) << at << "a pointer is shown, within " << Where(changed);
+    } else if (step.pointer == Pointer::Arrow) {
+        const std::vector<std::pair<int, int>> arrows = FindArrows(frame);
+        if (arrows.size() != 1u) {
+            ADD_FAILURE() << at << "the frame shown holds " << arrows.size()
+                          << " pictures of the arrow";
+        } else {
+            const auto [x, y] = arrows[0];
+            if (taken.pointerKnown) {
+                EXPECT_TRUE(x == taken.pointerX && y == taken.pointerY)
+                    << at << "the arrow is at (" << x << ", " << y << "), the pointer at ("
+                    << taken.pointerX << ", " << taken.pointerY << ")";
+            }
+            // Nothing but the arrow differs from the dump.
+            EXPECT_TRUE(right >= 0 && changed.x >= x && changed.y >= y &&
+                        changed.x + changed.width <= x + testkit::kSampleArrowSize &&
+                        changed.y + changed.height <= y + testkit::kSampleArrowSize)
+                << at << "the frame shown differs from the dump within " << Where(changed)
+                << ", the arrow being at (" << x << ", " << y << ")";
+        }
+    } else {
+        EXPECT_GE(right, 0) << at << "no pointer is shown";
+        if (right >= 0 && taken.pointerKnown) {
+            EXPECT_TRUE(changed.x >= taken.pointerX - kOtherPointerReach &&
+                        changed.y >= taken.pointerY - kOtherPointerReach &&
+                        right < taken.pointerX + kOtherPointerReach &&
+                        bottom < taken.pointerY + kOtherPointerReach)
+                << at << "the frame shown differs from the dump within " << Where(changed)
+                << ", the pointer being at (" << taken.pointerX << ", " << taken.pointerY << ")";
+        }
+    }
+
+    // Nothing left of the screen before.
+    for (const Rect& r : step.cleared) {
+        int other = 0;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                other += dump.At(x, y) != dump.At(r.x, r.y);
+        EXPECT_EQ(other, 0) << at << "the cleared rectangle " << Where(r) << " has " << other
+                            << " pixels unlike its corner";
+    }
+    for (const Rect& r : step.replaced) {
+        if (before == nullptr) {
+            ADD_FAILURE() << at << "a replaced rectangle at the first step";
+            continue;
+        }
+        int kept = 0, firstX = -1, firstY = -1;
+        for (int by = r.y; by + kBlock <= r.y + r.height; by += kBlock)
+            for (int bx = r.x; bx + kBlock <= r.x + r.width; bx += kBlock) {
+                bool same = true;
+                for (int y = by; y < by + kBlock && same; ++y)
+                    for (int x = bx; x < bx + kBlock && same; ++x)
+                        same = dump.At(x, y) == before->At(x, y);
+                if (same && kept++ == 0) {
+                    firstX = bx;
+                    firstY = by;
+                }
+            }
+        EXPECT_EQ(kept, 0) << at << kept << " blocks of the replaced rectangle " << Where(r)
+                           << " are as they were at the step before, the first at (" << firstX
+                           << ", " << firstY << ")";
+    }
+    for (const Rect& r : step.controls) {
+        int other = 0;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                other += dump.At(x, y) != dump.At(r.x, r.y);
+        EXPECT_GT(other, 0) << at << "nothing is drawn at the control " << Where(r);
+    }
+}
+
+}  // namespace screens

@@ -1,0 +1,130 @@
+// The screen tour's harness: a walk through the sample game, headless, with an input script that
+// dumps the screen (Alt+F10) at each step and writes the frame last shown beside it. Each dump
+// is compared pixel for pixel with the step's reference picture, tests/screens/expected/<step>.png,
+// and every dump is checked whatever its reference says:
+//   - the pointer is drawn once: the frame shown differs from the dump (which leaves the pointer
+//     out) in the pointer's picture at the pointer's place and nowhere else, and the dump itself
+//     holds no picture of the arrow (one left behind);
+//   - no pixel has the see-through colour, magenta;
+//   - the rectangles the step names hold nothing of the screen before: a "cleared" one is all one
+//     colour, a "replaced" one has no 8 x 8 block (of its own grid) the same as the previous
+//     step's dump there.
+// A mismatch names the step and writes the dump and a difference picture (differing pixels red
+// over the dump, dimmed) into the build tree's screens-actual/. With WARDHALL_SCREENS_UPDATE=1 the
+// references are rewritten from the dumps instead (scripts/screens --update).
+//
+// Every step is listed, with one line on what it shows, in tests/screens/steps.txt, which
+// scripts/screens turns into docs/screens.md.
+//
+// Adding steps: a test of a ScreenTour fixture writes its input with Move, Click, Drag, Key and
+// Add, calls Shot at each screen to keep (its name listed in steps.txt; Control names where the
+// next click goes, so that every click lands where the dump before it shows the control), and
+// ends with Walk. scripts/screens --update writes the new pictures; look at each. Dump a screen
+// once it stands still (a panel that still slides differs between the dump and the frame shown
+// 40 ms later), with the pointer whole on the screen (the arrow is found by its whole picture).
+// A key press drops a carried item, the dump's Alt+F10 too: such a screen is a FrameOnly step.
+// A step name may recur in other walks; its picture is then the same in each.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/sample_run.h"
+#include "tests/screens/png_file.h"
+
+namespace screens {
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// What the pointer is at a step. The arrow is found by its picture; another picture (the
+// crosshair, a carried item) is whatever differs from the dump, within a 64-pixel square about
+// the pointer's place; None: no pointer is shown.
+enum class Pointer { Arrow, Other, None };
+
+struct Step {
+    explicit Step(std::string stepName) : name(std::move(stepName)) {}
+    Step& With(Pointer shown) {
+        pointer = shown;
+        return *this;
+    }
+    Step& Cleared(Rect r) {
+        cleared.push_back(r);
+        return *this;
+    }
+    Step& Replaced(Rect r) {
+        replaced.push_back(r);
+        return *this;
+    }
+    Step& Control(Rect r) {
+        controls.push_back(r);
+        return *this;
+    }
+    // The frame shown is the step's picture, pointer and all, and no dump is taken: for a screen
+    // that a key press would change (any key drops a carried item, the dump's among them).
+    Step& FrameOnly() {
+        frameOnly = true;
+        return *this;
+    }
+
+    std::string name;
+    Pointer pointer = Pointer::Arrow;
+    std::vector<Rect> cleared;   // all one colour
+    std::vector<Rect> replaced;  // nothing the same as the previous step's dump
+    std::vector<Rect> controls;  // where the next clicks go: something is drawn there
+    bool frameOnly = false;
+};
+
+// A 640 x 480 screen in the dump's 16-bit 5-5-5 pixels; empty when the file is not one.
+struct Screen {
+    std::vector<uint16_t> pixels;
+    bool Valid() const { return pixels.size() == 640u * 480u; }
+    uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * 640 + x]; }
+};
+Screen ReadScreen(const std::string& tga);
+RgbPicture ToPicture(const Screen& screen);
+
+// The steps listed in tests/screens/steps.txt, in its order: name and description.
+std::vector<std::pair<std::string, std::string>> ListedSteps();
+
+class ScreenTour : public e2e::SampleRunTest {
+protected:
+    void SetUp() override;
+
+    // The script being written, in ms from the program's start.
+    void Add(const std::string& events) { script_ += events; }
+    void Move(int ms, int x, int y);
+    void Click(int ms, int x, int y);
+    // Pressed at one place, moved in a few steps and released at another.
+    void Drag(int ms, int fromX, int fromY, int toX, int toY);
+    void Key(int ms, const std::string& key) { script_ += e2e::KeyAt(ms, key); }
+    // Dumps the screen at 'ms' (the frame shown is written 40 ms later, the dump's keys up).
+    void Shot(int ms, const Step& step);
+    // Runs the script (the window made active at 'activate' ms, closed at 'end') and checks every
+    // step. A window active from the start, as a player's is, gets no activation's repaint to
+    // draw what a screen left out.
+    void Walk(const std::vector<std::string>& args, int end, int activate = 0);
+
+private:
+    struct Taken {
+        Step step;
+        int ms = 0;
+        bool pointerKnown = false;
+        int pointerX = 0;
+        int pointerY = 0;
+    };
+    void Check(const Taken& taken, const Screen& dump, const Screen& frame, const Screen* before);
+
+    std::string script_;
+    std::vector<Taken> shots_;
+    bool pointerKnown_ = false;
+    int pointerX_ = 0;
+    int pointerY_ = 0;
+};
+
+}  // namespace screens

@@ -1,0 +1,41 @@
+// The tour's list of steps, its reference pictures and the contact sheet agree: every listed
+// step has its picture and its place in docs/screens.md, and every picture is of a listed step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "testkit/build_paths.h"
+#include "tests/screens/screen_tour.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ScreenTourSteps, EveryStepHasItsPictureAndItsPlaceInTheContactSheet) {
+    const auto steps = screens::ListedSteps();
+    ASSERT_FALSE(steps.empty());
+    const fs::path source = WARDHALL_SOURCE_DIR;
+    std::ifstream in(source / "docs" / "screens.md");
+    std::stringstream sheet;
+    sheet << in.rdbuf();
+    std::set<std::string> names;
+    for (const auto& [name, text] : steps) {
+        EXPECT_TRUE(names.insert(name).second) << name << " is listed twice";
+        EXPECT_FALSE(text.empty()) << name << " has no description";
+        EXPECT_TRUE(fs::exists(source / "tests" / "screens" / "expected" / (name + ".png")))
+            << name;
+        EXPECT_NE(sheet.str().find("](../tests/screens/expected/" + name + ".png)"),
+                  std::string::npos)
+            << name << " is not in docs/screens.md; scripts/screens writes it again";
+        EXPECT_NE(sheet.str().find(text), std::string::npos)
+            << name << "'s line is not in docs/screens.md; scripts/screens writes it again";
+    }
+    for (const auto& item : fs::directory_iterator(source / "tests" / "screens" / "expected"))
+        EXPECT_TRUE(names.count(item.path().stem().string()) == 1u)
+            << item.path() << " is the picture of no listed step";
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The screen tour of the story's first steps: the keeper's scene, its replies, the notebook and
+// the inventory offered there, the letter carried onto the scene; then the gatehouse in 3-D.
+#include "testkit/sample_game.h"
+#include "tests/screens/screen_tour.h"
+
+namespace {
+
+using screens::Pointer;
+using screens::Rect;
+using screens::Step;
+
+// The middle of reply row i (from 0) of a three-row reply menu at the lower right, above the
+// caption band.
+int ReplyRowY(int i) {
+    const int fontHeight = testkit::SampleInterfaceFontHeight();
+    const int line = fontHeight + 2 * (fontHeight / 8);
+    int top = 480 - (5 * line + 2 * 5);
+    const int bottom = 3 * line + top + 2 * 5 - 1;
+    if (bottom >= 420) top -= bottom - 420 + 4;
+    return top + i * line + line / 2;
+}
+
+class StoryTour : public screens::ScreenTour {
+protected:
+    // The notebook's page (227 x 253) at the lower right: its first topic's line, its Done tab.
+    static constexpr int kPageLeft = 639 - 227;
+    static constexpr int kPageTop = 479 - 253;
+    static constexpr Rect kFirstTopic{kPageLeft + 70, kPageTop + 48, 50, 14};
+    static constexpr Rect kDoneTab{kPageLeft + 135, kPageTop + 2, 26, 14};
+    // Inventory slots when the panel is open: 56 square, 64 apart, the first at (368, 128).
+    static Rect Slot(int column, int row) { return {368 + 64 * column, 128 + 64 * row, 56, 56}; }
+    static Rect Reply(int i) { return {340, ReplyRowY(i) - 5, 150, 10}; }
+    // The gatehouse's chest, seen from the first viewpoint.
+    static constexpr Rect kChest{450, 318, 16, 16};
+    // The chest's verb icons, Look and Get, above the click that opened them.
+    static constexpr Rect kLook{411, 264, 24, 24};
+    static constexpr Rect kGet{481, 264, 24, 24};
+    // The inventory's magnifier at rest, and its lock.
+    static constexpr Rect kMagnifier{573, 68, 12, 12};
+    static constexpr Rect kInventoryLock{364, 458, 16, 16};
+    // The lock in the peek strip (the panel's first 109 columns at the right edge).
+    static constexpr Rect kPeekLock{536, 458, 16, 16};
+
+    void IntoTheGatehouse(bool shots);
+};
+
+// Scene 1 as a player meets it: the keeper's replies, her answer, a notebook topic asked about,
+// the letter shown from the inventory; then the gatehouse it leads to. Without 'shots' the same
+// input reaches the gatehouse at the same time with no dump taken.
+void StoryTour::IntoTheGatehouse(bool shots) {
+    const auto shot = [&](int ms, const Step& step) {
+        if (shots) Shot(ms, step);
+    };
+    Move(3000, 480, ReplyRowY(0));
+    shot(3200, Step("scene-reply-pointed").Control(Reply(0)).Control(Reply(1)));
+    Click(3500, 480, ReplyRowY(0));
+    shot(4500, Step("scene-keeper-answers").Control(Reply(1)));
+    Click(5000, 480, ReplyRowY(1));
+    shot(5500, Step("scene-notebook").Control(kFirstTopic));
+    Click(6000, kFirstTopic.x + 22, kFirstTopic.y + 7);
+    shot(6600, Step("scene-topic-answered").Control(kDoneTab));
+    Click(7000, kDoneTab.x + 13, kDoneTab.y + 7);
+    shot(7600, Step("scene-notebook-closed").Control(Reply(2)));
+    Click(8000, 480, ReplyRowY(2));
+    shot(8600, Step("scene-inventory").Control(Slot(0, 1)));
+    Click(9000, 396, 156 + 64);
+    shot(9300, Step("scene-letter-carried").FrameOnly());
+    Click(9400, 200, 150);
+    Shot(11000, Step("gatehouse").Control(kChest));
+}
+
+TEST_F(StoryTour, TheKeepersSceneIntoTheGatehouse) {
+    IntoTheGatehouse(true);
+    Walk({"/D", "/C1", "/I"}, 12000);
+}
+
+// "Show her something" opens the inventory for a pick; the player takes the pointer away without
+// an item: the panel slides away and the replies are offered again, drawn after the panel's
+// closing has put back the screen under it (drawn before, they were wiped but for a column).
+TEST_F(StoryTour, TheInventoryOfAPickLeftWithoutAnItem) {
+    Move(3000, 480, ReplyRowY(2));
+    Shot(3200, Step("scene-reply-pointed").Control(Reply(2)));
+    Click(3500, 480, ReplyRowY(2));
+    Move(4200, 560, 300);
+    Move(4500, 300, 200);
+    Move(4600, 200, 200);
+    // Where the panel stood, right of the title picture and under the replies, black again.
+    Shot(6000, Step("scene-inventory-left")
+                   .Cleared({562, 0, 78, 350})
+                   .Cleared({330, 424, 300, 56})
+                   .Control(Reply(0))
+                   .Control(Reply(2)));
+    Walk({"/D", "/C1", "/I"}, 7000);
+}
+
+// In the gatehouse: the chest's verb menu with the tip of the icon under the pointer; Look and
+// Get (the lamp); the inventory at the right edge, an item carried, the wick and the lamp
+// combined into the lantern, the letter examined with the magnifier; the panel's lock and its
+// peek strip; then the travel panel at the left edge and its own peek strip.
+TEST_F(StoryTour, TheGatehousesVerbsInventoryAndTravel) {
+    IntoTheGatehouse(false);
+    Click(11500, kChest.x + 8, kChest.y + 8);
+    Move(11800, kLook.x + 12, kLook.y + 12);
+    Shot(12800, Step("gatehouse-verb-menu").Control(kLook).Control(kGet));
+    Click(13000, kLook.x + 12, kLook.y + 12);
+    Shot(14000, Step("gatehouse-verb-chosen").Control(kChest));
+    Click(14500, kChest.x + 8, kChest.y + 8);
+    Click(15500, kGet.x + 12, kGet.y + 12);
+    Move(16500, 600, 240);
+    Move(16550, 639, 240);
+    Click(16600, 639, 240);
+    Move(17000, 560, 330);
+    Shot(17500, Step("inventory-open").Control(Slot(0, 1)).Control(Slot(0, 0)));
+    Click(18000, 396, 220);
+    Shot(18300, Step("inventory-item-carried").FrameOnly());
+    Click(18600, 396, 156);
+    Shot(23500, Step("inventory-combined").Control(kMagnifier).Control(Slot(0, 2)));
+    Drag(24000, kMagnifier.x + 6, kMagnifier.y + 6, 396, 284);
+    Shot(26000, Step("inventory-letter-examined"));
+    Key(26500, "ESCAPE");
+    Shot(27500, Step("inventory-after-examining").Control(kInventoryLock));
+    Click(28000, kInventoryLock.x + 8, kInventoryLock.y + 8);
+    Move(28500, 300, 240);
+    Move(28600, 150, 120);
+    Shot(30000, Step("inventory-peek").Control(kPeekLock));
+    Walk({"/D", "/C1", "/I"}, 31000);
+}
+
+}  // namespace

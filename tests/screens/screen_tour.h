@@ -94,8 +94,10 @@ protected:
     void Key(int ms, const std::string& key) { script_ += e2e::KeyAt(ms, key); }
     // Dumps the screen at 'ms' (the frame shown is written 40 ms later, the dump's keys up).
     void Shot(int ms, const Step& step);
-    // Runs the script (the window active at 2900 ms, closed at 'end') and checks every step.
-    void Walk(const std::vector<std::string>& args, int end);
+    // Runs the script (the window active at 2900 ms, closed at 'end') and checks every step;
+    // 'environment' is added to the program's.
+    void Walk(const std::vector<std::string>& args, int end,
+              const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 private:
     struct Taken {

@@ -1,6 +1,7 @@
 #include "app/world_view_host.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/character_scene.h"
 #include "app/display_startup.h"
@@ -35,17 +36,40 @@ SoundVector ToSoundVector(const float v[3]) {
     return SoundVector{v[0], v[1], v[2]};
 }
 
+// WARDHALL_LOAD_PAUSE_MS (whole-program test runs only): how long the progress window stays as
+// it is after it appears and after each step, pumping messages (a screen dump among them), so
+// that a run can dump it; a load is otherwise over before the next input event. 0 when unset
+// or not a number from 1 to 60000.
+int LoadPauseMs() {
+    const char* text = std::getenv("WARDHALL_LOAD_PAUSE_MS");
+    if (text == nullptr) return 0;
+    char* end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && ms >= 1 && ms <= 60000 ? static_cast<int>(ms) : 0;
+}
+
 // The load's progress in the progress window, which lives from Begin to the end of the load.
 class ProgressWindow final : public LoadProgress {
 public:
     ProgressWindow(const std::string& title, const std::string& stem)
-        : dialog_(pgWinMan->Root(), 100.0f, title.c_str(), stem.c_str()) {}
-    void Begin() override { dialog_.Begin(); }
-    void Advance(float amount) override { dialog_.Advance(amount); }
+        : dialog_(pgWinMan->Root(), 100.0f, title.c_str(), stem.c_str()), pauseMs_(LoadPauseMs()) {}
+    void Begin() override {
+        dialog_.Begin();
+        Pause();
+    }
+    void Advance(float amount) override {
+        dialog_.Advance(amount);
+        Pause();
+    }
     void End() override { dialog_.End(); }
 
 private:
+    void Pause() {
+        if (pauseMs_ > 0) (void)WaitPumping(pauseMs_);
+    }
+
     ProgressDlg dialog_;
+    const int pauseMs_;
 };
 
 }  // namespace

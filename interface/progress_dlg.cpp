@@ -73,7 +73,9 @@ void ProgressDlg::Begin() {
     }
     const Rect r = frame->WindowRect();
     bar_ = Rect(r.left + 3, r.top + 3, r.right - 4, r.bottom - 3, 0);
-    Paint();
+    // Only the frame: painting the whole dialog again would cover its texts, which showing it
+    // drew.
+    DrawBarAndFrame();
 }
 
 void ProgressDlg::Advance(float amount) {
@@ -94,6 +96,10 @@ void ProgressDlg::End() {
 
 void ProgressDlg::Paint() {
     Dialog::Paint();
+    DrawBarAndFrame();
+}
+
+void ProgressDlg::DrawBarAndFrame() {
     if (!visible_ || bar_.IsEmpty() || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(this);
     if (screen != nullptr) {

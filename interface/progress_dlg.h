@@ -55,6 +55,8 @@ protected:
 
 private:
     void DrawBar(Canvas* screen, int percent);
+    // The bar's sunken frame and the bar as far as it has come.
+    void DrawBarAndFrame();
 
     float total_;
     float done_ = 0;

@@ -18,8 +18,15 @@ struct SYSTEMTIME {
     uint16_t wMilliseconds = 0;
 };
 
-// The host's local time, or the fixed time while a ScopedLocalTime lives.
+// The host's local time, or the fixed time while a ScopedLocalTime lives, else the time that
+// WARDHALL_LOCAL_TIME gives ("YYYY-MM-DD HH:MM:SS"; whole-program test runs set it so that the
+// dates they show and stamp are the same on every run). A value that is not such a time is
+// ignored.
 void GetLocalTime(SYSTEMTIME* time);
+
+// Reads "YYYY-MM-DD HH:MM:SS" (years 1900-2099, a day that the month has); the day of the week
+// is worked out. False, leaving 'time' as it was, for anything else.
+bool ParseLocalTime(const char* text, SYSTEMTIME* time);
 
 // Fixes the local time for a scope and puts back the one before it.
 class ScopedLocalTime {

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_state.h"
@@ -608,6 +609,14 @@ void MciDatSeeds() {
     Put("mci_dat", "short-rows.dat", std::vector<uint8_t>(shortRows.begin(), shortRows.end()));
 }
 
+void LocalTimeSeeds() {
+    for (const auto& [name, text] :
+         {std::pair<std::string, std::string>{"time.txt", "2026-03-14 09:26:53"},
+          {"leap-day.txt", "2000-02-29 23:59:59"},
+          {"no-day.txt", "2026-04-31 00:00:00"}})
+        Put("local_time", name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 void MidiSeeds() {
     MidiTrackWriter tempo;
     tempo.Tempo(0, 500000).Meta(0, 3, {'s', 'e', 'e', 'd'}).End(0);
@@ -1116,5 +1125,6 @@ int main(int argc, char** argv) {
     BrainMazeSeeds();
     TerminalTextSeeds();
     NetMessageSeeds();
+    LocalTimeSeeds();
     return gFailures == 0 ? 0 : 1;
 }

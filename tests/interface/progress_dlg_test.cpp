@@ -97,6 +97,26 @@ TEST_F(ProgressDlgTest, BeginShowsTheTitleAndTheBarsFrameAdvanceFillsAndEndPutsT
     EXPECT_EQ(Area(Rect(0, 0, 639, 479, 0)), before);
 }
 
+// Begin draws the bar's frame over the shown dialog without painting its face again over the
+// title and the percentage.
+TEST_F(ProgressDlgTest, BeginLeavesTheTitleAndThePercentageDrawn) {
+    ProgressDlg dlg(winMan_->Root(), 100.0f, "Going to the Hall...", "R05");
+    dlg.Begin();
+    ASSERT_TRUE(dlg.IsVisible());
+    for (const int id : {kProgressTitleId, kProgressPercentId}) {
+        Window* text = dlg.GetDlgItem(id);
+        ASSERT_NE(text, nullptr) << id;
+        const Rect r = text->WindowRect();
+        const uint32_t ink = Value(text->GetControlColors().entry[3]);
+        int inked = 0;
+        for (int y = r.top; y <= r.bottom; ++y)
+            for (int x = r.left; x <= r.right; ++x)
+                inked += Pixel(x, y) == ink;
+        EXPECT_GT(inked, 10) << id;
+    }
+    dlg.End();
+}
+
 TEST_F(ProgressDlgTest, TheCaptionLineShowsInDebugModeAndNewTextsTakeEffectAtTheNextShow) {
     gnDebugLevel = 1;
     ProgressDlg dlg(winMan_->Root(), 100.0f, "first", "first stem");

@@ -54,7 +54,7 @@ TEST_F(MenuTour, ANewGameAtTheGamerLevel) {
     Shot(7500, Step("play-level-gamer").Control(kOk));
     Click(8000, kOk.x + 30, kOk.y + 12);
     Shot(9000, Step("scene-first-replies").Cleared({0, 0, 640, 88}));
-    Walk({"/D"}, 10000, 2900);
+    Walk({"/D"}, 10000, {}, 2900);
 }
 
 }  // namespace

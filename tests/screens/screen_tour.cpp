@@ -188,9 +188,12 @@ void ScreenTour::Shot(int ms, const Step& step) {
     shots_.push_back({step, ms, pointerKnown_, pointerX_, pointerY_});
 }
 
-void ScreenTour::Walk(const std::vector<std::string>& args, int end, int activate) {
-    const testkit::ProgramRun run = Start(args, std::to_string(activate) + " activate\n" + script_ +
-                                                    std::to_string(end) + " close\n");
+void ScreenTour::Walk(const std::vector<std::string>& args, int end,
+                      const std::vector<std::pair<std::string, std::string>>& environment,
+                      int activate) {
+    const testkit::ProgramRun run = Start(
+        args, std::to_string(activate) + " activate\n" + script_ + std::to_string(end) + " close\n",
+        environment);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     Screen before;
     size_t dumps = 0;

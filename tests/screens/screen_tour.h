@@ -106,9 +106,11 @@ protected:
     // Dumps the screen at 'ms' (the frame shown is written 40 ms later, the dump's keys up).
     void Shot(int ms, const Step& step);
     // Runs the script (the window made active at 'activate' ms, closed at 'end') and checks every
-    // step. A window active from the start, as a player's is, gets no activation's repaint to
-    // draw what a screen left out.
-    void Walk(const std::vector<std::string>& args, int end, int activate = 0);
+    // step; 'environment' is added to the program's. A window active from the start, as a
+    // player's is, gets no activation's repaint to draw what a screen left out.
+    void Walk(const std::vector<std::string>& args, int end,
+              const std::vector<std::pair<std::string, std::string>>& environment = {},
+              int activate = 0);
 
 private:
     struct Taken {

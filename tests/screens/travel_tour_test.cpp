@@ -50,7 +50,7 @@ TEST_F(TravelTour, AForcedChoice) {
     Shot(4000, Step("travel-modal-picked").Control(kGo));
     Click(4300, 20, 440);
     Shot(5500, Step("travel-modal-arrived").Replaced({24, 288, 160, 160}));
-    Walk({"/D", "/R5", "/I"}, 6500, 0);
+    Walk({"/D", "/R5", "/I"}, 6500, {}, 0);
 }
 
 }  // namespace

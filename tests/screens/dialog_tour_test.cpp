@@ -1,0 +1,181 @@
+// The screen tour of the dialogs over the game: the hints, the help and its text list, the save
+// and load dialogs with saved games listed, the configuration screen's pages, the console's Exit
+// question, the "Going to" progress window while a room loads, and the closing movie captioned.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "core/game_settings.h"
+#include "game/game_state.h"
+#include "testkit/sample_story.h"
+#include "testkit/save_game_writer.h"
+#include "tests/screens/screen_tour.h"
+
+namespace {
+
+using screens::Pointer;
+using screens::Rect;
+using screens::Step;
+
+class DialogTour : public screens::ScreenTour {
+protected:
+    // The hint screen (640 x 480): the row buttons of the list's first two rows, OK.
+    static constexpr Rect kHintRow0{34, 144, 18, 18};
+    static constexpr Rect kHintRow1{34, 168, 18, 18};
+    static constexpr Rect kHintOk{520, 438, 100, 30};
+    // The help over the gatehouse: the contents' link "Moving about", Close.
+    static constexpr Rect kMovingAboutLink{20, 231, 90, 12};
+    static constexpr Rect kHelpClose{548, 350, 70, 20};
+    // The save dialog: its comment entry and Save.
+    static constexpr Rect kSaveComment{100, 128, 455, 16};
+    static constexpr Rect kSaveButton{508, 42, 96, 28};
+    // The console over the game: Configure and Exit.
+    static constexpr Rect kConsoleConfigure{290, 40, 60, 18};
+    static constexpr Rect kConsoleExit{420, 10, 60, 18};
+    // The travel panel's second slot, the archive, with its edge (its face is one colour).
+    static constexpr Rect kArchiveSlot{208, 188, 70, 70};
+    // The configuration screen's tab n (0 Brightness ... 4 Drives) and the page's edge around it
+    // (a tab's face is one colour).
+    static Rect Tab(int n) { return {185 + 90 * n, 86, 82, 40}; }
+
+    // The player Ann Lee at 'level' is the last player, with one saved game (slot 1, at the
+    // Gamer level, in the gatehouse).
+    void PutPlayer(int level) {
+        testkit::PlayerFileContents player;
+        player.name = "Ann Lee";
+        player.playLevel = static_cast<uint8_t>(level);
+        std::vector<uint8_t> bytes = testkit::PlayerFileBytes(player);
+        // A new player's keys, as New Game gives them.
+        std::copy(std::begin(gDefaultKeyBindings), std::end(gDefaultKeyBindings),
+                  bytes.begin() + kKeyBindingsOffset);
+        Put("players/ANN LEE.PLR", bytes);
+        testkit::SaveGameContents save;
+        save.name = "Ann Lee";
+        save.yearsSince1900 = 126;
+        save.month = 2;
+        save.day = 9;
+        save.hour = 20;
+        save.minute = 15;
+        save.comment = "By the gate";
+        save.room = testkit::kStoryGatehouse;
+        save.playLevel = 1;
+        save.score = 7;
+        testkit::PutStateWord(save, kRoomOffset, testkit::kStoryGatehouse);
+        Put("games/ANN LEE.001", testkit::SaveGameBytes(save));
+        std::string defaults = Get("Default.ini");
+        const size_t at = defaults.find("LastPlayer=");
+        ASSERT_NE(at, std::string::npos);
+        defaults.insert(at + 11, "Ann Lee");
+        std::ofstream(game_ / "Default.ini", std::ios::binary) << defaults;
+    }
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::filesystem::create_directories((game_ / name).parent_path());
+        std::ofstream(game_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    // Types 'text' from 'ms' on, a key every 100 ms, capitals with Shift.
+    void Type(int ms, const std::string& text) {
+        for (const char c : text) {
+            if (c == ' ') {
+                Key(ms, "SPACE");
+            } else if (c >= 'A' && c <= 'Z') {
+                Add(std::to_string(ms) + " keydown SHIFT\n");
+                Key(ms + 5, std::string(1, c));
+                Add(std::to_string(ms + 60) + " keyup SHIFT\n");
+            } else {
+                Key(ms, std::string(1, static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c)));
+            }
+            ms += 100;
+        }
+    }
+    // Two clicks 80 ms apart, as a double click.
+    void DoubleClick(int ms, int x, int y) {
+        Move(ms, x, y);
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        for (int i = 0; i < 2; ++i)
+            Add(std::to_string(ms + 40 + 80 * i) + " down left" + at +
+                std::to_string(ms + 80 + 80 * i) + " up left" + at);
+    }
+    // The date and time the save dialog shows and stamps; with 'pause', a room's load holds its
+    // progress window that long at each step.
+    static std::vector<std::pair<std::string, std::string>> Environment(int pause = 0) {
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"WARDHALL_LOCAL_TIME", "2026-03-14 09:26:53"}};
+        if (pause > 0) environment.emplace_back("WARDHALL_LOAD_PAUSE_MS", std::to_string(pause));
+        return environment;
+    }
+};
+
+// The gatehouse entered directly (without the debug switch, as a player starts), the player at
+// the Entertainment level: F4's hints, a topic picked and its offered hint revealed; F1's
+// contents and a link followed; F2's save dialog over the saved game already there, a comment
+// typed and saved; F3's load dialog listing both; the console's Configure and each page by its
+// tab; the console's Exit declined; the travel panel's archive (its load held long enough to
+// dump "Going to"); in the archive the keypad answered and the domino square left, and the
+// closing movie with the keeper's caption.
+TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
+    PutPlayer(0);
+    Move(3200, 320, 300);
+    Key(5000, "F4");
+    Shot(5800, Step("hints").Control(kHintRow1));
+    Click(6000, 43, 177);
+    Shot(6800, Step("hints-topic").Control(kHintRow0));
+    Click(7000, 43, 153);
+    Shot(7500, Step("hints-revealed").Control(kHintOk));
+    Click(8000, 570, 453);
+    Key(8500, "F1");
+    Shot(9300, Step("help").Control(kMovingAboutLink));
+    Click(9500, 60, 237);
+    Shot(10300, Step("help-topic").Control(kHelpClose));
+    Click(10500, 582, 360);
+    Key(11500, "F2");
+    Shot(12300, Step("save-dialog").Control(kSaveComment).Control(kSaveButton));
+    Click(12500, 300, 135);
+    Type(12700, "By the door");
+    Click(14100, 555, 55);
+    Key(15000, "F3");
+    Shot(15800, Step("load-dialog"));
+    Key(16000, "ESCAPE");
+    Move(16500, 320, 0);
+    Shot(17800, Step("console-gatehouse").Control(kConsoleConfigure));
+    Click(18000, 318, 49);
+    Shot(19000, Step("config-brightness").Control(Tab(1)));
+    Click(19500, 315, 105);
+    Shot(20300, Step("config-sound").Control(Tab(2)));
+    Click(20500, 405, 105);
+    Shot(21300, Step("config-keys").Control(Tab(3)));
+    Click(21500, 495, 105);
+    Shot(22300, Step("config-display").Control(Tab(4)));
+    Click(22500, 585, 105);
+    Shot(23300, Step("config-drives"));
+    Key(23500, "ESCAPE");
+    Move(25500, 320, 0);
+    Shot(26800, Step("console-before-exit").Control(kConsoleExit));
+    Click(27000, 451, 19);
+    Shot(27800, Step("exit-question"));
+    Key(28000, "N");
+    Move(29000, 320, 300);
+    Move(29500, 0, 240);
+    Shot(31000, Step("travel-panel").Control(kArchiveSlot));
+    DoubleClick(31500, 242, 222);
+    Shot(32000, Step("going-to-progress").With(Pointer::Other));
+    Type(34000, "LANTERN");
+    Key(34800, "RETURN");
+    Key(37000, "ESCAPE");
+    // The keeper's caption under the movie (the frame shown: the movie moves on between a dump
+    // and its frame).
+    Shot(39500, Step("movie-caption").FrameOnly());
+    Walk({"/R7", "/I"}, 41000, Environment(1000));
+}
+
+// The save dialog names the player's level: here the Gamer level.
+TEST_F(DialogTour, TheSaveDialogAtTheGamerLevel) {
+    PutPlayer(1);
+    Move(3200, 320, 300);
+    Key(3500, "F2");
+    Shot(4300, Step("save-dialog-gamer"));
+    Walk({"/R7", "/I"}, 5000, Environment());
+}
+
+}  // namespace

@@ -242,7 +242,7 @@ ConsolePanel::Hidden ConsolePanel::CloseForDialog() {
     const bool nothingUnder = SaveUnder() == nullptr && IsVisible() && !GameRuns();
     if (before.locked) state_ = kOpen;
     Close(1);
-    if (nothingUnder && pgGameScreen != nullptr) pgGameScreen->ShowTitlePicture(0);
+    if (nothingUnder && host_ != nullptr) host_->ShowTitlePicture(0);
     return before;
 }
 

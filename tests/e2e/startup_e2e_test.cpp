@@ -143,6 +143,13 @@ int ReplyRowY(int i) {
     return top + i * line + line / 2;
 }
 
+// A reply row is clicked on its bullet, a gold square left of the text (the row's own ground is
+// see-through), low on it: the menu takes a row's clicks from 5 pixels above where it draws it.
+constexpr int kReplyBulletX = 337;
+int ReplyBulletY(int i) {
+    return ReplyRowY(i) + 4;
+}
+
 // Scene 3's replies, clicked: the second asks for a notebook topic, whose pick the script
 // notes before offering the replies again (in the notebook, until it is closed); "Goodbye."
 // ends the scene. Every click lands where the screen dump before it shows the control: the
@@ -818,6 +825,35 @@ const std::string kStoryPlayer = "Ann Lee";
 const std::string kStoryComment = "By the chest";
 const std::string kStorySave = "games/ANN LEE.004";
 
+// The first story run's screen dumps, in the order it takes them: one before each click, after
+// what is clicked has appeared (none while an item is carried: a key press lets it go).
+enum StoryDump {
+    kConsoleOverTitle,
+    kNameDialog,
+    kLevelDialog,
+    kSceneReplies,
+    kRepliesAfterAnswer,
+    kNotebookPage,
+    kPageAfterPick,
+    kRepliesAfterNotebook,
+    kSceneInventory,
+    kGatehouseShut,
+    kChestVerbs,
+    kChestAgain,
+    kChestVerbsAgain,
+    kDoorShut,
+    kDoorVerbs,
+    kDoorOpen,
+    kInventoryEdge,
+    kGatehouseInventory,
+    kLanternMade,
+    kHintList,
+    kHintPicked,
+    kSaveDialog,
+    kConsoleOverGatehouse,
+    kStoryDumpCount
+};
+
 // Scene 1 to the gatehouse as a player plays it: the console after the logo, New Game with the
 // player's name and the play level's OK; the keeper's three replies (a plain one, a notebook
 // topic, the letter shown from the inventory); in the gatehouse the chest looked at and its lamp
@@ -830,40 +866,45 @@ const std::string kStorySave = "games/ANN LEE.004";
 // at (278, 246) with Open at (245, 198); the magnifier at (579, 74); the hint screen's topic
 // list at the upper left and its OK at (570, 453); the save dialog's comment at (300, 140).
 std::string FirstStoryRun() {
-    const auto row = ReplyRowY;
     const auto slotX = [](int column) { return 396 + 64 * column; };
     const auto slotY = [](int r) { return 156 + 64 * r; };
     const int pageLeft = 639 - 227, pageTop = 479 - 253;
     // The logo lasts 1.2 s, the console then slides in over the title picture.
-    std::string script =
-        "3900 activate\n" + ClickAt(4000, kConsoleNewGame[0], kConsoleNewGame[1]) + DumpAt(4600);
+    std::string script = "3900 activate\n" + DumpAt(3950) +
+                         ClickAt(4000, kConsoleNewGame[0], kConsoleNewGame[1]) + DumpAt(4600);
     (void)TypeAt(script, 5000, kStoryPlayer);
     script += KeyAt(6000, "RETURN") + DumpAt(6500) + KeyAt(7000, "RETURN") + DumpAt(7800);
     // Scene 1 begins; from here the times are those of a start in the scene, 5 s later.
     constexpr int b = 5000;
-    script += ClickAt(b + 3000, 500, row(0)) + ClickAt(b + 3600, 500, row(1)) +
-              ClickAt(b + 4400, pageLeft + 92, pageTop + 55) +
-              ClickAt(b + 5200, pageLeft + 148, pageTop + 9) + ClickAt(b + 6000, 500, row(2));
+    script += ClickAt(b + 3000, kReplyBulletX, ReplyBulletY(0)) + DumpAt(b + 3450) +
+              ClickAt(b + 3600, kReplyBulletX, ReplyBulletY(1)) + DumpAt(b + 4250) +
+              ClickAt(b + 4400, pageLeft + 92, pageTop + 55) + DumpAt(b + 5050) +
+              ClickAt(b + 5200, pageLeft + 148, pageTop + 9) + DumpAt(b + 5850) +
+              ClickAt(b + 6000, kReplyBulletX, ReplyBulletY(2));
     // The inventory holds the wick (53) above the letter (12): the letter is carried to the scene.
-    script += ClickAt(b + 7000, slotX(0), slotY(1)) + ClickAt(b + 7400, 200, 150);
+    script +=
+        DumpAt(b + 6850) + ClickAt(b + 7000, slotX(0), slotY(1)) + ClickAt(b + 7400, 200, 150);
     // The gatehouse (dumped with its door shut): Look, then Get on the chest; Open on the door.
-    script += DumpAt(b + 9000) + ClickAt(b + 9500, 458, 326) + ClickAt(b + 10500, 423, 276) +
-              ClickAt(b + 11500, 458, 326) + ClickAt(b + 12500, 493, 276) +
-              ClickAt(b + 13500, 278, 246) + ClickAt(b + 14500, 245, 198);
+    script += DumpAt(b + 9000) + ClickAt(b + 9500, 458, 326) + DumpAt(b + 10300) +
+              ClickAt(b + 10500, 423, 276) + DumpAt(b + 11300) + ClickAt(b + 11500, 458, 326) +
+              DumpAt(b + 12300) + ClickAt(b + 12500, 493, 276) + DumpAt(b + 13300) +
+              ClickAt(b + 13500, 278, 246) + DumpAt(b + 14300) + ClickAt(b + 14500, 245, 198);
     // The inventory at the right edge: the lamp (55), the wick and the letter; the wick onto the
     // lamp, then the magnifier onto the letter and Esc.
-    script += std::to_string(b + 16500) + " move 600 240\n" + std::to_string(b + 16550) +
-              " move 639 240\n" + ClickAt(b + 16600, 639, 240) +
+    script += DumpAt(b + 16400) + std::to_string(b + 16500) + " move 600 240\n" +
+              std::to_string(b + 16550) + " move 639 240\n" + DumpAt(b + 16560) +
+              ClickAt(b + 16600, 639, 240) + DumpAt(b + 17400) +
               ClickAt(b + 17500, slotX(0), slotY(1)) + ClickAt(b + 17800, slotX(0), slotY(0));
     const std::string letter = std::to_string(slotX(0)) + " " + std::to_string(slotY(2)) + "\n";
-    script += std::to_string(b + 23000) + " move 579 74\n" + std::to_string(b + 23050) +
-              " down left 579 74\n" + std::to_string(b + 23100) + " move " + letter +
-              std::to_string(b + 23150) + " up left " + letter + KeyAt(b + 24000, "ESCAPE");
+    script += DumpAt(b + 22800) + std::to_string(b + 23000) + " move 579 74\n" +
+              std::to_string(b + 23050) + " down left 579 74\n" + std::to_string(b + 23100) +
+              " move " + letter + std::to_string(b + 23150) + " up left " + letter +
+              KeyAt(b + 24000, "ESCAPE");
     // The hints: the two topics listed, the second picked; then OK.
     script += KeyAt(30000, "F4") + DumpAt(30800) + ClickAt(31000, 43, 177) + DumpAt(31800) +
               ClickAt(33000, 570, 453);
     // F2: the comment clicked and typed, Tab to the slot, 4 and Enter (Save).
-    script += KeyAt(34000, "F2") + ClickAt(34800, 300, 140);
+    script += KeyAt(34000, "F2") + DumpAt(34600) + ClickAt(34800, 300, 140);
     (void)TypeAt(script, 35000, kStoryComment);
     script += KeyAt(36500, "TAB") + KeyAt(36700, "4") + KeyAt(37000, "RETURN");
     // The pointer against the top edge brings the console; Exit asks, Yes ends the run.
@@ -876,6 +917,82 @@ std::string FirstStoryRun() {
 // Where the gatehouse's door stands at the first viewpoint (the place Open is clicked).
 constexpr int kDoorAt[] = {278, 246};
 
+// The gatehouse's furniture is of one wood, lit brown (red over green over a little blue), in
+// most of the square at (x, y); the banner behind it is red, orange or blue, the walls grey.
+bool WoodAt(const std::string& dump, int x, int y) {
+    int wood = 0;
+    for (int dy = 0; dy < e2e::kClickSquare; ++dy)
+        for (int dx = 0; dx < e2e::kClickSquare; ++dx) {
+            const int p = DumpPixel(dump, x - dx, y - dy);
+            const int r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+            wood += p >= 0 && r > g && g > b && b >= 1 && 4 * g >= r;
+        }
+    return wood > e2e::kClickSquare * e2e::kClickSquare / 2;
+}
+
+// Every click of the first story run lands where the dump before it shows the thing clicked.
+void CheckStoryClicks(const std::vector<std::string>& d) {
+    const int slotX = 396, slotY[] = {156, 220, 284}, emptySlotX = slotX + 64;
+    const int pageLeft = 639 - 227, pageTop = 479 - 253;
+    // The console's New Game over the black above the title picture.
+    EXPECT_TRUE(e2e::ShownOver(d[kConsoleOverTitle], 0, kConsoleNewGame[0], kConsoleNewGame[1]));
+    // The replies' bullets: "Who are you?", the notebook reply, "Show her something".
+    EXPECT_TRUE(e2e::ReplyBulletAt(d[kSceneReplies], kReplyBulletX, ReplyBulletY(0)));
+    EXPECT_TRUE(e2e::ReplyBulletAt(d[kRepliesAfterAnswer], kReplyBulletX, ReplyBulletY(1)));
+    EXPECT_TRUE(e2e::ReplyBulletAt(d[kRepliesAfterNotebook], kReplyBulletX, ReplyBulletY(2)));
+    // Controls drawn over a screen that lacked them there: the dump with the control, the one
+    // without, and the place clicked.
+    struct Shown {
+        StoryDump with, without;
+        int x, y;
+        const char* what;
+    };
+    const Shown shown[] = {
+        {kNotebookPage, kSceneReplies, pageLeft + 92, pageTop + 55, "the first topic"},
+        {kPageAfterPick, kSceneReplies, pageLeft + 148, pageTop + 9, "the close tab"},
+        {kSceneInventory, kSceneReplies, slotX, slotY[1], "the letter"},
+        {kChestVerbs, kGatehouseShut, 423, 276, "Look"},
+        {kChestVerbsAgain, kGatehouseShut, 493, 276, "Get"},
+        {kDoorVerbs, kGatehouseShut, 245, 198, "Open"},
+        {kInventoryEdge, kDoorOpen, 639, 240, "the inventory's edge"},
+        {kHintList, kDoorOpen, 43, 177, "the second topic"},
+        {kHintPicked, kDoorOpen, 570, 453, "OK"},
+        {kSaveDialog, kDoorOpen, 300, 140, "the comment"},
+        {kConsoleOverGatehouse, kDoorOpen, kConsoleExit[0], kConsoleExit[1], "Exit"},
+    };
+    for (const Shown& c : shown)
+        EXPECT_TRUE(e2e::ShownAt(d[c.with], d[c.without], c.x, c.y))
+            << c.what << ": " << e2e::ChangedNear(d[c.with], d[c.without], c.x, c.y);
+    // The letter is carried onto the keeper's picture, which the panel leaves uncovered.
+    EXPECT_TRUE(e2e::ShownOver(d[kSceneInventory], 0, 200, 150));
+    EXPECT_TRUE(e2e::SameAt(d[kSceneInventory], 200, 150, d[kSceneReplies], 200, 150));
+    // The chest, twice, and the door: wood where they are clicked; where the door stood, no wood
+    // once it has risen.
+    EXPECT_TRUE(WoodAt(d[kGatehouseShut], 458, 326));
+    EXPECT_TRUE(WoodAt(d[kChestAgain], 458, 326));
+    EXPECT_TRUE(WoodAt(d[kDoorShut], kDoorAt[0], kDoorAt[1]));
+    EXPECT_FALSE(WoodAt(d[kDoorOpen], kDoorAt[0], kDoorAt[1]));
+    // The gatehouse's banner moves, so the panel's pictures there are told by those the scene's
+    // panel showed: its empty well beside the lamp, the wick's token (first in the scene), the
+    // magnifier, and the letter's token, the magnifier's drop.
+    const std::string& panel = d[kGatehouseInventory];
+    EXPECT_TRUE(e2e::SameAt(panel, emptySlotX, slotY[0], d[kSceneInventory], emptySlotX, slotY[0]));
+    EXPECT_GT(e2e::ChangedNear(panel, slotX, slotY[0], panel, emptySlotX, slotY[0]),
+              e2e::kClickSquare * e2e::kClickSquare / 2);
+    EXPECT_TRUE(e2e::SameAt(panel, slotX, slotY[1], d[kSceneInventory], slotX, slotY[0]));
+    EXPECT_TRUE(e2e::ShownAt(d[kSceneInventory], d[kSceneReplies], 579, 74));
+    EXPECT_TRUE(e2e::SameAt(d[kLanternMade], 579, 74, d[kSceneInventory], 579, 74));
+    EXPECT_TRUE(e2e::SameAt(d[kLanternMade], slotX, slotY[2], d[kSceneInventory], slotX, slotY[1]));
+    // On the hint screen, which covers the gatehouse whole: the topic's button and OK differ from
+    // the screen's face below them (the empty list's black, the bottom bar).
+    EXPECT_GT(e2e::ChangedNear(d[kHintList], 43, 177, d[kHintList], 43, 225),
+              e2e::kClickSquare * e2e::kClickSquare / 2);
+    EXPECT_GT(e2e::ChangedNear(d[kHintPicked], 570, 453, d[kHintPicked], 570, 474),
+              e2e::kClickSquare * e2e::kClickSquare / 2);
+    // The comment field's plain face runs on to the right, where the banner has other stripes.
+    EXPECT_TRUE(e2e::SameAt(d[kSaveDialog], 300, 140, d[kSaveDialog], 520, 140));
+}
+
 TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     Sample();
     ASSERT_GT(ReplyRowY(0), 0);
@@ -884,15 +1001,17 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
     EXPECT_TRUE(Has(run, "Main loop: the run ends")) << run.output;
-    // The name dialog, then the play level dialog (its OK's face at (420, 392)) over the title.
-    const std::string nameDialog = Get("SCRN0000.TGA");
-    ASSERT_NE(DumpPixel(nameDialog, 0, 0), -1) << run.output;
-    const std::string levelDialog = Get("SCRN0001.TGA");
-    ASSERT_NE(DumpPixel(levelDialog, 0, 0), -1) << run.output;
-    EXPECT_NE(DumpPixel(nameDialog, 300, 200), DumpPixel(levelDialog, 300, 200));
+    std::vector<std::string> dumps;
+    for (int n = 0; n < kStoryDumpCount; ++n) {
+        dumps.push_back(Get(e2e::DumpName(n)));
+        ASSERT_NE(DumpPixel(dumps.back(), 0, 0), -1) << n << run.output;
+    }
+    EXPECT_TRUE(Get(e2e::DumpName(kStoryDumpCount)).empty());
+    CheckStoryClicks(dumps);
+    // The name dialog, then the play level dialog over the title.
+    EXPECT_NE(DumpPixel(dumps[kNameDialog], 300, 200), DumpPixel(dumps[kLevelDialog], 300, 200));
     // Scene 1 over the title picture: the console that stood over it is gone with it.
-    const std::string scene = Get("SCRN0002.TGA");
-    ASSERT_NE(DumpPixel(scene, 0, 0), -1) << run.output;
+    const std::string& scene = dumps[kSceneReplies];
     EXPECT_EQ(DumpPixel(scene, 415, 10), 0);
     EXPECT_NE(DumpPixel(scene, 80, 240), 0);
 
@@ -934,10 +1053,8 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     // second showed its name at the top.
     EXPECT_EQ(byte(kHintStatesOffset + 0), 1);
     EXPECT_EQ(byte(kHintStatesOffset + 80), 1);
-    const std::string hints = Get("SCRN0004.TGA");
-    const std::string picked = Get("SCRN0005.TGA");
-    ASSERT_NE(DumpPixel(hints, 0, 0), -1) << run.output;
-    ASSERT_NE(DumpPixel(picked, 0, 0), -1) << run.output;
+    const std::string& hints = dumps[kHintList];
+    const std::string& picked = dumps[kHintPicked];
     const auto redInHeading = [](const std::string& dump) {
         int red = 0;
         for (int y = 70; y < 95; ++y)
@@ -948,12 +1065,10 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     EXPECT_EQ(redInHeading(hints), 0);
     EXPECT_GT(redInHeading(picked), 20);
     // The console slid in over the gatehouse: its face at the Exit button.
-    const std::string console = Get("SCRN0006.TGA");
-    ASSERT_NE(DumpPixel(console, 0, 0), -1) << run.output;
+    const std::string& console = dumps[kConsoleOverGatehouse];
     EXPECT_NE(DumpPixel(console, 415, 10), 0);
     // Below the console the door has risen out of the way.
-    const std::string shut = Get("SCRN0003.TGA");
-    ASSERT_NE(DumpPixel(shut, 0, 0), -1) << run.output;
+    const std::string& shut = dumps[kGatehouseShut];
     EXPECT_NE(DumpPixel(console, kDoorAt[0], kDoorAt[1]), DumpPixel(shut, kDoorAt[0], kDoorAt[1]));
 }
 
@@ -973,18 +1088,18 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
         const testkit::ProgramRun first = Start({"/D"}, FirstStoryRun());
         ASSERT_EQ(first.exitCode, 0) << first.output;
         ASSERT_EQ(Get(kStorySave).size(), 8192u) << first.output;
-        shutDoor = DumpPixel(Get("SCRN0003.TGA"), kDoorAt[0], kDoorAt[1]);
+        shutDoor = DumpPixel(Get(e2e::DumpName(kGatehouseShut)), kDoorAt[0], kDoorAt[1]);
         ASSERT_NE(shutDoor, -1) << first.output;
-        for (const char* dump : {"SCRN0000.TGA", "SCRN0001.TGA", "SCRN0002.TGA", "SCRN0003.TGA",
-                                 "SCRN0004.TGA", "SCRN0005.TGA", "SCRN0006.TGA"})
-            fs::remove(game_ / dump);
+        for (int n = 0; n < kStoryDumpCount; ++n)
+            fs::remove(game_ / e2e::DumpName(n));
     }
     // Load Game: the player's one saved game is selected; Enter loads it.
-    std::string script = "3900 activate\n" +
+    std::string script = "3900 activate\n" + DumpAt(3950) +
                          ClickAt(4000, kConsoleLoadGame[0], kConsoleLoadGame[1]) + DumpAt(4800) +
                          KeyAt(5000, "RETURN") + DumpAt(6500);
     constexpr int b = 4000;
-    script += std::to_string(b + 3000) + " move 0 240\n" + DoubleClickAt(b + 4500, kSecondSlot);
+    script += std::to_string(b + 3000) + " move 0 240\n" + DumpAt(b + 4400) +
+              DoubleClickAt(b + 4500, kSecondSlot);
     int at = b + 6500;
     for (const char* key : {"L", "A", "N", "T", "E", "R", "N", "RETURN"})
         script += KeyAt(at += 150, key);
@@ -995,20 +1110,24 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
     EXPECT_FALSE(Has(run, "MessageBox")) << run.output;  // the movie was found and played
     EXPECT_FALSE(Has(run, "not a kind of movie")) << run.output;
-    const std::string load = Get("SCRN0000.TGA");
+    const std::string console = Get("SCRN0000.TGA");
+    EXPECT_TRUE(e2e::ShownOver(console, 0, kConsoleLoadGame[0], kConsoleLoadGame[1]));
+    const std::string load = Get("SCRN0001.TGA");
     ASSERT_NE(DumpPixel(load, 0, 0), -1) << run.output;
     // The gatehouse as loaded: the door stands open, as it was saved.
-    const std::string loaded = Get("SCRN0001.TGA");
+    const std::string loaded = Get("SCRN0002.TGA");
     ASSERT_NE(DumpPixel(loaded, 0, 0), -1) << run.output;
     EXPECT_NE(DumpPixel(loaded, kDoorAt[0], kDoorAt[1]), shutDoor);
-    const std::string domino = Get("SCRN0002.TGA");
+    const std::string travel = Get("SCRN0003.TGA");
+    EXPECT_TRUE(e2e::ShownAt(travel, loaded, 242, 222));
+    const std::string domino = Get("SCRN0004.TGA");
     const int piece = DumpPixel(domino, 240, 150);
     ASSERT_NE(piece, -1) << run.output;
     // The dump's pixels are 5-5-5: much red and green, little blue is the yellow piece.
     EXPECT_GE((piece >> 10) & 31, 28) << std::hex << piece;
     EXPECT_GE((piece >> 5) & 31, 24) << std::hex << piece;
     EXPECT_LE(piece & 31, 4) << std::hex << piece;
-    const std::string end = Get("SCRN0003.TGA");
+    const std::string end = Get("SCRN0005.TGA");
     ASSERT_NE(DumpPixel(end, 0, 0), -1) << run.output;
     EXPECT_EQ(DumpPixel(end, 40, 40), 0);
     EXPECT_NE(DumpPixel(end, 80, 240), 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,6 +144,21 @@ inline bool ShownOver(const std::string& dump, int colour, int x, int y) {
 inline bool SameAt(const std::string& dump, int x, int y, const std::string& other, int otherX,
                    int otherY) {
     return ChangedNear(dump, x, y, other, otherX, otherY) == 0;
+}
+
+// A 24-bit colour (0xRRGGBB) as the dump's 5-5-5 pixel.
+constexpr int Pixel555(uint32_t rgb) {
+    return static_cast<int>((rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31));
+}
+
+// Most of the square at (x, y) is in 'colour' (5-5-5): a picture known to be of that colour
+// stands there.
+inline bool ColourShown(const std::string& dump, int colour, int x, int y) {
+    int same = 0;
+    for (int dy = 0; dy < kClickSquare; ++dy)
+        for (int dx = 0; dx < kClickSquare; ++dx)
+            same += x - dx >= 0 && y - dy >= 0 && DumpPixel(dump, x - dx, y - dy) == colour;
+    return same > kClickSquare * kClickSquare / 2;
 }
 
 // The reply menu's bullet, an orange-gold square left of each reply, fills most of the square at

@@ -30,6 +30,7 @@
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_runtime_directory.h"
 #include "testkit/script_assembler.h"
+#include "testkit/travel_data.h"
 #include "tests/e2e/sample_run.h"
 
 namespace {
@@ -157,26 +158,17 @@ int ReplyBulletY(int i) {
 TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     Sample();
     ASSERT_GT(ReplyRowY(0), 0);
-    const auto click = [](int ms, int x, int y) {
-        return std::to_string(ms) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-               std::to_string(ms + 20) + " down left " + std::to_string(x) + " " +
-               std::to_string(y) + "\n" + std::to_string(ms + 70) + " up left " +
-               std::to_string(x) + " " + std::to_string(y) + "\n";
-    };
-    const auto dump = [](int ms) {
-        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
-               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
-    };
-    const auto row = ReplyRowY;
     // The notebook's page (227 x 253) stands open at the lower right: its first line's quad
     // centres at (92, 55) on the page, the close tab's at (148, 9).
     const int pageLeft = 639 - 227;
     const int pageTop = 479 - 253;
+    const int lineX = pageLeft + 92, lineY = pageTop + 55;
     const int tabX = pageLeft + 148, tabY = pageTop + 9;
-    const std::string script = "2900 activate\n" + dump(2950) + click(3000, 500, row(1)) +
-                               dump(3600) + click(3800, pageLeft + 92, pageTop + 55) + dump(4400) +
-                               click(4600, tabX, tabY) + dump(5200) + click(5400, 500, row(2)) +
-                               "6000 deactivate\n6500 close\n";
+    const std::string script =
+        "2900 activate\n" + DumpAt(2950) + ClickAt(3000, kReplyBulletX, ReplyBulletY(1)) +
+        DumpAt(3600) + ClickAt(3800, lineX, lineY) + DumpAt(4400) + ClickAt(4600, tabX, tabY) +
+        DumpAt(5200) + ClickAt(5400, kReplyBulletX, ReplyBulletY(2)) +
+        "6000 deactivate\n6500 close\n";
     const testkit::ProgramRun run = Start({"/D", "/C3", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "attitude.mfa not read")) << run.output;
@@ -187,7 +179,13 @@ TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     const std::string afterClose = Get("SCRN0003.TGA");
     for (const std::string* d : {&replies, &page, &afterPick, &afterClose})
         ASSERT_NE(DumpPixel(*d, 0, 0), -1) << run.output;
-    // A pixel of the close tab, up and left of the pointer resting on it after its click.
+    // Each click where the dump before it shows its control: the reply's bullet, the page over
+    // the scene at its first line and at its close tab, the last reply's bullet.
+    EXPECT_TRUE(e2e::ReplyBulletAt(replies, kReplyBulletX, ReplyBulletY(1)));
+    EXPECT_TRUE(e2e::ShownAt(page, replies, lineX, lineY));
+    EXPECT_TRUE(e2e::ShownAt(afterPick, replies, tabX, tabY));
+    EXPECT_TRUE(e2e::ReplyBulletAt(afterClose, kReplyBulletX, ReplyBulletY(2)));
+    // A pixel of the close tab.
     const int tabProbeX = pageLeft + 128, tabProbeY = pageTop + 3;
     EXPECT_NE(DumpPixel(page, tabProbeX, tabProbeY), DumpPixel(replies, tabProbeX, tabProbeY));
     // After the pick the page stands there again, as it stood before.
@@ -200,7 +198,8 @@ TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     int rowPixels = 0, sameAsFirst = 0;
     for (int x = 420; x < 630; ++x) {
         ++rowPixels;
-        if (DumpPixel(afterClose, x, row(2)) == DumpPixel(replies, x, row(2))) ++sameAsFirst;
+        if (DumpPixel(afterClose, x, ReplyRowY(2)) == DumpPixel(replies, x, ReplyRowY(2)))
+            ++sameAsFirst;
     }
     EXPECT_EQ(sameAsFirst, rowPixels);
     EXPECT_EQ(DumpPixel(afterClose, tabProbeX, tabProbeY),
@@ -488,25 +487,42 @@ TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {
 // message (Message) closes it and enters the scene, whose program runs.
 TEST_F(StartupRunTest, ThePhoneRoomsPhoneCallsAndPlaysIntoScenes) {
     struct Case {
-        const char* clicks;
+        std::string clicks;
         int scene;
         int called;
     };
-    // The list's rows are 23 pixels from y = 41; contact 17 is the fifth row. Message and Dial
-    // sit at (124, 325) and (296, 325).
+    // The list's rows are 23 pixels from y = 41; contact 17 is the fifth row, its name drawn in
+    // green. Message and Dial sit at (124, 325) and (296, 325), their face a bluish grey; each
+    // is clicked on its face, left of its icon and above its label.
+    constexpr int kContactNameColour = e2e::Pixel555(0x00C000);
+    constexpr int kPhoneButtonFace = 12 << 10 | 14 << 5 | 17;
     const Case cases[] = {
-        {"2900 activate\n3000 down left 90 145\n3050 up left 90 145\n3200 down left 330 345\n"
-         "3250 up left 330 345\n",
+        {"2900 activate\n" + DumpAt(2950) + ClickAt(3000, 90, 145) + DumpAt(3100) +
+             ClickAt(3200, 310, 340),
          18, 1},
-        {"2900 activate\n3000 down left 160 345\n3050 up left 160 345\n", 12, 0},
+        {"2900 activate\n" + DumpAt(2950) + ClickAt(3000, 140, 340), 12, 0},
     };
     for (const Case& c : cases) {
         fs::remove_all(game_);
         fs::create_directories(game_);
         Sample();
         const testkit::ProgramRun run =
-            Start({"/D", "/R2", "/I"}, std::string(c.clicks) + "6000 deactivate\n6500 close\n");
+            Start({"/D", "/R2", "/I"}, c.clicks + "6000 deactivate\n6500 close\n");
         EXPECT_EQ(run.exitCode, 0) << run.output;
+        // The dump before each click shows it: contact 17's name in the list's green, the
+        // buttons' face.
+        const std::string phone = Get("SCRN0000.TGA");
+        ASSERT_NE(DumpPixel(phone, 0, 0), -1) << run.output;
+        if (c.called == 1) {
+            int green = 0;
+            for (int dy = 0; dy < e2e::kClickSquare; ++dy)
+                for (int dx = 0; dx < e2e::kClickSquare; ++dx)
+                    green += DumpPixel(phone, 90 - dx, 145 - dy) == kContactNameColour;
+            EXPECT_GE(green, 3);
+            EXPECT_TRUE(e2e::ColourShown(Get("SCRN0001.TGA"), kPhoneButtonFace, 310, 340));
+        } else {
+            EXPECT_TRUE(e2e::ColourShown(phone, kPhoneButtonFace, 140, 340));
+        }
         const std::string save = Get("games/savegame.000");
         ASSERT_EQ(save.size(), 8192u) << run.output;
         EXPECT_EQ(save[kByteVarsOffset + testkit::kSamplePhoneRoomSetUpVar], 1);
@@ -581,11 +597,23 @@ TEST_F(StartupRunTest, TheMovementKeysMoveTheViewer) {
 TEST_F(StartupRunTest, F4OnThePhoneBuysAHint) {
     Sample();
     const testkit::ProgramRun run =
-        Start({"/D", "/R2", "/I"},
-              "2900 activate\n3000 keydown F4\n3050 keyup F4\n3300 down left 43 177\n"
-              "3350 up left 43 177\n3600 down left 43 177\n3650 up left 43 177\n"
-              "3900 down left 570 453\n3950 up left 570 453\n6000 deactivate\n6500 close\n");
+        Start({"/D", "/R2", "/I"}, "2900 activate\n" + DumpAt(2950) + KeyAt(3000, "F4") +
+                                       DumpAt(3250) + ClickAt(3300, 43, 177) + DumpAt(3550) +
+                                       ClickAt(3600, 43, 177) + DumpAt(3850) +
+                                       ClickAt(3900, 570, 453) + "6000 deactivate\n6500 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    // Each click where the dump before it shows the hint dialog over the phone, and on it the
+    // row's button (not the empty list's black below it) or OK (not the bar below it).
+    const std::string phone = Get("SCRN0000.TGA");
+    const std::string list = Get("SCRN0001.TGA");
+    const std::string offer = Get("SCRN0002.TGA");
+    const std::string bought = Get("SCRN0003.TGA");
+    for (const std::string* d : {&list, &offer}) {
+        EXPECT_TRUE(e2e::ShownAt(*d, phone, 43, 177));
+        EXPECT_GT(e2e::ChangedNear(*d, 43, 177, *d, 43, 225), 12);
+    }
+    EXPECT_TRUE(e2e::ShownAt(bought, phone, 570, 453));
+    EXPECT_GT(e2e::ChangedNear(bought, 570, 453, bought, 570, 474), 12);
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     EXPECT_EQ(save[kEventFlagsOffset + 682], 1);
@@ -631,15 +659,35 @@ TEST_F(StartupRunTest, ItemsAreCombinedAndExaminedInTheInventoryPanel) {
         return std::to_string(396 + 64 * column) + " " + std::to_string(156 + 64 * row);
     };
     const std::string script =
-        "2400 activate\n2500 move 600 240\n2550 move 639 240\n2600 down left 639 240\n"
-        "2650 up left 639 240\n3000 down left " +
+        "2400 activate\n" + DumpAt(2450) + "2500 move 600 240\n2550 move 639 240\n" + DumpAt(2560) +
+        "2600 down left 639 240\n2650 up left 639 240\n" + DumpAt(2900) + "3000 down left " +
         slot(1, 1) + "\n3050 up left " + slot(1, 1) + "\n3200 move " + slot(1, 0) +
-        "\n3250 down left " + slot(1, 0) + "\n3300 up left " + slot(1, 0) +
-        "\n8000 move 579 74\n8050 down left 579 74\n8100 move " + slot(0, 4) + "\n8150 up left " +
+        "\n3250 down left " + slot(1, 0) + "\n3300 up left " + slot(1, 0) + "\n" + DumpAt(7800) +
+        "8000 move 579 74\n8050 down left 579 74\n8100 move " + slot(0, 4) + "\n8150 up left " +
         slot(0, 4) + "\n9000 keydown ESCAPE\n9050 keyup ESCAPE\n9500 deactivate\n10000 close\n";
     const testkit::ProgramRun run =
         Start({"/D", "/R" + std::to_string(testkit::kSampleInventoryRoom), "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The dumps: the room, the panel's edge at the right, the panel open (55 above 53 in the
+    // second column), the panel after the combination (the magnifier, 12 at the first column's
+    // foot). Each click where one shows its target over the room, and an item where a slot
+    // differs from the empty well of the third column.
+    const std::string room = Get("SCRN0000.TGA");
+    const std::string edge = Get("SCRN0001.TGA");
+    const std::string open = Get("SCRN0002.TGA");
+    const std::string combined = Get("SCRN0003.TGA");
+    const auto item = [](const std::string& d, int column, int row) {
+        return e2e::ChangedNear(d, 396 + 64 * column, 156 + 64 * row, d, 396 + 64 * 2,
+                                156 + 64 * row) > 12;
+    };
+    EXPECT_TRUE(e2e::ShownAt(edge, room, 639, 240));
+    for (const int row : {1, 0}) {
+        EXPECT_TRUE(e2e::ShownAt(open, room, 396 + 64, 156 + 64 * row)) << row;
+        EXPECT_TRUE(item(open, 1, row)) << row;
+    }
+    EXPECT_TRUE(e2e::ShownAt(combined, room, 579, 74));
+    EXPECT_TRUE(e2e::ShownAt(combined, room, 396, 156 + 64 * 4));
+    EXPECT_TRUE(item(combined, 0, 4));
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     const auto byte = [&](int at) { return static_cast<uint8_t>(save[static_cast<size_t>(at)]); };
@@ -663,6 +711,13 @@ TEST_F(StartupRunTest, ItemsAreCombinedAndExaminedInTheInventoryPanel) {
 
 // The second slot of the travel strip at 640 x 480: destination 4 after the home destination 1.
 constexpr const char* kSecondSlot = "242 222";
+constexpr int kSecondSlotX = 242, kSecondSlotY = 222;
+
+// The dump shows destination 4's picture, in its own colour, in the second slot.
+bool SecondSlotShown(const std::string& dump) {
+    return e2e::ColourShown(dump, e2e::Pixel555(testkit::TravelColour(4)), kSecondSlotX,
+                            kSecondSlotY);
+}
 
 std::string DoubleClickAt(int ms, const std::string& at) {
     const std::string t[] = {std::to_string(ms), std::to_string(ms + 40), std::to_string(ms + 80),
@@ -675,10 +730,13 @@ TEST_F(StartupRunTest, ThePlayerOpensTheTravelPanelAndTravelsToADestination) {
     Sample();
     // The pointer rests against the left edge until the panel slides in; then a double click
     // on the top destination.
-    const testkit::ProgramRun run = Start(
-        {"/D", "/R1", "/I"}, "2400 activate\n3000 move 0 240\n" + DoubleClickAt(4500, kSecondSlot) +
-                                 "6000 deactivate\n6500 close\n");
+    const testkit::ProgramRun run =
+        Start({"/D", "/R1", "/I"}, "2400 activate\n" + DumpAt(2900) + "3000 move 0 240\n" +
+                                       DumpAt(4400) + DoubleClickAt(4500, kSecondSlot) +
+                                       "6000 deactivate\n6500 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(e2e::ShownAt(Get("SCRN0001.TGA"), Get("SCRN0000.TGA"), kSecondSlotX, kSecondSlotY));
+    EXPECT_TRUE(SecondSlotShown(Get("SCRN0001.TGA")));
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), testkit::kSampleTravelRoom) << run.output;
@@ -689,10 +747,11 @@ TEST_F(StartupRunTest, ThePlayerOpensTheTravelPanelAndTravelsToADestination) {
 TEST_F(StartupRunTest, ARoomScriptMakesThePlayerChooseWhereToGo) {
     Sample();
     // Room 5's set-up opens the travel panel locked; the double click ends the choice.
-    const testkit::ProgramRun run =
-        Start({"/D", "/R5", "/I"}, "2400 activate\n" + DoubleClickAt(3500, kSecondSlot) +
-                                       "5000 deactivate\n5500 close\n");
+    const testkit::ProgramRun run = Start(
+        {"/D", "/R5", "/I"}, "2400 activate\n" + DumpAt(3400) + DoubleClickAt(3500, kSecondSlot) +
+                                 "5000 deactivate\n5500 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(SecondSlotShown(Get("SCRN0000.TGA")));
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), testkit::kSampleTravelRoom) << run.output;
@@ -717,20 +776,24 @@ TEST_F(StartupRunTest, TheTravelPanelsLockIsInThePeekStripAndUnlocksThere) {
     // the 3-D view when the panel peeks.
     const int lockX = 267, lockY = 466, stripLockX = lockX - (321 - 110), upX = 296, upY = 148;
     const std::string script =
-        "2400 activate\n" + dump(2900) + "3000 move 0 240\n4500 move " + at(lockX, lockY) +
-        "\n4600 down left " + at(lockX, lockY) + "\n4650 move " + at(lockX + 1, lockY) +
-        "\n4700 up left " + at(lockX + 1, lockY) + "\n5000 move 500 240\n5100 move 600 240\n" +
-        dump(7000) + "7500 move " + at(stripLockX, lockY) + "\n7600 down left " +
-        at(stripLockX, lockY) + "\n7620 move " + at(stripLockX + 1, lockY) + "\n7650 up left " +
-        at(stripLockX + 1, lockY) + "\n8000 move 600 240\n" + dump(9000) +
-        "9500 deactivate\n10000 close\n";
+        "2400 activate\n" + dump(2900) + "3000 move 0 240\n" + dump(4400) + "4500 move " +
+        at(lockX, lockY) + "\n4600 down left " + at(lockX, lockY) + "\n4650 move " +
+        at(lockX + 1, lockY) + "\n4700 up left " + at(lockX + 1, lockY) +
+        "\n5000 move 500 240\n5100 move 600 240\n" + dump(7000) + "7500 move " +
+        at(stripLockX, lockY) + "\n7600 down left " + at(stripLockX, lockY) + "\n7620 move " +
+        at(stripLockX + 1, lockY) + "\n7650 up left " + at(stripLockX + 1, lockY) +
+        "\n8000 move 600 240\n" + dump(9000) + "9500 deactivate\n10000 close\n";
     const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string view = Get("SCRN0000.TGA");
-    const std::string peeking = Get("SCRN0001.TGA");
-    const std::string unlocked = Get("SCRN0002.TGA");
-    for (const std::string* d : {&view, &peeking, &unlocked})
+    const std::string open = Get("SCRN0001.TGA");
+    const std::string peeking = Get("SCRN0002.TGA");
+    const std::string unlocked = Get("SCRN0003.TGA");
+    for (const std::string* d : {&view, &open, &peeking, &unlocked})
         ASSERT_NE(DumpPixel(*d, 0, 0), -1) << run.output;
+    // The lock is pressed where the open panel shows it, and the strip's lock where it shows.
+    EXPECT_TRUE(e2e::ShownAt(open, view, lockX, lockY));
+    EXPECT_TRUE(e2e::ShownAt(peeking, view, stripLockX, lockY));
     EXPECT_NE(DumpPixel(peeking, stripLockX, lockY), DumpPixel(view, stripLockX, lockY));
     EXPECT_EQ(DumpPixel(peeking, upX, upY), DumpPixel(view, upX, upY));
     EXPECT_EQ(DumpPixel(unlocked, stripLockX, lockY), DumpPixel(view, stripLockX, lockY));
@@ -762,6 +825,7 @@ TEST_F(StartupRunTest, InAForcedChoiceGoIsDrawnAndTakesTheClick) {
     const std::string arrived = Get("SCRN0001.TGA");
     ASSERT_NE(DumpPixel(choosing, 0, 0), -1) << run.output;
     ASSERT_NE(DumpPixel(arrived, 0, 0), -1) << run.output;
+    EXPECT_TRUE(SecondSlotShown(choosing));
     // Go is drawn on the panel: its face is not the panel's.
     EXPECT_NE(DumpPixel(choosing, goX, goY), DumpPixel(choosing, faceX, faceY));
     EXPECT_NE(DumpPixel(arrived, faceX, faceY), DumpPixel(choosing, faceX, faceY));
@@ -780,8 +844,8 @@ TEST_F(StartupRunTest, TheConsolesExitAsksAndYesEndsTheRunWithoutTheResumeSave) 
     // label; without the console that point is black.
     const std::string exitButton = "451 19";
     const std::string script =
-        "3900 activate\n4000 move " + exitButton + "\n4100 down left " + exitButton +
-        "\n4150 up left " + exitButton +
+        "3900 activate\n" + DumpAt(3950) + "4000 move " + exitButton + "\n4100 down left " +
+        exitButton + "\n4150 up left " + exitButton +
         "\n4600 keydown N\n4650 keyup N\n5000 keydown ALT\n5010 keydown F10\n"
         "5020 keyup F10\n5030 keyup ALT\n5400 down left " +
         exitButton + "\n5450 up left " + exitButton +
@@ -789,9 +853,11 @@ TEST_F(StartupRunTest, TheConsolesExitAsksAndYesEndsTheRunWithoutTheResumeSave) 
     const testkit::ProgramRun run = Start({"/D", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run, "Main loop: the run ends")) << run.output;
-    const std::string dump = Get("SCRN0000.TGA");
+    // Exit stands over the black above the title picture in both dumps, before either click.
+    EXPECT_TRUE(e2e::ShownOver(Get("SCRN0000.TGA"), 0, 451, 19));
+    const std::string dump = Get("SCRN0001.TGA");
     ASSERT_NE(DumpPixel(dump, 0, 0), -1) << run.output;
-    EXPECT_NE(DumpPixel(dump, 415, 10), 0);
+    EXPECT_TRUE(e2e::ShownOver(dump, 0, 451, 19));
     EXPECT_EQ(DumpPixel(dump, 40, 40), 0);
     // Closing the window would have kept it.
     EXPECT_TRUE(Get("games/savegame.000").empty()) << run.output;
@@ -1119,7 +1185,9 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     ASSERT_NE(DumpPixel(loaded, 0, 0), -1) << run.output;
     EXPECT_NE(DumpPixel(loaded, kDoorAt[0], kDoorAt[1]), shutDoor);
     const std::string travel = Get("SCRN0003.TGA");
-    EXPECT_TRUE(e2e::ShownAt(travel, loaded, 242, 222));
+    EXPECT_TRUE(e2e::ColourShown(travel,
+                                 e2e::Pixel555(testkit::TravelColour(testkit::kStoryArchive)),
+                                 kSecondSlotX, kSecondSlotY));
     const std::string domino = Get("SCRN0004.TGA");
     const int piece = DumpPixel(domino, 240, 150);
     ASSERT_NE(piece, -1) << run.output;

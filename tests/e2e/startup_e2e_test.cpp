@@ -144,6 +144,17 @@ int ReplyRowY(int i) {
     return top + i * line + line / 2;
 }
 
+// A notebook topic is written in dark grey ink on the page's cream: the line through (x, y)
+// carries handwriting (the scene under the page has no pixel of that grey).
+bool TopicWrittenAt(const std::string& dump, int x, int y) {
+    constexpr int kInk = 5 << 10 | 5 << 5 | 5;
+    int ink = 0;
+    for (int dy = -8; dy <= 6; ++dy)
+        for (int dx = -30; dx <= 30; ++dx)
+            ink += DumpPixel(dump, x + dx, y + dy) == kInk;
+    return ink >= 20;
+}
+
 // A reply row is clicked on its bullet, a gold square left of the text (the row's own ground is
 // see-through), low on it: the menu takes a row's clicks from 5 pixels above where it draws it.
 constexpr int kReplyBulletX = 337;
@@ -183,6 +194,8 @@ TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     // the scene at its first line and at its close tab, the last reply's bullet.
     EXPECT_TRUE(e2e::ReplyBulletAt(replies, kReplyBulletX, ReplyBulletY(1)));
     EXPECT_TRUE(e2e::ShownAt(page, replies, lineX, lineY));
+    EXPECT_TRUE(TopicWrittenAt(page, lineX, lineY));
+    EXPECT_FALSE(TopicWrittenAt(replies, lineX, lineY));
     EXPECT_TRUE(e2e::ShownAt(afterPick, replies, tabX, tabY));
     EXPECT_TRUE(e2e::ReplyBulletAt(afterClose, kReplyBulletX, ReplyBulletY(2)));
     // A pixel of the close tab.
@@ -1029,6 +1042,7 @@ void CheckStoryClicks(const std::vector<std::string>& d) {
     for (const Shown& c : shown)
         EXPECT_TRUE(e2e::ShownAt(d[c.with], d[c.without], c.x, c.y))
             << c.what << ": " << e2e::ChangedNear(d[c.with], d[c.without], c.x, c.y);
+    EXPECT_TRUE(TopicWrittenAt(d[kNotebookPage], pageLeft + 92, pageTop + 55));
     // The letter is carried onto the keeper's picture, which the panel leaves uncovered.
     EXPECT_TRUE(e2e::ShownOver(d[kSceneInventory], 0, 200, 150));
     EXPECT_TRUE(e2e::SameAt(d[kSceneInventory], 200, 150, d[kSceneReplies], 200, 150));

@@ -42,7 +42,8 @@ constexpr int kConsoleConfigure[] = {318, 49};
 // Esc. The pointer, drawn by the program, stood on Configure while the screen took the picture
 // under it; once the pointer has moved away nothing of it may stay where it was.
 TEST_F(MenusRunTest, ClosingTheConfigurationScreenLeavesNoPictureOfThePointer) {
-    std::string script = "3900 activate\n" + ClickAt(4000, kConsoleNewGame[0], kConsoleNewGame[1]);
+    std::string script =
+        "3900 activate\n" + DumpAt(3950) + ClickAt(4000, kConsoleNewGame[0], kConsoleNewGame[1]);
     script += KeyAt(5000, "Z") + KeyAt(6000, "RETURN") + KeyAt(7000, "RETURN");
     // In the scene: the console slides in at the top edge and is dumped before the click.
     script += "9000 move 320 0\n" + DumpAt(10000) +
@@ -50,15 +51,18 @@ TEST_F(MenusRunTest, ClosingTheConfigurationScreenLeavesNoPictureOfThePointer) {
               KeyAt(12000, "ESCAPE") + "12500 move 200 300\n" + DumpAt(13500) + "15000 close\n";
     const testkit::ProgramRun run = Start({"/D"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::string console = Get("SCRN0000.TGA");
-    const std::string config = Get("SCRN0001.TGA");
-    const std::string closed = Get("SCRN0002.TGA");
+    const std::string menu = Get("SCRN0000.TGA");
+    const std::string console = Get("SCRN0001.TGA");
+    const std::string config = Get("SCRN0002.TGA");
+    const std::string closed = Get("SCRN0003.TGA");
+    ASSERT_NE(DumpPixel(menu, 0, 0), -1) << run.output;
     ASSERT_NE(DumpPixel(console, 0, 0), -1) << run.output;
     ASSERT_NE(DumpPixel(config, 0, 0), -1) << run.output;
     ASSERT_NE(DumpPixel(closed, 0, 0), -1) << run.output;
-    // The console shows Configure where it is clicked; the configuration screen then covers the
-    // black around the title picture.
-    EXPECT_NE(DumpPixel(console, kConsoleConfigure[0], kConsoleConfigure[1]), 0);
+    // The console shows New Game, then Configure, where each is clicked, over the black above the
+    // title picture; the configuration screen then covers the black around it.
+    EXPECT_TRUE(e2e::ShownOver(menu, 0, kConsoleNewGame[0], kConsoleNewGame[1]));
+    EXPECT_TRUE(e2e::ShownOver(console, 0, kConsoleConfigure[0], kConsoleConfigure[1]));
     EXPECT_NE(DumpPixel(config, 10, 10), 0);
     // Closed, with the console gone and the pointer elsewhere: the black above the title picture
     // is black again where the pointer stood.

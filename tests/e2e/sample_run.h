@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,92 @@ inline int DumpPixel(const std::string& dump, int x, int y) {
     const size_t at = 18u + byte(0) + (static_cast<size_t>(row) * 640 + x) * 2;
     if (at + 1 >= dump.size()) return -1;
     return byte(at) | byte(at + 1) << 8;
+}
+
+// The file of a run's n-th screen dump (from 0).
+inline std::string DumpName(int n) {
+    std::string name = std::to_string(n);
+    return "SCRN" + std::string(name.size() < 4 ? 4 - name.size() : 0, '0') + name + ".TGA";
+}
+
+// Whether a click lands where the dump shows the thing clicked: the 5 x 5 pixels whose lower
+// right corner is the click point are compared with those at the same place of another dump or
+// with a plain colour. The square keeps up and left of the point, clear of a pointer resting
+// there (its picture hangs down and right from its tip).
+constexpr int kClickSquare = 5;
+
+// How many pixels of the square at (x, y) of 'dump' differ from those of the square at
+// (otherX, otherY) of 'other'; -1 when either is not a screen dump or the square leaves it.
+inline int ChangedNear(const std::string& dump, int x, int y, const std::string& other, int otherX,
+                       int otherY) {
+    if (x < kClickSquare - 1 || y < kClickSquare - 1 || otherX < kClickSquare - 1 ||
+        otherY < kClickSquare - 1 || x > 639 || y > 479 || otherX > 639 || otherY > 479)
+        return -1;
+    int changed = 0;
+    for (int dy = 0; dy < kClickSquare; ++dy)
+        for (int dx = 0; dx < kClickSquare; ++dx) {
+            const int a = DumpPixel(dump, x - dx, y - dy);
+            const int b = DumpPixel(other, otherX - dx, otherY - dy);
+            if (a < 0 || b < 0) return -1;
+            changed += a != b;
+        }
+    return changed;
+}
+
+inline int ChangedNear(const std::string& dump, const std::string& before, int x, int y) {
+    return ChangedNear(dump, x, y, before, x, y);
+}
+
+// The dump shows at (x, y) what the screen 'before' did not have there: most of the square
+// changed. 'before' is the screen without the thing clicked.
+inline bool ShownAt(const std::string& dump, const std::string& before, int x, int y) {
+    return ChangedNear(dump, before, x, y) > kClickSquare * kClickSquare / 2;
+}
+
+// The same over a plain background of one colour (5-5-5), the black around the title picture.
+inline bool ShownOver(const std::string& dump, int colour, int x, int y) {
+    int changed = 0;
+    for (int dy = 0; dy < kClickSquare; ++dy)
+        for (int dx = 0; dx < kClickSquare; ++dx) {
+            const int p = x - dx >= 0 && y - dy >= 0 ? DumpPixel(dump, x - dx, y - dy) : -1;
+            if (p < 0) return false;
+            changed += p != colour;
+        }
+    return changed > kClickSquare * kClickSquare / 2;
+}
+
+// The square at (x, y) of 'dump' is pixel for pixel that at (otherX, otherY) of 'other': the
+// same picture (a control's, a panel's) stands there.
+inline bool SameAt(const std::string& dump, int x, int y, const std::string& other, int otherX,
+                   int otherY) {
+    return ChangedNear(dump, x, y, other, otherX, otherY) == 0;
+}
+
+// A 24-bit colour (0xRRGGBB) as the dump's 5-5-5 pixel.
+constexpr int Pixel555(uint32_t rgb) {
+    return static_cast<int>((rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31));
+}
+
+// Most of the square at (x, y) is in 'colour' (5-5-5): a picture known to be of that colour
+// stands there.
+inline bool ColourShown(const std::string& dump, int colour, int x, int y) {
+    int same = 0;
+    for (int dy = 0; dy < kClickSquare; ++dy)
+        for (int dx = 0; dx < kClickSquare; ++dx)
+            same += x - dx >= 0 && y - dy >= 0 && DumpPixel(dump, x - dx, y - dy) == colour;
+    return same > kClickSquare * kClickSquare / 2;
+}
+
+// The reply menu's bullet, an orange-gold square left of each reply, fills most of the square at
+// (x, y).
+inline bool ReplyBulletAt(const std::string& dump, int x, int y) {
+    int gold = 0;
+    for (int dy = 0; dy < kClickSquare; ++dy)
+        for (int dx = 0; dx < kClickSquare; ++dx) {
+            const int p = x - dx >= 0 && y - dy >= 0 ? DumpPixel(dump, x - dx, y - dy) : -1;
+            gold += p >= 0 && ((p >> 10) & 31) >= 24 && ((p >> 5) & 31) >= 18 && (p & 31) <= 12;
+        }
+    return gold > kClickSquare * kClickSquare / 2;
 }
 
 inline std::string ClickAt(int ms, int x, int y) {

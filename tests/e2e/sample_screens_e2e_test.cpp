@@ -160,10 +160,17 @@ bool PieceShownAtStart(const std::string& dump, int i) {
     return ButtonShown(dump, x, y, x - 24, 2);
 }
 
+// Where piece 'i' is dropped the dump shows the puzzle's board, not the room that the closed
+// screen leaves ('room').
+bool BoardShownAtTarget(const std::string& dump, const std::string& room, int i) {
+    return ShownAt(dump, room, 200 + (i % 8) * 48 + 24, 120 + (i / 8) * 48 + 24);
+}
+
 }  // namespace
 
 // Room 15: the plain jigsaw's twenty pieces, each dragged from where the dump shows it onto its
-// place on the board; the last one solves it.
+// place on the board (which the dump shows there, over the room the closed screen leaves); the
+// last one solves it.
 TEST_F(SampleScreensTest, ThePlainJigsawIsLaidPieceByPiece) {
     Sample();
     const testkit::SampleOutcomeRoom& room = OutcomeRoom(15);
@@ -177,14 +184,16 @@ TEST_F(SampleScreensTest, ThePlainJigsawIsLaidPieceByPiece) {
     const testkit::ProgramRun run = Play(room.room, script, ms + 2000);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string start = Get("SCRN0000.TGA");
-    for (int i = 0; i < 20; ++i)
+    const std::string after = Get("SCRN0002.TGA");
+    for (int i = 0; i < 20; ++i) {
         EXPECT_TRUE(PieceShownAtStart(start, i)) << "piece " << i;
+        EXPECT_TRUE(BoardShownAtTarget(start, after, i)) << "target " << i;
+    }
     // Before the last piece: piece 0 on its place, in its own colour, and piece 19 where it
     // started; the last one closes the screen.
     const std::string laid = Get("SCRN0001.TGA");
     EXPECT_EQ(DumpPixel(laid, 224, 144), DumpPixel(start, 32, 32));
     EXPECT_TRUE(PieceShownAtStart(laid, 19));
-    const std::string after = Get("SCRN0002.TGA");
     EXPECT_NE(DumpPixel(after, 224, 144), DumpPixel(laid, 224, 144));
     EXPECT_EQ(Var(room.outcomeVar), kSolved) << run.output;
 }
@@ -204,8 +213,11 @@ TEST_F(SampleScreensTest, TheSevenPiecePasscardIsPutTogether) {
     const testkit::ProgramRun run = Play(room.room, script, ms + 2000);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string start = Get("SCRN0000.TGA");
-    for (int i = 0; i < 7; ++i)
+    const std::string after = Get("SCRN0002.TGA");
+    for (int i = 0; i < 7; ++i) {
         EXPECT_TRUE(PieceShownAtStart(start, i)) << "piece " << i;
+        EXPECT_TRUE(BoardShownAtTarget(start, after, i)) << "target " << i;
+    }
     const std::string laid = Get("SCRN0001.TGA");
     EXPECT_EQ(DumpPixel(laid, 224, 144), DumpPixel(start, 32, 32));
     EXPECT_TRUE(PieceShownAtStart(laid, 6));

@@ -58,7 +58,8 @@ TEST_F(SampleSoundTest, TheWallAndFightRoomsFindEveryFileTheyName) {
     }
 }
 
-// Scene 1: "Who are you?" clicked where the dump shows its bullet; the keeper's answer streams
+// Scene 1: "Who are you?" clicked on its bullet, where the dump shows it (the row's own ground is
+// see-through); the keeper's answer streams
 // from C01.001 while the reply menu waits again, its caption drawn in the keeper's blue in the
 // band below the scene, and the stream plays to its end.
 TEST_F(SampleSoundTest, TheKeeperAnswersWithSpeechAndItsCaption) {
@@ -71,7 +72,7 @@ TEST_F(SampleSoundTest, TheKeeperAnswersWithSpeechAndItsCaption) {
     ASSERT_EQ(rows.size(), 3u) << look.output;
     fs::remove(game_ / "SCRN0000.TGA");
 
-    const std::string script = "2900 activate\n" + DumpAt(3000) + ClickAt(3200, 480, rows[0]) +
+    const std::string script = "2900 activate\n" + DumpAt(3000) + ClickAt(3200, bulletX, rows[0]) +
                                DumpAt(3900) + "15000 close\n";
     const testkit::ProgramRun run = Start({"/D", "/C1", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -80,6 +81,7 @@ TEST_F(SampleSoundTest, TheKeeperAnswersWithSpeechAndItsCaption) {
     ASSERT_NE(DumpPixel(menu, 0, 0), -1) << run.output;
     ASSERT_NE(DumpPixel(answer, 0, 0), -1) << run.output;
     EXPECT_EQ(BulletRows(menu, bulletX), rows);
+    EXPECT_TRUE(ReplyBulletAt(menu, bulletX, rows[0]));
     EXPECT_EQ(CaptionPixels(menu), 0);
     EXPECT_GT(CaptionPixels(answer), 50) << run.output;
     // The reply menu is offered again while the keeper speaks.

@@ -30,6 +30,7 @@
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_runtime_directory.h"
 #include "testkit/script_assembler.h"
+#include "testkit/travel_data.h"
 #include "tests/e2e/sample_run.h"
 
 namespace {
@@ -143,6 +144,24 @@ int ReplyRowY(int i) {
     return top + i * line + line / 2;
 }
 
+// A notebook topic is written in dark grey ink on the page's cream: the line through (x, y)
+// carries handwriting (the scene under the page has no pixel of that grey).
+bool TopicWrittenAt(const std::string& dump, int x, int y) {
+    constexpr int kInk = 5 << 10 | 5 << 5 | 5;
+    int ink = 0;
+    for (int dy = -8; dy <= 6; ++dy)
+        for (int dx = -30; dx <= 30; ++dx)
+            ink += DumpPixel(dump, x + dx, y + dy) == kInk;
+    return ink >= 20;
+}
+
+// A reply row is clicked on its bullet, a gold square left of the text (the row's own ground is
+// see-through), low on it: the menu takes a row's clicks from 5 pixels above where it draws it.
+constexpr int kReplyBulletX = 337;
+int ReplyBulletY(int i) {
+    return ReplyRowY(i) + 4;
+}
+
 // Scene 3's replies, clicked: the second asks for a notebook topic, whose pick the script
 // notes before offering the replies again (in the notebook, until it is closed); "Goodbye."
 // ends the scene. Every click lands where the screen dump before it shows the control: the
@@ -150,26 +169,17 @@ int ReplyRowY(int i) {
 TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     Sample();
     ASSERT_GT(ReplyRowY(0), 0);
-    const auto click = [](int ms, int x, int y) {
-        return std::to_string(ms) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-               std::to_string(ms + 20) + " down left " + std::to_string(x) + " " +
-               std::to_string(y) + "\n" + std::to_string(ms + 70) + " up left " +
-               std::to_string(x) + " " + std::to_string(y) + "\n";
-    };
-    const auto dump = [](int ms) {
-        return std::to_string(ms) + " keydown ALT\n" + std::to_string(ms + 10) + " keydown F10\n" +
-               std::to_string(ms + 20) + " keyup F10\n" + std::to_string(ms + 30) + " keyup ALT\n";
-    };
-    const auto row = ReplyRowY;
     // The notebook's page (227 x 253) stands open at the lower right: its first line's quad
     // centres at (92, 55) on the page, the close tab's at (148, 9).
     const int pageLeft = 639 - 227;
     const int pageTop = 479 - 253;
+    const int lineX = pageLeft + 92, lineY = pageTop + 55;
     const int tabX = pageLeft + 148, tabY = pageTop + 9;
-    const std::string script = "2900 activate\n" + dump(2950) + click(3000, 500, row(1)) +
-                               dump(3600) + click(3800, pageLeft + 92, pageTop + 55) + dump(4400) +
-                               click(4600, tabX, tabY) + dump(5200) + click(5400, 500, row(2)) +
-                               "6000 deactivate\n6500 close\n";
+    const std::string script =
+        "2900 activate\n" + DumpAt(2950) + ClickAt(3000, kReplyBulletX, ReplyBulletY(1)) +
+        DumpAt(3600) + ClickAt(3800, lineX, lineY) + DumpAt(4400) + ClickAt(4600, tabX, tabY) +
+        DumpAt(5200) + ClickAt(5400, kReplyBulletX, ReplyBulletY(2)) +
+        "6000 deactivate\n6500 close\n";
     const testkit::ProgramRun run = Start({"/D", "/C3", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "attitude.mfa not read")) << run.output;
@@ -180,7 +190,15 @@ TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     const std::string afterClose = Get("SCRN0003.TGA");
     for (const std::string* d : {&replies, &page, &afterPick, &afterClose})
         ASSERT_NE(DumpPixel(*d, 0, 0), -1) << run.output;
-    // A pixel of the close tab, up and left of the pointer resting on it after its click.
+    // Each click where the dump before it shows its control: the reply's bullet, the page over
+    // the scene at its first line and at its close tab, the last reply's bullet.
+    EXPECT_TRUE(e2e::ReplyBulletAt(replies, kReplyBulletX, ReplyBulletY(1)));
+    EXPECT_TRUE(e2e::ShownAt(page, replies, lineX, lineY));
+    EXPECT_TRUE(TopicWrittenAt(page, lineX, lineY));
+    EXPECT_FALSE(TopicWrittenAt(replies, lineX, lineY));
+    EXPECT_TRUE(e2e::ShownAt(afterPick, replies, tabX, tabY));
+    EXPECT_TRUE(e2e::ReplyBulletAt(afterClose, kReplyBulletX, ReplyBulletY(2)));
+    // A pixel of the close tab.
     const int tabProbeX = pageLeft + 128, tabProbeY = pageTop + 3;
     EXPECT_NE(DumpPixel(page, tabProbeX, tabProbeY), DumpPixel(replies, tabProbeX, tabProbeY));
     // After the pick the page stands there again, as it stood before.
@@ -193,7 +211,8 @@ TEST_F(StartupRunTest, TheNotebookScenesRepliesAreChosenByClicks) {
     int rowPixels = 0, sameAsFirst = 0;
     for (int x = 420; x < 630; ++x) {
         ++rowPixels;
-        if (DumpPixel(afterClose, x, row(2)) == DumpPixel(replies, x, row(2))) ++sameAsFirst;
+        if (DumpPixel(afterClose, x, ReplyRowY(2)) == DumpPixel(replies, x, ReplyRowY(2)))
+            ++sameAsFirst;
     }
     EXPECT_EQ(sameAsFirst, rowPixels);
     EXPECT_EQ(DumpPixel(afterClose, tabProbeX, tabProbeY),
@@ -481,25 +500,42 @@ TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {
 // message (Message) closes it and enters the scene, whose program runs.
 TEST_F(StartupRunTest, ThePhoneRoomsPhoneCallsAndPlaysIntoScenes) {
     struct Case {
-        const char* clicks;
+        std::string clicks;
         int scene;
         int called;
     };
-    // The list's rows are 23 pixels from y = 41; contact 17 is the fifth row. Message and Dial
-    // sit at (124, 325) and (296, 325).
+    // The list's rows are 23 pixels from y = 41; contact 17 is the fifth row, its name drawn in
+    // green. Message and Dial sit at (124, 325) and (296, 325), their face a bluish grey; each
+    // is clicked on its face, left of its icon and above its label.
+    constexpr int kContactNameColour = e2e::Pixel555(0x00C000);
+    constexpr int kPhoneButtonFace = 12 << 10 | 14 << 5 | 17;
     const Case cases[] = {
-        {"2900 activate\n3000 down left 90 145\n3050 up left 90 145\n3200 down left 330 345\n"
-         "3250 up left 330 345\n",
+        {"2900 activate\n" + DumpAt(2950) + ClickAt(3000, 90, 145) + DumpAt(3100) +
+             ClickAt(3200, 310, 340),
          18, 1},
-        {"2900 activate\n3000 down left 160 345\n3050 up left 160 345\n", 12, 0},
+        {"2900 activate\n" + DumpAt(2950) + ClickAt(3000, 140, 340), 12, 0},
     };
     for (const Case& c : cases) {
         fs::remove_all(game_);
         fs::create_directories(game_);
         Sample();
         const testkit::ProgramRun run =
-            Start({"/D", "/R2", "/I"}, std::string(c.clicks) + "6000 deactivate\n6500 close\n");
+            Start({"/D", "/R2", "/I"}, c.clicks + "6000 deactivate\n6500 close\n");
         EXPECT_EQ(run.exitCode, 0) << run.output;
+        // The dump before each click shows it: contact 17's name in the list's green, the
+        // buttons' face.
+        const std::string phone = Get("SCRN0000.TGA");
+        ASSERT_NE(DumpPixel(phone, 0, 0), -1) << run.output;
+        if (c.called == 1) {
+            int green = 0;
+            for (int dy = 0; dy < e2e::kClickSquare; ++dy)
+                for (int dx = 0; dx < e2e::kClickSquare; ++dx)
+                    green += DumpPixel(phone, 90 - dx, 145 - dy) == kContactNameColour;
+            EXPECT_GE(green, 3);
+            EXPECT_TRUE(e2e::ColourShown(Get("SCRN0001.TGA"), kPhoneButtonFace, 310, 340));
+        } else {
+            EXPECT_TRUE(e2e::ColourShown(phone, kPhoneButtonFace, 140, 340));
+        }
         const std::string save = Get("games/savegame.000");
         ASSERT_EQ(save.size(), 8192u) << run.output;
         EXPECT_EQ(save[kByteVarsOffset + testkit::kSamplePhoneRoomSetUpVar], 1);
@@ -574,11 +610,23 @@ TEST_F(StartupRunTest, TheMovementKeysMoveTheViewer) {
 TEST_F(StartupRunTest, F4OnThePhoneBuysAHint) {
     Sample();
     const testkit::ProgramRun run =
-        Start({"/D", "/R2", "/I"},
-              "2900 activate\n3000 keydown F4\n3050 keyup F4\n3300 down left 43 177\n"
-              "3350 up left 43 177\n3600 down left 43 177\n3650 up left 43 177\n"
-              "3900 down left 570 453\n3950 up left 570 453\n6000 deactivate\n6500 close\n");
+        Start({"/D", "/R2", "/I"}, "2900 activate\n" + DumpAt(2950) + KeyAt(3000, "F4") +
+                                       DumpAt(3250) + ClickAt(3300, 43, 177) + DumpAt(3550) +
+                                       ClickAt(3600, 43, 177) + DumpAt(3850) +
+                                       ClickAt(3900, 570, 453) + "6000 deactivate\n6500 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    // Each click where the dump before it shows the hint dialog over the phone, and on it the
+    // row's button (not the empty list's black below it) or OK (not the bar below it).
+    const std::string phone = Get("SCRN0000.TGA");
+    const std::string list = Get("SCRN0001.TGA");
+    const std::string offer = Get("SCRN0002.TGA");
+    const std::string bought = Get("SCRN0003.TGA");
+    for (const std::string* d : {&list, &offer}) {
+        EXPECT_TRUE(e2e::ShownAt(*d, phone, 43, 177));
+        EXPECT_GT(e2e::ChangedNear(*d, 43, 177, *d, 43, 225), 12);
+    }
+    EXPECT_TRUE(e2e::ShownAt(bought, phone, 570, 453));
+    EXPECT_GT(e2e::ChangedNear(bought, 570, 453, bought, 570, 474), 12);
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     EXPECT_EQ(save[kEventFlagsOffset + 682], 1);
@@ -624,15 +672,35 @@ TEST_F(StartupRunTest, ItemsAreCombinedAndExaminedInTheInventoryPanel) {
         return std::to_string(396 + 64 * column) + " " + std::to_string(156 + 64 * row);
     };
     const std::string script =
-        "2400 activate\n2500 move 600 240\n2550 move 639 240\n2600 down left 639 240\n"
-        "2650 up left 639 240\n3000 down left " +
+        "2400 activate\n" + DumpAt(2450) + "2500 move 600 240\n2550 move 639 240\n" + DumpAt(2560) +
+        "2600 down left 639 240\n2650 up left 639 240\n" + DumpAt(2900) + "3000 down left " +
         slot(1, 1) + "\n3050 up left " + slot(1, 1) + "\n3200 move " + slot(1, 0) +
-        "\n3250 down left " + slot(1, 0) + "\n3300 up left " + slot(1, 0) +
-        "\n8000 move 579 74\n8050 down left 579 74\n8100 move " + slot(0, 4) + "\n8150 up left " +
+        "\n3250 down left " + slot(1, 0) + "\n3300 up left " + slot(1, 0) + "\n" + DumpAt(7800) +
+        "8000 move 579 74\n8050 down left 579 74\n8100 move " + slot(0, 4) + "\n8150 up left " +
         slot(0, 4) + "\n9000 keydown ESCAPE\n9050 keyup ESCAPE\n9500 deactivate\n10000 close\n";
     const testkit::ProgramRun run =
         Start({"/D", "/R" + std::to_string(testkit::kSampleInventoryRoom), "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The dumps: the room, the panel's edge at the right, the panel open (55 above 53 in the
+    // second column), the panel after the combination (the magnifier, 12 at the first column's
+    // foot). Each click where one shows its target over the room, and an item where a slot
+    // differs from the empty well of the third column.
+    const std::string room = Get("SCRN0000.TGA");
+    const std::string edge = Get("SCRN0001.TGA");
+    const std::string open = Get("SCRN0002.TGA");
+    const std::string combined = Get("SCRN0003.TGA");
+    const auto item = [](const std::string& d, int column, int row) {
+        return e2e::ChangedNear(d, 396 + 64 * column, 156 + 64 * row, d, 396 + 64 * 2,
+                                156 + 64 * row) > 12;
+    };
+    EXPECT_TRUE(e2e::ShownAt(edge, room, 639, 240));
+    for (const int row : {1, 0}) {
+        EXPECT_TRUE(e2e::ShownAt(open, room, 396 + 64, 156 + 64 * row)) << row;
+        EXPECT_TRUE(item(open, 1, row)) << row;
+    }
+    EXPECT_TRUE(e2e::ShownAt(combined, room, 579, 74));
+    EXPECT_TRUE(e2e::ShownAt(combined, room, 396, 156 + 64 * 4));
+    EXPECT_TRUE(item(combined, 0, 4));
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     const auto byte = [&](int at) { return static_cast<uint8_t>(save[static_cast<size_t>(at)]); };
@@ -656,6 +724,13 @@ TEST_F(StartupRunTest, ItemsAreCombinedAndExaminedInTheInventoryPanel) {
 
 // The second slot of the travel strip at 640 x 480: destination 4 after the home destination 1.
 constexpr const char* kSecondSlot = "242 222";
+constexpr int kSecondSlotX = 242, kSecondSlotY = 222;
+
+// The dump shows destination 4's picture, in its own colour, in the second slot.
+bool SecondSlotShown(const std::string& dump) {
+    return e2e::ColourShown(dump, e2e::Pixel555(testkit::TravelColour(4)), kSecondSlotX,
+                            kSecondSlotY);
+}
 
 std::string DoubleClickAt(int ms, const std::string& at) {
     const std::string t[] = {std::to_string(ms), std::to_string(ms + 40), std::to_string(ms + 80),
@@ -668,10 +743,13 @@ TEST_F(StartupRunTest, ThePlayerOpensTheTravelPanelAndTravelsToADestination) {
     Sample();
     // The pointer rests against the left edge until the panel slides in; then a double click
     // on the top destination.
-    const testkit::ProgramRun run = Start(
-        {"/D", "/R1", "/I"}, "2400 activate\n3000 move 0 240\n" + DoubleClickAt(4500, kSecondSlot) +
-                                 "6000 deactivate\n6500 close\n");
+    const testkit::ProgramRun run =
+        Start({"/D", "/R1", "/I"}, "2400 activate\n" + DumpAt(2900) + "3000 move 0 240\n" +
+                                       DumpAt(4400) + DoubleClickAt(4500, kSecondSlot) +
+                                       "6000 deactivate\n6500 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(e2e::ShownAt(Get("SCRN0001.TGA"), Get("SCRN0000.TGA"), kSecondSlotX, kSecondSlotY));
+    EXPECT_TRUE(SecondSlotShown(Get("SCRN0001.TGA")));
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), testkit::kSampleTravelRoom) << run.output;
@@ -682,10 +760,11 @@ TEST_F(StartupRunTest, ThePlayerOpensTheTravelPanelAndTravelsToADestination) {
 TEST_F(StartupRunTest, ARoomScriptMakesThePlayerChooseWhereToGo) {
     Sample();
     // Room 5's set-up opens the travel panel locked; the double click ends the choice.
-    const testkit::ProgramRun run =
-        Start({"/D", "/R5", "/I"}, "2400 activate\n" + DoubleClickAt(3500, kSecondSlot) +
-                                       "5000 deactivate\n5500 close\n");
+    const testkit::ProgramRun run = Start(
+        {"/D", "/R5", "/I"}, "2400 activate\n" + DumpAt(3400) + DoubleClickAt(3500, kSecondSlot) +
+                                 "5000 deactivate\n5500 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(SecondSlotShown(Get("SCRN0000.TGA")));
     const std::string save = Get("games/savegame.000");
     ASSERT_EQ(save.size(), 8192u) << run.output;
     EXPECT_EQ(static_cast<uint8_t>(save[kRoomOffset]), testkit::kSampleTravelRoom) << run.output;
@@ -710,20 +789,24 @@ TEST_F(StartupRunTest, TheTravelPanelsLockIsInThePeekStripAndUnlocksThere) {
     // the 3-D view when the panel peeks.
     const int lockX = 267, lockY = 466, stripLockX = lockX - (321 - 110), upX = 296, upY = 148;
     const std::string script =
-        "2400 activate\n" + dump(2900) + "3000 move 0 240\n4500 move " + at(lockX, lockY) +
-        "\n4600 down left " + at(lockX, lockY) + "\n4650 move " + at(lockX + 1, lockY) +
-        "\n4700 up left " + at(lockX + 1, lockY) + "\n5000 move 500 240\n5100 move 600 240\n" +
-        dump(7000) + "7500 move " + at(stripLockX, lockY) + "\n7600 down left " +
-        at(stripLockX, lockY) + "\n7620 move " + at(stripLockX + 1, lockY) + "\n7650 up left " +
-        at(stripLockX + 1, lockY) + "\n8000 move 600 240\n" + dump(9000) +
-        "9500 deactivate\n10000 close\n";
+        "2400 activate\n" + dump(2900) + "3000 move 0 240\n" + dump(4400) + "4500 move " +
+        at(lockX, lockY) + "\n4600 down left " + at(lockX, lockY) + "\n4650 move " +
+        at(lockX + 1, lockY) + "\n4700 up left " + at(lockX + 1, lockY) +
+        "\n5000 move 500 240\n5100 move 600 240\n" + dump(7000) + "7500 move " +
+        at(stripLockX, lockY) + "\n7600 down left " + at(stripLockX, lockY) + "\n7620 move " +
+        at(stripLockX + 1, lockY) + "\n7650 up left " + at(stripLockX + 1, lockY) +
+        "\n8000 move 600 240\n" + dump(9000) + "9500 deactivate\n10000 close\n";
     const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string view = Get("SCRN0000.TGA");
-    const std::string peeking = Get("SCRN0001.TGA");
-    const std::string unlocked = Get("SCRN0002.TGA");
-    for (const std::string* d : {&view, &peeking, &unlocked})
+    const std::string open = Get("SCRN0001.TGA");
+    const std::string peeking = Get("SCRN0002.TGA");
+    const std::string unlocked = Get("SCRN0003.TGA");
+    for (const std::string* d : {&view, &open, &peeking, &unlocked})
         ASSERT_NE(DumpPixel(*d, 0, 0), -1) << run.output;
+    // The lock is pressed where the open panel shows it, and the strip's lock where it shows.
+    EXPECT_TRUE(e2e::ShownAt(open, view, lockX, lockY));
+    EXPECT_TRUE(e2e::ShownAt(peeking, view, stripLockX, lockY));
     EXPECT_NE(DumpPixel(peeking, stripLockX, lockY), DumpPixel(view, stripLockX, lockY));
     EXPECT_EQ(DumpPixel(peeking, upX, upY), DumpPixel(view, upX, upY));
     EXPECT_EQ(DumpPixel(unlocked, stripLockX, lockY), DumpPixel(view, stripLockX, lockY));
@@ -755,6 +838,7 @@ TEST_F(StartupRunTest, InAForcedChoiceGoIsDrawnAndTakesTheClick) {
     const std::string arrived = Get("SCRN0001.TGA");
     ASSERT_NE(DumpPixel(choosing, 0, 0), -1) << run.output;
     ASSERT_NE(DumpPixel(arrived, 0, 0), -1) << run.output;
+    EXPECT_TRUE(SecondSlotShown(choosing));
     // Go is drawn on the panel: its face is not the panel's.
     EXPECT_NE(DumpPixel(choosing, goX, goY), DumpPixel(choosing, faceX, faceY));
     EXPECT_NE(DumpPixel(arrived, faceX, faceY), DumpPixel(choosing, faceX, faceY));
@@ -773,8 +857,8 @@ TEST_F(StartupRunTest, TheConsolesExitAsksAndYesEndsTheRunWithoutTheResumeSave) 
     // label; without the console that point is black.
     const std::string exitButton = "451 19";
     const std::string script =
-        "3900 activate\n4000 move " + exitButton + "\n4100 down left " + exitButton +
-        "\n4150 up left " + exitButton +
+        "3900 activate\n" + DumpAt(3950) + "4000 move " + exitButton + "\n4100 down left " +
+        exitButton + "\n4150 up left " + exitButton +
         "\n4600 keydown N\n4650 keyup N\n5000 keydown ALT\n5010 keydown F10\n"
         "5020 keyup F10\n5030 keyup ALT\n5400 down left " +
         exitButton + "\n5450 up left " + exitButton +
@@ -782,9 +866,11 @@ TEST_F(StartupRunTest, TheConsolesExitAsksAndYesEndsTheRunWithoutTheResumeSave) 
     const testkit::ProgramRun run = Start({"/D", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run, "Main loop: the run ends")) << run.output;
-    const std::string dump = Get("SCRN0000.TGA");
+    // Exit stands over the black above the title picture in both dumps, before either click.
+    EXPECT_TRUE(e2e::ShownOver(Get("SCRN0000.TGA"), 0, 451, 19));
+    const std::string dump = Get("SCRN0001.TGA");
     ASSERT_NE(DumpPixel(dump, 0, 0), -1) << run.output;
-    EXPECT_NE(DumpPixel(dump, 415, 10), 0);
+    EXPECT_TRUE(e2e::ShownOver(dump, 0, 451, 19));
     EXPECT_EQ(DumpPixel(dump, 40, 40), 0);
     // Closing the window would have kept it.
     EXPECT_TRUE(Get("games/savegame.000").empty()) << run.output;
@@ -818,6 +904,35 @@ const std::string kStoryPlayer = "Ann Lee";
 const std::string kStoryComment = "By the chest";
 const std::string kStorySave = "games/ANN LEE.004";
 
+// The first story run's screen dumps, in the order it takes them: one before each click, after
+// what is clicked has appeared (none while an item is carried: a key press lets it go).
+enum StoryDump {
+    kConsoleOverTitle,
+    kNameDialog,
+    kLevelDialog,
+    kSceneReplies,
+    kRepliesAfterAnswer,
+    kNotebookPage,
+    kPageAfterPick,
+    kRepliesAfterNotebook,
+    kSceneInventory,
+    kGatehouseShut,
+    kChestVerbs,
+    kChestAgain,
+    kChestVerbsAgain,
+    kDoorShut,
+    kDoorVerbs,
+    kDoorOpen,
+    kInventoryEdge,
+    kGatehouseInventory,
+    kLanternMade,
+    kHintList,
+    kHintPicked,
+    kSaveDialog,
+    kConsoleOverGatehouse,
+    kStoryDumpCount
+};
+
 // Scene 1 to the gatehouse as a player plays it: the console after the logo, New Game with the
 // player's name and the play level's OK; the keeper's three replies (a plain one, a notebook
 // topic, the letter shown from the inventory); in the gatehouse the chest looked at and its lamp
@@ -830,40 +945,45 @@ const std::string kStorySave = "games/ANN LEE.004";
 // at (278, 246) with Open at (245, 198); the magnifier at (579, 74); the hint screen's topic
 // list at the upper left and its OK at (570, 453); the save dialog's comment at (300, 140).
 std::string FirstStoryRun() {
-    const auto row = ReplyRowY;
     const auto slotX = [](int column) { return 396 + 64 * column; };
     const auto slotY = [](int r) { return 156 + 64 * r; };
     const int pageLeft = 639 - 227, pageTop = 479 - 253;
     // The logo lasts 1.2 s, the console then slides in over the title picture.
-    std::string script =
-        "3900 activate\n" + ClickAt(4000, kConsoleNewGame[0], kConsoleNewGame[1]) + DumpAt(4600);
+    std::string script = "3900 activate\n" + DumpAt(3950) +
+                         ClickAt(4000, kConsoleNewGame[0], kConsoleNewGame[1]) + DumpAt(4600);
     (void)TypeAt(script, 5000, kStoryPlayer);
     script += KeyAt(6000, "RETURN") + DumpAt(6500) + KeyAt(7000, "RETURN") + DumpAt(7800);
     // Scene 1 begins; from here the times are those of a start in the scene, 5 s later.
     constexpr int b = 5000;
-    script += ClickAt(b + 3000, 500, row(0)) + ClickAt(b + 3600, 500, row(1)) +
-              ClickAt(b + 4400, pageLeft + 92, pageTop + 55) +
-              ClickAt(b + 5200, pageLeft + 148, pageTop + 9) + ClickAt(b + 6000, 500, row(2));
+    script += ClickAt(b + 3000, kReplyBulletX, ReplyBulletY(0)) + DumpAt(b + 3450) +
+              ClickAt(b + 3600, kReplyBulletX, ReplyBulletY(1)) + DumpAt(b + 4250) +
+              ClickAt(b + 4400, pageLeft + 92, pageTop + 55) + DumpAt(b + 5050) +
+              ClickAt(b + 5200, pageLeft + 148, pageTop + 9) + DumpAt(b + 5850) +
+              ClickAt(b + 6000, kReplyBulletX, ReplyBulletY(2));
     // The inventory holds the wick (53) above the letter (12): the letter is carried to the scene.
-    script += ClickAt(b + 7000, slotX(0), slotY(1)) + ClickAt(b + 7400, 200, 150);
+    script +=
+        DumpAt(b + 6850) + ClickAt(b + 7000, slotX(0), slotY(1)) + ClickAt(b + 7400, 200, 150);
     // The gatehouse (dumped with its door shut): Look, then Get on the chest; Open on the door.
-    script += DumpAt(b + 9000) + ClickAt(b + 9500, 458, 326) + ClickAt(b + 10500, 423, 276) +
-              ClickAt(b + 11500, 458, 326) + ClickAt(b + 12500, 493, 276) +
-              ClickAt(b + 13500, 278, 246) + ClickAt(b + 14500, 245, 198);
+    script += DumpAt(b + 9000) + ClickAt(b + 9500, 458, 326) + DumpAt(b + 10300) +
+              ClickAt(b + 10500, 423, 276) + DumpAt(b + 11300) + ClickAt(b + 11500, 458, 326) +
+              DumpAt(b + 12300) + ClickAt(b + 12500, 493, 276) + DumpAt(b + 13300) +
+              ClickAt(b + 13500, 278, 246) + DumpAt(b + 14300) + ClickAt(b + 14500, 245, 198);
     // The inventory at the right edge: the lamp (55), the wick and the letter; the wick onto the
     // lamp, then the magnifier onto the letter and Esc.
-    script += std::to_string(b + 16500) + " move 600 240\n" + std::to_string(b + 16550) +
-              " move 639 240\n" + ClickAt(b + 16600, 639, 240) +
+    script += DumpAt(b + 16400) + std::to_string(b + 16500) + " move 600 240\n" +
+              std::to_string(b + 16550) + " move 639 240\n" + DumpAt(b + 16560) +
+              ClickAt(b + 16600, 639, 240) + DumpAt(b + 17400) +
               ClickAt(b + 17500, slotX(0), slotY(1)) + ClickAt(b + 17800, slotX(0), slotY(0));
     const std::string letter = std::to_string(slotX(0)) + " " + std::to_string(slotY(2)) + "\n";
-    script += std::to_string(b + 23000) + " move 579 74\n" + std::to_string(b + 23050) +
-              " down left 579 74\n" + std::to_string(b + 23100) + " move " + letter +
-              std::to_string(b + 23150) + " up left " + letter + KeyAt(b + 24000, "ESCAPE");
+    script += DumpAt(b + 22800) + std::to_string(b + 23000) + " move 579 74\n" +
+              std::to_string(b + 23050) + " down left 579 74\n" + std::to_string(b + 23100) +
+              " move " + letter + std::to_string(b + 23150) + " up left " + letter +
+              KeyAt(b + 24000, "ESCAPE");
     // The hints: the two topics listed, the second picked; then OK.
     script += KeyAt(30000, "F4") + DumpAt(30800) + ClickAt(31000, 43, 177) + DumpAt(31800) +
               ClickAt(33000, 570, 453);
     // F2: the comment clicked and typed, Tab to the slot, 4 and Enter (Save).
-    script += KeyAt(34000, "F2") + ClickAt(34800, 300, 140);
+    script += KeyAt(34000, "F2") + DumpAt(34600) + ClickAt(34800, 300, 140);
     (void)TypeAt(script, 35000, kStoryComment);
     script += KeyAt(36500, "TAB") + KeyAt(36700, "4") + KeyAt(37000, "RETURN");
     // The pointer against the top edge brings the console; Exit asks, Yes ends the run.
@@ -876,6 +996,83 @@ std::string FirstStoryRun() {
 // Where the gatehouse's door stands at the first viewpoint (the place Open is clicked).
 constexpr int kDoorAt[] = {278, 246};
 
+// The gatehouse's furniture is of one wood, lit brown (red over green over a little blue), in
+// most of the square at (x, y); the banner behind it is red, orange or blue, the walls grey.
+bool WoodAt(const std::string& dump, int x, int y) {
+    int wood = 0;
+    for (int dy = 0; dy < e2e::kClickSquare; ++dy)
+        for (int dx = 0; dx < e2e::kClickSquare; ++dx) {
+            const int p = DumpPixel(dump, x - dx, y - dy);
+            const int r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+            wood += p >= 0 && r > g && g > b && b >= 1 && 4 * g >= r;
+        }
+    return wood > e2e::kClickSquare * e2e::kClickSquare / 2;
+}
+
+// Every click of the first story run lands where the dump before it shows the thing clicked.
+void CheckStoryClicks(const std::vector<std::string>& d) {
+    const int slotX = 396, slotY[] = {156, 220, 284}, emptySlotX = slotX + 64;
+    const int pageLeft = 639 - 227, pageTop = 479 - 253;
+    // The console's New Game over the black above the title picture.
+    EXPECT_TRUE(e2e::ShownOver(d[kConsoleOverTitle], 0, kConsoleNewGame[0], kConsoleNewGame[1]));
+    // The replies' bullets: "Who are you?", the notebook reply, "Show her something".
+    EXPECT_TRUE(e2e::ReplyBulletAt(d[kSceneReplies], kReplyBulletX, ReplyBulletY(0)));
+    EXPECT_TRUE(e2e::ReplyBulletAt(d[kRepliesAfterAnswer], kReplyBulletX, ReplyBulletY(1)));
+    EXPECT_TRUE(e2e::ReplyBulletAt(d[kRepliesAfterNotebook], kReplyBulletX, ReplyBulletY(2)));
+    // Controls drawn over a screen that lacked them there: the dump with the control, the one
+    // without, and the place clicked.
+    struct Shown {
+        StoryDump with, without;
+        int x, y;
+        const char* what;
+    };
+    const Shown shown[] = {
+        {kNotebookPage, kSceneReplies, pageLeft + 92, pageTop + 55, "the first topic"},
+        {kPageAfterPick, kSceneReplies, pageLeft + 148, pageTop + 9, "the close tab"},
+        {kSceneInventory, kSceneReplies, slotX, slotY[1], "the letter"},
+        {kChestVerbs, kGatehouseShut, 423, 276, "Look"},
+        {kChestVerbsAgain, kGatehouseShut, 493, 276, "Get"},
+        {kDoorVerbs, kGatehouseShut, 245, 198, "Open"},
+        {kInventoryEdge, kDoorOpen, 639, 240, "the inventory's edge"},
+        {kHintList, kDoorOpen, 43, 177, "the second topic"},
+        {kHintPicked, kDoorOpen, 570, 453, "OK"},
+        {kSaveDialog, kDoorOpen, 300, 140, "the comment"},
+        {kConsoleOverGatehouse, kDoorOpen, kConsoleExit[0], kConsoleExit[1], "Exit"},
+    };
+    for (const Shown& c : shown)
+        EXPECT_TRUE(e2e::ShownAt(d[c.with], d[c.without], c.x, c.y))
+            << c.what << ": " << e2e::ChangedNear(d[c.with], d[c.without], c.x, c.y);
+    EXPECT_TRUE(TopicWrittenAt(d[kNotebookPage], pageLeft + 92, pageTop + 55));
+    // The letter is carried onto the keeper's picture, which the panel leaves uncovered.
+    EXPECT_TRUE(e2e::ShownOver(d[kSceneInventory], 0, 200, 150));
+    EXPECT_TRUE(e2e::SameAt(d[kSceneInventory], 200, 150, d[kSceneReplies], 200, 150));
+    // The chest, twice, and the door: wood where they are clicked; where the door stood, no wood
+    // once it has risen.
+    EXPECT_TRUE(WoodAt(d[kGatehouseShut], 458, 326));
+    EXPECT_TRUE(WoodAt(d[kChestAgain], 458, 326));
+    EXPECT_TRUE(WoodAt(d[kDoorShut], kDoorAt[0], kDoorAt[1]));
+    EXPECT_FALSE(WoodAt(d[kDoorOpen], kDoorAt[0], kDoorAt[1]));
+    // The gatehouse's banner moves, so the panel's pictures there are told by those the scene's
+    // panel showed: its empty well beside the lamp, the wick's token (first in the scene), the
+    // magnifier, and the letter's token, the magnifier's drop.
+    const std::string& panel = d[kGatehouseInventory];
+    EXPECT_TRUE(e2e::SameAt(panel, emptySlotX, slotY[0], d[kSceneInventory], emptySlotX, slotY[0]));
+    EXPECT_GT(e2e::ChangedNear(panel, slotX, slotY[0], panel, emptySlotX, slotY[0]),
+              e2e::kClickSquare * e2e::kClickSquare / 2);
+    EXPECT_TRUE(e2e::SameAt(panel, slotX, slotY[1], d[kSceneInventory], slotX, slotY[0]));
+    EXPECT_TRUE(e2e::ShownAt(d[kSceneInventory], d[kSceneReplies], 579, 74));
+    EXPECT_TRUE(e2e::SameAt(d[kLanternMade], 579, 74, d[kSceneInventory], 579, 74));
+    EXPECT_TRUE(e2e::SameAt(d[kLanternMade], slotX, slotY[2], d[kSceneInventory], slotX, slotY[1]));
+    // On the hint screen, which covers the gatehouse whole: the topic's button and OK differ from
+    // the screen's face below them (the empty list's black, the bottom bar).
+    EXPECT_GT(e2e::ChangedNear(d[kHintList], 43, 177, d[kHintList], 43, 225),
+              e2e::kClickSquare * e2e::kClickSquare / 2);
+    EXPECT_GT(e2e::ChangedNear(d[kHintPicked], 570, 453, d[kHintPicked], 570, 474),
+              e2e::kClickSquare * e2e::kClickSquare / 2);
+    // The comment field's plain face runs on to the right, where the banner has other stripes.
+    EXPECT_TRUE(e2e::SameAt(d[kSaveDialog], 300, 140, d[kSaveDialog], 520, 140));
+}
+
 TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     Sample();
     ASSERT_GT(ReplyRowY(0), 0);
@@ -884,15 +1081,17 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
     EXPECT_TRUE(Has(run, "Main loop: the run ends")) << run.output;
-    // The name dialog, then the play level dialog (its OK's face at (420, 392)) over the title.
-    const std::string nameDialog = Get("SCRN0000.TGA");
-    ASSERT_NE(DumpPixel(nameDialog, 0, 0), -1) << run.output;
-    const std::string levelDialog = Get("SCRN0001.TGA");
-    ASSERT_NE(DumpPixel(levelDialog, 0, 0), -1) << run.output;
-    EXPECT_NE(DumpPixel(nameDialog, 300, 200), DumpPixel(levelDialog, 300, 200));
+    std::vector<std::string> dumps;
+    for (int n = 0; n < kStoryDumpCount; ++n) {
+        dumps.push_back(Get(e2e::DumpName(n)));
+        ASSERT_NE(DumpPixel(dumps.back(), 0, 0), -1) << n << run.output;
+    }
+    EXPECT_TRUE(Get(e2e::DumpName(kStoryDumpCount)).empty());
+    CheckStoryClicks(dumps);
+    // The name dialog, then the play level dialog over the title.
+    EXPECT_NE(DumpPixel(dumps[kNameDialog], 300, 200), DumpPixel(dumps[kLevelDialog], 300, 200));
     // Scene 1 over the title picture: the console that stood over it is gone with it.
-    const std::string scene = Get("SCRN0002.TGA");
-    ASSERT_NE(DumpPixel(scene, 0, 0), -1) << run.output;
+    const std::string& scene = dumps[kSceneReplies];
     EXPECT_EQ(DumpPixel(scene, 415, 10), 0);
     EXPECT_NE(DumpPixel(scene, 80, 240), 0);
 
@@ -934,10 +1133,8 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     // second showed its name at the top.
     EXPECT_EQ(byte(kHintStatesOffset + 0), 1);
     EXPECT_EQ(byte(kHintStatesOffset + 80), 1);
-    const std::string hints = Get("SCRN0004.TGA");
-    const std::string picked = Get("SCRN0005.TGA");
-    ASSERT_NE(DumpPixel(hints, 0, 0), -1) << run.output;
-    ASSERT_NE(DumpPixel(picked, 0, 0), -1) << run.output;
+    const std::string& hints = dumps[kHintList];
+    const std::string& picked = dumps[kHintPicked];
     const auto redInHeading = [](const std::string& dump) {
         int red = 0;
         for (int y = 70; y < 95; ++y)
@@ -948,12 +1145,10 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     EXPECT_EQ(redInHeading(hints), 0);
     EXPECT_GT(redInHeading(picked), 20);
     // The console slid in over the gatehouse: its face at the Exit button.
-    const std::string console = Get("SCRN0006.TGA");
-    ASSERT_NE(DumpPixel(console, 0, 0), -1) << run.output;
+    const std::string& console = dumps[kConsoleOverGatehouse];
     EXPECT_NE(DumpPixel(console, 415, 10), 0);
     // Below the console the door has risen out of the way.
-    const std::string shut = Get("SCRN0003.TGA");
-    ASSERT_NE(DumpPixel(shut, 0, 0), -1) << run.output;
+    const std::string& shut = dumps[kGatehouseShut];
     EXPECT_NE(DumpPixel(console, kDoorAt[0], kDoorAt[1]), DumpPixel(shut, kDoorAt[0], kDoorAt[1]));
 }
 
@@ -973,18 +1168,18 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
         const testkit::ProgramRun first = Start({"/D"}, FirstStoryRun());
         ASSERT_EQ(first.exitCode, 0) << first.output;
         ASSERT_EQ(Get(kStorySave).size(), 8192u) << first.output;
-        shutDoor = DumpPixel(Get("SCRN0003.TGA"), kDoorAt[0], kDoorAt[1]);
+        shutDoor = DumpPixel(Get(e2e::DumpName(kGatehouseShut)), kDoorAt[0], kDoorAt[1]);
         ASSERT_NE(shutDoor, -1) << first.output;
-        for (const char* dump : {"SCRN0000.TGA", "SCRN0001.TGA", "SCRN0002.TGA", "SCRN0003.TGA",
-                                 "SCRN0004.TGA", "SCRN0005.TGA", "SCRN0006.TGA"})
-            fs::remove(game_ / dump);
+        for (int n = 0; n < kStoryDumpCount; ++n)
+            fs::remove(game_ / e2e::DumpName(n));
     }
     // Load Game: the player's one saved game is selected; Enter loads it.
-    std::string script = "3900 activate\n" +
+    std::string script = "3900 activate\n" + DumpAt(3950) +
                          ClickAt(4000, kConsoleLoadGame[0], kConsoleLoadGame[1]) + DumpAt(4800) +
                          KeyAt(5000, "RETURN") + DumpAt(6500);
     constexpr int b = 4000;
-    script += std::to_string(b + 3000) + " move 0 240\n" + DoubleClickAt(b + 4500, kSecondSlot);
+    script += std::to_string(b + 3000) + " move 0 240\n" + DumpAt(b + 4400) +
+              DoubleClickAt(b + 4500, kSecondSlot);
     int at = b + 6500;
     for (const char* key : {"L", "A", "N", "T", "E", "R", "N", "RETURN"})
         script += KeyAt(at += 150, key);
@@ -995,20 +1190,26 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
     EXPECT_FALSE(Has(run, "MessageBox")) << run.output;  // the movie was found and played
     EXPECT_FALSE(Has(run, "not a kind of movie")) << run.output;
-    const std::string load = Get("SCRN0000.TGA");
+    const std::string console = Get("SCRN0000.TGA");
+    EXPECT_TRUE(e2e::ShownOver(console, 0, kConsoleLoadGame[0], kConsoleLoadGame[1]));
+    const std::string load = Get("SCRN0001.TGA");
     ASSERT_NE(DumpPixel(load, 0, 0), -1) << run.output;
     // The gatehouse as loaded: the door stands open, as it was saved.
-    const std::string loaded = Get("SCRN0001.TGA");
+    const std::string loaded = Get("SCRN0002.TGA");
     ASSERT_NE(DumpPixel(loaded, 0, 0), -1) << run.output;
     EXPECT_NE(DumpPixel(loaded, kDoorAt[0], kDoorAt[1]), shutDoor);
-    const std::string domino = Get("SCRN0002.TGA");
+    const std::string travel = Get("SCRN0003.TGA");
+    EXPECT_TRUE(e2e::ColourShown(travel,
+                                 e2e::Pixel555(testkit::TravelColour(testkit::kStoryArchive)),
+                                 kSecondSlotX, kSecondSlotY));
+    const std::string domino = Get("SCRN0004.TGA");
     const int piece = DumpPixel(domino, 240, 150);
     ASSERT_NE(piece, -1) << run.output;
     // The dump's pixels are 5-5-5: much red and green, little blue is the yellow piece.
     EXPECT_GE((piece >> 10) & 31, 28) << std::hex << piece;
     EXPECT_GE((piece >> 5) & 31, 24) << std::hex << piece;
     EXPECT_LE(piece & 31, 4) << std::hex << piece;
-    const std::string end = Get("SCRN0003.TGA");
+    const std::string end = Get("SCRN0005.TGA");
     ASSERT_NE(DumpPixel(end, 0, 0), -1) << run.output;
     EXPECT_EQ(DumpPixel(end, 40, 40), 0);
     EXPECT_NE(DumpPixel(end, 80, 240), 0);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "graphics/fixed_point.h"
 #include "graphics/ink_key.h"
@@ -280,6 +281,23 @@ public:
     // absent buffer counts as not owned.
     uint32_t Ownership() const;
 
+    // ---- pixel memory ----
+    // Row y sits RowOffset(y) from the start of the memory: bytes, bits on one-bit canvases.
+    // Nothing here clips or adds the origin; y must lie in 0 .. height - 1.
+    bool HasPixels() const { return pixels != nullptr && rowOffsets != nullptr; }
+    // The first byte of row y; for canvases of whole-byte pixels (8 bits and more).
+    uint8_t* Row(int32_t y) { return pixels + rowOffsets[y]; }
+    const uint8_t* Row(int32_t y) const { return pixels + rowOffsets[y]; }
+    int32_t RowOffset(int32_t y) const { return rowOffsets[y]; }
+    // The whole memory, height rows one pitch apart (empty without pixels): for copying,
+    // comparing or showing the picture at once, and for telling which memory a canvas is over.
+    std::span<uint8_t> PixelBytes() { return {pixels, PixelByteCount()}; }
+    std::span<const uint8_t> PixelBytes() const { return {pixels, PixelByteCount()}; }
+    // Points the canvas at memory the caller lends, laid out as the canvas's own (height rows
+    // one pitch apart); it must outlive the canvas's use of it. An own buffer is kept until the
+    // canvas goes, so aliases over it stay valid.
+    void AttachPixels(uint8_t* lent) { pixels = lent; }
+
 protected:
     Canvas(int32_t width, int32_t height, int32_t bits);
     // Over pixels the caller lends (they must outlive the canvas).
@@ -295,6 +313,12 @@ protected:
     void FreeOwned();
 
 private:
+    size_t PixelByteCount() const {
+        if (pixels == nullptr || pitch <= 0 || height <= 0) return 0;
+        const size_t units = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+        return bitsPerPixel == 1 ? (units + 7) / 8 : units;  // one-bit pitch counts bits
+    }
+
     std::unique_ptr<uint8_t[]> ownedPixels_;
     std::unique_ptr<int32_t[]> ownedRows_;
     std::unique_ptr<uint32_t[]> ownedPalette_;

@@ -33,6 +33,14 @@ struct SurfaceLock {
     int32_t nesting = 0;
 };
 
+// A canvas's rows by value: a loop that stores pixels holds it in locals, where its stores
+// cannot alias it, so the row table is not read again from the canvas on every row.
+struct CanvasRows {
+    uint8_t* base = nullptr;
+    const int32_t* offsets = nullptr;  // bit offsets for one-bit canvases
+    uint8_t* Row(int32_t y) const { return base + offsets[y]; }
+};
+
 // Ownership flags: what a canvas does not free.
 constexpr uint32_t kPixelsNotOwned = 0x1;
 constexpr uint32_t kRowsNotOwned = 0x2;
@@ -289,6 +297,7 @@ public:
     uint8_t* Row(int32_t y) { return pixels + rowOffsets[y]; }
     const uint8_t* Row(int32_t y) const { return pixels + rowOffsets[y]; }
     int32_t RowOffset(int32_t y) const { return rowOffsets[y]; }
+    CanvasRows Rows() { return {pixels, rowOffsets}; }
     // The whole memory, height rows one pitch apart (empty without pixels): for copying,
     // comparing or showing the picture at once, and for telling which memory a canvas is over.
     std::span<uint8_t> PixelBytes() { return {pixels, PixelByteCount()}; }

@@ -165,7 +165,7 @@ std::unique_ptr<Canvas> Canvas::Grab(int32_t x0, int32_t y0, int32_t x1, int32_t
     const Rect r = ClippedRect(*this, x0, y0, x1, y1);
     if (r.IsEmpty()) return nullptr;
     std::unique_ptr<Canvas> grabbed = CreateCompatible(Width(r), Height(r));
-    if (grabbed == nullptr || grabbed->pixels == nullptr) {
+    if (grabbed == nullptr || grabbed->pixels_ == nullptr) {
         DebugPrint(1, "Grab: no canvas of %d x %d\n", Width(r), Height(r));
         return nullptr;
     }

@@ -230,28 +230,28 @@ void Canvas::CopyArea(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w,
 }
 
 int Canvas::SetSize(int32_t newWidth, int32_t newHeight) {
-    if (newWidth < 0 || newHeight < 0 || newHeight > rowCapacity || rowOffsets == nullptr) {
+    if (newWidth < 0 || newHeight < 0 || newHeight > rowCapacity_ || rowOffsets_ == nullptr) {
         DebugPrint(1, "SetSize: %d x %d does not fit the row table (%d rows)\n", newWidth,
-                   newHeight, rowCapacity);
+                   newHeight, rowCapacity_);
         return 0;
     }
     width = newWidth;
     height = newHeight;
     pitch = width * ((bitsPerPixel + 7) / 8);
     for (int32_t y = 0; y < height; ++y)
-        rowOffsets[y] = y * pitch;
+        rowOffsets_[y] = y * pitch;
     clip = Rect(0, 0, width - 1, height - 1, 1);
     extent = clip;
     return 1;
 }
 
 int Canvas::Rotate(Canvas* scratch, int direction) {
-    if (scratch == nullptr || scratch->pixels == nullptr ||
+    if (scratch == nullptr || scratch->pixels_ == nullptr ||
         int64_t{scratch->width} * scratch->height < int64_t{width} * height ||
         (scratch->bitsPerPixel + 7) / 8 < (bitsPerPixel + 7) / 8) {
         return 0;
     }
-    return Rotate(static_cast<void*>(scratch->pixels), direction);
+    return Rotate(static_cast<void*>(scratch->pixels_), direction);
 }
 
 int Canvas::Rotate(void* scratch, int direction) {
@@ -259,7 +259,7 @@ int Canvas::Rotate(void* scratch, int direction) {
     const int32_t b = (bitsPerPixel + 7) / 8;
     // The turn takes the rows as packed bytes: one-bit and padded canvases would be misread,
     // and the turned picture needs width row-table entries.
-    if (bitsPerPixel == 1 || pitch != width * b || width > rowCapacity) {
+    if (bitsPerPixel == 1 || pitch != width * b || width > rowCapacity_) {
         DebugPrint(1, "Rotate: canvas of %d bits, pitch %d, not turnable\n", bitsPerPixel, pitch);
         return 0;
     }
@@ -269,10 +269,10 @@ int Canvas::Rotate(void* scratch, int direction) {
             const int32_t col = direction >= 0 ? height - 1 - y : y;
             const int32_t row = direction >= 0 ? x : width - 1 - x;
             std::memcpy(out + (static_cast<size_t>(row) * height + col) * b,
-                        pixels + rowOffsets[y] + static_cast<size_t>(x) * b, b);
+                        pixels_ + rowOffsets_[y] + static_cast<size_t>(x) * b, b);
         }
     }
-    std::memcpy(pixels, out, static_cast<size_t>(width) * height * b);
+    std::memcpy(pixels_, out, static_cast<size_t>(width) * height * b);
     SetSize(height, width);
     return direction;
 }

@@ -206,7 +206,7 @@ void RestoreDisplaySurfaces() {
         if (primary != nullptr) ReplaceSurfacePointer(primary, pgScreenCanvas->surface);
         // Only a known address replaces the canvas's; null would leave it drawing nowhere.
         if (video->frontMemory != nullptr)
-            ReplacePixelPointer(video->frontMemory, pgScreenCanvas->pixels);
+            ReplacePixelPointer(video->frontMemory, pgScreenCanvas->PixelBytes().data());
     }
     video->swapKnown = 0;
 }

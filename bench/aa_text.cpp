@@ -178,7 +178,7 @@ void BM_AaText(benchmark::State& state, bool clipped) {
         benchmark::ClobberMemory();
         const auto middle = Clock::now();
         for (int i = 0; i < kLines; ++i)
-            DrawCached(f.cache, f.theirs.pixels, f.theirs.pitch, 10, i * kLineStep);
+            DrawCached(f.cache, f.theirs.PixelBytes().data(), f.theirs.pitch, 10, i * kLineStep);
         benchmark::ClobberMemory();
         reference += Clock::now() - middle;
         ours += middle - start;
@@ -268,7 +268,7 @@ void FillBackground(Canvas& canvas) {
     const uint16_t mask = canvas.bitsPerPixel == 15 ? 0x7FFF : 0xFFFF;
     uint32_t seed = 12345;
     for (int y = 0; y < canvas.height; ++y) {
-        auto* line = reinterpret_cast<uint16_t*>(canvas.pixels + ptrdiff_t(y) * canvas.pitch);
+        auto* line = reinterpret_cast<uint16_t*>(canvas.Row(y));
         for (int x = 0; x < canvas.width; ++x) {
             seed = seed * 1103515245u + 12345u;
             line[x] = static_cast<uint16_t>((seed >> 16) & mask);
@@ -316,11 +316,11 @@ void BM_AaTextEqualWork(benchmark::State& state, int bits, bool clipped) {
     auto drawPlain = [&] {
         for (int i = 0; i < kLines; ++i) {
             if (bits == 15) {
-                DrawEighths<5>(glyphs, plain->pixels, plain->pitch, penX, i * kLineStep, left,
-                               right, ink);
+                DrawEighths<5>(glyphs, plain->PixelBytes().data(), plain->pitch, penX,
+                               i * kLineStep, left, right, ink);
             } else {
-                DrawEighths<6>(glyphs, plain->pixels, plain->pitch, penX, i * kLineStep, left,
-                               right, ink);
+                DrawEighths<6>(glyphs, plain->PixelBytes().data(), plain->pitch, penX,
+                               i * kLineStep, left, right, ink);
             }
         }
     };
@@ -329,7 +329,8 @@ void BM_AaTextEqualWork(benchmark::State& state, int bits, bool clipped) {
     drawOurs();
     drawPlain();
     const size_t frameBytes = size_t(plain->pitch) * size_t(plain->height);
-    if (!font.IsLoaded() || std::memcmp(ours->pixels, plain->pixels, frameBytes) != 0) {
+    if (!font.IsLoaded() ||
+        std::memcmp(ours->PixelBytes().data(), plain->PixelBytes().data(), frameBytes) != 0) {
         state.SkipWithError("the font and the plain loop give different pixels");
         return;
     }

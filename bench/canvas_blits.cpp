@@ -54,7 +54,8 @@ void BM_BlitPart(benchmark::State& state, int kind) {
         // Over another pair as long out of use as this one, so that neither finds the other's
         // frames in the cache.
         const int other = (next + frames / 2) % frames;
-        std::memcpy(dests[other]->pixels, sources16[other]->pixels, bytes);
+        std::memcpy(dests[other]->PixelBytes().data(), sources16[other]->PixelBytes().data(),
+                    bytes);
         benchmark::ClobberMemory();
         theirs += Clock::now() - middle;
         ours += middle - start;

@@ -85,7 +85,7 @@ void Ours(Canvas& target, const std::vector<uint8_t>& bytes) {
     FlicDecoder decoder(&target, bytes, 0, 0, 256);
     while (decoder.NextFrame() != 0 && decoder.FrameIndex() < kFrames) {
     }
-    benchmark::DoNotOptimize(target.pixels[kWidth + 5]);
+    benchmark::DoNotOptimize(target.PixelBytes()[kWidth + 5]);
 }
 
 #ifdef WARDHALL_HAVE_LIBAVCODEC

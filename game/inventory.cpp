@@ -158,7 +158,7 @@ Canvas8* Inventory::ItemCanvas(int item) {
     const int entry = CacheEntryOf(item);
     if (entry < 0 || item < 0) return nullptr;
     CachedPicture& store = cache_[static_cast<size_t>(entry)];
-    itemCanvas_->pixels = store.pixels.data();
+    itemCanvas_->AttachPixels(store.pixels.data());
     std::copy(store.palette.begin(), store.palette.end(), itemCanvas_->palette);
     itemCanvas_->paletteFormat = drawing_->bitsPerPixel;
     return itemCanvas_.get();

@@ -380,8 +380,7 @@ void AAFont::DrawGlyphDirect(TextPass& pass, uint8_t c, int64_t x) const {
     if (last <= pass.firstRow) return;
     const uint8_t* at = data + kGlyphTableSize + g.offset;
     // Held in locals: the compiler cannot tell the pixel stores from the canvas's fields.
-    uint8_t* const pixels = pass.canvas->pixels;
-    const int32_t* const rowOffsets = pass.canvas->rowOffsets;
+    const CanvasRows rows = pass.canvas->Rows();
     const int64_t left = pass.left, right = pass.right, py = pass.py;
     const int firstRow = pass.firstRow, bytesPerPixel = pass.bytesPerPixel;
     PixelAddr lastFull = 0;
@@ -395,7 +394,7 @@ void AAFont::DrawGlyphDirect(TextPass& pass, uint8_t c, int64_t x) const {
         const int64_t to = std::min<int64_t>(coded[1], right - start + 1);
         if (from >= to) continue;
         const auto y = static_cast<int32_t>(py + row);
-        uint8_t* p = pixels + rowOffsets[y] + (start + from) * bytesPerPixel;
+        uint8_t* p = rows.Row(y) + (start + from) * bytesPerPixel;
         const PixelAddr full =
             DrawDirect<Format>(pass, p, coded + 2 + from, static_cast<int>(to - from));
         if (full != 0) lastFull = full;
@@ -511,7 +510,7 @@ void AAFont::DrawTextShaded(Canvas* canvas, const char* text, int hotKeys, int s
         canvas->SetInk(InkBlend, kShadeParameters[shade - 1]);
     }
     TextPass pass;
-    if (!PrepareCanvas(*canvas, pass) || canvas->pixels == nullptr) return;
+    if (!PrepareCanvas(*canvas, pass) || !canvas->HasPixels()) return;
 
     // The clip rectangle, kept inside the canvas.
     if (canvas->width <= 0 || canvas->height <= 0) return;

@@ -9,7 +9,7 @@ template <int Bytes>
 class ByteCanvas : public Canvas {
 public:
     PixelAddr PixelAddress(int32_t x, int32_t y) const override {
-        return reinterpret_cast<PixelAddr>(pixels) + static_cast<PixelAddr>(rowOffsets[y]) +
+        return reinterpret_cast<PixelAddr>(Row(y)) +
                static_cast<PixelAddr>(static_cast<intptr_t>(x) * Bytes);
     }
     PixelAddr StepLeft(PixelAddr a, int32_t n) const override {

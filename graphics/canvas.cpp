@@ -140,10 +140,10 @@ Canvas::Canvas(int32_t w, int32_t h, int32_t bits) {
     pitch = bits == 1 ? width : width * BytesPerPixel(bits);
     const size_t bytes = BufferBytes(width, height, bits);
     ownedPixels_ = std::make_unique<uint8_t[]>(std::max<size_t>(bytes, 1));
-    pixels = ownedPixels_.get();
+    pixels_ = ownedPixels_.get();
     ownedRows_ = MakeRowTable(width, height, pitch);
-    rowOffsets = ownedRows_.get();
-    rowCapacity = std::max({width, height, 1});
+    rowOffsets_ = ownedRows_.get();
+    rowCapacity_ = std::max({width, height, 1});
     InitCommon();
 }
 
@@ -152,10 +152,10 @@ Canvas::Canvas(int32_t w, int32_t h, int32_t bits, uint8_t* callerPixels) {
     height = std::max(h, 0);
     bitsPerPixel = bits;
     pitch = bits == 1 ? width : width * BytesPerPixel(bits);
-    pixels = callerPixels;
+    pixels_ = callerPixels;
     ownedRows_ = MakeRowTable(width, height, pitch);
-    rowOffsets = ownedRows_.get();
-    rowCapacity = std::max({width, height, 1});
+    rowOffsets_ = ownedRows_.get();
+    rowCapacity_ = std::max({width, height, 1});
     InitCommon();
 }
 
@@ -169,9 +169,9 @@ Canvas::Canvas(int32_t w, int32_t h, int32_t bits, int32_t* callerRows, uint8_t*
     height = std::max(h, 0);
     bitsPerPixel = bits;
     pitch = width * ((bits + 7) / 8);
-    pixels = callerPixels;
-    rowOffsets = callerRows;
-    rowCapacity = height;  // all the caller's table is known to hold
+    pixels_ = callerPixels;
+    rowOffsets_ = callerRows;
+    rowCapacity_ = height;  // all the caller's table is known to hold
     InitCommon();
 }
 
@@ -201,17 +201,17 @@ void Canvas::InitFromSurface() {
     plat::DDSURFACEDESC locked;
     Lock(&locked);
     lockBlock->enable = 0;
-    Unlock(pixels);
+    Unlock(pixels_);
     ownedRows_ = std::make_unique<int32_t[]>(static_cast<size_t>(std::max(height, 1)));
-    rowOffsets = ownedRows_.get();
-    rowCapacity = std::max(height, 1);
+    rowOffsets_ = ownedRows_.get();
+    rowCapacity_ = std::max(height, 1);
     for (int32_t y = 0; y < height; ++y)
-        rowOffsets[y] = y * pitch;
+        rowOffsets_[y] = y * pitch;
     InitCommon();
 }
 
 void Canvas::RegisterSurfaceCells() {
-    RegisterPixelPointer(&pixels);
+    RegisterPixelPointer(&pixels_);
     RegisterSurfacePointer(&surface);
 }
 
@@ -227,7 +227,7 @@ Canvas& Canvas::operator=(const Canvas& other) {
         return *this;
     }
     if (surface != nullptr) {
-        UnregisterPixelPointer(&pixels);
+        UnregisterPixelPointer(&pixels_);
         UnregisterSurfacePointer(&surface);
     }
     FreeOwned();
@@ -245,26 +245,26 @@ void Canvas::CopyFrom(const Canvas& other) {
     spanRoutine = nullptr;
     polygonSpan = nullptr;
     bitsPerPixel = other.bitsPerPixel;
-    const bool hasPixels = other.pixels != nullptr && other.rowOffsets != nullptr;
+    const bool hasPixels = other.HasPixels();
     width = hasPixels ? other.width : 0;
     height = hasPixels ? other.height : 0;
     pitch = bitsPerPixel == 1 ? width : width * BytesPerPixel(bitsPerPixel);
     ownedPixels_ =
         std::make_unique<uint8_t[]>(std::max<size_t>(BufferBytes(width, height, bitsPerPixel), 1));
-    pixels = ownedPixels_.get();
+    pixels_ = ownedPixels_.get();
     ownedRows_ = MakeRowTable(width, height, pitch);
-    rowOffsets = ownedRows_.get();
-    rowCapacity = std::max({width, height, 1});
+    rowOffsets_ = ownedRows_.get();
+    rowCapacity_ = std::max({width, height, 1});
     for (int32_t y = 0; y < height; ++y) {
         if (bitsPerPixel == 1) {
             for (int32_t x = 0; x < width; ++x) {
-                const int64_t from = int64_t{other.rowOffsets[y]} + x;
-                const int64_t to = int64_t{rowOffsets[y]} + x;
-                const int bit = (other.pixels[from >> 3] >> (7 - (from & 7))) & 1;
-                if (bit) pixels[to >> 3] |= static_cast<uint8_t>(0x80 >> (to & 7));
+                const int64_t from = int64_t{other.rowOffsets_[y]} + x;
+                const int64_t to = int64_t{rowOffsets_[y]} + x;
+                const int bit = (other.pixels_[from >> 3] >> (7 - (from & 7))) & 1;
+                if (bit) pixels_[to >> 3] |= static_cast<uint8_t>(0x80 >> (to & 7));
             }
         } else {
-            std::memcpy(pixels + rowOffsets[y], other.pixels + other.rowOffsets[y],
+            std::memcpy(pixels_ + rowOffsets_[y], other.pixels_ + other.rowOffsets_[y],
                         static_cast<size_t>(pitch));
         }
     }
@@ -296,7 +296,7 @@ void Canvas::CopyFrom(const Canvas& other) {
 
 Canvas::~Canvas() {
     if (surface != nullptr) {
-        UnregisterPixelPointer(&pixels);
+        UnregisterPixelPointer(&pixels_);
         UnregisterSurfacePointer(&surface);
     }
     gLiveCanvases.fetch_sub(1, std::memory_order_relaxed);
@@ -317,8 +317,8 @@ void Canvas::FreeOwned() {
     ownedRows_.reset();
     ownedPalette_.reset();
     ownedLock_.reset();
-    pixels = nullptr;
-    rowOffsets = nullptr;
+    pixels_ = nullptr;
+    rowOffsets_ = nullptr;
     palette = nullptr;
     paletteSize = 0;
     lockBlock = nullptr;
@@ -370,7 +370,7 @@ void Canvas::SetPattern(Canvas* source) {
             sourcePalette = source->palette;
             sourcePaletteSize = source->palette != nullptr ? source->paletteSize : 0;
         }
-        sourcePixels = source->pixels;
+        sourcePixels = source->pixels_;
         xWrapMask = IsPowerOfTwo(source->width) ? source->width - 1 : -1;
         yWrapMask = IsPowerOfTwo(source->height) ? source->height - 1 : -1;
         code = SourceFormatOf(source->bitsPerPixel, source->palette != nullptr);
@@ -514,10 +514,10 @@ int Canvas::Lock(plat::DDSURFACEDESC* description) {
         } else {
             uint8_t* now = static_cast<uint8_t*>(desc->surface);
             // With no address yet, re-pointing every other null cell would be wrong.
-            if (pixels == nullptr) {
-                pixels = now;
-            } else if (now != pixels) {
-                ReplacePixelPointer(now, pixels);
+            if (pixels_ == nullptr) {
+                pixels_ = now;
+            } else if (now != pixels_) {
+                ReplacePixelPointer(now, pixels_);
             }
         }
     }
@@ -549,9 +549,9 @@ void Canvas::BecomeAliasOf(const Canvas& source) {
     pitch = source.pitch;
     extent = source.extent.Intersect(0, 0, width - 1, height - 1);
     clip = clip.Intersect(extent);
-    pixels = source.pixels;
-    rowOffsets = source.rowOffsets;
-    rowCapacity = source.rowCapacity;
+    pixels_ = source.pixels_;
+    rowOffsets_ = source.rowOffsets_;
+    rowCapacity_ = source.rowCapacity_;
     paletteFormat = source.paletteFormat;
     surface = source.surface;
     spanCache = source.spanCache;
@@ -569,7 +569,7 @@ void Canvas::BecomeAliasOf(const Canvas& source) {
 uint32_t Canvas::GetPixel(int32_t x, int32_t y) const {
     x += originX;
     y += originY;
-    if (pixels == nullptr || x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) {
+    if (pixels_ == nullptr || x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) {
         return 0xFFFFFFFFu;
     }
     return ReadPixel(PixelAddress(x, y));
@@ -596,7 +596,7 @@ int Canvas::IsPixelKey(int32_t x, int32_t y) {
 }
 
 void Canvas::Clear() {
-    if (pixels == nullptr || rowOffsets == nullptr) return;
+    if (!HasPixels()) return;
     const uint32_t savedColor = color;
     const uint16_t savedKey = inkKey;
     Canvas* const savedSource = sourceCanvas;

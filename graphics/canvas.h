@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "graphics/fixed_point.h"
 #include "graphics/ink_key.h"
@@ -30,6 +31,14 @@ struct PolygonSpanRoutine;
 struct SurfaceLock {
     int32_t enable = 1;
     int32_t nesting = 0;
+};
+
+// A canvas's rows by value: a loop that stores pixels holds it in locals, where its stores
+// cannot alias it, so the row table is not read again from the canvas on every row.
+struct CanvasRows {
+    uint8_t* base = nullptr;
+    const int32_t* offsets = nullptr;  // bit offsets for one-bit canvases
+    uint8_t* Row(int32_t y) const { return base + offsets[y]; }
 };
 
 // Ownership flags: what a canvas does not free.
@@ -256,16 +265,14 @@ public:
     void DrawSprite(const uint8_t* sprite, size_t length, Canvas* paletteCanvas, int anchored);
 
     // Geometry and buffers. The pointers are views: what the canvas owns is held privately
-    // (see Ownership), so nothing outside can make it free a buffer it was only lent.
+    // (see Ownership), so nothing outside can make it free a buffer it was only lent. The pixel
+    // memory itself is reached through the accessors below.
     SurfaceLock* lockBlock = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     int32_t bitsPerPixel = 0;
     int32_t pitch = 0;  // bytes; for one-bit canvases the width in bits
     Rect extent;
-    uint8_t* pixels = nullptr;
-    int32_t* rowOffsets = nullptr;                // bit offsets for one-bit canvases
-    int32_t rowCapacity = 0;                      // entries rowOffsets has room for
     int32_t paletteFormat = 18;                   // 15, 16, 18, 24 or 32
     plat::IDirectDrawSurface* surface = nullptr;  // not owned
     SpanCache* spanCache = nullptr;
@@ -279,6 +286,24 @@ public:
     // Which buffers this canvas does not own and so will not free (kPixelsNotOwned, ...); an
     // absent buffer counts as not owned.
     uint32_t Ownership() const;
+
+    // ---- pixel memory ----
+    // Row y sits RowOffset(y) from the start of the memory: bytes, bits on one-bit canvases.
+    // Nothing here clips or adds the origin; y must lie in 0 .. height - 1.
+    bool HasPixels() const { return pixels_ != nullptr && rowOffsets_ != nullptr; }
+    // The first byte of row y; for canvases of whole-byte pixels (8 bits and more).
+    uint8_t* Row(int32_t y) { return pixels_ + rowOffsets_[y]; }
+    const uint8_t* Row(int32_t y) const { return pixels_ + rowOffsets_[y]; }
+    int32_t RowOffset(int32_t y) const { return rowOffsets_[y]; }
+    CanvasRows Rows() { return {pixels_, rowOffsets_}; }
+    // The whole memory, height rows one pitch apart (empty without pixels): for copying,
+    // comparing or showing the picture at once, and for telling which memory a canvas is over.
+    std::span<uint8_t> PixelBytes() { return {pixels_, PixelByteCount()}; }
+    std::span<const uint8_t> PixelBytes() const { return {pixels_, PixelByteCount()}; }
+    // Points the canvas at memory the caller lends, laid out as the canvas's own (height rows
+    // one pitch apart); it must outlive the canvas's use of it. An own buffer is kept until the
+    // canvas goes, so aliases over it stay valid.
+    void AttachPixels(uint8_t* lent) { pixels_ = lent; }
 
 protected:
     Canvas(int32_t width, int32_t height, int32_t bits);
@@ -295,6 +320,15 @@ protected:
     void FreeOwned();
 
 private:
+    size_t PixelByteCount() const {
+        if (pixels_ == nullptr || pitch <= 0 || height <= 0) return 0;
+        const size_t units = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+        return bitsPerPixel == 1 ? (units + 7) / 8 : units;  // one-bit pitch counts bits
+    }
+
+    uint8_t* pixels_ = nullptr;      // a cell of the pixel registry on surface canvases
+    int32_t* rowOffsets_ = nullptr;  // bit offsets for one-bit canvases
+    int32_t rowCapacity_ = 0;        // entries rowOffsets_ has room for
     std::unique_ptr<uint8_t[]> ownedPixels_;
     std::unique_ptr<int32_t[]> ownedRows_;
     std::unique_ptr<uint32_t[]> ownedPalette_;

@@ -27,8 +27,8 @@ void Canvas1::Finish() {
 }
 
 PixelAddr Canvas1::PixelAddress(int32_t x, int32_t y) const {
-    return reinterpret_cast<PixelAddr>(pixels) * 8 + static_cast<PixelAddr>(rowOffsets[y]) +
-           static_cast<PixelAddr>(static_cast<intptr_t>(x));
+    return reinterpret_cast<PixelAddr>(PixelBytes().data()) * 8 +
+           static_cast<PixelAddr>(RowOffset(y)) + static_cast<PixelAddr>(static_cast<intptr_t>(x));
 }
 
 uint32_t Canvas1::ReadPixel(PixelAddr a) const {

@@ -17,13 +17,13 @@ Rect ClippedRect(const Canvas& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1
         .Intersect(c.clip);
 }
 
-bool HasPixels(const Canvas& c) {
-    return c.pixels != nullptr && c.rowOffsets != nullptr && c.width > 0 && c.height > 0;
+bool HasArea(const Canvas& c) {
+    return c.HasPixels() && c.width > 0 && c.height > 0;
 }
 
 // A source the blits may read: present, with pixels, and not the destination.
 bool UsableSource(const Canvas& dest, const Canvas* source) {
-    return HasPixels(dest) && source != nullptr && source != &dest && HasPixels(*source);
+    return HasArea(dest) && source != nullptr && source != &dest && HasArea(*source);
 }
 
 int32_t Width(const Rect& r) {
@@ -161,11 +161,11 @@ int Canvas::BlitPart(int32_t x, int32_t y, Canvas* source, int32_t sx0, int32_t 
 }
 
 std::unique_ptr<Canvas> Canvas::Grab(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    if (gAppActive.load(std::memory_order_relaxed) == 0 || !HasPixels(*this)) return nullptr;
+    if (gAppActive.load(std::memory_order_relaxed) == 0 || !HasArea(*this)) return nullptr;
     const Rect r = ClippedRect(*this, x0, y0, x1, y1);
     if (r.IsEmpty()) return nullptr;
     std::unique_ptr<Canvas> grabbed = CreateCompatible(Width(r), Height(r));
-    if (grabbed == nullptr || grabbed->pixels == nullptr) {
+    if (grabbed == nullptr || grabbed->pixels_ == nullptr) {
         DebugPrint(1, "Grab: no canvas of %d x %d\n", Width(r), Height(r));
         return nullptr;
     }

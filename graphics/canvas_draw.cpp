@@ -21,14 +21,10 @@ void ClippedSpan(Canvas& c, int64_t x, int64_t y, int64_t n) {
     c.RunSpan(p, p, static_cast<int32_t>(right - left + 1));
 }
 
-bool HasPixels(const Canvas& c) {
-    return c.pixels != nullptr && c.rowOffsets != nullptr;
-}
-
 // Filled rectangle rows top + first, top + first + stride, ... of the clipped rectangle.
 void FillRows(Canvas& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t first,
               int32_t stride) {
-    if (!HasPixels(c)) return;
+    if (!c.HasPixels()) return;
     const Rect r =
         Rect(x0 + c.originX, y0 + c.originY, x1 + c.originX, y1 + c.originY, 1).Intersect(c.clip);
     if (r.IsEmpty()) return;
@@ -56,8 +52,7 @@ void Outline(Canvas& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 void Canvas::Plot(int32_t x, int32_t y) {
     x += originX;
     y += originY;
-    if (!HasPixels(*this) || x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
-        return;
+    if (!HasPixels() || x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) return;
     const PixelAddr p = PixelAddress(x, y);
     RunSpan(p, p, 1);
 }
@@ -65,7 +60,7 @@ void Canvas::Plot(int32_t x, int32_t y) {
 uint32_t Canvas::Plot() {
     const uint32_t before = GetPixel(penX, penY);
     const int32_t x = penX + originX, y = penY + originY;
-    if (!HasPixels(*this) || x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
+    if (!HasPixels() || x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
         return 0xFFFFFFFFu;
     Plot(penX, penY);
     return before;
@@ -192,7 +187,7 @@ void OutlinedEllipse(Canvas& c, const EllipseWalk& e) {
 }  // namespace
 
 void Canvas::Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    if (!HasPixels(*this)) return;
+    if (!HasPixels()) return;
     EllipseWalk e;
     e.a = (std::abs(int64_t{x1} - x0) + 1) / 2;
     e.b = (std::abs(int64_t{y1} - y0) + 1) / 2;
@@ -211,7 +206,7 @@ void Canvas::Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 void Canvas::CopyArea(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h) {
     const int32_t bytes = (bitsPerPixel + 1) / 8;
-    if (!HasPixels(*this) || bytes == 0) return;
+    if (!HasPixels() || bytes == 0) return;
     // Cut the block so both its source and its destination lie inside the canvas.
     const int32_t cutLeft = std::max({0, -sx, -dx});
     const int32_t cutTop = std::max({0, -sy, -dy});
@@ -235,36 +230,36 @@ void Canvas::CopyArea(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w,
 }
 
 int Canvas::SetSize(int32_t newWidth, int32_t newHeight) {
-    if (newWidth < 0 || newHeight < 0 || newHeight > rowCapacity || rowOffsets == nullptr) {
+    if (newWidth < 0 || newHeight < 0 || newHeight > rowCapacity_ || rowOffsets_ == nullptr) {
         DebugPrint(1, "SetSize: %d x %d does not fit the row table (%d rows)\n", newWidth,
-                   newHeight, rowCapacity);
+                   newHeight, rowCapacity_);
         return 0;
     }
     width = newWidth;
     height = newHeight;
     pitch = width * ((bitsPerPixel + 7) / 8);
     for (int32_t y = 0; y < height; ++y)
-        rowOffsets[y] = y * pitch;
+        rowOffsets_[y] = y * pitch;
     clip = Rect(0, 0, width - 1, height - 1, 1);
     extent = clip;
     return 1;
 }
 
 int Canvas::Rotate(Canvas* scratch, int direction) {
-    if (scratch == nullptr || scratch->pixels == nullptr ||
+    if (scratch == nullptr || scratch->pixels_ == nullptr ||
         int64_t{scratch->width} * scratch->height < int64_t{width} * height ||
         (scratch->bitsPerPixel + 7) / 8 < (bitsPerPixel + 7) / 8) {
         return 0;
     }
-    return Rotate(static_cast<void*>(scratch->pixels), direction);
+    return Rotate(static_cast<void*>(scratch->pixels_), direction);
 }
 
 int Canvas::Rotate(void* scratch, int direction) {
-    if (!HasPixels(*this) || scratch == nullptr) return 0;
+    if (!HasPixels() || scratch == nullptr) return 0;
     const int32_t b = (bitsPerPixel + 7) / 8;
     // The turn takes the rows as packed bytes: one-bit and padded canvases would be misread,
     // and the turned picture needs width row-table entries.
-    if (bitsPerPixel == 1 || pitch != width * b || width > rowCapacity) {
+    if (bitsPerPixel == 1 || pitch != width * b || width > rowCapacity_) {
         DebugPrint(1, "Rotate: canvas of %d bits, pitch %d, not turnable\n", bitsPerPixel, pitch);
         return 0;
     }
@@ -274,10 +269,10 @@ int Canvas::Rotate(void* scratch, int direction) {
             const int32_t col = direction >= 0 ? height - 1 - y : y;
             const int32_t row = direction >= 0 ? x : width - 1 - x;
             std::memcpy(out + (static_cast<size_t>(row) * height + col) * b,
-                        pixels + rowOffsets[y] + static_cast<size_t>(x) * b, b);
+                        pixels_ + rowOffsets_[y] + static_cast<size_t>(x) * b, b);
         }
     }
-    std::memcpy(pixels, out, static_cast<size_t>(width) * height * b);
+    std::memcpy(pixels_, out, static_cast<size_t>(width) * height * b);
     SetSize(height, width);
     return direction;
 }

@@ -111,7 +111,7 @@ void VerticalGradient(Canvas& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
 
 void Canvas::GradientFill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour1,
                           uint32_t colour2, int form) {
-    if (pixels == nullptr || rowOffsets == nullptr) return;
+    if (!HasPixels()) return;
     if (bitsPerPixel == 8) {
         MeanFill(*this, x0, y0, x1, y1, colour1, colour2);
         return;
@@ -230,7 +230,7 @@ void TintColumns(Canvas& c, Canvas& out, int32_t x0, int32_t y0, int32_t x1, int
 
 void Canvas::TintGradient(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
                           int form) {
-    if (pixels == nullptr || rowOffsets == nullptr) return;
+    if (!HasPixels()) return;
     SetInk(InkCopy, -1);
     if (bitsPerPixel == 8) {
         SetColor(colour);

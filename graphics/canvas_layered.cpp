@@ -85,7 +85,7 @@ void Canvas::FillPolygonLayered(int count, const Point* points, Canvas* source) 
         return;
     }
     if (points == nullptr) {
-        if (pixels == nullptr || rowOffsets == nullptr) return;
+        if (!HasPixels()) return;
         Canvas* const savedSource = sourceCanvas;
         const Fixed savedX = xScale, savedY = yScale;
         for (int layer = 0; layer <= gLastLayer; ++layer) {

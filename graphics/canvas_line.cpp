@@ -156,7 +156,7 @@ int Canvas::ClipLineAttr(int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1, Fix
 
 void Canvas::LineTo(int32_t x, int32_t y) {
     const uint16_t style = static_cast<uint16_t>(lineStyle);
-    if (pixels == nullptr || rowOffsets == nullptr) return;
+    if (!HasPixels()) return;
     int32_t x0 = penX + originX, y0 = penY + originY;
     int32_t x1 = x + originX, y1 = y + originY;
     penX = x;
@@ -193,7 +193,7 @@ int32_t DepthToW(Fixed depth) {
 
 void Canvas::DepthLineTo(Fixed x, Fixed y, Fixed z, int erase) {
     const uint16_t style = static_cast<uint16_t>(lineStyle);
-    if (pixels == nullptr || rowOffsets == nullptr) return;
+    if (!HasPixels()) return;
     int32_t x0 = penX + originX, y0 = penY + originY;
     int32_t x1 = (x >> 16) + originX, y1 = (y >> 16) + originY;
     Fixed w0 = DepthToW(penDepth), w1 = DepthToW(z);

@@ -295,7 +295,7 @@ void Canvas::FillPolygon(int count, const Point* points) {
             LineTo(points[i].x, points[i].y);
         return;
     }
-    if (pixels == nullptr || rowOffsets == nullptr) return;
+    if (!HasPixels()) return;
     Point clipped[kPolygonPointCapacity];
     const int n = ClipPolygon(count, points, clipped);
     if (n == 0) return;
@@ -398,7 +398,7 @@ void Gradient(const PolyVertex* v, Fixed PolyVertex::*q, int s, int32_t area, Fi
 
 // A 256 × 256 texture without row padding: anything else would be read outside its pixels.
 bool UsableTexture(const Canvas* source) {
-    if (source == nullptr || source->pixels == nullptr || source->height < kTextureSize) {
+    if (source == nullptr || !source->HasPixels() || source->height < kTextureSize) {
         return false;
     }
     const int32_t rowUnits =
@@ -424,7 +424,7 @@ void Canvas::DrawPolygon(int count, const PolyVertex* vertices, int flags) {
         return;
     }
     if (flags < 0 || flags >= 16) return;
-    if (pixels == nullptr || rowOffsets == nullptr) return;
+    if (!HasPixels()) return;
     PolyVertex v[kPolyVertexCapacity];
     int n = ClipPolygonFixed(count, vertices, v, flags);
     if (n == 0) return;
@@ -523,7 +523,7 @@ void Canvas::DrawPolygon(int count, const PolyVertex* vertices, int flags) {
 void Canvas::DrawPolygonSpan(const PolyEdge& left, const PolyEdge& right, int32_t y, int flags,
                              PolySpanRecord& record) {
     const int32_t w = SubWrap(right.x, left.x);
-    if (w <= 0 || polygonSpan == nullptr || pixels == nullptr) return;
+    if (w <= 0 || polygonSpan == nullptr || pixels_ == nullptr) return;
     const int32_t x = left.x >> 16;
     // The mask buffer covers the clip rectangle only, and the texture must hold 256 × 256.
     if (y < clip.top || y > clip.bottom || x < clip.left || x + (w >> 16) > clip.right + 1) return;
@@ -549,8 +549,8 @@ void Canvas::DrawPolygonSpan(const PolyEdge& left, const PolyEdge& right, int32_
         pa.mask = maskBuffer[y - clip.top] + (x - clip.left);
     }
     pa.record = &record;
-    if (sourceCanvas != nullptr && sourceCanvas->pixels != nullptr) {
-        const PixelAddr base = reinterpret_cast<PixelAddr>(sourceCanvas->pixels);
+    if (sourceCanvas != nullptr && sourceCanvas->pixels_ != nullptr) {
+        const PixelAddr base = reinterpret_cast<PixelAddr>(sourceCanvas->pixels_);
         pa.texture = sourceCanvas->bitsPerPixel == 1 ? base * 8 : base;
     }
     polygonSpan->run(*polygonSpan, pa);

@@ -118,9 +118,7 @@ bool PlanRun(const Canvas& c, const Sprite& s, const SpritePlan& p, const Sprite
 
 void Canvas::DrawSprite(const uint8_t* data, size_t length, Canvas* paletteCanvas, int anchored) {
     Sprite sprite;
-    if (pixels == nullptr || rowOffsets == nullptr || paletteCanvas == nullptr ||
-        !ReadSprite(data, length, sprite))
-        return;
+    if (!HasPixels() || paletteCanvas == nullptr || !ReadSprite(data, length, sprite)) return;
     if (yScale == 0) SetScales(xScale, xScale);
     // A zero scale has no step to walk the runs by.
     if (xScale <= 0 || yScale <= 0) {

@@ -90,8 +90,8 @@ void Canvas::DrawText(const uint16_t* text, int hotKeys) {
 // pixel is touched; glyph widths were bounded by the strip when the font was made.
 void WriteFontTextPixels(Canvas& canvas, const char* text, int hotKeys) {
     const Font* font = canvas.font;
-    if (font == nullptr || text == nullptr || font->stripCopy == nullptr ||
-        canvas.pixels == nullptr || canvas.width <= 0 || canvas.height <= 0)
+    if (font == nullptr || text == nullptr || font->stripCopy == nullptr || !canvas.HasPixels() ||
+        canvas.width <= 0 || canvas.height <= 0)
         return;
     const Rect clip = canvas.clip.Intersect(0, 0, canvas.width - 1, canvas.height - 1);
     if (clip.IsEmpty() || clip.left > clip.right || clip.top > clip.bottom) return;

@@ -75,7 +75,7 @@ void Font::SetGlyphs(const FontHeader& glyphHeader, uint8_t* bits) {
     // when the mono foreground's low byte is.
     stripCopy = new Canvas8(w, h);
     for (int32_t y = 0; y < h; ++y) {
-        uint8_t* row = stripCopy->pixels + static_cast<ptrdiff_t>(y) * stripCopy->pitch;
+        uint8_t* row = stripCopy->Row(y);
         const uint8_t* bitsRow = stripBits + static_cast<size_t>(y) * header.stripWidth;
         for (int32_t x = 0; x < w; ++x)
             row[x] = ((bitsRow[x / 8] >> (7 - x % 8)) & 1) ? 0xFF : 0;

@@ -166,7 +166,7 @@ bool ImageFile::WriteTga(const char* fileName) {
     Canvas* canvas = wrapped_ != nullptr ? wrapped_ : kept_.get();
     if (canvas == nullptr || pgFileManager == nullptr || fileName == nullptr) return false;
     const int32_t bits = canvas->bitsPerPixel;
-    if ((bits != 15 && bits != 16 && bits != 24 && bits != 32) || canvas->pixels == nullptr ||
+    if ((bits != 15 && bits != 16 && bits != 24 && bits != 32) || !canvas->HasPixels() ||
         canvas->width <= 0 || canvas->height <= 0 || canvas->width > 0xFFFF ||
         canvas->height > 0xFFFF) {
         DebugPrint(1, "ImageFile: a %d-bit canvas is not written as TGA\n", bits);

@@ -137,7 +137,7 @@ bool AnimClip::MakeFrameCanvas() {
         return false;
     }
     std::unique_ptr<Canvas> canvas = model->CreateCompatible(width_, height_);
-    if (canvas == nullptr || canvas->pixels == nullptr) {
+    if (canvas == nullptr || !canvas->HasPixels()) {
         DebugPrint(1, "AnimClip: no frame canvas of %d x %d\n", width_, height_);
         return false;
     }

@@ -98,7 +98,7 @@ void FlicDecoder::Finish(int64_t readable) {
             return;
         }
         ownTarget_ = std::make_unique<Canvas8>(width_, height_);
-        if (ownTarget_->pixels == nullptr) return;
+        if (!ownTarget_->HasPixels()) return;
         target_ = ownTarget_.get();
     }
     paletteCanvas_ = std::make_unique<Canvas8>(1, 1);

@@ -161,8 +161,8 @@ void FrameDrawer::Begin(int64_t step, int32_t height) {
     step_ = step;
     bottom_ = top_ = left_ = right_ = 0;
     direct_ = false;
-    if (target_ == nullptr || target_->pixels == nullptr || target_->rowOffsets == nullptr ||
-        paletteCanvas_ == nullptr || target_->clip.IsEmpty()) {
+    if (target_ == nullptr || !target_->HasPixels() || paletteCanvas_ == nullptr ||
+        target_->clip.IsEmpty()) {
         return;
     }
     if (!drawing_) {
@@ -171,8 +171,7 @@ void FrameDrawer::Begin(int64_t step, int32_t height) {
         target_->SetPattern(paletteCanvas_);
         drawing_ = true;
         bytes_ = BytesPerPixel(target_->bitsPerPixel);
-        backgroundUsable_ = background_ != nullptr && background_->pixels != nullptr &&
-                            background_->rowOffsets != nullptr &&
+        backgroundUsable_ = background_ != nullptr && background_->HasPixels() &&
                             background_->bitsPerPixel == target_->bitsPerPixel && bytes_ > 0;
     }
     target_->xStepWhole = static_cast<int32_t>(step >> 16);

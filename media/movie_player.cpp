@@ -254,7 +254,7 @@ int MoviePlayer::PrepareDisplay() {
 void MoviePlayer::PointCanvasAtFront() {
     Canvas* screen = WinScreen();
     if (pgDDVideo == nullptr || screen == nullptr || pgDDVideo->frontMemory == nullptr) return;
-    ReplacePixelPointer(pgDDVideo->frontMemory, screen->pixels);
+    ReplacePixelPointer(pgDDVideo->frontMemory, screen->PixelBytes().data());
 }
 
 int MoviePlayer::CloseMciDevice(int redraw) {

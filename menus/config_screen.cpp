@@ -80,7 +80,7 @@ void ConfigScreen::Run(ConfigEffects& effects) {
     // The pages draw straight onto the visible picture; the next frame's flip points the
     // screen canvas where it needs it.
     if (canvas != nullptr && pgDDVideo != nullptr && pgDDVideo->frontMemory != nullptr)
-        ReplacePixelPointer(pgDDVideo->frontMemory, canvas->pixels);
+        ReplacePixelPointer(pgDDVideo->frontMemory, canvas->PixelBytes().data());
     screen.RunTabs();
 }
 

@@ -31,12 +31,12 @@ int PointScreenAtBackBuffer(int lockBackBuffer) {
         return 0;
     if (screen->surface != nullptr) ReplaceSurfacePointer(back, screen->surface);
     if (!lockBackBuffer) {
-        ReplacePixelPointer(video->backMemory, screen->pixels);
+        ReplacePixelPointer(video->backMemory, screen->PixelBytes().data());
         return 1;
     }
     plat::DDSURFACEDESC desc;
     if (back->Lock(&desc, plat::DDLOCK_WAIT) != plat::DD_OK) return 0;
-    ReplacePixelPointer(video->backMemory, screen->pixels);
+    ReplacePixelPointer(video->backMemory, screen->PixelBytes().data());
     (void)back->Unlock(nullptr);
     return 1;
 }
@@ -50,7 +50,8 @@ void PointScreenAtPrimary() {
         screen->surface != nullptr)
         ReplaceSurfacePointer(primary, screen->surface);
     // Only a known address replaces the canvas's; null would leave it drawing nowhere.
-    if (video->frontMemory != nullptr) ReplacePixelPointer(video->frontMemory, screen->pixels);
+    if (video->frontMemory != nullptr)
+        ReplacePixelPointer(video->frontMemory, screen->PixelBytes().data());
 }
 
 void PaintWindowsOverFrame(int (*callback)(void*), void* argument) {

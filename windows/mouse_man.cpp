@@ -129,7 +129,7 @@ void MouseMan::EndDrawing() {
     drawCanvas_->clip = savedClip_;
     drawCanvas_->originX = savedOriginX_;
     drawCanvas_->originY = savedOriginY_;
-    drawCanvas_->Unlock(drawCanvas_->pixels);
+    drawCanvas_->Unlock(drawCanvas_->PixelBytes().data());
 }
 
 void MouseMan::Erase(int x, int y) {

@@ -292,14 +292,14 @@ TEST_F(MainLoopTest, ReactivationPointsTheScreenCanvasAtTheRestoredPrimarySurfac
     Canvas16 canvas(video.primarySurface);
     testkit::ScopedInstall<DDVideo> installVideo(pgDDVideo, &video);
     testkit::ScopedInstall<Canvas> installCanvas(pgScreenCanvas, &canvas);
-    uint8_t* const before = canvas.pixels;
+    uint8_t* const before = canvas.PixelBytes().data();
     ASSERT_EQ(before, video.frontMemory);
     video.swapKnown = 1;
 
     AsDisplayDevice(video.directDraw)->LoseSurfaces();
     MainWndProc(window_, WM_ACTIVATEAPP, 1, 0);
     EXPECT_NE(video.frontMemory, before);
-    EXPECT_EQ(canvas.pixels, video.frontMemory);
+    EXPECT_EQ(canvas.PixelBytes().data(), video.frontMemory);
     EXPECT_EQ(video.swapKnown, 0);
 }
 
@@ -307,10 +307,10 @@ TEST_F(MainLoopTest, AFailedRestoreLeavesTheCanvasAndStillGivesTheFocusBack) {
     DDVideo video;  // no surfaces: restoring fails
     testkit::ScopedInstall<DDVideo> installVideo(pgDDVideo, &video);
     testkit::ScopedInstall<Canvas> installCanvas(pgScreenCanvas, Screen());
-    uint8_t* const before = Screen()->pixels;
+    uint8_t* const before = Screen()->PixelBytes().data();
     video.swapKnown = 1;
     MainWndProc(window_, WM_ACTIVATEAPP, 1, 0);
-    EXPECT_EQ(Screen()->pixels, before);
+    EXPECT_EQ(Screen()->PixelBytes().data(), before);
     EXPECT_EQ(video.swapKnown, 1);
     EXPECT_EQ(Take().front(), (Call{"a", "OnAcquireAppFocus"}));
 }

@@ -37,7 +37,7 @@ public:
     WatchWindow() : Window(10, 10, 40, 20, nullptr, 5, 0) {}
     void Paint() override {
         ++paints;
-        if (pgWinMan) pixelsAtPaint = pgWinMan->Screen()->pixels;
+        if (pgWinMan) pixelsAtPaint = pgWinMan->Screen()->PixelBytes().data();
     }
     int paints = 0;
     uint8_t* pixelsAtPaint = nullptr;
@@ -52,7 +52,7 @@ struct CallbackState {
 int FrameCallback(void* argument) {
     auto* state = static_cast<CallbackState*>(argument);
     ++state->calls;
-    state->pixels = pgWinMan->Screen()->pixels;
+    state->pixels = pgWinMan->Screen()->PixelBytes().data();
     return state->answer;
 }
 
@@ -106,7 +106,7 @@ TEST_F(WorldViewFrameTest, TheWindowsArePaintedIntoTheBackBufferAndTheCanvasCome
     window->paints = 0;
     uint8_t* const front = video_->frontMemory;
     uint8_t* const back = video_->backMemory;
-    ASSERT_EQ(Screen()->pixels, front);
+    ASSERT_EQ(Screen()->PixelBytes().data(), front);
     const int shown = winMan_->GetMouseMan()->ShowCount();
     CallbackState state;
     EXPECT_EQ(view_.RenderFrame(FrameCallback, &state), 0);
@@ -115,7 +115,7 @@ TEST_F(WorldViewFrameTest, TheWindowsArePaintedIntoTheBackBufferAndTheCanvasCome
     EXPECT_EQ(state.calls, 1);
     EXPECT_EQ(state.pixels, back);
     // After the flip the canvas draws into what is visible now.
-    EXPECT_EQ(Screen()->pixels, video_->frontMemory);
+    EXPECT_EQ(Screen()->PixelBytes().data(), video_->frontMemory);
     plat::IDirectDrawSurface* primary = nullptr;
     video_->GetPrimarySurface(&primary);
     EXPECT_EQ(Screen()->surface, primary);
@@ -173,7 +173,7 @@ TEST_F(WorldViewFrameTest, WithoutAWindowManagerTheCallbackStillRuns) {
         PointScreenAtPrimary();
         ShowPointerOverFrame();
     }
-    EXPECT_EQ(Screen()->pixels, video_->frontMemory);
+    EXPECT_EQ(Screen()->PixelBytes().data(), video_->frontMemory);
 }
 
 TEST_F(WorldViewFrameTest, TheStatisticsLinesAreDrawnInTheWindowTextColourAtXThree) {

@@ -28,7 +28,7 @@ public:
     }
 
     PixelAddr PixelAddress(int32_t x, int32_t y) const override {
-        return reinterpret_cast<PixelAddr>(pixels) + rowOffsets[y] + 2 * x;
+        return reinterpret_cast<PixelAddr>(Row(y)) + 2 * x;
     }
     PixelAddr StepLeft(PixelAddr a, int32_t n) const override { return a - 2 * n; }
     PixelAddr StepRight(PixelAddr a, int32_t n) const override { return a + 2 * n; }
@@ -53,7 +53,7 @@ class ByteCanvas final : public Canvas {
 public:
     ByteCanvas(int32_t w, int32_t h, int32_t bits) : Canvas(w, h, bits) {}
     PixelAddr PixelAddress(int32_t x, int32_t y) const override {
-        return reinterpret_cast<PixelAddr>(pixels) + rowOffsets[y] + x;
+        return reinterpret_cast<PixelAddr>(Row(y)) + x;
     }
     PixelAddr StepLeft(PixelAddr a, int32_t n) const override { return a - n; }
     PixelAddr StepRight(PixelAddr a, int32_t n) const override { return a + n; }
@@ -67,8 +67,8 @@ public:
 TEST(CanvasTest, OwnBufferRowTableFitsAQuarterTurn) {
     WordCanvas c(300, 200);
     EXPECT_EQ(c.pitch, 600);
-    EXPECT_EQ(c.rowOffsets[199], 199 * 600);
-    EXPECT_EQ(c.rowOffsets[299], 0);  // allocated (300 entries), unfilled
+    EXPECT_EQ(c.RowOffset(199), 199 * 600);
+    EXPECT_EQ(c.Rows().offsets[299], 0);  // allocated (300 entries), unfilled
     EXPECT_EQ(c.clip, Rect(0, 0, 299, 199, 0));
     EXPECT_EQ(c.extent, c.clip);
     EXPECT_EQ(c.color, 0xFFFFFFFFu);
@@ -87,7 +87,7 @@ TEST(CanvasTest, SurfaceMasksDecideBetween555And565) {
     WordCanvas a(&s555), b(&s565);
     EXPECT_EQ(a.bitsPerPixel, 15);
     EXPECT_EQ(b.bitsPerPixel, 16);
-    EXPECT_EQ(a.pixels, s555.Memory());
+    EXPECT_EQ(a.PixelBytes().data(), s555.Memory());
     EXPECT_EQ(a.pitch, s555.Pitch());
     EXPECT_EQ(a.Ownership(), kPixelsNotOwned | kPaletteNotOwned);  // the surface's memory
     // The first lock happened and was undone; locking is disabled afterwards.
@@ -96,15 +96,15 @@ TEST(CanvasTest, SurfaceMasksDecideBetween555And565) {
     EXPECT_EQ(a.lockBlock->enable, 0);
 }
 
-// The public buffer pointers are views: moving one elsewhere must neither free the lent buffer
-// nor lose the one the canvas owns (a sanitizer build reports either).
+// The buffer pointers are views: attaching lent pixels must neither free the lent buffer nor lose
+// the one the canvas owns (a sanitizer build reports either).
 TEST(CanvasTest, RepointedViewsNeverFreeWhatTheyPointAt) {
     uint8_t lent[4 * 2 * 2] = {};
     {
         WordCanvas owning(4, 2);
         EXPECT_EQ(owning.Ownership() & kPixelsNotOwned, 0u);
-        owning.pixels = lent;
-        owning.pixels[0] = 7;
+        owning.AttachPixels(lent);
+        owning.PixelBytes()[0] = 7;
     }
     EXPECT_EQ(lent[0], 7);
     {
@@ -129,7 +129,7 @@ TEST(CanvasTest, SetPatternWrapMasksAndSourceFormats) {
     dest.SetPattern(&tall);
     EXPECT_EQ(dest.inkKey & kInkSourceMask, SrcMapped16);
     EXPECT_EQ(dest.sourcePalette, tall.palette);
-    EXPECT_EQ(dest.sourcePixels, tall.pixels);
+    EXPECT_EQ(dest.sourcePixels, tall.PixelBytes().data());
     // A 16-bit source without a palette leaves the source palette as it was.
     dest.SetPattern(&wide);
     EXPECT_EQ(dest.sourcePalette, tall.palette);
@@ -194,7 +194,7 @@ TEST(CanvasTest, RestoreBringsBackDrawingStateButNeverBuffers) {
     c.SetInk(1, -1);
     c.clip = Rect(1, 1, 5, 5, 0);
     c.SaveState();
-    uint8_t* const ownPixels = c.pixels;
+    uint8_t* const ownPixels = c.PixelBytes().data();
     c.SetInk(0, -1);
     c.clip = Rect(0, 0, 9, 9, 0);
     c.GivePalette();
@@ -202,7 +202,7 @@ TEST(CanvasTest, RestoreBringsBackDrawingStateButNeverBuffers) {
     c.RestoreState();
     EXPECT_EQ(c.InkMode(), 1);
     EXPECT_EQ(c.clip, Rect(1, 1, 5, 5, 0));
-    EXPECT_EQ(c.pixels, ownPixels);
+    EXPECT_EQ(c.PixelBytes().data(), ownPixels);
     EXPECT_EQ(c.palette, newPalette);
 }
 
@@ -220,11 +220,11 @@ TEST(CanvasTest, LockingNestsAndCountsOnlyWhileEnabled) {
     EXPECT_EQ(c.Lock(&desc), 1);
     EXPECT_EQ(s.LockCount(), 2);  // the constructor's lock and one more
     EXPECT_EQ(c.lockBlock->nesting, 2);
-    c.Unlock(c.pixels);
+    c.Unlock(c.PixelBytes().data());
     EXPECT_TRUE(s.IsLocked());
-    c.Unlock(c.pixels);
+    c.Unlock(c.PixelBytes().data());
     EXPECT_FALSE(s.IsLocked());
-    EXPECT_EQ(s.LastUnlockPointer(), c.pixels);
+    EXPECT_EQ(s.LastUnlockPointer(), c.PixelBytes().data());
 
     s.SetLockFailure(true);
     EXPECT_EQ(c.Lock(&desc), 0);
@@ -238,19 +238,19 @@ TEST(CanvasTest, MovedSurfaceMemoryRepointsCanvasAndAlias) {
     WordCanvas c(&s);
     std::unique_ptr<Canvas> alias(c.CreateAlias());
     ASSERT_NE(alias, nullptr);
-    EXPECT_EQ(alias->pixels, c.pixels);
+    EXPECT_EQ(alias->PixelBytes().data(), c.PixelBytes().data());
     EXPECT_EQ(alias->lockBlock, c.lockBlock);
     EXPECT_EQ(alias->Ownership(), kNothingOwned);
     c.lockBlock->enable = 1;
     s.MoveMemoryOnNextLock();
     plat::DDSURFACEDESC desc;
     EXPECT_EQ(alias->Lock(&desc), 1);
-    EXPECT_EQ(c.pixels, s.Memory());
-    EXPECT_EQ(alias->pixels, s.Memory());
+    EXPECT_EQ(c.PixelBytes().data(), s.Memory());
+    EXPECT_EQ(alias->PixelBytes().data(), s.Memory());
     EXPECT_EQ(c.Lock(&desc), 1);  // nests with the alias's lock
     EXPECT_EQ(c.lockBlock->nesting, 2);
-    c.Unlock(c.pixels);
-    alias->Unlock(alias->pixels);
+    c.Unlock(c.PixelBytes().data());
+    alias->Unlock(alias->PixelBytes().data());
     EXPECT_FALSE(s.IsLocked());
     // A surface switched from outside re-points the surface cells the same way.
     plat::MemorySurface other(8, 4, 16);
@@ -266,8 +266,8 @@ TEST(CanvasTest, AliasSharesPixelsWithItsOwnClip) {
     const int live = Canvas::LiveCount();
     std::unique_ptr<Canvas> alias(c.CreateAlias());
     EXPECT_EQ(Canvas::LiveCount(), live + 1);
-    EXPECT_EQ(alias->pixels, c.pixels);
-    EXPECT_EQ(alias->rowOffsets, c.rowOffsets);
+    EXPECT_EQ(alias->PixelBytes().data(), c.PixelBytes().data());
+    EXPECT_EQ(alias->Rows().offsets, c.Rows().offsets);
     EXPECT_EQ(alias->clip, Rect(2, 2, 7, 7, 0));
     alias->clip = Rect(0, 0, 1, 1, 0);
     alias->penX = 9;
@@ -315,20 +315,20 @@ TEST(CanvasTest, CopiesOwnTheirBuffersAndAssignmentKeepsTheFormat) {
     WordCanvas c(4, 3);
     c.GivePalette();
     c.palette[7] = 0x1234;
-    reinterpret_cast<uint16_t*>(c.pixels)[5] = 0xBEEF;
+    reinterpret_cast<uint16_t*>(c.Row(1))[1] = 0xBEEF;
     c.penX = 3;
     c.SetInk(1, -1);
     WordCanvas copy(c);
-    EXPECT_NE(copy.pixels, c.pixels);
+    EXPECT_NE(copy.PixelBytes().data(), c.PixelBytes().data());
     EXPECT_NE(copy.palette, c.palette);
     EXPECT_EQ(copy.palette[7], 0x1234u);
-    EXPECT_EQ(reinterpret_cast<uint16_t*>(copy.pixels)[5], 0xBEEF);
+    EXPECT_EQ(reinterpret_cast<uint16_t*>(copy.Row(1))[1], 0xBEEF);
     EXPECT_EQ(copy.penX, 3);
     EXPECT_EQ(copy.InkMode(), 1);
     WordCanvas target(1, 1);
     target = c;
     EXPECT_EQ(target.width, 4);
-    EXPECT_EQ(reinterpret_cast<uint16_t*>(target.pixels)[5], 0xBEEF);
+    EXPECT_EQ(reinterpret_cast<uint16_t*>(target.Row(1))[1], 0xBEEF);
 }
 
 TEST(CanvasTest, PatternAddressingWrapsOnPowerOfTwoSources) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,7 +127,7 @@ TEST(CanvasTextTest, EightBitCanvasWritesNoBitmapText) {
 TEST(CanvasTextTest, BlittedTextOnOneBitCanvas) {
     auto font = SmallFont();
     Canvas1 c(10, 4);
-    std::fill(c.pixels, c.pixels + 5, 0);
+    std::ranges::fill(c.PixelBytes(), 0);
     c.font = font.get();
     c.color = 1;
     c.keyColor = 0;

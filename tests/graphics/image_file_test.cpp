@@ -258,7 +258,7 @@ TEST_F(ImageFileTest, HandedOverCanvasOutlivesTheImageFileAndKeptOneStays) {
         ASSERT_NE(picture.Decoded(), nullptr);
         EXPECT_EQ(picture.Decoded()->width, 4);
         // The kept canvas lends the picture's pixels; a handed-over one owns its own.
-        EXPECT_EQ(kept->pixels, picture.Decoded()->pixels.get());
+        EXPECT_EQ(kept->PixelBytes().data(), picture.Decoded()->pixels.get());
         EXPECT_EQ(kept->Ownership() & kPixelsNotOwned, kPixelsNotOwned);
         EXPECT_EQ(first->Ownership() & kPixelsNotOwned, 0u);
     }

@@ -56,14 +56,14 @@ TEST(CanvasPixels, LentOrHandedOverByConstructor) {
         std::vector<uint8_t> lent(4 * 2 * 4, 0x5A);
         {
             std::unique_ptr<Canvas> canvas = c.lend(lent.data());
-            EXPECT_EQ(canvas->pixels, lent.data()) << c.bits;
+            EXPECT_EQ(canvas->PixelBytes().data(), lent.data()) << c.bits;
             EXPECT_EQ(canvas->Ownership() & kPixelsNotOwned, kPixelsNotOwned) << c.bits;
         }
         EXPECT_EQ(lent[0], 0x5A);  // still the caller's after the canvas is gone
         auto handed = std::make_unique<uint8_t[]>(4 * 2 * 4);
         uint8_t* where = handed.get();
         std::unique_ptr<Canvas> canvas = c.own(std::move(handed));
-        EXPECT_EQ(canvas->pixels, where) << c.bits;
+        EXPECT_EQ(canvas->PixelBytes().data(), where) << c.bits;
         EXPECT_EQ(canvas->bitsPerPixel, c.bits);
         // The canvas frees them (the sanitizer build would report a leak otherwise).
         EXPECT_EQ(canvas->Ownership() & kPixelsNotOwned, 0u) << c.bits;
@@ -108,9 +108,11 @@ TEST(PictureDecoder, PicturesOfEveryKindOwnTheirPixelsAndMap) {
         std::unique_ptr<Canvas> copy = picture->CopyCanvas(16);
         ASSERT_NE(lent, nullptr);
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(lent->pixels, picture->pixels.get());
-        EXPECT_NE(copy->pixels, picture->pixels.get());
-        EXPECT_EQ(std::memcmp(copy->pixels, lent->pixels, picture->pixelBytes), 0);
+        EXPECT_EQ(lent->PixelBytes().data(), picture->pixels.get());
+        EXPECT_NE(copy->PixelBytes().data(), picture->pixels.get());
+        EXPECT_EQ(
+            std::memcmp(copy->PixelBytes().data(), lent->PixelBytes().data(), picture->pixelBytes),
+            0);
         EXPECT_EQ(copy->clip, Rect(0, 0, 5, 3, 0));
         EXPECT_EQ(copy->paletteFormat, 16);
         testkit::IndexedImage small(2, 2);

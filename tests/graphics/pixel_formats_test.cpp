@@ -166,7 +166,7 @@ TEST(PixelFormatsTest, ConstructorsClearAndCompatiblesKeepTheClass) {
         EXPECT_EQ(twin->bitsPerPixel, c.bits);
         EXPECT_EQ(twin->spanCache, c.canvas->spanCache);
         std::unique_ptr<Canvas> alias(c.canvas->CreateAlias());
-        EXPECT_EQ(alias->pixels, c.canvas->pixels);
+        EXPECT_EQ(alias->PixelBytes().data(), c.canvas->PixelBytes().data());
     }
     Canvas1 mono(8, 2);
     EXPECT_EQ(mono.CreateCompatible(1, 1, nullptr, nullptr), nullptr);
@@ -187,7 +187,7 @@ TEST(PixelFormatsTest, ScreenCanvasOverASurfaceDrawsIntoItsMemory) {
 TEST(PixelFormatsTest, PatternSpanWrapsAcrossTheSourceRow) {
     Canvas16 dest(20, 1), tile(4, 1);
     for (int x = 0; x < 4; ++x)
-        reinterpret_cast<uint16_t*>(tile.pixels)[x] = uint16_t(x + 1);
+        reinterpret_cast<uint16_t*>(tile.Row(0))[x] = uint16_t(x + 1);
     dest.SetPattern(&tile);
     PixelAddr src = dest.PatternStart(2, 0);
     dest.PatternSpan(src, dest.PixelAddress(0, 0), 11);

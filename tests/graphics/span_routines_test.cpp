@@ -192,7 +192,7 @@ TEST(SpanRoutinesTest, CachedKeysMakeNothingAndFixedKeysNeverGenerate) {
     b.inkKey = 0;
     b.SetInk(0, -1);
     b.RunSpan(b.PixelAddress(0, 0), b.PixelAddress(0, 0), 4);
-    EXPECT_EQ(0, std::memcmp(a.pixels, b.pixels, 8));
+    EXPECT_EQ(0, std::memcmp(a.Row(0), b.Row(0), 8));
 }
 
 TEST(SpanRoutinesTest, DepthKeysGetOneListEntryPerFormat) {
@@ -217,7 +217,7 @@ TEST(SpanRoutinesTest, DepthKeysGetOneListEntryPerFormat) {
 TEST(SpanRoutinesTest, RunSpanAdvancesBothPositions) {
     Canvas16 dest(20, 2), source(20, 2);
     for (int x = 0; x < 20; ++x)
-        reinterpret_cast<uint16_t*>(source.pixels)[x] = uint16_t(x * 3);
+        reinterpret_cast<uint16_t*>(source.Row(0))[x] = uint16_t(x * 3);
     dest.SetPattern(&source);
     const PixelAddr src = source.PixelAddress(0, 0);
     const PixelAddr end = dest.RunSpan(src, dest.PixelAddress(0, 0), 10);
@@ -243,7 +243,7 @@ TEST(SpanRoutinesTest, MonoSourceOn16BitsWithAndWithoutKeySkip) {
     dest.SetPattern(&mono);
     const PixelAddr src = mono.PixelAddress(0, 0);
     dest.RunSpan(src, dest.PixelAddress(0, 0), 4);
-    const uint16_t* p = reinterpret_cast<uint16_t*>(dest.pixels);
+    const uint16_t* p = reinterpret_cast<uint16_t*>(dest.Row(0));
     EXPECT_EQ(p[0], 0xF800);
     EXPECT_EQ(p[1], 0x0101);  // key skip off: 0-bits take the key colour
     dest.Clear();

@@ -464,7 +464,7 @@ TEST(MoviePlayerPrepareTest, WithAGdiSurfaceTheScreenCanvasFollowsTheFrontBuffer
     MoviePlayer player;
     EXPECT_EQ(player.PrepareDisplay(), 1);
     EXPECT_TRUE(host.exits.empty());
-    EXPECT_EQ(screen->pixels, video.frontMemory);
+    EXPECT_EQ(screen->PixelBytes().data(), video.frontMemory);
 }
 
 }  // namespace

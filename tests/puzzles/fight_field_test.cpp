@@ -32,8 +32,7 @@ struct Strips {
             canvas[n] = std::make_unique<Canvas16>(columns * kFrameWidth, h);
             Canvas16& c = *canvas[n];
             for (int y = 0; y < h; ++y) {
-                auto* row =
-                    reinterpret_cast<uint16_t*>(c.pixels + static_cast<size_t>(y) * c.pitch);
+                auto* row = reinterpret_cast<uint16_t*>(c.Row(y));
                 for (int x = 0; x < c.width; ++x) {
                     const bool first = x < kFrameWidth;
                     row[x] =

@@ -45,14 +45,14 @@ void DrawTwoFrames(uint32_t redMask, uint32_t greenMask, uint16_t red) {
     } else {
         canvas = std::make_unique<Canvas16>(video.backBufferSurface);
     }
-    ASSERT_EQ(canvas->pixels, video.backMemory);
+    ASSERT_EQ(canvas->PixelBytes().data(), video.backMemory);
 
     DrawRun(*canvas, 10, 20);
     ASSERT_EQ(video.Flip(DDFLIP_WAIT), DD_OK);
     // The flip exchanged the buffers: the canvas follows the back buffer's new address, as the
     // world view re-points the screen canvas after each frame.
-    ReplacePixelPointer(video.backMemory, canvas->pixels);
-    ASSERT_EQ(canvas->pixels, video.backMemory);
+    ReplacePixelPointer(video.backMemory, canvas->PixelBytes().data());
+    ASSERT_EQ(canvas->PixelBytes().data(), video.backMemory);
     DrawRun(*canvas, 100, 200);
     ASSERT_EQ(video.Flip(DDFLIP_WAIT), DD_OK);
     EXPECT_TRUE(PresentDisplay());  // the back end took the frame

@@ -241,8 +241,11 @@ TEST_F(PuzzleTour, ThePlainJigsaw) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-jigsaw").Control(kScorePanel));
     int ms = 4000;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 19; ++i)
         ms = DragPiece(ms, i);
+    // Pieces 9-11 started under the score panel: taking them away leaves the panel whole.
+    Shot(ms, Step("puzzle-jigsaw-laid").Control(kScorePanel));
+    ms = DragPiece(ms + 200, 19);
     Shot(ms + 1500, Step("puzzle-jigsaw-solved"));
     Room(15, ms + 2000);
 }

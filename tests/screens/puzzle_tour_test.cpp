@@ -130,10 +130,12 @@ TEST_F(PuzzleTour, TheCashMachineAtTheGamerLevel) {
 TEST_F(PuzzleTour, TheBrainMaze) {
     // The maze hides the pointer and steers its own marker, which starts at the lower right.
     Shot(3500, Step("puzzle-brain-maze").With(Pointer::None));
-    Skip(4000);
-    Move(4500, 620, 240);
-    Shot(5000, Step("puzzle-brain-maze-solved"));
-    Room(13, 5500);
+    // Steered up outside the wall: the marker leaves the Exit button as it was.
+    Move(4000, 620, 240);
+    Shot(4500, Step("puzzle-brain-maze-steered").With(Pointer::None).Control({564, 430, 66, 27}));
+    Skip(5000);
+    Shot(6000, Step("puzzle-brain-maze-solved"));
+    Room(13, 6500);
 }
 
 TEST_F(PuzzleTour, TheBrainMazeAtTheGamerLevel) {

@@ -113,10 +113,20 @@ TEST_F(PuzzleTour, ThePieceRoomAtTheGamerLevel) {
 // Room 11: the cash machine, skipped.
 TEST_F(PuzzleTour, TheCashMachine) {
     Move(3000, 620, 240);
-    Shot(3500, Step("puzzle-cash-machine"));
-    Skip(4000);
-    Shot(5000, Step("puzzle-cash-machine-solved"));
-    Room(11, 5500);
+    // Card 7, the front one of the right fan, lies at (274, 355); upright just below the slot
+    // (its left edge 16 pixels right of the slot's, its top at the slot's) it turns and goes in.
+    Shot(3500, Step("puzzle-cash-machine").Control(Around({274, 355, 52, 84})));
+    Move(4000, 300, 397);
+    Add("4020 down left 300 397\n");
+    for (int step = 1; step <= 4; ++step)
+        Move(4020 + 40 * step, 300 + 212 * step / 4, 397 - 155 * step / 4);
+    Add("4300 up left 512 242\n");
+    Shot(6500, Step("puzzle-cash-machine-card"));
+    const int typed = Type(7000, "BLUEBELLS");
+    Shot(typed + 1000, Step("puzzle-cash-machine-named"));
+    Skip(typed + 1500);
+    Shot(typed + 2500, Step("puzzle-cash-machine-solved"));
+    Room(11, typed + 3000);
 }
 
 TEST_F(PuzzleTour, TheCashMachineAtTheGamerLevel) {
@@ -173,6 +183,7 @@ TEST_F(PuzzleTour, TheChessProblem) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-chess-problem").Control(kPlayRd1));
     Click(4000, kPlayRd1.x + 19, kPlayRd1.y + 8);
+    Shot(5500, Step("puzzle-chess-problem-mate").With(Pointer::None));
     Shot(7000, Step("puzzle-chess-problem-solved"));
     Room(24, 7500);
 }

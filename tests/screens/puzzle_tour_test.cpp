@@ -1,7 +1,8 @@
 // The screen tour of the puzzle screens the sample's rooms open: the piece puzzles of room 23,
-// the screens of rooms 11, 13, 18, 21, 24 and 26, the outcome rooms' screens and the archive's
-// letter keypad, each at its start and once solved or left, and the score panel at the Gamer
-// level.
+// the screens of rooms 11, 13, 18, 21, 24 and 26, the outcome rooms' screens (all but room 22's
+// circuit board: its clock's label, drawn in the kit's background colour, cannot be read) and
+// the archive's letter keypad, each at its start and once solved or left, and the score panel at
+// the Gamer level.
 #include <fstream>
 #include <sstream>
 

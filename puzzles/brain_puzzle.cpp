@@ -125,9 +125,14 @@ void BrainPuzzle::Init() {
     Canvas* bg = background_.get();
     if (auto* button = Item<Button>(kIdOK)) {
         Canvas* picture = button->FrameGraphic();
-        if (picture != nullptr)
-            (void)bg->BlitPart(button->Left() - Left(), button->Top() - Top(), picture, 0, 0,
-                               button->Width() - 1, button->Height() - 1);
+        if (picture != nullptr) {
+            // The face the button shows at rest, its last frame (the first is the pressed
+            // one): the marker is erased from this picture when it passes over the button.
+            button->SetFrame(button->NumFrames() - 1);
+            const Rect face = button->FrameRect();
+            (void)bg->BlitPart(button->Left() - Left(), button->Top() - Top(), picture, face.left,
+                               face.top, face.right, face.bottom);
+        }
     }
     // The dialog draws a black outline over its background's edge; the movers are erased from
     // this picture, so it carries the outline too, or a sprite crossing the edge leaves a trail.

@@ -327,6 +327,14 @@ void JigsawDlg::CopyToScreen(const Rect& r) {
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     CopyPart(screen, Left() + c.left, Top() + c.top, work_.get(), c);
     pgWinMan->EndPaint();
+    // The work canvas has no score panel in it: a piece that lay under the panel, taken away,
+    // would wipe the panel's labels off the screen until the next full paint.
+    const Rect* panel = PanelRect();
+    if (panel != nullptr && panel_->counts.Started() &&
+        !MoveRect(c, Left(), Top()).Intersect(*panel).IsEmpty()) {
+        PuzzleKeyOn(PuzzleScreenCanvas());
+        panel_->Draw(PuzzleScreenCanvas(), 3);
+    }
 }
 
 void JigsawDlg::RestoreBackground(const JigsawPiece& piece) {

@@ -1,0 +1,317 @@
+// The screen tour of the puzzle screens the sample's rooms open: the piece puzzles of room 23,
+// the screens of rooms 11, 13, 18, 21, 24 and 26, the outcome rooms' screens (all but room 22's
+// circuit board: its clock's label, drawn in the kit's background colour, cannot be read) and
+// the archive's letter keypad, each at its start and once solved or left, and the score panel at
+// the Gamer level.
+#include <fstream>
+#include <sstream>
+
+#include "tests/screens/screen_tour.h"
+
+namespace {
+
+using screens::Pointer;
+using screens::Rect;
+using screens::Step;
+
+class PuzzleTour : public screens::ScreenTour {
+protected:
+    // The score panel at the top right (Gamer level only).
+    static constexpr Rect kScorePanel{442, 0, 198, 70};
+    // The terminal page's Next button.
+    static constexpr Rect kNext{455, 368, 36, 20};
+    // The chess problem's play button of the row "Rd1".
+    static constexpr Rect kPlayRd1{574, 371, 38, 16};
+
+    // Makes the run's player one at the Gamer level: a player file and the settings' last
+    // player naming it (the room given on the command line plays with the last player).
+    void AtTheGamerLevel() {
+        std::filesystem::create_directories(game_ / "players");
+        std::string record(256, '\0');
+        record[0] = 1;  // a valid record
+        record.replace(1, 4, "GINA");
+        record[97] = 1;  // the play level: Gamer
+        std::ofstream(game_ / "players" / "GINA.PLR", std::ios::binary) << record;
+        std::ifstream in(game_ / "Default.ini", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string ini = text.str();
+        const size_t at = ini.find("LastPlayer=");
+        ASSERT_NE(at, std::string::npos);
+        ini.insert(at + 11, "GINA");
+        std::ofstream(game_ / "Default.ini", std::ios::binary) << ini;
+    }
+    // Keys, a key every 100 ms from 'ms' (letters given in capitals); returns the time after.
+    int Type(int ms, const std::string& keys) {
+        for (const char c : keys) {
+            Key(ms, std::string(1, c));
+            ms += 100;
+        }
+        return ms;
+    }
+    // The hidden skip sequence, which solves a puzzle at the Entertainment level.
+    int Skip(int ms) { return Type(ms, "839"); }
+    // Drags the piece that starts at slot i of the kit's spread (48-pixel pieces 52 apart, twelve
+    // to a row from (8, 8)) by its centre onto target i (eight to a row, 48 apart from (200, 120));
+    // returns the time after the drop.
+    int DragPiece(int ms, int i) {
+        const int fromX = 8 + (i % 12) * 52 + 24, fromY = 8 + (i / 12) * 52 + 24;
+        const int toX = 200 + (i % 8) * 48 + 24, toY = 120 + (i / 8) * 48 + 24;
+        Move(ms, fromX, fromY);
+        Add(std::to_string(ms + 20) + " down left " + std::to_string(fromX) + " " +
+            std::to_string(fromY) + "\n");
+        for (int step = 1; step <= 4; ++step)
+            Move(ms + 20 + 40 * step, fromX + (toX - fromX) * step / 4,
+                 fromY + (toY - fromY) * step / 4);
+        Add(std::to_string(ms + 220) + " up left " + std::to_string(toX) + " " +
+            std::to_string(toY) + "\n");
+        return ms + 400;
+    }
+    // Clicks a field at (x, y) and types its answer; returns the time after.
+    int Answer(int ms, int x, int y, const std::string& answer) {
+        Click(ms, x, y);
+        return Type(ms + 300, answer) + 300;
+    }
+    // A plain button's rectangle with a few pixels of the screen round it, so that the harness
+    // sees something drawn there.
+    static Rect Around(Rect r) { return {r.x - 4, r.y - 4, r.width + 8, r.height + 8}; }
+    void Room(int room, int end) { Walk({"/D", "/R" + std::to_string(room), "/I"}, end); }
+};
+
+// Room 23's piece puzzles one after another, each skipped: what each screen does at its end.
+TEST_F(PuzzleTour, ThePieceRoomSkipped) {
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-domino-square"));
+    Skip(4000);
+    Shot(6500, Step("puzzle-domino-square-solved").With(Pointer::None));
+    Shot(11000, Step("puzzle-passcard-ten"));
+    Skip(11500);
+    Shot(12500, Step("puzzle-passcard-ten-solved").With(Pointer::None));
+    Shot(15000, Step("puzzle-name-grille"));
+    Skip(15500);
+    Shot(19000, Step("puzzle-eight-brick"));
+    Skip(19500);
+    Shot(21000, Step("puzzle-chess-squares"));
+    Skip(21500);
+    Shot(23000, Step("puzzle-piece-room-left"));
+    Room(23, 23500);
+}
+
+// Room 23 at the Gamer level: the piece puzzles with their score panels, each left with Esc.
+TEST_F(PuzzleTour, ThePieceRoomAtTheGamerLevel) {
+    AtTheGamerLevel();
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-domino-square-gamer"));
+    Key(4000, "ESCAPE");
+    Shot(5000, Step("puzzle-passcard-ten-gamer"));
+    Key(5500, "ESCAPE");
+    Shot(6500, Step("puzzle-name-grille-gamer"));
+    Key(7000, "ESCAPE");
+    Shot(8000, Step("puzzle-eight-brick-gamer"));
+    Room(23, 8500);
+}
+
+// Room 11: the cash machine, skipped.
+TEST_F(PuzzleTour, TheCashMachine) {
+    Move(3000, 620, 240);
+    // Card 7, the front one of the right fan, lies at (274, 355); upright just below the slot
+    // (its left edge 16 pixels right of the slot's, its top at the slot's) it turns and goes in.
+    Shot(3500, Step("puzzle-cash-machine").Control(Around({274, 355, 52, 84})));
+    Move(4000, 300, 397);
+    Add("4020 down left 300 397\n");
+    for (int step = 1; step <= 4; ++step)
+        Move(4020 + 40 * step, 300 + 212 * step / 4, 397 - 155 * step / 4);
+    Add("4300 up left 512 242\n");
+    Shot(6500, Step("puzzle-cash-machine-card"));
+    const int typed = Type(7000, "BLUEBELLS");
+    Shot(typed + 1000, Step("puzzle-cash-machine-named"));
+    Skip(typed + 1500);
+    Shot(typed + 2500, Step("puzzle-cash-machine-solved"));
+    Room(11, typed + 3000);
+}
+
+TEST_F(PuzzleTour, TheCashMachineAtTheGamerLevel) {
+    AtTheGamerLevel();
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-cash-machine-gamer"));
+    Room(11, 4000);
+}
+
+// Room 13: the brain maze, skipped.
+TEST_F(PuzzleTour, TheBrainMaze) {
+    // The maze hides the pointer and steers its own marker, which starts at the lower right.
+    Shot(3500, Step("puzzle-brain-maze").With(Pointer::None));
+    // Steered up outside the wall: the marker leaves the Exit button as it was.
+    Move(4000, 620, 240);
+    Shot(4500, Step("puzzle-brain-maze-steered").With(Pointer::None).Control({564, 430, 66, 27}));
+    Skip(5000);
+    Shot(6000, Step("puzzle-brain-maze-solved"));
+    Room(13, 6500);
+}
+
+TEST_F(PuzzleTour, TheBrainMazeAtTheGamerLevel) {
+    AtTheGamerLevel();
+    Shot(3500, Step("puzzle-brain-maze-gamer").With(Pointer::None));
+    Room(13, 4000);
+}
+
+// Room 18: the fight game's title, a moment of play, and Esc.
+TEST_F(PuzzleTour, TheFightGame) {
+    Move(3000, 620, 240);
+    Shot(3500, Step("fight-game").With(Pointer::Other));
+    Key(4000, "SPACE");
+    Shot(5000, Step("fight-game-play").With(Pointer::Other));
+    Key(5500, "ESCAPE");
+    Shot(6500, Step("fight-game-left"));
+    Room(18, 7000);
+}
+
+// Room 21: the computer terminal's password, its page, and Esc.
+TEST_F(PuzzleTour, TheComputerTerminal) {
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-terminal"));
+    const int typed = Type(4000, "FALCON");
+    Shot(typed + 1000, Step("puzzle-terminal-page").Control(kNext));
+    Click(typed + 1500, kNext.x + 18, kNext.y + 10);
+    Shot(typed + 2500, Step("puzzle-terminal-next-page"));
+    Key(typed + 3000, "ESCAPE");
+    Shot(typed + 4000, Step("puzzle-terminal-left").Replaced({96, 88, 448, 296}));
+    Room(21, typed + 4500);
+}
+
+// Room 24: the chess problem.
+TEST_F(PuzzleTour, TheChessProblem) {
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-chess-problem").Control(kPlayRd1));
+    Click(4000, kPlayRd1.x + 19, kPlayRd1.y + 8);
+    Shot(5500, Step("puzzle-chess-problem-mate").With(Pointer::None));
+    Shot(7000, Step("puzzle-chess-problem-solved"));
+    Room(24, 7500);
+}
+
+// Room 26: the verse puzzle at the Gamer level.
+TEST_F(PuzzleTour, TheVersePuzzle) {
+    AtTheGamerLevel();
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-verse").Control(kScorePanel).Control({160, 52, 200, 18}));
+    const int tops[5] = {52, 108, 156, 193, 242};
+    const char* answers[5] = {"MOON", "HARBOR", "OAK", "CANDLE", "395"};
+    int ms = 4000;
+    for (int k = 0; k < 5; ++k)
+        ms = Answer(ms, 260, tops[k] + 9, answers[k]);
+    Shot(ms + 2000, Step("puzzle-verse-solved"));
+    Room(26, ms + 2500);
+}
+
+// Room 10: the number keypad.
+TEST_F(PuzzleTour, TheNumberKeypad) {
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-number-keypad"));
+    const int typed = Type(4000, "4719302658");
+    Key(typed + 200, "RETURN");
+    Shot(typed + 1500, Step("puzzle-number-keypad-solved"));
+    Room(10, typed + 2000);
+}
+
+// Room 12: the alarm keypad.
+TEST_F(PuzzleTour, TheAlarmKeypad) {
+    Move(3000, 620, 240);
+    // The eight positions above (two rows of four), the digits below (0-4, then 5-9).
+    const auto position = [](int p) {
+        const int lefts[4] = {301, 347, 394, 440};
+        return Rect{lefts[p % 4], p < 4 ? 196 : 275, 28, 26};
+    };
+    const auto digit = [](int d) { return Rect{150 + 34 * (d % 5), 300 + 34 * (d / 5), 28, 26}; };
+    Step start("puzzle-alarm-keypad");
+    for (int p = 0; p < 8; ++p)
+        start.Control(Around(position(p)));
+    for (int d = 0; d < 10; ++d)
+        start.Control(Around(digit(d)));
+    Shot(3500, start);
+    const std::string code = "31415926";
+    int ms = 4000;
+    for (int p = 0; p < 8; ++p) {
+        Click(ms, position(p).x + 14, position(p).y + 13);
+        Click(ms + 300, digit(code[p] - '0').x + 14, digit(code[p] - '0').y + 13);
+        ms += 600;
+        if (p == 6) Shot(ms - 100, Step("puzzle-alarm-keypad-set"));
+    }
+    Shot(ms + 4000, Step("puzzle-alarm-keypad-solved"));
+    Room(12, ms + 4500);
+}
+
+// Room 14: the pass picture.
+TEST_F(PuzzleTour, ThePassPicture) {
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-pass-picture"));
+    Key(4000, "ESCAPE");
+    Shot(5000, Step("puzzle-pass-picture-left"));
+    Room(14, 5500);
+}
+
+// Room 15: the plain jigsaw at the Gamer level.
+TEST_F(PuzzleTour, ThePlainJigsaw) {
+    AtTheGamerLevel();
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-jigsaw").Control(kScorePanel));
+    int ms = 4000;
+    for (int i = 0; i < 19; ++i)
+        ms = DragPiece(ms, i);
+    // Pieces 9-11 started under the score panel: taking them away leaves the panel whole.
+    Shot(ms, Step("puzzle-jigsaw-laid").Control(kScorePanel));
+    ms = DragPiece(ms + 200, 19);
+    Shot(ms + 1500, Step("puzzle-jigsaw-solved"));
+    Room(15, ms + 2000);
+}
+
+// Room 17: the seven-piece passcard at the Gamer level.
+TEST_F(PuzzleTour, TheSevenPiecePasscard) {
+    AtTheGamerLevel();
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-passcard-seven").Control(kScorePanel));
+    int ms = 4000;
+    for (int i = 0; i < 7; ++i)
+        ms = DragPiece(ms, i);
+    Shot(ms + 1500, Step("puzzle-passcard-seven-solved"));
+    Room(17, ms + 2000);
+}
+
+// Room 19: the terminal's first rows.
+TEST_F(PuzzleTour, TheTerminalsRows) {
+    Move(3000, 620, 240);
+    Shot(3400, Step("puzzle-terminal-row1"));
+    const int typed = Type(3500, "STARLIGHT");
+    Shot(typed + 1500, Step("puzzle-terminal-row1-page"));
+    Key(typed + 2000, "ESCAPE");
+    Shot(typed + 3000, Step("puzzle-terminal-row2"));
+    Room(19, typed + 3500);
+}
+
+// Room 20: the verse puzzle's variant 0 at the Gamer level.
+TEST_F(PuzzleTour, TheVersePuzzleWithoutItsClueArea) {
+    AtTheGamerLevel();
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-verse-plain").Control(kScorePanel).Control({160, 110, 200, 18}));
+    const int tops[5] = {110, 166, 214, 251, 300};
+    const char* answers[5] = {"MOON", "HARBOR", "OAK", "CANDLE", "395"};
+    int ms = 4000;
+    for (int k = 0; k < 4; ++k)
+        ms = Answer(ms, 260, tops[k] + 9, answers[k]);
+    Shot(ms, Step("puzzle-verse-plain-typed"));
+    ms = Answer(ms + 200, 260, tops[4] + 9, answers[4]);
+    Shot(ms + 2000, Step("puzzle-verse-plain-solved"));
+    Room(20, ms + 2500);
+}
+
+// Room 8, the archive: the letter keypad.
+TEST_F(PuzzleTour, TheArchivesLetterKeypad) {
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-letter-keypad"));
+    const int typed = Type(4000, "LANTERN");
+    Shot(typed + 500, Step("puzzle-letter-keypad-typed"));
+    Key(typed + 1000, "RETURN");
+    Shot(typed + 2500, Step("puzzle-letter-keypad-solved"));
+    Room(8, typed + 3000);
+}
+
+}  // namespace

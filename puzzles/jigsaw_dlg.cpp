@@ -332,8 +332,8 @@ void JigsawDlg::CopyToScreen(const Rect& r) {
     const Rect* panel = PanelRect();
     if (panel != nullptr && panel_->counts.Started() &&
         !MoveRect(c, Left(), Top()).Intersect(*panel).IsEmpty()) {
-        PuzzleKeyOn(PuzzleScreenCanvas());
-        panel_->Draw(PuzzleScreenCanvas(), 3);
+        PuzzleKeyOn(WinScreen());
+        panel_->Draw(WinScreen(), 3);
     }
 }
 

@@ -75,7 +75,12 @@ protected:
     // A plain button's rectangle with a few pixels of the screen round it, so that the harness
     // sees something drawn there.
     static Rect Around(Rect r) { return {r.x - 4, r.y - 4, r.width + 8, r.height + 8}; }
-    void Room(int room, int end) { Walk({"/D", "/R" + std::to_string(room), "/I"}, end); }
+    // The window is made active after the room has loaded, so that each screen is dumped before
+    // its narration's caption band comes up over the screen's foot.
+    void Room(int room, int end) {
+        Walk({"/D", "/R" + std::to_string(room), "/I"}, end, {}, kActivatedAt);
+    }
+    static constexpr int kActivatedAt = 2900;
 };
 
 // Room 23's piece puzzles one after another, each skipped: what each screen does at its end.

@@ -612,7 +612,8 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
     AddSeries(out, "keyw%02d.gif", 0, 12, 24, 46, 2, 0x90A0B0);
     AddSheet(out, {"keya12.gif", 66, 54, 2, 0x606878});  // Exit
     AddSheet(out, {"keyw12.gif", 66, 54, 2, 0x687888});
-    AddSeries(out, "keyaz%02d.gif", 0, 29, 24, 46, 2, 0xA09080);
+    AddSeries(out, "keyaz%02d.gif", 0, 28, 24, 46, 2, 0xA09080);
+    AddSheet(out, {"keyaz28.gif", 67, 54, 2, 0xA8A070});  // Exit, as wide as its label
     AddSeries(out, "keyg%02d.gif", 0, 18, 28, 54, 2, 0x70A070);
     AddSheet(out, {"keyg18.gif", 11, 22, 2, 0x20C020});  // the blinking light
     AddSheet(out, {"keyg19.gif", 66, 54, 2, 0x606060});  // Exit

@@ -127,3 +127,64 @@ TEST_F(LockRoomTour, TheKeypadsTheTelephoneAndTheClocks) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The study: the briefcase lock, the gears, both braille screens and the letter grid, each
+// keeping a score, walked at the Gamer level: each shows its score panel at the top right.
+
+namespace {
+
+class StudyTour : public PuzzleTour {
+protected:
+    // The briefcase's three wheels: a click rolls a wheel on by one digit.
+    static Rect Wheel(int w) { return {kWheelLeft[w], 252, 39, 105}; }
+    static constexpr int kWheelLeft[3] = {356, 412, 470};
+    // The gears' levers: a click on a lever's upper half turns its gear forward.
+    static constexpr Rect kLeftLever{73, 68, 52, 130};
+    static constexpr Rect kMiddleLever{203, 68, 37, 130};
+    // The first braille screen's first letter cell.
+    static constexpr Rect kBrailleCell{185, 289, 45, 64};
+
+    // Sets the wheels to the three digits, one click 600 ms apart (a roll takes 200 ms);
+    // the time after the last.
+    int SetWheels(int ms, const char* digits) {
+        for (int w = 0; w < 3; ++w)
+            ms = Clicks(ms, 600, Wheel(w).x + 19, 270, digits[w] - '0');
+        return ms;
+    }
+};
+
+TEST_F(StudyTour, TheBriefcaseTheGearsTheBrailleAndTheLetterGrid) {
+    AtTheGamerLevel();
+    Move(3000, 600, 240);
+    Shot(3500, Step("puzzle-briefcase").Control(Wheel(0)).Control(Wheel(1)).Control(Wheel(2)));
+    // 271 828 182: a right group flashes the lamp (1.5 s) and rolls the wheels back to 000.
+    SetWheels(4000, "271");
+    SetWheels(12000, "828");
+    int ms = SetWheels(26000, "182");
+    Shot(ms - 200, Step("puzzle-briefcase-solved"));
+    ms += 2000;
+    Shot(ms, Step("puzzle-gears").Control(kLeftLever).Control(kMiddleLever));
+    // The left lever once, then the middle one three times, each turn 2.5 s.
+    ms = Clicks(ms + 500, 2500, kLeftLever.x + 26, 100, 1);
+    ms = Clicks(ms, 2500, kMiddleLever.x + 18, 100, 3);
+    Shot(ms - 500, Step("puzzle-gears-solved").With(Pointer::None));
+    ms += 3500;
+    Shot(ms, Step("puzzle-braille").Control(kBrailleCell));
+    ms = Type(ms + 500, 300, "LIG");
+    Shot(ms + 500, Step("puzzle-braille-typed"));
+    Key(ms + 1000, "ESCAPE");
+    ms += 2500;
+    Shot(ms, Step("puzzle-braille-second"));
+    ms = Type(ms + 500, 300, "LIGHT");
+    Shot(ms - 100, Step("puzzle-braille-second-solved").FrameOnly());
+    ms += 5000;
+    Shot(ms, Step("puzzle-letter-grid"));
+    ms = Type(ms + 500, 150, "IDABERGTRUSTTHENIGHTOTTOLINDAHLWALKBYTHEHARBOURMORNIN");
+    Shot(ms + 500, Step("puzzle-letter-grid-typed"));
+    Key(ms + 1000, "G");
+    Shot(ms + 2500, Step("puzzle-letter-grid-solved"));
+    Walk({"/D", "/R30", "/I"}, ms + 3500);
+}
+
+}  // namespace

@@ -188,3 +188,27 @@ TEST_F(StudyTour, TheBriefcaseTheGearsTheBrailleAndTheLetterGrid) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The phone room: the video phone, which keeps no score.
+
+namespace {
+
+class PhoneRoomTour : public PuzzleTour {
+protected:
+    // The contact list's first row (rows 23 pixels high from y 41) and the Exit button.
+    static constexpr Rect kFirstContact{48, 41, 332, 23};
+    static constexpr Rect kPhoneExit{34, 321, 91, 49};
+};
+
+TEST_F(PhoneRoomTour, TheVideoPhone) {
+    Move(3000, 600, 240);
+    Shot(3500, Step("puzzle-video-phone").Control(kFirstContact));
+    Click(4000, 90, 52);
+    Shot(4500, Step("puzzle-video-phone-contact").Control(kPhoneExit));
+    Click(5000, 79, 345);
+    Shot(7000, Step("puzzle-video-phone-left"));
+    Walk({"/D", "/R2", "/I"}, 8000);
+}
+
+}  // namespace

@@ -570,8 +570,8 @@ std::string PuzzleSound(int seed) {
 }
 
 std::vector<WallBrick> BrickWallBricks() {
-    // The wall stands built but for three single bricks that lie beside it: 11 in the bottom
-    // row, 5 and 6 under the ends of the long bricks 7 and 8 beside the doorway.
+    // The wall stands built but for three single bricks that lie beside it, at its left: 11 in
+    // the bottom row, 5 and 6 under the ends of the long bricks 7 and 8 beside the doorway.
     struct Place {
         int columns, column, row;
     };
@@ -591,7 +591,7 @@ std::vector<WallBrick> BrickWallBricks() {
     }
     out[5].start = {20, 130, 0, 5};
     out[6].start = {20, 200, 0, 6};
-    out[11].start = {20, 415, 0, 11};
+    out[11].start = {20, 270, 0, 11};  // above the tip banner at the foot
     out[12].start = {166, 48, 0, 12};  // the fixed top brick above the wall
     return out;
 }
@@ -690,7 +690,7 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
     const Row rows[] = {
         {"jig", "jig%02d.gif", 20, 20, 20, 0x405060},
         {"dominos", "domino%02d.gif", 9, 9, 9, 0xB1632E},
-        {"circuit", "circui%02d.gif", 6, 6, 6, 0x0090F8},
+        {"circuit", "circui%02d.gif", 6, 6, 6, kCircuitSurround},
         {"card", "card%02d.gif", 14, 7, 14, 0x506070},  // two target sets
         {"templ", "templ%02d.gif", 1, 1, 1, 0xB1632E},
         {"card2", "card2%02d.gif", 20, 10, 20, 0xB8B098},
@@ -751,6 +751,13 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         if (m.name == "dominos.end") m.data = WriteTargets(GridTargets(9, 3, 230, 120, 70));
         if (m.name == "brick.end") m.data = WriteTargets(GridTargets(64, 8, 80, 90, 48));
         if (m.name == "chess.end") m.data = WriteTargets(GridTargets(64, 8, 104, 110, 48));
+        // The circuit board's pieces lie below its clock at the top left.
+        if (m.name == "circuit.set") {
+            std::vector<PiecePlacement> starts = SpreadPieces(6);
+            for (PiecePlacement& p : starts)
+                p.top = static_cast<int16_t>(p.top + 32);
+            m.data = WritePieceStarts(starts);
+        }
     }
     // The cash machine: upright cards at their home places, one target (the slot) under a dark
     // opening.

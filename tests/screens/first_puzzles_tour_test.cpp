@@ -212,3 +212,49 @@ TEST_F(PhoneRoomTour, TheVideoPhone) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The wall room: the magnetic key, the brick wall, the cell door lock and the circuit board, each
+// opening when the one before is left; walked at the Gamer level, where the key, the wall and the
+// board show their score panels (the cell door keeps none).
+
+namespace {
+
+class WallRoomTour : public PuzzleTour {
+protected:
+    // The brick lying lowest beside the wall, and the gap in the wall's bottom row it fills.
+    static constexpr Rect kLooseBrick{20, 270, 60, 60};
+    static constexpr Rect kBottomGap{230, 350, 60, 60};
+
+    // Drags with the left button from (x0, y0) to (x1, y1) in four moves from 'ms'.
+    void Drag(int ms, int x0, int y0, int x1, int y1) {
+        Move(ms, x0, y0);
+        Add(std::to_string(ms + 20) + " down left " + std::to_string(x0) + " " +
+            std::to_string(y0) + "\n");
+        for (int k = 1; k <= 4; ++k)
+            Move(ms + 20 + 60 * k, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+        Add(std::to_string(ms + 340) + " up left " + std::to_string(x1) + " " + std::to_string(y1) +
+            "\n");
+    }
+};
+
+TEST_F(WallRoomTour, TheMagneticKeyTheBrickWallTheCellDoorAndTheCircuitBoard) {
+    AtTheGamerLevel();
+    Move(3000, 600, 240);
+    // The opening shows the key's three patterns a second each, the pointer hidden.
+    Shot(3200, Step("puzzle-magnetic-key-opening").With(Pointer::None));
+    Shot(5000, Step("puzzle-magnetic-key").Control(kExit));
+    Click(6000, 600, 465);
+    Shot(8000, Step("puzzle-brick-wall").Control(Around(kLooseBrick)).Control(kExit));
+    Drag(8500, kLooseBrick.x + 30, kLooseBrick.y + 30, kBottomGap.x + 30, kBottomGap.y + 30);
+    Shot(9500, Step("puzzle-brick-wall-placed").Control(kExit));
+    Click(10000, 600, 465);
+    Shot(12000, Step("puzzle-cell-door").Control(kExit));
+    Click(12500, 600, 465);
+    Shot(14500, Step("puzzle-circuit-board").Control(kExit));
+    Click(15000, 600, 465);
+    Shot(16500, Step("puzzle-circuit-board-left"));
+    Walk({"/D", "/R16", "/I"}, 17500);
+}
+
+}  // namespace

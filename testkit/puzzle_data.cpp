@@ -619,7 +619,7 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
     AddSheet(out, {"keyg19.gif", 66, 54, 2, 0x606060});  // Exit
     AddSeries(out, "kp6%02d.gif", 0, 6, 60, 180, 3, 0xC04040);
     AddSeries(out, "tele%02d.gif", 0, 14, 30, 56, 2, 0x909090);
-    AddSheet(out, {"telebtn.gif", 66, 54, 2, 0x707070});
+    AddSheet(out, {"telebtn.gif", 66, 54, 2, 0x302830});  // dark under its grey label
     AddSeries(out, "brail%02d.gif", 0, 6, 40, 80, 2, 0xB0A090);
     AddSeries(out, "bible%02d.gif", 0, 5, 100, 60, 2, 0xC0B090);
     AddSheet(out, {"credo00.gif", 67, 27, 1, 0xA0A060});   // Exit

@@ -55,7 +55,12 @@ void CaptionBox::Start(const char* file, int saveBackground) {
     if (records_.count > 0 && CaptionRecordAt(bytes, 0, first)) speaker_ = first.speaker;
     if (saveBackground != 0 && pgWinMan != nullptr) {
         Canvas* screen = pgWinMan->BeginPaint(nullptr);
-        if (screen != nullptr) saveUnder_ = screen->Grab(Left(), Top(), Right(), Bottom());
+        if (screen != nullptr) {
+            saveUnder_ = screen->Grab(Left(), Top(), Right(), Bottom());
+            // Hiding the box puts the picture back where it was taken.
+            saveUnderX_ = Left();
+            saveUnderY_ = Top();
+        }
         pgWinMan->EndPaint();
     }
     CleanCaptionTexts(bytes, records_.count);

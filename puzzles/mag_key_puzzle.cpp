@@ -148,6 +148,10 @@ void MagKeyPuzzle::ShowPatternSequence() {
             SaveUnder(pieces_[0].rect);
             RedrawPieces(nullptr);
         }
+        // The pattern area reaches under the tip banner and the score panel: both go back over
+        // it, as on every later pattern.
+        if (banner_ && ScreenHeight() == 480) ShowTipBanner(1);
+        if (panel_ && Top() == 0) panel_->Draw(work_.get(), 3);
         CopyToScreen(kKeyPatternArea);
         if (p >= 0) Host().WaitWithMessages(kSequenceMs, 0);
     }

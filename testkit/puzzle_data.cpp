@@ -570,8 +570,8 @@ std::string PuzzleSound(int seed) {
 }
 
 std::vector<WallBrick> BrickWallBricks() {
-    // The wall stands built but for three single bricks that lie beside it: 11 in the bottom
-    // row, 5 and 6 under the ends of the long bricks 7 and 8 beside the doorway.
+    // The wall stands built but for three single bricks that lie beside it, at its left: 11 in
+    // the bottom row, 5 and 6 under the ends of the long bricks 7 and 8 beside the doorway.
     struct Place {
         int columns, column, row;
     };
@@ -591,7 +591,7 @@ std::vector<WallBrick> BrickWallBricks() {
     }
     out[5].start = {20, 130, 0, 5};
     out[6].start = {20, 200, 0, 6};
-    out[11].start = {20, 415, 0, 11};
+    out[11].start = {20, 270, 0, 11};  // above the tip banner at the foot
     out[12].start = {166, 48, 0, 12};  // the fixed top brick above the wall
     return out;
 }
@@ -612,13 +612,14 @@ std::vector<LibraryMember> PuzzleLibraryMembers() {
     AddSeries(out, "keyw%02d.gif", 0, 12, 24, 46, 2, 0x90A0B0);
     AddSheet(out, {"keya12.gif", 66, 54, 2, 0x606878});  // Exit
     AddSheet(out, {"keyw12.gif", 66, 54, 2, 0x687888});
-    AddSeries(out, "keyaz%02d.gif", 0, 29, 24, 46, 2, 0xA09080);
+    AddSeries(out, "keyaz%02d.gif", 0, 28, 24, 46, 2, 0xA09080);
+    AddSheet(out, {"keyaz28.gif", 67, 54, 2, 0xA8A070});  // Exit, as wide as its label
     AddSeries(out, "keyg%02d.gif", 0, 18, 28, 54, 2, 0x70A070);
     AddSheet(out, {"keyg18.gif", 11, 22, 2, 0x20C020});  // the blinking light
     AddSheet(out, {"keyg19.gif", 66, 54, 2, 0x606060});  // Exit
     AddSeries(out, "kp6%02d.gif", 0, 6, 60, 180, 3, 0xC04040);
     AddSeries(out, "tele%02d.gif", 0, 14, 30, 56, 2, 0x909090);
-    AddSheet(out, {"telebtn.gif", 66, 54, 2, 0x707070});
+    AddSheet(out, {"telebtn.gif", 66, 54, 2, 0x302830});  // dark under its grey label
     AddSeries(out, "brail%02d.gif", 0, 6, 40, 80, 2, 0xB0A090);
     AddSeries(out, "bible%02d.gif", 0, 5, 100, 60, 2, 0xC0B090);
     AddSheet(out, {"credo00.gif", 67, 27, 1, 0xA0A060});   // Exit
@@ -689,7 +690,7 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
     const Row rows[] = {
         {"jig", "jig%02d.gif", 20, 20, 20, 0x405060},
         {"dominos", "domino%02d.gif", 9, 9, 9, 0xB1632E},
-        {"circuit", "circui%02d.gif", 6, 6, 6, 0x0090F8},
+        {"circuit", "circui%02d.gif", 6, 6, 6, kCircuitSurround},
         {"card", "card%02d.gif", 14, 7, 14, 0x506070},  // two target sets
         {"templ", "templ%02d.gif", 1, 1, 1, 0xB1632E},
         {"card2", "card2%02d.gif", 20, 10, 20, 0xB8B098},
@@ -750,6 +751,13 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         if (m.name == "dominos.end") m.data = WriteTargets(GridTargets(9, 3, 230, 120, 70));
         if (m.name == "brick.end") m.data = WriteTargets(GridTargets(64, 8, 80, 90, 48));
         if (m.name == "chess.end") m.data = WriteTargets(GridTargets(64, 8, 104, 110, 48));
+        // The circuit board's pieces lie below its clock at the top left.
+        if (m.name == "circuit.set") {
+            std::vector<PiecePlacement> starts = SpreadPieces(6);
+            for (PiecePlacement& p : starts)
+                p.top = static_cast<int16_t>(p.top + 32);
+            m.data = WritePieceStarts(starts);
+        }
     }
     // The cash machine: upright cards at their home places, one target (the slot) under a dark
     // opening.

@@ -26,6 +26,9 @@ inline constexpr int kPassPictureHeight = 150;
 inline constexpr int kPassPictureCount = 4;
 inline constexpr int kClockFaceSheetWidth = 140;  // "plate00-02.gif": 4 x 3 faces of this size
 inline constexpr int kClockFaceSheetHeight = 139;
+// The circuit board's background round the board: dark, so that the clock's label and the Exit
+// label, both in the screen's blue, show on it.
+inline constexpr uint32_t kCircuitSurround = 0x283440;
 // The gear puzzle's levers at rest on its background: left edges, widths, top and height.
 inline constexpr int kGearLeverX[3] = {72, 202, 326};
 inline constexpr int kGearLeverWidths[3] = {54, 39, 32};

@@ -249,7 +249,7 @@ std::string CellDoorBackground() {
 // the end cells as pads.
 std::string CircuitBackground(const std::string& board) {
     IndexedImage image =
-        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0x0090F8, true);
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, kCircuitSurround, true);
     Painter paint(image);
     paint.Fill(kCircuitBoardRect.left, kCircuitBoardRect.top, kCircuitBoardRect.right,
                kCircuitBoardRect.bottom, 0x1C5030);

@@ -133,6 +133,25 @@ TEST_F(CaptionBoxTest, TheSavedBackgroundIsDrawnUnderTheTextAndPutBackOnStop) {
     EXPECT_EQ(BoxArea(), before);
 }
 
+// A box that puts back what was under it when hidden (as the puzzles' narration box is), started
+// with a saved background before it is shown: hiding it puts the picture back where it was
+// taken, not at the screen's corner.
+TEST_F(CaptionBoxTest, HidingARestoringBoxPutsTheSavedBackgroundBackInItsPlace) {
+    PutCaptions("s.wav", 11, {Record(0, "words", 1)});
+    auto* lower = new CaptionBox(0, 420, 640, 60, parent);
+    lower->SetRestore();
+    lower->drawFlags = CaptionBox::kFill;
+    Pattern();
+    const std::vector<uint32_t> band = Area(0, 420, 639, 479);
+    const std::vector<uint32_t> corner = Area(0, 0, 639, 59);
+    lower->Start("s.wav", 1);
+    lower->Show();
+    ASSERT_NE(Area(0, 420, 639, 479), band);
+    lower->Hide(1);
+    EXPECT_EQ(Area(0, 420, 639, 479), band);
+    EXPECT_EQ(Area(0, 0, 639, 59), corner);
+}
+
 TEST_F(CaptionBoxTest, WithoutASavedBackgroundNothingIsRestored) {
     PutCaptions("s.wav", 11, {Record(0, "words", 1)});
     Pattern();

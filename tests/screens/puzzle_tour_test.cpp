@@ -311,11 +311,11 @@ TEST_F(PuzzleTour, TheVersePuzzleWithoutItsClueArea) {
 // Room 8, the archive: the letter keypad.
 TEST_F(PuzzleTour, TheArchivesLetterKeypad) {
     Move(3000, 620, 240);
-    Shot(3500, Step("puzzle-letter-keypad"));
+    Shot(3500, Step("archive-letter-keypad"));
     const int typed = Type(4000, "LANTERN");
-    Shot(typed + 500, Step("puzzle-letter-keypad-typed"));
+    Shot(typed + 500, Step("archive-letter-keypad-typed"));
     Key(typed + 1000, "RETURN");
-    Shot(typed + 2500, Step("puzzle-letter-keypad-solved"));
+    Shot(typed + 2500, Step("archive-letter-keypad-solved"));
     Room(8, typed + 3000);
 }
 

@@ -1,0 +1,260 @@
+// The screen tour of the puzzle screens of the lock room (/R9), the study (/R30), the phone room
+// (/R2) and the wall room (/R16): each screen as it opens, played or solved, and what is left once
+// it is solved or left. The screens that keep a score show its panel at the Gamer level, so those
+// rooms are walked by a player of that level.
+#include <fstream>
+#include <sstream>
+
+#include "testkit/save_game_writer.h"
+#include "tests/screens/screen_tour.h"
+
+namespace {
+
+using screens::Pointer;
+using screens::Rect;
+using screens::Step;
+
+class PuzzleTour : public screens::ScreenTour {
+protected:
+    // The run's player is "GAMER", whose file says the Gamer play level: Default.ini names the
+    // last player, whom a run started in a room plays.
+    void AtTheGamerLevel() {
+        testkit::PlayerFileContents player;
+        player.name = "GAMER";
+        player.playLevel = 1;
+        const std::vector<uint8_t> bytes = testkit::PlayerFileBytes(player);
+        std::filesystem::create_directories(game_ / "players");
+        std::ofstream(game_ / "players" / "GAMER.PLR", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        std::ifstream in(game_ / "Default.ini", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string ini = text.str();
+        const size_t at = ini.find("LastPlayer=");
+        ASSERT_NE(at, std::string::npos);
+        ini.insert(at + 11, "GAMER");
+        std::ofstream(game_ / "Default.ini", std::ios::binary) << ini;
+    }
+    // Clicks at (x, y) 'count' times, 'gap' ms apart from 'ms'; the time after the last.
+    int Clicks(int ms, int gap, int x, int y, int count) {
+        for (int n = 0; n < count; ++n, ms += gap)
+            Click(ms, x, y);
+        return ms;
+    }
+    // A flat picture with a rim of what lies around it, so that its edge shows it is drawn.
+    static Rect Around(const Rect& r) { return {r.x - 2, r.y - 2, r.width + 4, r.height + 4}; }
+    // Types the letters or digits of 'text', 'gap' ms apart from 'ms'; the time after the last.
+    int Type(int ms, int gap, const std::string& text) {
+        for (const char c : text) {
+            Key(ms, std::string(1, c));
+            ms += gap;
+        }
+        return ms;
+    }
+};
+
+// Every screen's Exit: the lower right corner.
+constexpr Rect kExit{574, 453, 66, 27};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The lock room: the colour keypad, the letter keypad, the telephone's two variants and the
+// set-time clocks, each opening when the one before closes. None keeps a score, so the run is
+// at the Entertainment level.
+
+namespace {
+
+class LockRoomTour : public PuzzleTour {
+protected:
+    // The colour keys' pictures (each over its shape's middle, where a press is taken): the
+    // answer 2504153 is yellow, white, red, black, blue, white, green.
+    static constexpr Rect kRed{300, 140, 60, 60};
+    static constexpr Rect kBlue{400, 150, 60, 60};
+    static constexpr Rect kYellow{200, 150, 60, 60};
+    static constexpr Rect kGreen{300, 320, 60, 60};
+    static constexpr Rect kBlack{400, 270, 60, 60};
+    static constexpr Rect kWhite{200, 270, 60, 60};
+    // The clocks' faces (a press on a face's left 70 pixels turns it back an hour, elsewhere
+    // forward) and Set Time.
+    static Rect Face(int clock) { return {kFaceLeft[clock], 170, 140, 139}; }
+    static constexpr int kFaceLeft[3] = {52, 250, 449};
+    static constexpr Rect kSetTime{350, 321, 142, 19};
+};
+
+TEST_F(LockRoomTour, TheKeypadsTheTelephoneAndTheClocks) {
+    Move(3000, 600, 240);
+    Shot(3500, Step("puzzle-colour-keypad").Control(Around(kYellow)));
+    // A key's press waits for its tone, so the keys are a second apart.
+    int ms = 4000;
+    for (const Rect& key : {kYellow, kWhite, kRed, kBlack, kBlue, kWhite, kGreen}) {
+        Click(ms, key.x + 30, key.y + 30);
+        ms += 1000;
+    }
+    Move(ms, 600, 240);
+    Shot(ms + 1500, Step("puzzle-letter-keypad"));
+    Type(ms + 2000, 300, "LANTERN");
+    Shot(ms + 4500, Step("puzzle-letter-keypad-typed"));
+    Key(ms + 5000, "RETURN");
+    Shot(ms + 5600, Step("puzzle-letter-keypad-solved"));
+    ms += 9000;
+    Shot(ms, Step("puzzle-telephone"));
+    ms = Type(ms + 500, 300, "20175553104");
+    Shot(ms + 1000, Step("puzzle-telephone-first-number"));
+    ms = Type(ms + 1500, 300, "9085551234");
+    Shot(ms + 1000, Step("puzzle-telephone-solved").Control(kExit));
+    Click(ms + 1500, 600, 465);
+    Shot(ms + 2500, Step("puzzle-telephone-second-variant"));
+    ms = Type(ms + 3000, 300, "31");
+    Key(ms + 500, "4");
+    Shot(ms + 700, Step("puzzle-telephone-rings").With(Pointer::None));
+    ms += 4000;
+    Shot(ms, Step("puzzle-set-time-clocks")
+                 .Control(Around(Face(0)))
+                 .Control(Around(Face(1)))
+                 .Control(Around(Face(2))));
+    // The first stage's hours: 7, 16 and 1 o'clock, from 12 a.m.
+    ms = Clicks(ms + 500, 600, Face(0).x + 105, 240, 7);
+    ms = Clicks(ms, 600, Face(1).x + 35, 240, 8);
+    ms = Clicks(ms, 600, Face(2).x + 105, 240, 1);
+    Shot(ms + 500, Step("puzzle-set-time-clocks-turned").Control(kSetTime));
+    Click(ms + 1000, kSetTime.x + 71, kSetTime.y + 9);
+    Shot(ms + 2000, Step("puzzle-set-time-clocks-stage").Control(kExit));
+    Click(ms + 2500, 600, 465);
+    Shot(ms + 4000, Step("puzzle-set-time-clocks-left"));
+    Walk({"/D", "/R9", "/I"}, ms + 5000);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The study: the briefcase lock, the gears, both braille screens and the letter grid, each
+// keeping a score, walked at the Gamer level: each shows its score panel at the top right.
+
+namespace {
+
+class StudyTour : public PuzzleTour {
+protected:
+    // The briefcase's three wheels: a click rolls a wheel on by one digit.
+    static Rect Wheel(int w) { return {kWheelLeft[w], 252, 39, 105}; }
+    static constexpr int kWheelLeft[3] = {356, 412, 470};
+    // The gears' levers: a click on a lever's upper half turns its gear forward.
+    static constexpr Rect kLeftLever{73, 68, 52, 130};
+    static constexpr Rect kMiddleLever{203, 68, 37, 130};
+    // The first braille screen's first letter cell.
+    static constexpr Rect kBrailleCell{185, 289, 45, 64};
+
+    // Sets the wheels to the three digits, one click 600 ms apart (a roll takes 200 ms);
+    // the time after the last.
+    int SetWheels(int ms, const char* digits) {
+        for (int w = 0; w < 3; ++w)
+            ms = Clicks(ms, 600, Wheel(w).x + 19, 270, digits[w] - '0');
+        return ms;
+    }
+};
+
+TEST_F(StudyTour, TheBriefcaseTheGearsTheBrailleAndTheLetterGrid) {
+    AtTheGamerLevel();
+    Move(3000, 600, 240);
+    Shot(3500, Step("puzzle-briefcase").Control(Wheel(0)).Control(Wheel(1)).Control(Wheel(2)));
+    // 271 828 182: a right group flashes the lamp (1.5 s) and rolls the wheels back to 000.
+    SetWheels(4000, "271");
+    SetWheels(12000, "828");
+    int ms = SetWheels(26000, "182");
+    Shot(ms - 200, Step("puzzle-briefcase-solved"));
+    ms += 2000;
+    Shot(ms, Step("puzzle-gears").Control(kLeftLever).Control(kMiddleLever));
+    // The left lever once, then the middle one three times, each turn 2.5 s.
+    ms = Clicks(ms + 500, 2500, kLeftLever.x + 26, 100, 1);
+    ms = Clicks(ms, 2500, kMiddleLever.x + 18, 100, 3);
+    Shot(ms - 500, Step("puzzle-gears-solved").With(Pointer::None));
+    ms += 3500;
+    Shot(ms, Step("puzzle-braille").Control(kBrailleCell));
+    ms = Type(ms + 500, 300, "LIG");
+    Shot(ms + 500, Step("puzzle-braille-typed"));
+    Key(ms + 1000, "ESCAPE");
+    ms += 2500;
+    Shot(ms, Step("puzzle-braille-second"));
+    ms = Type(ms + 500, 300, "LIGHT");
+    Shot(ms - 100, Step("puzzle-braille-second-solved").FrameOnly());
+    ms += 5000;
+    Shot(ms, Step("puzzle-letter-grid"));
+    ms = Type(ms + 500, 150, "IDABERGTRUSTTHENIGHTOTTOLINDAHLWALKBYTHEHARBOURMORNIN");
+    Shot(ms + 500, Step("puzzle-letter-grid-typed"));
+    Key(ms + 1000, "G");
+    Shot(ms + 2500, Step("puzzle-letter-grid-solved"));
+    Walk({"/D", "/R30", "/I"}, ms + 3500);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The phone room: the video phone, which keeps no score.
+
+namespace {
+
+class PhoneRoomTour : public PuzzleTour {
+protected:
+    // The contact list's first row (rows 23 pixels high from y 41) and the Exit button.
+    static constexpr Rect kFirstContact{48, 41, 332, 23};
+    static constexpr Rect kPhoneExit{34, 321, 91, 49};
+};
+
+TEST_F(PhoneRoomTour, TheVideoPhone) {
+    Move(3000, 600, 240);
+    Shot(3500, Step("puzzle-video-phone").Control(kFirstContact));
+    Click(4000, 90, 52);
+    Shot(4500, Step("puzzle-video-phone-contact").Control(kPhoneExit));
+    Click(5000, 79, 345);
+    Shot(7000, Step("puzzle-video-phone-left"));
+    Walk({"/D", "/R2", "/I"}, 8000);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The wall room: the magnetic key, the brick wall, the cell door lock and the circuit board, each
+// opening when the one before is left; walked at the Gamer level, where the key, the wall and the
+// board show their score panels (the cell door keeps none).
+
+namespace {
+
+class WallRoomTour : public PuzzleTour {
+protected:
+    // The brick lying lowest beside the wall, and the gap in the wall's bottom row it fills.
+    static constexpr Rect kLooseBrick{20, 270, 60, 60};
+    static constexpr Rect kBottomGap{230, 350, 60, 60};
+
+    // Drags with the left button from (x0, y0) to (x1, y1) in four moves from 'ms'.
+    void Drag(int ms, int x0, int y0, int x1, int y1) {
+        Move(ms, x0, y0);
+        Add(std::to_string(ms + 20) + " down left " + std::to_string(x0) + " " +
+            std::to_string(y0) + "\n");
+        for (int k = 1; k <= 4; ++k)
+            Move(ms + 20 + 60 * k, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+        Add(std::to_string(ms + 340) + " up left " + std::to_string(x1) + " " + std::to_string(y1) +
+            "\n");
+    }
+};
+
+TEST_F(WallRoomTour, TheMagneticKeyTheBrickWallTheCellDoorAndTheCircuitBoard) {
+    AtTheGamerLevel();
+    Move(3000, 600, 240);
+    // The opening shows the key's three patterns a second each, the pointer hidden.
+    Shot(3200, Step("puzzle-magnetic-key-opening").With(Pointer::None));
+    Shot(5000, Step("puzzle-magnetic-key").Control(kExit));
+    Click(6000, 600, 465);
+    Shot(8000, Step("puzzle-brick-wall").Control(Around(kLooseBrick)).Control(kExit));
+    Drag(8500, kLooseBrick.x + 30, kLooseBrick.y + 30, kBottomGap.x + 30, kBottomGap.y + 30);
+    Shot(9500, Step("puzzle-brick-wall-placed").Control(kExit));
+    Click(10000, 600, 465);
+    Shot(12000, Step("puzzle-cell-door").Control(kExit));
+    Click(12500, 600, 465);
+    Shot(14500, Step("puzzle-circuit-board").Control(kExit));
+    Click(15000, 600, 465);
+    Shot(16500, Step("puzzle-circuit-board-left"));
+    Walk({"/D", "/R16", "/I"}, 17500);
+}
+
+}  // namespace

@@ -1,8 +1,7 @@
 // The screen tour of the puzzle screens the sample's rooms open: the piece puzzles of room 23,
-// the screens of rooms 11, 13, 18, 21, 24 and 26, the outcome rooms' screens (all but room 22's
-// circuit board: its clock's label, drawn in the kit's background colour, cannot be read) and
-// the archive's letter keypad, each at its start and once solved or left, and the score panel at
-// the Gamer level.
+// the screens of rooms 11, 13, 18, 21, 24 and 26, the outcome rooms' screens (room 22's circuit
+// board with its alarm's clock running) and the archive's letter keypad, each at its start and
+// once solved or left, and the score panel at the Gamer level.
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +21,8 @@ protected:
     static constexpr Rect kNext{455, 368, 36, 20};
     // The chess problem's play button of the row "Rd1".
     static constexpr Rect kPlayRd1{574, 371, 38, 16};
+    // A piece screen's Exit at the bottom right.
+    static constexpr Rect kExit{574, 453, 66, 27};
 
     // Makes the run's player one at the Gamer level: a player file and the settings' last
     // player naming it (the room given on the command line plays with the last player).
@@ -306,6 +307,17 @@ TEST_F(PuzzleTour, TheVersePuzzleWithoutItsClueArea) {
     ms = Answer(ms + 200, 260, tops[4] + 9, answers[4]);
     Shot(ms + 2000, Step("puzzle-verse-plain-solved"));
     Room(20, ms + 2500);
+}
+
+// Room 22: the circuit board with its alarm on, the alarm's clock counting down at the top left;
+// left with Exit before the alarm runs out.
+TEST_F(PuzzleTour, TheCircuitBoardsAlarm) {
+    Move(3000, 620, 240);
+    Shot(3500, Step("puzzle-circuit-alarm"));
+    Shot(6500, Step("puzzle-circuit-alarm-running").Control(kExit));
+    Click(7000, 600, 465);
+    Shot(8500, Step("puzzle-circuit-alarm-left").Replaced({0, 0, 640, 480}));
+    Room(22, 9000);
 }
 
 // Room 8, the archive: the letter keypad.

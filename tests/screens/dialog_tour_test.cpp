@@ -1,9 +1,6 @@
 // The screen tour of the dialogs over the game: the hints, the help and its text list, the save
 // and load dialogs with saved games listed, the configuration screen's pages, the console's Exit
 // question, the "Going to" progress window while a room loads, and the closing movie captioned.
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "core/game_settings.h"
 #include "game/game_state.h"
@@ -41,14 +38,7 @@ protected:
     // The player Ann Lee at 'level' is the last player, with one saved game (slot 1, at the
     // Gamer level, in the gatehouse).
     void PutPlayer(int level) {
-        testkit::PlayerFileContents player;
-        player.name = "Ann Lee";
-        player.playLevel = static_cast<uint8_t>(level);
-        std::vector<uint8_t> bytes = testkit::PlayerFileBytes(player);
-        // A new player's keys, as New Game gives them.
-        std::copy(std::begin(gDefaultKeyBindings), std::end(gDefaultKeyBindings),
-                  bytes.begin() + kKeyBindingsOffset);
-        Put("players/ANN LEE.PLR", bytes);
+        PutLastPlayer("Ann Lee", level);
         testkit::SaveGameContents save;
         save.name = "Ann Lee";
         save.yearsSince1900 = 126;
@@ -62,17 +52,6 @@ protected:
         save.score = 7;
         testkit::PutStateWord(save, kRoomOffset, testkit::kStoryGatehouse);
         Put("games/ANN LEE.001", testkit::SaveGameBytes(save));
-        std::string defaults = Get("Default.ini");
-        const size_t at = defaults.find("LastPlayer=");
-        ASSERT_NE(at, std::string::npos);
-        defaults.insert(at + 11, "Ann Lee");
-        std::ofstream(game_ / "Default.ini", std::ios::binary) << defaults;
-    }
-    void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::filesystem::create_directories((game_ / name).parent_path());
-        std::ofstream(game_ / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
     }
     // Types 'text' from 'ms' on, a key every 100 ms, capitals with Shift.
     void Type(int ms, const std::string& text) {

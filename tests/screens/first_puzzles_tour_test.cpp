@@ -2,10 +2,7 @@
 // (/R2) and the wall room (/R16): each screen as it opens, played or solved, and what is left once
 // it is solved or left. The screens that keep a score show its panel at the Gamer level, so those
 // rooms are walked by a player of that level.
-#include <fstream>
-#include <sstream>
 
-#include "testkit/save_game_writer.h"
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -16,26 +13,8 @@ using screens::Step;
 
 class PuzzleTour : public screens::ScreenTour {
 protected:
-    // The run's player is "GAMER", whose file says the Gamer play level: Default.ini names the
-    // last player, whom a run started in a room plays.
-    void AtTheGamerLevel() {
-        testkit::PlayerFileContents player;
-        player.name = "GAMER";
-        player.playLevel = 1;
-        const std::vector<uint8_t> bytes = testkit::PlayerFileBytes(player);
-        std::filesystem::create_directories(game_ / "players");
-        std::ofstream(game_ / "players" / "GAMER.PLR", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        std::ifstream in(game_ / "Default.ini", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string ini = text.str();
-        const size_t at = ini.find("LastPlayer=");
-        ASSERT_NE(at, std::string::npos);
-        ini.insert(at + 11, "GAMER");
-        std::ofstream(game_ / "Default.ini", std::ios::binary) << ini;
-    }
+    // The run's player, "GAMER", plays at the Gamer level.
+    void AtTheGamerLevel() { PutLastPlayer("GAMER", 1); }
     // Clicks at (x, y) 'count' times, 'gap' ms apart from 'ms'; the time after the last.
     int Clicks(int ms, int gap, int x, int y, int count) {
         for (int n = 0; n < count; ++n, ms += gap)
@@ -44,14 +23,6 @@ protected:
     }
     // A flat picture with a rim of what lies around it, so that its edge shows it is drawn.
     static Rect Around(const Rect& r) { return {r.x - 2, r.y - 2, r.width + 4, r.height + 4}; }
-    // Types the letters or digits of 'text', 'gap' ms apart from 'ms'; the time after the last.
-    int Type(int ms, int gap, const std::string& text) {
-        for (const char c : text) {
-            Key(ms, std::string(1, c));
-            ms += gap;
-        }
-        return ms;
-    }
 };
 
 // Every screen's Exit: the lower right corner.
@@ -94,19 +65,19 @@ TEST_F(LockRoomTour, TheKeypadsTheTelephoneAndTheClocks) {
     }
     Move(ms, 600, 240);
     Shot(ms + 1500, Step("puzzle-letter-keypad"));
-    Type(ms + 2000, 300, "LANTERN");
+    TypeKeys(ms + 2000, "LANTERN", 300);
     Shot(ms + 4500, Step("puzzle-letter-keypad-typed"));
     Key(ms + 5000, "RETURN");
     Shot(ms + 5600, Step("puzzle-letter-keypad-solved"));
     ms += 9000;
     Shot(ms, Step("puzzle-telephone"));
-    ms = Type(ms + 500, 300, "20175553104");
+    ms = TypeKeys(ms + 500, "20175553104", 300);
     Shot(ms + 1000, Step("puzzle-telephone-first-number"));
-    ms = Type(ms + 1500, 300, "9085551234");
+    ms = TypeKeys(ms + 1500, "9085551234", 300);
     Shot(ms + 1000, Step("puzzle-telephone-solved").Control(kExit));
     Click(ms + 1500, 600, 465);
     Shot(ms + 2500, Step("puzzle-telephone-second-variant"));
-    ms = Type(ms + 3000, 300, "31");
+    ms = TypeKeys(ms + 3000, "31", 300);
     Key(ms + 500, "4");
     Shot(ms + 700, Step("puzzle-telephone-rings").With(Pointer::None));
     ms += 4000;
@@ -171,16 +142,16 @@ TEST_F(StudyTour, TheBriefcaseTheGearsTheBrailleAndTheLetterGrid) {
     Shot(ms - 500, Step("puzzle-gears-solved").With(Pointer::None));
     ms += 3500;
     Shot(ms, Step("puzzle-braille").Control(kBrailleCell));
-    ms = Type(ms + 500, 300, "LIG");
+    ms = TypeKeys(ms + 500, "LIG", 300);
     Shot(ms + 500, Step("puzzle-braille-typed"));
     Key(ms + 1000, "ESCAPE");
     ms += 2500;
     Shot(ms, Step("puzzle-braille-second"));
-    ms = Type(ms + 500, 300, "LIGHT");
+    ms = TypeKeys(ms + 500, "LIGHT", 300);
     Shot(ms - 100, Step("puzzle-braille-second-solved").FrameOnly());
     ms += 5000;
     Shot(ms, Step("puzzle-letter-grid"));
-    ms = Type(ms + 500, 150, "IDABERGTRUSTTHENIGHTOTTOLINDAHLWALKBYTHEHARBOURMORNIN");
+    ms = TypeKeys(ms + 500, "IDABERGTRUSTTHENIGHTOTTOLINDAHLWALKBYTHEHARBOURMORNIN", 150);
     Shot(ms + 500, Step("puzzle-letter-grid-typed"));
     Key(ms + 1000, "G");
     Shot(ms + 2500, Step("puzzle-letter-grid-solved"));

@@ -2,8 +2,6 @@
 // the screens of rooms 11, 13, 18, 21, 24 and 26, the outcome rooms' screens (room 22's circuit
 // board with its alarm's clock running) and the archive's letter keypad, each at its start and
 // once solved or left, and the score panel at the Gamer level.
-#include <fstream>
-#include <sstream>
 
 #include "tests/screens/screen_tour.h"
 
@@ -24,34 +22,10 @@ protected:
     // A piece screen's Exit at the bottom right.
     static constexpr Rect kExit{574, 453, 66, 27};
 
-    // Makes the run's player one at the Gamer level: a player file and the settings' last
-    // player naming it (the room given on the command line plays with the last player).
-    void AtTheGamerLevel() {
-        std::filesystem::create_directories(game_ / "players");
-        std::string record(256, '\0');
-        record[0] = 1;  // a valid record
-        record.replace(1, 4, "GINA");
-        record[97] = 1;  // the play level: Gamer
-        std::ofstream(game_ / "players" / "GINA.PLR", std::ios::binary) << record;
-        std::ifstream in(game_ / "Default.ini", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string ini = text.str();
-        const size_t at = ini.find("LastPlayer=");
-        ASSERT_NE(at, std::string::npos);
-        ini.insert(at + 11, "GINA");
-        std::ofstream(game_ / "Default.ini", std::ios::binary) << ini;
-    }
-    // Keys, a key every 100 ms from 'ms' (letters given in capitals); returns the time after.
-    int Type(int ms, const std::string& keys) {
-        for (const char c : keys) {
-            Key(ms, std::string(1, c));
-            ms += 100;
-        }
-        return ms;
-    }
+    // The run's player, "GINA", plays at the Gamer level.
+    void AtTheGamerLevel() { PutLastPlayer("GINA", 1); }
     // The hidden skip sequence, which solves a puzzle at the Entertainment level.
-    int Skip(int ms) { return Type(ms, "839"); }
+    int Skip(int ms) { return TypeKeys(ms, "839"); }
     // Drags the piece that starts at slot i of the kit's spread (48-pixel pieces 52 apart, twelve
     // to a row from (8, 8)) by its centre onto target i (eight to a row, 48 apart from (200, 120));
     // returns the time after the drop.
@@ -71,7 +45,7 @@ protected:
     // Clicks a field at (x, y) and types its answer; returns the time after.
     int Answer(int ms, int x, int y, const std::string& answer) {
         Click(ms, x, y);
-        return Type(ms + 300, answer) + 300;
+        return TypeKeys(ms + 300, answer) + 300;
     }
     // A plain button's rectangle with a few pixels of the screen round it, so that the harness
     // sees something drawn there.
@@ -129,7 +103,7 @@ TEST_F(PuzzleTour, TheCashMachine) {
         Move(4020 + 40 * step, 300 + 212 * step / 4, 397 - 155 * step / 4);
     Add("4300 up left 512 242\n");
     Shot(6500, Step("puzzle-cash-machine-card"));
-    const int typed = Type(7000, "BLUEBELLS");
+    const int typed = TypeKeys(7000, "BLUEBELLS");
     Shot(typed + 1000, Step("puzzle-cash-machine-named"));
     Skip(typed + 1500);
     Shot(typed + 2500, Step("puzzle-cash-machine-solved"));
@@ -176,7 +150,7 @@ TEST_F(PuzzleTour, TheFightGame) {
 TEST_F(PuzzleTour, TheComputerTerminal) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-terminal"));
-    const int typed = Type(4000, "FALCON");
+    const int typed = TypeKeys(4000, "FALCON");
     Shot(typed + 1000, Step("puzzle-terminal-page").Control(kNext));
     Click(typed + 1500, kNext.x + 18, kNext.y + 10);
     Shot(typed + 2500, Step("puzzle-terminal-next-page"));
@@ -213,7 +187,7 @@ TEST_F(PuzzleTour, TheVersePuzzle) {
 TEST_F(PuzzleTour, TheNumberKeypad) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-number-keypad"));
-    const int typed = Type(4000, "4719302658");
+    const int typed = TypeKeys(4000, "4719302658");
     Key(typed + 200, "RETURN");
     Shot(typed + 1500, Step("puzzle-number-keypad-solved"));
     Room(10, typed + 2000);
@@ -286,7 +260,7 @@ TEST_F(PuzzleTour, TheSevenPiecePasscard) {
 TEST_F(PuzzleTour, TheTerminalsRows) {
     Move(3000, 620, 240);
     Shot(3400, Step("puzzle-terminal-row1"));
-    const int typed = Type(3500, "STARLIGHT");
+    const int typed = TypeKeys(3500, "STARLIGHT");
     Shot(typed + 1500, Step("puzzle-terminal-row1-page"));
     Key(typed + 2000, "ESCAPE");
     Shot(typed + 3000, Step("puzzle-terminal-row2"));
@@ -324,7 +298,7 @@ TEST_F(PuzzleTour, TheCircuitBoardsAlarm) {
 TEST_F(PuzzleTour, TheArchivesLetterKeypad) {
     Move(3000, 620, 240);
     Shot(3500, Step("archive-letter-keypad"));
-    const int typed = Type(4000, "LANTERN");
+    const int typed = TypeKeys(4000, "LANTERN");
     Shot(typed + 500, Step("archive-letter-keypad-typed"));
     Key(typed + 1000, "RETURN");
     Shot(typed + 2500, Step("archive-letter-keypad-solved"));

@@ -1,12 +1,18 @@
 #include "tests/screens/screen_tour.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/game_settings.h"
+#include "game/game_state.h"
 #include "testkit/build_paths.h"
 #include "testkit/sample_game.h"
+#include "testkit/save_game_writer.h"
 
 namespace screens {
 namespace {
@@ -186,6 +192,39 @@ void ScreenTour::Shot(int ms, const Step& step) {
     if (!step.frameOnly) script_ += e2e::DumpAt(ms);
     script_ += std::to_string(ms + 40) + " frame\n";
     shots_.push_back({step, ms, pointerKnown_, pointerX_, pointerY_});
+}
+
+int ScreenTour::TypeKeys(int ms, const std::string& keys, int gap) {
+    for (const char c : keys) {
+        Key(ms, std::string(1, c));
+        ms += gap;
+    }
+    return ms;
+}
+
+void ScreenTour::Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories((game_ / name).parent_path());
+    std::ofstream(game_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+void ScreenTour::PutLastPlayer(const std::string& name, int level) {
+    testkit::PlayerFileContents player;
+    player.name = name;
+    player.playLevel = static_cast<uint8_t>(level);
+    std::vector<uint8_t> bytes = testkit::PlayerFileBytes(player);
+    std::copy(std::begin(gDefaultKeyBindings), std::end(gDefaultKeyBindings),
+              bytes.begin() + kKeyBindingsOffset);
+    std::string file = name + ".PLR";
+    for (char& c : file)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Put("players/" + file, bytes);
+    std::string defaults = Get("Default.ini");
+    const size_t at = defaults.find("LastPlayer=");
+    ASSERT_NE(at, std::string::npos);
+    defaults.insert(at + 11, name);
+    std::ofstream(game_ / "Default.ini", std::ios::binary) << defaults;
 }
 
 void ScreenTour::Walk(const std::vector<std::string>& args, int end,

@@ -103,6 +103,14 @@ protected:
     // Pressed at one place, moved in a few steps and released at another.
     void Drag(int ms, int fromX, int fromY, int toX, int toY);
     void Key(int ms, const std::string& key) { script_ += e2e::KeyAt(ms, key); }
+    // Presses the keys named by the characters of 'keys' (letters in capitals, digits), 'gap' ms
+    // apart from 'ms'; returns the time after the last.
+    int TypeKeys(int ms, const std::string& keys, int gap = 100);
+    // Writes a file of the game folder.
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes);
+    // Makes 'name' at play level 'level' (1: Gamer) the last player, whom a run started in a room
+    // or scene plays: the player's file, with a new player's keys, and the settings naming it.
+    void PutLastPlayer(const std::string& name, int level);
     // Dumps the screen at 'ms' (the frame shown is written 40 ms later, the dump's keys up).
     void Shot(int ms, const Step& step);
     // Runs the script (the window made active at 'activate' ms, closed at 'end') and checks every

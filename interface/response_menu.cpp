@@ -210,9 +210,15 @@ void ResponseMenu::SaveScreen() {
     pgWinMan->EndPaint();
 }
 
+Rect ResponseMenu::RowBox(int i) const {
+    const ResponseMargins m = gMargins;
+    const int top = i * lineHeight_ + m.outer;
+    return Rect(m.outer + kResponseRowBorder, top + kResponseRowBorder,
+                width_ - m.outer - kResponseRowBorder, top + lineHeight_ - kResponseRowBorder, 0);
+}
+
 int ResponseMenu::RowAt(int x, int y) const {
     if (rowCount_ == 0) return -1;
-    const ResponseMargins m = gMargins;
     const bool mci = MciDisplayMode();
     for (int i = 0; i < rowCount_; ++i) {
         if (mci) {
@@ -220,11 +226,11 @@ int ResponseMenu::RowAt(int x, int y) const {
             if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return i;
             continue;
         }
-        const int x0 = Left() + m.outer + kResponseRowBorder;
-        const int y0 = Top() + i * lineHeight_ + kResponseRowBorder;
-        if (x >= x0 && x <= x0 + (width_ - m.outer - 2) && y >= y0 &&
-            y <= y0 + (lineHeight_ - 2 * kResponseRowBorder))
-            return i;
+        // The box as drawn, edges included: a click lands on the row the player sees there.
+        const Rect r = RowBox(i);
+        const int lx = x - Left();
+        const int ly = y - Top();
+        if (lx >= r.left && lx <= r.right && ly >= r.top && ly <= r.bottom) return i;
     }
     return -1;
 }
@@ -278,8 +284,7 @@ void ResponseMenu::DrawRows(Canvas* canvas) {
     canvas->aaFont = font_;
     for (int i = 0; i < rowCount_; ++i) {
         const int r = i * lineHeight_ + m.outer;
-        ShadeRect(canvas, Rect(m.outer + 3, r + 3, width_ - m.outer - 3, r + lineHeight_ - 3, 0), 1,
-                  0);
+        ShadeRect(canvas, RowBox(i), 1, 0);
         canvas->SetInk(InkCopy, -1);
         const int bulletW = bullet_ != nullptr ? bullet_->width : 0;
         if (bullet_ != nullptr)

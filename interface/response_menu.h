@@ -38,7 +38,7 @@ inline constexpr int kResponseRightGap = 2;
 // With captions on, the menu's bottom stays above this line (640 and 800 wide screens).
 inline constexpr int kCaptionLimitNarrow = 420;
 inline constexpr int kCaptionLimitWide = 500;
-// Rows are hit inside this border.
+// A row's sunken box lies this far inside its line; the box is what takes the row's clicks.
 inline constexpr int kResponseRowBorder = 3;
 
 // The margins of every reply menu, for the life of the process: set when a menu is made, the
@@ -76,6 +76,8 @@ public:
 
     // The row under (x, y), or -1.
     int RowAt(int x, int y) const;
+    // Row i's sunken box, in the menu's own pixels: where the row is drawn and clicked.
+    Rect RowBox(int i) const;
 
     int ReplyCount() const { return rowCount_; }
     bool Visible() const { return IsVisible() != 0; }

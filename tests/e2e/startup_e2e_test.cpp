@@ -141,7 +141,7 @@ int ReplyRowY(int i) {
     int top = 480 - (5 * line + 2 * 5);
     const int bottom = 3 * line + top + 2 * 5 - 1;
     if (bottom >= 420) top -= bottom - 420 + 4;
-    return top + i * line + line / 2;
+    return top + 5 + i * line + line / 2;  // below the outer margin
 }
 
 // A notebook topic is written in dark grey ink on the page's cream: the line through (x, y)
@@ -156,10 +156,10 @@ bool TopicWrittenAt(const std::string& dump, int x, int y) {
 }
 
 // A reply row is clicked on its bullet, a gold square left of the text (the row's own ground is
-// see-through), low on it: the menu takes a row's clicks from 5 pixels above where it draws it.
+// see-through), at the row's middle.
 constexpr int kReplyBulletX = 337;
 int ReplyBulletY(int i) {
-    return ReplyRowY(i) + 4;
+    return ReplyRowY(i);
 }
 
 // Scene 3's replies, clicked: the second asks for a notebook topic, whose pick the script

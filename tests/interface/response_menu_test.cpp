@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app_active.h"
 #include "core/game_settings.h"
@@ -60,8 +61,9 @@ protected:
     Canvas* Screen() { return pgWinMan->Screen(); }
     // The middle of row i.
     Point RowMiddle(int i) {
-        return {menu_->Left() + menu_->MenuWidth() / 2,
-                menu_->Top() + i * menu_->LineHeight() + menu_->LineHeight() / 2};
+        return {menu_->Left() + menu_->MenuWidth() / 2, menu_->Top() + GetResponseMargins().outer +
+                                                            i * menu_->LineHeight() +
+                                                            menu_->LineHeight() / 2};
     }
     void Replies(std::initializer_list<std::pair<const char*, int>> replies) {
         menu_->Clear();
@@ -149,7 +151,9 @@ TEST_F(ResponseMenuTest, RowsAreHitInsideTheirThreePixelBorder) {
     Replies({{"one", 0}, {"two", 0}, {"three", 0}});
     const ResponseMargins m = GetResponseMargins();
     const int x = menu_->Left() + m.outer + kResponseRowBorder;
-    const int top1 = menu_->Top() + menu_->LineHeight();
+    // Where row 1's line begins; its box lies 3 pixels inside.
+    const int top1 = menu_->Top() + m.outer + menu_->LineHeight();
+    const int right = menu_->Left() + menu_->MenuWidth() - m.outer - kResponseRowBorder;
     struct Case {
         int x, y, row;
     };
@@ -158,11 +162,13 @@ TEST_F(ResponseMenuTest, RowsAreHitInsideTheirThreePixelBorder) {
         {x - 1, top1 + 10, -1},
         {x, top1 - 3, 0},
         {x, top1 - 2, -1},
-        {x + menu_->MenuWidth() - m.outer - 2, top1 + 5, 1},
-        {x + menu_->MenuWidth() - m.outer - 1, top1 + 5, -1},
+        {right, top1 + 5, 1},
+        {right + 1, top1 + 5, -1},
         {x + 20, menu_->Top() + 2, -1},
-        {x + 20, menu_->Top() + 2 * menu_->LineHeight() + 3 + menu_->LineHeight() - 6, 2},
-        {x + 20, menu_->Top() + 2 * menu_->LineHeight() + 3 + menu_->LineHeight() - 5, -1},
+        {x + 20, menu_->Top() + m.outer + 2, -1},
+        {x + 20, menu_->Top() + m.outer + 3, 0},
+        {x + 20, top1 + menu_->LineHeight() + menu_->LineHeight() - 3, 2},
+        {x + 20, top1 + menu_->LineHeight() + menu_->LineHeight() - 2, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(menu_->RowAt(c.x, c.y), c.row) << c.x << "," << c.y;
@@ -175,6 +181,81 @@ TEST_F(ResponseMenuTest, RowsAreHitInsideTheirThreePixelBorder) {
     EXPECT_FALSE(menu_->Visible());
     EXPECT_EQ(vm_.chosenResponse, 2);
     EXPECT_EQ(vm_.choiceMade, 1);
+}
+
+// The rows' sunken boxes as the screen shows them, found from the pixels: each box's top edge
+// in the menu's middle column, its sides in the pixel row beneath that, its bottom where its left
+// side ends. Inside and between the boxes lies the plain translucent ground (no font or bullet
+// in the test folder); the bottom edge alone may blend to that ground.
+std::vector<Rect> DrawnRowBoxes(Canvas* screen, const ResponseMenu& menu) {
+    const uint32_t ground = screen->GetPixel(menu.Left() + 6, menu.Top() + 4);
+    const int mid = menu.Left() + menu.MenuWidth() / 2;
+    const int bevel = GetResponseMargins().bevel;
+    std::vector<Rect> boxes;
+    for (int y = menu.Top() + bevel; y <= menu.Bottom() - bevel; ++y) {
+        if (screen->GetPixel(mid, y) == ground) continue;
+        int left = mid;
+        while (left > menu.Left() && screen->GetPixel(left, y + 1) == ground)
+            --left;
+        int right = mid;
+        while (right < menu.Right() && screen->GetPixel(right, y + 1) == ground)
+            ++right;
+        int bottom = y;
+        while (screen->GetPixel(left, bottom + 1) != ground)
+            ++bottom;
+        boxes.push_back(Rect(left, y, right, bottom, 0));
+        y = bottom;
+    }
+    return boxes;
+}
+
+// Every pixel of a drawn row picks that row, and the pixels just around it pick none: its first
+// and last pixel rows and columns, at each corner, and one pixel outside each side. Three rows
+// at the home place, and five moved up above the caption band.
+TEST_F(ResponseMenuTest, EachDrawnRowTakesExactlyTheClicksOnItsBox) {
+    Screen()->fillFlag = 1;
+    Screen()->SetInk(InkCopy, -1);
+    Screen()->SetColorRGB(255, 255, 255);
+    Screen()->Rectangle(0, 0, 639, 479);
+    struct Layout {
+        int captions, rows;
+    };
+    for (const Layout layout : {Layout{0, 3}, Layout{1, 5}}) {
+        SCOPED_TRACE(layout.rows);
+        settings_.captioning = layout.captions;
+        const auto show = [&] {
+            menu_->Clear();
+            for (int i = 0; i < layout.rows; ++i)
+                menu_->AddResponse("reply", 0);
+            menu_->PlaceAndShow();
+        };
+        show();
+        const std::vector<Rect> boxes = DrawnRowBoxes(Screen(), *menu_);
+        ASSERT_EQ(static_cast<int>(boxes.size()), layout.rows);
+        for (int i = 0; i < layout.rows; ++i) {
+            const Rect& b = boxes[i];
+            const int midX = (b.left + b.right) / 2;
+            const int midY = (b.top + b.bottom) / 2;
+            struct Case {
+                int x, y, row;
+            };
+            const Case cases[] = {
+                {midX, b.top, i},        {midX, b.bottom, i},      {b.left, b.top, i},
+                {b.right, b.bottom, i},  {b.left, b.bottom, i},    {b.right, b.top, i},
+                {midX, b.top - 1, -1},   {midX, b.bottom + 1, -1}, {b.left - 1, midY, -1},
+                {b.right + 1, midY, -1},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "row " << i << " at " << c.x << "," << c.y);
+                EXPECT_EQ(menu_->RowAt(c.x, c.y), c.row);
+                vm_.chosenResponse = 0;
+                menu_->OnLBDown(c.x, c.y);
+                EXPECT_EQ(vm_.chosenResponse, c.row + 1);
+                EXPECT_EQ(menu_->Visible(), c.row < 0);
+                show();
+            }
+        }
+    }
 }
 
 TEST_F(ResponseMenuTest, EachKindAnswersItsOwnWay) {

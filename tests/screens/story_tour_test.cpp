@@ -9,8 +9,9 @@ using screens::Pointer;
 using screens::Rect;
 using screens::Step;
 
-// The middle of reply row i (from 0) of a three-row reply menu at the lower right, above the
-// caption band.
+// A point on reply row i (from 0) of a three-row reply menu at the lower right, above the
+// caption band: the middle of its line less the menu's 5-pixel outer margin, inside the row's
+// drawn box a little above its middle (where the tour's pictures show the pointer).
 int ReplyRowY(int i) {
     const int fontHeight = testkit::SampleInterfaceFontHeight();
     const int line = fontHeight + 2 * (fontHeight / 8);

@@ -42,16 +42,6 @@ bool CaptionsOn() {
     return pgUserSettings != nullptr && pgUserSettings->captioning != 0;
 }
 
-int ScreenW() {
-    const Canvas* s = WinScreen();
-    return s != nullptr ? s->width : 640;
-}
-
-int ScreenH() {
-    const Canvas* s = WinScreen();
-    return s != nullptr ? s->height : 480;
-}
-
 // A plain copy of the picture onto the screen at (x, y).
 void CopyToScreen(int x, int y, Canvas* picture) {
     if (pgWinMan == nullptr || picture == nullptr) return;
@@ -82,8 +72,8 @@ ResponseMenu::ResponseMenu(Window* parent) : Window(0, 0, kResponseMenuWidth, 1,
     if (fontHeight <= 0) fontHeight = kFallbackFontHeight;
     textInset_ = fontHeight / 8;
     lineHeight_ = fontHeight + 2 * textInset_;
-    homeX_ = ScreenW() - (kResponseMenuWidth + kResponseRightGap);
-    homeY_ = ScreenH() - (kMaxResponses * lineHeight_ + 2 * gMargins.outer);
+    homeX_ = ScreenWidth() - (kResponseMenuWidth + kResponseRightGap);
+    homeY_ = ScreenHeight() - (kMaxResponses * lineHeight_ + 2 * gMargins.outer);
     WindowRect(Rect(homeX_, homeY_, homeX_ + kResponseMenuWidth - 1, homeY_, 0));
     SetRestore();
 }
@@ -131,7 +121,7 @@ void ResponseMenu::AddResponse(const char* text, int kind) {
     width_ = std::max(width_, bulletW + 2 * m.outer + TextWidth(row) + kWidthSlack);
     rowCount_ = n + 1;
     const int h = rowCount_ * lineHeight_ + 2 * m.outer;
-    const int right = ScreenW() - kResponseRightGap;
+    const int right = ScreenWidth() - kResponseRightGap;
     const int left = right - width_;
     int top = Top();
     int bottom = top + h;
@@ -151,7 +141,7 @@ void ResponseMenu::PlaceAndShow() {
     if (!MciDisplayMode()) {
         if (CaptionsOn()) {
             const int bottom = rowCount_ * lineHeight_ + Top() + 2 * gMargins.outer - 1;
-            const int limit = ScreenW() == 640 ? kCaptionLimitNarrow : kCaptionLimitWide;
+            const int limit = ScreenWidth() == 640 ? kCaptionLimitNarrow : kCaptionLimitWide;
             if (bottom >= limit) {
                 const int up = bottom - limit + 4;
                 WindowRect(Rect(Left(), Top() - up, Right(), Bottom() - up, 0));

@@ -53,10 +53,10 @@ ChatDlg::~ChatDlg() {
 
 void ChatDlg::Init() {
     SetDialogItemColors(this, kChatItemColors);
-    text_ = std::make_unique<TextList>(static_cast<ListBox*>(GetDlgItem(kChatListId)));
-    entry_ = static_cast<Entry*>(GetDlgItem(kChatEntryId));
-    turnButton_ = static_cast<Button*>(GetDlgItem(kChatTurnId));
-    lock_ = static_cast<Button*>(GetDlgItem(kChatLockId));
+    text_ = std::make_unique<TextList>(Item<ListBox>(kChatListId));
+    entry_ = Item<Entry>(kChatEntryId);
+    turnButton_ = Item<Button>(kChatTurnId);
+    lock_ = Item<Button>(kChatLockId);
     if (lock_ != nullptr) lock_->SetFocus();
     if (entry_ != nullptr) {
         entry_->SetFocus();

@@ -226,7 +226,7 @@ void HelpSearchDlg::Init() {
             part = bar != nullptr ? bar + 1 : nullptr;
         }
     }
-    auto* entry = static_cast<Entry*>(GetDlgItem(kHelpSearchEntryId));
+    auto* entry = Item<Entry>(kHelpSearchEntryId);
     const int last = gszHelpSearchText[0] != '\0' ? list->FindItem(gszHelpSearchText) : -1;
     if (last >= 0) {
         ChooseRow(last);

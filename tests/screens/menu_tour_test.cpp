@@ -15,19 +15,23 @@ protected:
     // The play level dialog: the Gamer radio button and OK.
     static constexpr Rect kGamer{209, 90, 16, 16};
     static constexpr Rect kOk{462, 50, 64, 28};
+
+    // The console over the title, its New Game clicked, the name typed (dumped at 'nameShot'
+    // ms) and taken with Enter.
+    void UpToThePlayLevel(int nameShot) {
+        Move(3500, 300, 200);
+        Shot(4000, Step("console-over-title").Control(kNewGame));
+        Click(4500, 180, 19);
+        TypeKeys(5000, "ANN");
+        Shot(nameShot, Step("new-game-name"));
+        Key(6000, "RETURN");
+    }
 };
 
 // From the console's New Game the name is typed and taken with Enter; the play level is left
 // at Entertainment and taken with OK; the keeper's scene offers its three replies.
 TEST_F(MenuTour, ANewGameAtTheEntertainmentLevel) {
-    Move(3500, 300, 200);
-    Shot(4000, Step("console-over-title").Control(kNewGame));
-    Click(4500, 180, 19);
-    Key(5000, "A");
-    Key(5100, "N");
-    Key(5200, "N");
-    Shot(5500, Step("new-game-name"));
-    Key(6000, "RETURN");
+    UpToThePlayLevel(5500);
     Shot(6500, Step("play-level"));
     Key(7000, "RETURN");
     // The console has gone from the top; the title picture is the scene's.
@@ -40,15 +44,8 @@ TEST_F(MenuTour, ANewGameAtTheEntertainmentLevel) {
 // the window is made active only after the logo, so the console opened while the program was
 // not active and saved nothing under it: New Game still takes it away before its dialog.
 TEST_F(MenuTour, ANewGameAtTheGamerLevel) {
-    Move(3500, 300, 200);
-    Shot(4000, Step("console-over-title").Control(kNewGame));
-    Click(4500, 180, 19);
-    Key(5000, "A");
-    Key(5100, "N");
-    Key(5200, "N");
-    // Dumped where the name field's caret blinks as in the other walk's dump.
-    Shot(5700, Step("new-game-name"));
-    Key(6000, "RETURN");
+    // The name dumped where its field's caret blinks as in the other walk's dump.
+    UpToThePlayLevel(5700);
     Shot(6500, Step("play-level").Control(kGamer).Control(kOk));
     Click(7000, kGamer.x + 8, kGamer.y + 8);
     Shot(7500, Step("play-level-gamer").Control(kOk));

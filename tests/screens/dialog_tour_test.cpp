@@ -90,9 +90,11 @@ protected:
 // the Entertainment level: F4's hints, a topic picked and its offered hint revealed; F1's
 // contents and a link followed; F2's save dialog over the saved game already there, a comment
 // typed and saved; F3's load dialog listing both; the console's Configure and each page by its
-// tab; the console's Exit declined; the travel panel's archive (its load held long enough to
-// dump "Going to"); in the archive the keypad answered and the domino square left, and the
-// closing movie with the keeper's caption.
+// tab (not the display page's advanced page: in the tests' font its "Environmental Looping
+// Sound" is drawn over the VR style's "Interlaced", docs/config_screen.md); the console's Exit
+// declined; the travel panel's archive (its load held long enough to dump "Going to"); in the
+// archive the keypad answered and the domino square left, and the closing movie with the
+// keeper's caption.
 TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     PutPlayer(0);
     Move(3200, 320, 300);

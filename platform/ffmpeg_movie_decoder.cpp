@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/movie_decoder.h"
 
@@ -17,6 +18,9 @@ namespace {
 constexpr int kSoundRate = 22050;
 // Sound nobody takes is dropped beyond this many samples (both channels).
 constexpr size_t kMaxHeldSound = kSoundRate * 2 * 10;
+// The scaler's rows: aligned for its vector code, with spare bytes after the last.
+constexpr size_t kScaledAlign = 64;
+constexpr size_t kScaledSpare = 256;
 
 class FfmpegMovieDecoder final : public MovieDecoder {
 public:
@@ -220,11 +224,19 @@ private:
             sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
                                  AV_PIX_FMT_RGB565LE, SWS_POINT, nullptr, nullptr, nullptr);
         if (!scaler_) return;
-        picture_.assign(static_cast<size_t>(w) * h, 0);
-        uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture_.data()), nullptr, nullptr,
-                              nullptr};
-        int pitches[4] = {w * 2, 0, 0, 0};
+        // The scaler's vector code writes whole blocks of pixels, past the end of a row and of
+        // the last one (a 1-pixel-wide picture overran its exact buffer), so it draws into rows
+        // of an aligned pitch with room to spare, and the picture is copied out of them.
+        const size_t rowBytes = static_cast<size_t>(w) * 2;
+        const size_t pitch = (rowBytes + kScaledAlign - 1) / kScaledAlign * kScaledAlign;
+        scaled_.assign(pitch * static_cast<size_t>(h) + kScaledSpare, 0);
+        uint8_t* planes[4] = {scaled_.data(), nullptr, nullptr, nullptr};
+        int pitches[4] = {static_cast<int>(pitch), 0, 0, 0};
         sws_scale(scaler_, frame->data, frame->linesize, 0, h, planes, pitches);
+        picture_.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(picture_.data() + static_cast<size_t>(y) * w,
+                        scaled_.data() + pitch * static_cast<size_t>(y), rowBytes);
         info_.width = w;
         info_.height = h;
     }
@@ -249,6 +261,7 @@ private:
     uint32_t soundMs_ = 0;
     MovieFileInfo info_;
     std::vector<uint16_t> picture_;
+    std::vector<uint8_t> scaled_;
     std::vector<int16_t> sound_;
 };
 

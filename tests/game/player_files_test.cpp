@@ -69,6 +69,24 @@ plat::SYSTEMTIME FixedTime() {
     return t;
 }
 
+// Saves 'file' while no file of the process may grow past 4 KB (a full disk, or a file size
+// limit); the save's result, or -2 when the limit could not be set.
+int SaveWithFilesCappedAt4Kb(const char* file, const char* comment) {
+    rlimit previous{};
+    if (getrlimit(RLIMIT_FSIZE, &previous) != 0) return -2;
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+        std::signal(SIGXFSZ, previousHandler);
+        return -2;
+    }
+    const int result = gGameState.WriteSaveGame(file, comment);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    return result;
+}
+
 class PlayerFilesTest : public ::testing::Test {
 protected:
     PlayerFilesTest()
@@ -581,18 +599,7 @@ TEST_F(PlayerFilesTest, FailedWritesKeepThePreviousFile) {
     ASSERT_TRUE(plat::SetFileAttributes("players\\ann.plr", plat::FILE_ATTRIBUTE_NORMAL));
 
     // A full disk: files may grow to 4 KB only.
-    {
-        auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-        rlimit small = previous;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int result = gGameState.WriteSaveGame("ann.000", "second");
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-        EXPECT_EQ(result, -1);
-    }
+    EXPECT_EQ(SaveWithFilesCappedAt4Kb("ann.000", "second"), -1);
     EXPECT_EQ(drive_.Get("games/ANN.000"), save);
     EXPECT_EQ(FilesIn("games"), (std::set<std::string>{"ANN.000"}));  // no temporary left
 
@@ -624,16 +631,7 @@ TEST_F(PlayerFilesTest, FailedWritesSayWhyAndAreNotedForThePlayer) {
     EXPECT_EQ(TakeFileFaults(FileFault::kNotSaved), "GAMES\\savegame.000, PLAYERS\\Ann.plr");
 
     // A file that may not grow says so, not that the disk is full.
-    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = gGameState.WriteSaveGame("ann.001", "second");
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(SaveWithFilesCappedAt4Kb("ann.001", "second"), -1);
     EXPECT_TRUE(
         capture.Contains(drive_.Host("games/ANN.001") + " was not saved: " + std::strerror(EFBIG)))
         << capture.Text();

@@ -45,7 +45,7 @@ int Room::ReadRoomMap(const char* library, const char* member) {
     FileEntry* file = pgFileManager ? pgFileManager->Open(library, plat::OF_READ) : nullptr;
     if (!file) {
         ReportFailure("Room: library %s cannot be opened\n", library ? library : "(null)");
-        if (library) NoteFileFault(FileFault::kNotRead, library);
+        if (library) NoteFileFault(FileFault::kNotRead, library, ReadFaultOf(library));
         return 0;
     }
     // Read aside, so that a member that fails leaves the record as it was.
@@ -55,13 +55,13 @@ int Room::ReadRoomMap(const char* library, const char* member) {
     if (size < 0) {
         ReportFailure("Room: %s of %s cannot be read or exceeds %d bytes\n", member, library,
                       kRecordCapacity);
-        NoteFileFault(FileFault::kNotRead, library);
+        NoteFileFault(FileFault::kNotRead, library, FaultReason::kDamaged);
         return 0;
     }
     if (size < kViewpointsOffset + kCameraStateSize) {
         ReportFailure("Room: %s of %s is too short (%d bytes) for its first viewpoint\n", member,
                       library, size);
-        NoteFileFault(FileFault::kNotRead, library);
+        NoteFileFault(FileFault::kNotRead, library, FaultReason::kDamaged);
         return 0;
     }
     std::memcpy(buffer.get() + kViewpointsOffset, gGameState.Record() + kCameraOffset,
@@ -105,7 +105,7 @@ int Room::Load(int room, int viewpoint, int /*unused*/) {
         section = Record().subspan(offset);
     } else {
         ReportFailure("Room: section of room %d at %u lies outside its record\n", room, offset);
-        NoteFileFault(FileFault::kNotRead, kRoomMap);
+        NoteFileFault(FileFault::kNotRead, kRoomMap, FaultReason::kDamaged);
     }
     if (!ParseRoomSection(room, viewpoint, section))
         DebugPrint(1, "Room: room %d loaded incompletely\n", room);
@@ -150,7 +150,7 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
     const int16_t script = in.I16();
     if (!listsRead || in.Failed()) {
         ReportFailure("Room: section of room %d ends before its program number\n", room);
-        NoteFileFault(FileFault::kNotRead, kRoomMap);
+        NoteFileFault(FileFault::kNotRead, kRoomMap, FaultReason::kDamaged);
         (void)vm->LoadProgramBytes(nullptr, 0);
         return 0;
     }
@@ -165,7 +165,8 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
         (void)vm->LoadProgramBytes(nullptr, 0);
     if (!loaded) {
         ReportFailure("Room: program %d of room %d is missing\n", script, room);
-        NoteFileFault(FileFault::kNotRead, room != 0 && program.empty() ? kRoomMap : programs);
+        NoteFileFault(FileFault::kNotRead, room != 0 && program.empty() ? kRoomMap : programs,
+                      FaultReason::kDamaged);
         return 0;
     }
 
@@ -183,7 +184,7 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
     const int16_t gamma = in.I16();
     if (!tablesRead || in.Failed()) {
         ReportFailure("Room: tables of room %d are damaged\n", room);
-        NoteFileFault(FileFault::kNotRead, kRoomMap);
+        NoteFileFault(FileFault::kNotRead, kRoomMap, FaultReason::kDamaged);
         return 0;
     }
 

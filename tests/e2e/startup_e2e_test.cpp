@@ -443,8 +443,8 @@ TEST_F(StartupRunTest, ADamagedRoomProgramIsToldInOneBox) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run, "Start-up: room 1, entry 1")) << run.output;
     EXPECT_TRUE(Has(run,
-                    "MsgBox \"File Error\": Some game files could not be read: ROOM.LS.  "
-                    "Parts of the game may be missing."))
+                    "MsgBox \"File Error\": Some game files could not be read: room.ls (the "
+                    "file is damaged).  Parts of the game may be missing."))
         << run.output;
     EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
 }
@@ -483,7 +483,7 @@ TEST_F(StartupRunTest, SettingsThatCannotBeSavedAreToldOnce) {
     EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
     EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be saved: "))
         << run.output;
-    EXPECT_TRUE(Has(run, "Dak.ini.\n")) << run.output;
+    EXPECT_TRUE(Has(run, "C:\\Dak.ini (the file is read-only).\n")) << run.output;
 }
 
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {

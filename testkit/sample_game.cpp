@@ -712,6 +712,10 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     return ok;
 }
 
+std::string SampleInterfaceFont() {
+    return InterfaceFont();
+}
+
 int SampleInterfaceFontHeight() {
     ProgramFont bitmap;
     return ReadProgramFont(bitmap) ? bitmap.height : 0;

@@ -135,6 +135,9 @@ inline constexpr uint32_t kSampleArrowKey = 0xFFFF00FFu;
 RgbImage SampleArrowStrip();
 // The height of the sample's interface fonts ("bed12W.mfa", "attitude.mfa" and the others).
 int SampleInterfaceFontHeight();
+// The data of those fonts as fonts.ls holds them by default: the program's own bitmap font,
+// every lit pixel fully covered; empty when the program's font cannot be read.
+std::string SampleInterfaceFont();
 
 // The sample's help command file (DakHelp.CMD): contents, a page for each screen's topic and a
 // few search topics.

@@ -13,6 +13,7 @@
 #include "game/camera_state.h"
 #include "game/data_files.h"
 #include "game/game_state.h"
+#include "game/player_files.h"
 #include "game/script_vm.h"
 #include "platform/files.h"
 #include "windows/resource32.h"
@@ -31,7 +32,7 @@ constexpr int kRoomLoadNotSavedText = 16042;
 constexpr int kMessageBoxOk = 2;
 constexpr const char* kRoomMap = "rmap.ls";
 
-const char* ResourceString(int id) {
+const char* RoomText(int id) {
     return pgRes ? pgRes->GetString(id) : kInvalidStringId;
 }
 
@@ -218,10 +219,11 @@ void Room::FailWorldLoad() {
     const bool saved = gGameState.EmergencySave() == 0;
     if (!saved) {
         DebugPrint(1, "Room: the emergency save could not be written\n");
-        (void)TakeFileFaults(FileFault::kNotSaved);  // this box says so
+        // This box says so; any other file not saved is still told.
+        CountAsTold(FileFault::kNotSaved, std::string(kGamesDirectory) + "\\" + kResumeSaveName);
     }
-    Places().ShowMessage(ResourceString(saved ? kRoomLoadErrorText : kRoomLoadNotSavedText),
-                         ResourceString(kRoomLoadErrorCaption), kMessageBoxOk);
+    Places().ShowMessage(RoomText(saved ? kRoomLoadErrorText : kRoomLoadNotSavedText),
+                         RoomText(kRoomLoadErrorCaption), kMessageBoxOk);
     Places().ShutdownAndExit(-1);
 }
 

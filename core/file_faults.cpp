@@ -104,6 +104,15 @@ std::vector<FileFaultNote> TakeFileFaults(FileFault fault) {
     return taken;
 }
 
+void CountAsTold(FileFault fault, std::string_view file) {
+    const std::string name = FaultFileName(file);
+    Faults& faults = Table();
+    std::lock_guard<std::mutex> lock(faults.mutex);
+    std::erase_if(faults.noted[Kind(fault)],
+                  [&](const FileFaultNote& note) { return plat::EqualsNoCase(note.file, name); });
+    faults.told[Kind(fault)].push_back(name);
+}
+
 void ResetFileFaults() {
     Faults& faults = Table();
     std::lock_guard<std::mutex> lock(faults.mutex);

@@ -48,6 +48,9 @@ void NoteFileFault(FileFault fault, std::string_view file, FaultReason reason,
 // The files of one kind noted and not told, in the order noted; they count as told from now on.
 std::vector<FileFaultNote> TakeFileFaults(FileFault fault);
 
+// Counts 'file' as told for this kind, when a box of its own has said so.
+void CountAsTold(FileFault fault, std::string_view file);
+
 // Forgets every fault and every file told, as a new run starts (for tests).
 void ResetFileFaults();
 

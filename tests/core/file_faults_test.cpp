@@ -77,6 +77,16 @@ TEST_F(FileFaultsTest, EachFileIsToldOnceAndALaterOneToo) {
               "PLAYERS\\Ann.plr:" + Reason(FaultReason::kNotAFile));
 }
 
+// A box of its own told of one file: that file is not told again, the others still are.
+TEST_F(FileFaultsTest, AFileToldByABoxOfItsOwnLeavesTheOthers) {
+    NoteFileFault(FileFault::kNotSaved, "C:\\Dak.ini", FaultReason::kReadOnlyFile);
+    NoteFileFault(FileFault::kNotSaved, "GAMES\\savegame.000", FaultReason::kReadOnlyFolder);
+    CountAsTold(FileFault::kNotSaved, "GAMES\\SAVEGAME.000");
+    NoteFileFault(FileFault::kNotSaved, "GAMES\\savegame.000", FaultReason::kReadOnlyFolder);
+    EXPECT_EQ(Listed(TakeFileFaults(FileFault::kNotSaved)),
+              "C:\\Dak.ini:" + Reason(FaultReason::kReadOnlyFile));
+}
+
 TEST_F(FileFaultsTest, NamesAreSpelledAsTheGameSpellsThem) {
     EXPECT_EQ(FaultFileName("CHAR.LS"), "char.ls");
     EXPECT_EQ(FaultFileName("graphics.ls"), "GRAPHICS.LS");

@@ -190,7 +190,7 @@ FileEntry* FileManager::OpenNew(const std::string& fullPath, uint32_t mode) {
     entry->handle = handle;
     entry->fileSize = static_cast<int32_t>(size);
     RecordDirectoryEntry(fullPath, *entry);
-    ReadLibraryDirectory(*entry);
+    ReadLibraryDirectory(*entry, (mode & (kOpenCreate | kAccessBits)) == 0);
     return entry;
 }
 
@@ -198,11 +198,11 @@ FileEntry* FileManager::OpenNew(const std::string& fullPath, uint32_t mode) {
 // the directory. Anything else, or a directory that does not fit in the file, is a plain file;
 // a file named as a library ("*.LS") that reads as a plain file is damaged, and the player is
 // told rather than left to find its pictures gone.
-void FileManager::ReadLibraryDirectory(FileEntry& entry) {
+void FileManager::ReadLibraryDirectory(FileEntry& entry, bool asked) {
     uint8_t bytes[kLibraryHeaderSize];
     int kind = Read(&entry, bytes, 4) == 4 ? LibraryMagicKind(std::span(bytes).first<4>()) : 0;
     Seek(&entry, 0, plat::FILE_BEGIN);
-    const bool named = IsLibraryName(entry.name);
+    const bool named = asked && IsLibraryName(entry.name);
     const FaultReason damage = entry.fileSize == 0 ? FaultReason::kEmpty : FaultReason::kDamaged;
     if (kind == 0) {
         if (named) {

@@ -111,7 +111,8 @@ private:
     FileEntry* FindOpen(const std::string& fullPath);
     bool Locate(FileEntry* entry);
     FileEntry* OpenNew(const std::string& fullPath, uint32_t mode);
-    void ReadLibraryDirectory(FileEntry& entry);
+    // 'asked': opened for reading, so that a library name without a library is damage.
+    void ReadLibraryDirectory(FileEntry& entry, bool asked);
     int32_t FindMemberIndex(FileEntry* entry, const char* name);
     int32_t ReadMemberData(FileEntry* entry, const char* name, uint8_t** buffer, int32_t capacity);
 

@@ -219,6 +219,8 @@ TEST_F(FileFaultsTest, LibrariesThatCannotServeAreNamedWhenOpened) {
         EXPECT_EQ(entry->memberCount, 0) << name;
     }
     EXPECT_EQ(files.Open("PUZZLE.LS", plat::OF_READ), nullptr);
+    // A library being made is no library yet.
+    EXPECT_NE(files.Open("NEW.LS", kOpenCreate), nullptr);
     EXPECT_NE(files.Open("NOTES.TXT", plat::OF_READ), nullptr);
     EXPECT_EQ(files.Open("PICTURE.GIF", plat::OF_READ), nullptr);
     FileEntry* travel = files.Open("travel.ls", plat::OF_READ);

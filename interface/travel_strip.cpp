@@ -417,15 +417,19 @@ void TravelStrip::Refresh(int repaint, int selection) {
     Rebuild();
     DrawScore();
     if (!repaint || panel_ == nullptr || panel_->Hidden() || pgWinMan == nullptr) return;
+    const Rect& a = layout_->stripArea;
+    const Rect onScreen(ScreenX() + a.left, ScreenY() + a.top, ScreenX() + a.right,
+                        ScreenY() + a.bottom, 0);
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
-        const Rect& a = layout_->stripArea;
         screen->SetKeySkip(0);
         screen->SetInk(InkCopy, -1);
-        screen->BlitPart(ScreenX() + a.left, ScreenY() + a.top, composition_, a.left, a.top,
-                         a.right, a.bottom);
+        screen->BlitPart(onScreen.left, onScreen.top, composition_, a.left, a.top, a.right,
+                         a.bottom);
     }
     pgWinMan->EndPaint();
+    // The area reaches under the panel's Go and lock buttons, which the copy just painted over.
+    panel_->RefreshItemsOver(onScreen);
 }
 
 void TravelStrip::ClearSelection() {

@@ -186,6 +186,9 @@ void NewGameDlg::OnCommand(Window* sender, int code) {
     switch (sender->GetID()) {
         case kIdOK:
             if (BeginPlayer()) {
+                // Off the screen first: the screen the dialog put back would bring back what the
+                // reset takes away, such as the replies of a conversation under it.
+                Hide(1);
                 Host().ResetPlayState();
                 EndBegun();
             }

@@ -54,7 +54,6 @@ private:
     // new record, written.
     void PreparePlayer(const std::string& name, int level);
     void ShowCurrentName();
-    // Hides the dialog over the screen it covered, clears what a new game must not inherit,
-    // and ends with 1.
+    // Hides the dialog, putting back the screen it covered, and ends with 1.
     void EndBegun();
 };

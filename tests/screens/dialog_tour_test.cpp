@@ -26,9 +26,12 @@ protected:
     // The save dialog: its comment entry and Save.
     static constexpr Rect kSaveComment{100, 128, 455, 16};
     static constexpr Rect kSaveButton{508, 42, 96, 28};
-    // The console over the game: Configure and Exit.
-    static constexpr Rect kConsoleConfigure{290, 40, 60, 18};
-    static constexpr Rect kConsoleExit{420, 10, 60, 18};
+    // The console over the game (the narrow one, at x 69, y 0): Configure and Exit, as their
+    // buttons draw themselves.
+    static screens::Face ConsoleConfigure() {
+        return screens::Released("config.gif", 69 + 179, 36);
+    }
+    static screens::Face ConsoleExit() { return screens::Released("conexit.gif", 69 + 316, 0); }
     // The travel panel's second slot, the archive, with its edge (its face is one colour).
     static constexpr Rect kArchiveSlot{208, 188, 70, 70};
     // The configuration screen's tab n (0 Brightness ... 4 Drives) and the page's edge around it
@@ -119,7 +122,7 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     Shot(15800, Step("load-dialog"));
     Key(16000, "ESCAPE");
     Move(16500, 320, 0);
-    Shot(17800, Step("console-gatehouse").Control(kConsoleConfigure));
+    Shot(17800, Step("console-gatehouse").Control(ConsoleConfigure()));
     Click(18000, 318, 49);
     Shot(19000, Step("config-brightness").Control(Tab(1)));
     Click(19500, 315, 105);
@@ -132,7 +135,7 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     Shot(23300, Step("config-drives"));
     Key(23500, "ESCAPE");
     Move(25500, 320, 0);
-    Shot(26800, Step("console-before-exit").Control(kConsoleExit));
+    Shot(26800, Step("console-before-exit").Control(ConsoleExit()));
     Click(27000, 451, 19);
     Shot(27800, Step("exit-question"));
     Key(28000, "N");

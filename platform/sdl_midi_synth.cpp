@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@ public:
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             OutputDebugString(std::string("MIDI synth: SDL audio: ") + SDL_GetError() + "\n");
             return false;
+        }
+        // SDL's disk driver would open a second device writing the same file over the game's
+        // sounds: with the game's output open, the music goes into it.
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (driver != nullptr && std::strcmp(driver, "disk") == 0 && SdlOutputOpen()) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            SetSdlOutputSource(&FluidMidiSynth::AddInto, this);
+            shared_ = true;
+            OutputDebugString("MIDI synth: mixed into the sound output (one file for both)\n");
+            return true;
         }
         SDL_AudioSpec want{};
         want.freq = kSynthRate;

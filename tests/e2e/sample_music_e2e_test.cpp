@@ -105,10 +105,9 @@ TEST_F(SampleMusicTest, TheGatehouseThemePlaysOnBesideTheSpeech) {
     int bulletX = 0;
     std::vector<int> rows;
     ASSERT_TRUE(FindBullets(Get("SCRN0000.TGA"), bulletX, rows)) << look.output;
-    const testkit::ProgramRun spoken =
-        Recorded({"/D", "/C1", "/I"},
-                 "2900 activate\n" + ClickAt(3200, bulletX, rows[0]) + "15000 close\n",
-                 "speech.wav");
+    const testkit::ProgramRun spoken = Recorded(
+        {"/D", "/C1", "/I"}, "2900 activate\n" + ClickAt(3200, bulletX, rows[0]) + "15000 close\n",
+        "speech.wav");
     ASSERT_EQ(spoken.exitCode, 0) << spoken.output;
     ASSERT_TRUE(Has(spoken, "Sound3D: the stream played to its end")) << spoken.output;
     const int speechPeak = Peak(Heard("speech.wav"), 0, 60);

@@ -1,5 +1,6 @@
 #include "platform/sound_output.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>

@@ -251,23 +251,116 @@ std::vector<uint8_t> ClosingMovie() {
 
 }  // namespace
 
-// The theme: section 1 has two segments (branch points 11 and 12), each a short phrase that
-// fires the segment-end trigger when it is over.
-std::vector<LibraryMember> ThemeMembers() {
-    MidiTrackWriter track;
-    track.Tempo(0, 600000);
-    const int phrases[2][4] = {{60, 64, 67, 72}, {62, 65, 69, 65}};
-    for (int segment = 0; segment < 2; ++segment) {
-        track.BranchPoint(0, 10 * kStoryThemeSection + 1 + segment);
-        for (int key : phrases[segment])
-            track.Note(0, 0, key, 80).Note(96, 0, key, 0);
-        track.Trigger(0, 1);
+namespace {
+
+// The theme's notes and structure by absolute tick, written out in order: at one tick the
+// notes that end come first, then the segment's end, then the next segment's start and the
+// notes that begin.
+class ThemeScore {
+public:
+    void Setup(int channel, int program, int volume) {
+        Add(0, kSetup, {static_cast<uint8_t>(0xC0 | channel), static_cast<uint8_t>(program)});
+        Add(0, kSetup, {static_cast<uint8_t>(0xB0 | channel), 7, static_cast<uint8_t>(volume)});
     }
-    track.End(0);
+    void Note(uint32_t at, uint32_t length, int channel, int key, int velocity) {
+        const uint8_t on = static_cast<uint8_t>(0x90 | channel);
+        Add(at, kNoteOn, {on, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)});
+        Add(at + length, kNoteOff, {on, static_cast<uint8_t>(key), 0});
+    }
+    void BranchPoint(uint32_t at, int id) {
+        Add(at, kBranch, {0xB0, kBranchController, static_cast<uint8_t>(id)});
+    }
+    void SegmentEnd(uint32_t at) { Add(at, kTrigger, {0xB0, kTriggerController, 1}); }
+
+    std::vector<uint8_t> File(uint32_t microsPerQuarter, uint32_t end) {
+        std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
+            return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+        });
+        MidiTrackWriter track;
+        track.Tempo(0, microsPerQuarter);
+        uint32_t now = 0;
+        for (const Event& e : events_) {
+            track.Raw(e.tick - now, e.bytes);
+            now = e.tick;
+        }
+        track.End(end - now);
+        return WriteMidiFile(0, kTicksPerQuarter, {track});
+    }
+
+    static constexpr uint16_t kTicksPerQuarter = 96;
+
+private:
+    static constexpr uint8_t kBranchController = 103;
+    static constexpr uint8_t kTriggerController = 119;
+    enum Order { kSetup, kNoteOff, kTrigger, kBranch, kNoteOn };
+    struct Event {
+        uint32_t tick;
+        Order order;
+        std::vector<uint8_t> bytes;
+    };
+    void Add(uint32_t tick, Order order, std::vector<uint8_t> bytes) {
+        events_.push_back({tick, order, std::move(bytes)});
+    }
+    std::vector<Event> events_;
+};
+
+// One bar of a segment: the flute's notes (key, quarters; key 0 rests), the strings' chord and
+// the bass's two half notes.
+struct ThemeBar {
+    std::vector<std::pair<int, int>> melody;
+    int chord[3];
+    int bass[2];
+};
+
+}  // namespace
+
+// The theme, in A minor at 100 beats a minute: a flute over strings and a bass. Section 1 has
+// two segments (branch points 11 and 12), each a phrase of two bars that fires the segment-end
+// trigger when it is over; the closing segment 18, a held chord, follows them at the end of the
+// song. So the song is still playing when the last piece's trigger has the music move on, and
+// it ends only when a script asks for the close.
+std::vector<LibraryMember> ThemeMembers() {
+    enum { kFlute = 0, kStrings = 1, kBass = 2 };
+    constexpr uint32_t kQuarter = ThemeScore::kTicksPerQuarter;
+    constexpr uint32_t kBar = 4 * kQuarter;
+    const std::vector<ThemeBar> segments[2] = {
+        {{{{69, 1}, {72, 1}, {76, 1}, {74, 1}}, {57, 60, 64}, {45, 40}},  // A minor
+         {{{72, 1}, {69, 1}, {65, 2}}, {53, 57, 60}, {41, 48}}},          // F major
+        {{{{71, 1}, {74, 1}, {79, 1}, {77, 1}}, {55, 59, 62}, {43, 50}},  // G major
+         {{{76, 1}, {74, 1}, {71, 2}}, {52, 56, 59}, {40, 47}}}};         // E major
+    ThemeScore score;
+    score.Setup(kFlute, 73, 100);
+    score.Setup(kStrings, 48, 100);
+    score.Setup(kBass, 33, 100);
+    uint32_t at = 0;
+    for (int segment = 0; segment < 2; ++segment) {
+        score.BranchPoint(at, 10 * kStoryThemeSection + 1 + segment);
+        for (const ThemeBar& bar : segments[segment]) {
+            uint32_t beat = at;
+            for (auto [key, quarters] : bar.melody) {
+                if (key != 0) score.Note(beat, quarters * kQuarter, kFlute, key, 100);
+                beat += quarters * kQuarter;
+            }
+            for (int key : bar.chord)
+                score.Note(at, kBar, kStrings, key, 64);
+            score.Note(at, kBar / 2, kBass, bar.bass[0], 96);
+            score.Note(at + kBar / 2, kBar / 2, kBass, bar.bass[1], 96);
+            at += kBar;
+        }
+        score.SegmentEnd(at);
+    }
+    // The close: after a breath, the home chord held for a bar.
+    score.BranchPoint(at, 10 * kStoryThemeSection + 8);
+    const uint32_t chord = at + kQuarter / 2;
+    score.Note(chord, kBar, kFlute, 69, 100);
+    for (int key : {57, 60, 64})
+        score.Note(chord, kBar, kStrings, key, 64);
+    score.Note(chord, kBar, kBass, 45, 96);
+    const std::vector<uint8_t> song = score.File(600000, chord + kBar);
     std::string table(104, '\0');
-    for (int segment : {1, 2})
+    for (int segment : {1, 2, 8})
         table[4 + 10 * kStoryThemeSection + segment] = 1;
-    return {{"PITheme1.hmi", Text(WriteMidiFile(0, 96, {track}))}, {"PITheme1.tbl", table}};
+    return {{"PITheme1.hmi", Text(song)}, {"PITheme1.tbl", table}};
 }
 
 namespace {

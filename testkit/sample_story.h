@@ -53,8 +53,8 @@ inline constexpr int kStoryKeypadVar = 268;     // the keypad's outcome (1: solv
 inline constexpr int kStoryPieceVar = 269;      // the piece puzzle's outcome
 inline constexpr int kStoryKeypadAnswer[] = {'l', 'a', 'n', 't', 'e', 'r', 'n'};
 
-// The hint topics the gatehouse opens, and the music theme (0, "PITheme1") of two segments
-// (section 1, segments 1 and 2) it starts.
+// The hint topics the gatehouse opens, and the music theme (0, "PITheme1") it starts: section
+// 1's two segments (1 and 2) follow each other; its closing segment 8 ends the song.
 inline constexpr int kStoryHintTopics[] = {0, 80};
 inline constexpr int kStoryTheme = 0;
 inline constexpr int kStoryThemeSection = 1;

@@ -22,13 +22,13 @@
 #include "platform/window_claim.h"
 #include "platform/windows_api.h"
 #include "windows/dd_video.h"
+#include "windows/string_ids.h"
 
 plat::HWND ghMainWnd = nullptr;
 plat::HINSTANCE ghInstance = nullptr;
 
 namespace {
 
-constexpr int kStrDirectDrawFailed = 16001;
 constexpr uint32_t kTextureMemoryMinimum = 524287;
 constexpr char kSoundDeviceKey[] = "Software\\INTEL\\Realistic Sound Experience\\2.0";
 

@@ -5,12 +5,10 @@
 #include "core/file_faults.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 
 namespace {
 
-constexpr int kFileErrorCaption = 36;
-constexpr int kFilesNotReadText = 16040;
-constexpr int kFilesNotSavedText = 16041;
 constexpr unsigned long kOkBox = 2;
 
 void Tell(FileFault fault, int textId) {
@@ -19,16 +17,16 @@ void Tell(FileFault fault, int textId) {
     // The text's "%s" stands for the list.
     std::string text = pgRes->GetString(textId);
     if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, files);
-    MsgBox(text.c_str(), pgRes->GetString(kFileErrorCaption), kOkBox).DoModal();
+    MsgBox(text.c_str(), pgRes->GetString(kStrFileError), kOkBox).DoModal();
 }
 
 }  // namespace
 
 void TellFileFaults() {
-    Tell(FileFault::kNotRead, kFilesNotReadText);
-    Tell(FileFault::kNotSaved, kFilesNotSavedText);
+    Tell(FileFault::kNotRead, kStrFilesNotRead);
+    Tell(FileFault::kNotSaved, kStrFilesNotSaved);
 }
 
 void TellUnsavedFiles() {
-    Tell(FileFault::kNotSaved, kFilesNotSavedText);
+    Tell(FileFault::kNotSaved, kStrFilesNotSaved);
 }

@@ -16,6 +16,7 @@
 #include "game/script_vm.h"
 #include "platform/files.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 
 Room* pgRoom = nullptr;
 
@@ -25,9 +26,6 @@ constexpr int kSectionOffsetField = 4;
 constexpr int kViewpointsOffset = 8;
 constexpr int kCaptionsOnWorldVar = 353;
 constexpr int kEnteredAtPresentPlaceVar = 471;
-constexpr int kRoomLoadErrorCaption = 16015;
-constexpr int kRoomLoadErrorText = 16016;
-constexpr int kRoomLoadNotSavedText = 16042;
 constexpr int kMessageBoxOk = 2;
 constexpr const char* kRoomMap = "rmap.ls";
 
@@ -219,8 +217,8 @@ void Room::FailWorldLoad() {
         DebugPrint(1, "Room: the emergency save could not be written\n");
         (void)TakeFileFaults(FileFault::kNotSaved);  // this box says so
     }
-    Places().ShowMessage(ResourceString(saved ? kRoomLoadErrorText : kRoomLoadNotSavedText),
-                         ResourceString(kRoomLoadErrorCaption), kMessageBoxOk);
+    Places().ShowMessage(ResourceString(saved ? kStrRoomLoadFatal : kStrRoomLoadNotSaved),
+                         ResourceString(kStrRoomLoadError), kMessageBoxOk);
     Places().ShutdownAndExit(-1);
 }
 

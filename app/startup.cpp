@@ -51,6 +51,7 @@
 #include "windows/interface_fonts.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 int gnMsPerRefresh = 0;
@@ -64,12 +65,6 @@ Rasterizer* pgRasterizer = nullptr;
 
 namespace {
 
-constexpr int kStrSoundErrorCaption = 16005;
-constexpr int kStrSoundErrorText = 16006;
-constexpr int kStrAgpFailureCaption = 16011;
-constexpr int kStrAgpFailureText = 16012;
-constexpr int kStrResumeCaption = 46;
-constexpr int kStrResumeText = 47;
 constexpr int kStreamChannel = 10;
 constexpr int kSoftwareRaster = 3;
 constexpr int kHighestVideoModeAfterFailure = 6;

@@ -26,10 +26,10 @@
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 
 namespace {
 
-constexpr int kEmergencyCommentString = 23;
 constexpr int kSoftwareArrow = 5;
 constexpr int kSoftwareWait = 6;
 constexpr int kMaxSaveNumber = 999;
@@ -481,7 +481,7 @@ int GameState::HasResumeSave() {
 int GameState::EmergencySave() {
     const uint8_t changed = stateChanged;
     stateChanged = 0;
-    const int result = WriteSaveGame(kResumeSaveName, ResourceString(kEmergencyCommentString));
+    const int result = WriteSaveGame(kResumeSaveName, ResourceString(kStrEmergencyComment));
     if (result != 0) {
         stateChanged = changed;  // nothing was saved
         NoteFileFault(FileFault::kNotSaved, InDirectory(kGamesDirectory, kResumeSaveName));

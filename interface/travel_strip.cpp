@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "windows/resource32.h"
 #include "windows/scroll_picture.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 TravelStrip* pgTravelStrip = nullptr;
@@ -242,7 +243,7 @@ void TravelStrip::AttachPanel(SlidePanel* panel, Canvas* composition, Canvas* ba
     panel_ = panel;
     composition_ = composition;
     background_ = background;
-    const std::string score = ResourceText(kScoreString);
+    const std::string score = ResourceText(kStrScore);
     const Rect& box = layout_->scoreBox;
     const int centreX = (box.left + box.right + 1) / 2;
     for (Canvas* canvas : {composition_, background_}) {
@@ -501,7 +502,7 @@ void TravelStrip::DrawInfo(int row) {
         }
         shown_[kInfoSlot] = kInfoText;
         if (font_ == nullptr) return;
-        const std::string text = ResourceText(kSelectString);
+        const std::string text = ResourceText(kStrSelectDestination);
         std::vector<std::string> lines;
         const char* p = text.c_str();
         while (p != nullptr && *p != '\0') {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "windows/dialog.h"
+#include "windows/string_ids.h"
 
 class Entry;
 class ListBox;
@@ -18,7 +19,6 @@ inline constexpr int kNewGameNameId = 2008;
 inline constexpr int kNewGameNetworkId = 2041;
 inline constexpr int kNewGameHelpTopic = 80;
 inline constexpr int kNewGameFirstScene = 1;
-inline constexpr int kReservedNameString = 16072;
 
 // A player name as the name entry takes it: 1-31 letters, digits and blanks, and one that can name
 // the player's files. Names read from player files must pass it too before they are shown or

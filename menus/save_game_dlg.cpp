@@ -13,6 +13,7 @@
 #include "platform/local_time.h"
 #include "windows/entry.h"
 #include "windows/list_box.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -36,9 +37,9 @@ SaveGameDlg::~SaveGameDlg() = default;
 
 int SaveGameDlg::Run() {
     if (gGameState.gameActive == 0) {
-        const std::string warning = StringOrEmpty(kWarningCaption);
+        const std::string warning = StringOrEmpty(kStrWarning);
         if (pgWinMan != nullptr && pgWinMan->Root() != nullptr)
-            (void)pgWinMan->Root()->Message_Box(StringOrEmpty(kNoGameString).c_str(),
+            (void)pgWinMan->Root()->Message_Box(StringOrEmpty(kStrNoGameInProgress).c_str(),
                                                 warning.c_str(), kBoxOk);
         return 0;
     }
@@ -112,11 +113,11 @@ int SaveGameDlg::SaveToSlot() {
     std::snprintf(extension, sizeof extension, ".%03d", number);
     const std::string player = gGameState.PlayerName();
     const std::string file = player + extension;
-    const std::string warning = StringOrEmpty(kWarningCaption);
+    const std::string warning = StringOrEmpty(kStrWarning);
 
     if (GamesDirectoryExists() && GameFileExists(file)) {
         const std::string question =
-            FillIn(StringOrEmpty(kOverwriteQuestion).c_str(), file.c_str());
+            FillIn(StringOrEmpty(kStrOverwriteQuestion).c_str(), file.c_str());
         if (Message_Box(question.c_str(), warning.c_str(), kBoxYesNo) != kIdYes) return -1;
     }
     char comment[kSaveCommentMax + 1] = {};
@@ -124,7 +125,7 @@ int SaveGameDlg::SaveToSlot() {
     // Only a name that cannot leave games or match another's files becomes a file name.
     if (!IsSafePlayerName(player) || gGameState.WriteSaveGame(file.c_str(), comment) != 0) {
         DebugPrint(1, "SaveGameDlg: %s was not saved\n", file.c_str());
-        (void)Message_Box(FillIn(StringOrEmpty(kSaveFailedString).c_str(), file.c_str()).c_str(),
+        (void)Message_Box(FillIn(StringOrEmpty(kStrSaveFailed).c_str(), file.c_str()).c_str(),
                           warning.c_str(), kBoxOk);
         return -1;
     }

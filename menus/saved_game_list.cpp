@@ -17,6 +17,7 @@
 #include "windows/list_box.h"
 #include "windows/resource32.h"
 #include "windows/scroll_picture.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 int gnSaveSortColumn = 1;
@@ -105,7 +106,7 @@ bool IsKnownPlayLevel(int level) {
 std::string LevelName(int level) {
     // Other strings follow the level names in the table: a damaged level must not name one.
     if (!IsKnownPlayLevel(level)) return {};
-    return StringOrEmpty(kLevelStringBase + level);
+    return StringOrEmpty(kStrPlayLevelFirst + level);
 }
 
 void LocationText(int sceneActive, int scene, int room, char* buffer, int size) {
@@ -114,9 +115,9 @@ void LocationText(int sceneActive, int scene, int room, char* buffer, int size) 
     if (sceneActive == 0) {
         text = StringOrEmpty(kLocationStringBase + room);
     } else if (scene == 0) {
-        text = StringOrEmpty(kContinuationString);
+        text = StringOrEmpty(kStrGameContinuation);
     } else {
-        if (SceneTakesPrefix(scene)) text = StringOrEmpty(kTalkingToString);
+        if (SceneTakesPrefix(scene)) text = StringOrEmpty(kStrTalkingTo);
         text += StringOrEmpty(kCharacterStringBase + scene);
     }
     std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
@@ -148,7 +149,7 @@ SavedGameItem SavedGameItem::Make(const SaveGameHeader& header, const char* file
     PutField(item, kItemLevel, kItemScore - kItemLevel, LevelName(header.playLevel).c_str());
     std::snprintf(text, sizeof text, "%-5d", header.score);
     PutField(item, kItemScore, kItemDay - kItemScore, text);
-    std::snprintf(text, sizeof text, "%s %d", StringOrEmpty(kDayString).c_str(), header.byteVar2);
+    std::snprintf(text, sizeof text, "%s %d", StringOrEmpty(kStrDay).c_str(), header.byteVar2);
     PutField(item, kItemDay, kItemLocation - kItemDay, text);
     char location[kItemLocationMax + 1];
     SaveLocationText(header, location, sizeof location);
@@ -355,22 +356,22 @@ void SavedGameList::DeleteGame() {
     const std::string file =
         nameField != nullptr && nameField->GetText() != nullptr ? nameField->GetText() : "";
     if (file.empty()) {
-        Message(owner_, StringOrEmpty(kNoGameSelectedString), kWarningCaption, kBoxOk);
+        Message(owner_, StringOrEmpty(kStrNoGameSelected), kStrWarning, kBoxOk);
         return;
     }
     ListBox* list = List();
     const int row = list != nullptr ? list->GetCurSel() : -1;
     if (row < 0) return;
     int answer = 0;
-    Message(owner_, FillIn(StringOrEmpty(kDeleteGameQuestion).c_str(), file.c_str()),
-            kDeleteCaption, kBoxYesNo, &answer);
+    Message(owner_, FillIn(StringOrEmpty(kStrDeleteGameQuestion).c_str(), file.c_str()),
+            kStrDeleteCaption, kBoxYesNo, &answer);
     if (answer != kIdYes) return;
     const std::string path = std::string(kGamesDirectory) + "\\" + file;
     if (!IsSafeFileName(file) || !plat::DeleteFile(path.c_str())) {
         // The row stays, so that the list keeps showing what is on disk.
         DebugPrint(1, "SavedGameList: %s was not deleted\n", path.c_str());
-        Message(owner_, FillIn(StringOrEmpty(kDeleteFailedString).c_str(), file.c_str()),
-                kWarningCaption, kBoxOk);
+        Message(owner_, FillIn(StringOrEmpty(kStrDeleteGameFailed).c_str(), file.c_str()),
+                kStrWarning, kBoxOk);
         return;
     }
     list->RemoveItem(row);

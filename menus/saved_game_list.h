@@ -13,6 +13,7 @@
 #include "graphics/rect.h"
 #include "menus/player_deletion.h"
 #include "windows/dialog.h"
+#include "windows/string_ids.h"
 
 class ListBox;
 struct SaveGameHeader;
@@ -26,19 +27,9 @@ inline constexpr int kSavedGameLevelId = 2021;
 inline constexpr int kSavedGameCommentId = 2020;
 inline constexpr int kDeleteGameId = 2004;
 
-// Strings.
-inline constexpr int kTalkingToString = 18;
-inline constexpr int kContinuationString = 19;
-inline constexpr int kDayString = 21;
-inline constexpr int kNoGameSelectedString = 22;
-inline constexpr int kDeleteGameQuestion = 80;
-inline constexpr int kDeleteCaption = 82;
-inline constexpr int kDeleteFailedString = 16061;
-inline constexpr int kDamagedSaveString = 16070;
-inline constexpr int kUnreadablePlayerString = 16071;
+// Names the game's data brings.
 inline constexpr int kLocationStringBase = 5000;   // + room
 inline constexpr int kCharacterStringBase = 6000;  // + scene
-inline constexpr int kLevelStringBase = 7000;      // + play level
 
 // Message box kinds and answers.
 inline constexpr unsigned long kBoxOk = 2;

@@ -69,8 +69,8 @@ std::string KeeperProgram(int setUpVar, int passVar) {
            N(kStoryTopicVar) + " 1\n SAY_ASYNC " + N(kKeeperTopicLine) +
            "\n JMP ask\n"
            "shown:\n SETB " +
-           N(kStoryShownVar) +
-           " 1\n"
+           N(kStoryShownVar) + " 1\n SCORE_ADD " + N(kStoryLetterPoints) +
+           "\n"
            " ROOM " +
            N(kStoryGatehouse) +
            " 1\n"  // at its first viewpoint (0 is where the viewer stands)
@@ -79,8 +79,15 @@ std::string KeeperProgram(int setUpVar, int passVar) {
            N(passVar) + " 1\n STOP\n";
 }
 
+// Where the stair leaves the climber: on its last step, looking across the room (the banner on
+// the left, the chest below); camera x, height, z in sixteenths of a unit, yaw in degrees.
+std::string StairTop() {
+    return "-256 128 160 270";
+}
+
 // The gatehouse: the way on to the archive, two hint topics, the theme's first section; the
-// chest gives the lamp once, the door slides up and down.
+// chest gives the lamp once, the door slides up and down, the stair asks whether to climb it and
+// offers the lamp oil at its top.
 std::string GatehouseProgram() {
     std::string text = "entry 0\n SETB " + N(kStoryGatehouseVar) + " 1\n";
     // Each destination listed goes first: the archive heads the strip, the gatehouse follows.
@@ -105,7 +112,7 @@ std::string GatehouseProgram() {
             " 1\n STOP\n"
             "get:\n JEQB " +
             N(kStoryTookVar) + " 1 none\n SETITEM " + N(kStoryLamp) + " 1\n SETB " +
-            N(kStoryTookVar) + " 1\nnone:\n STOP\n";
+            N(kStoryTookVar) + " 1\n SCORE_ADD " + N(kStoryLampPoints) + "\nnone:\n STOP\n";
     // The door (region 1): Open and Close.
     text += "entry " + N(kStoryDoorRegion + 2) + "\n VERBS " + N(kVerbOpen | kVerbClose) +
             "\n ENDASK\n JVERB_OPEN open\n JVERB_CLOSE close\n STOP\n"
@@ -115,17 +122,31 @@ std::string GatehouseProgram() {
             "close:\n OBJ_PATH " +
             N(kStoryDoorRegion) + " " + N(kStoryDoorLastKey) + "\n SETB " + N(kStoryDoorVar) +
             " 0\n STOP\n";
+    // The stair (regions 2-4, one per step): Move climbs it once the player says so. At its top
+    // the viewer stands on the last step; the lamp oil sold there costs more than the player has,
+    // and the money question offers points for the dollars missing.
+    for (int region : kStoryStairRegions)
+        text += "entry " + N(region + 2) + "\n";
+    text += " VERBS " + N(kVerbMove) +
+            "\n ENDASK\n JVERB_MOVE climb\n STOP\n"
+            "climb:\n LADDER up\n STOP\n"
+            "up:\n SETB " +
+            N(kStoryClimbedVar) + " 1\n SETCAM " + StairTop() + "\n JEQB " + N(kStoryOilVar) +
+            " 1 bought\n MONEYQ " + N(kStoryOilPrice) + " paid\n STOP\n" + "paid:\n MONEY_SUB " +
+            N(kStoryOilPrice) + "\n SETB " + N(kStoryOilVar) + " 1\nbought:\n STOP\n";
     return text;
 }
 
-// The archive: the letter keypad, then the domino square, the closing movie and the end.
+// The archive: the letter keypad (points when solved), then the domino square, the closing
+// movie, the first title picture with the final score over it, and the end.
 std::string ArchiveProgram() {
     return "entry 0\n SETB " + N(kStoryArchiveVar) +
            " 1\n"
            " SPECIAL 19 0 0\n COPYB " +
-           N(kStoryKeypadVar) + " " + N(kPuzzleOutcomeVar) + "\n SPECIAL 2 0 0\n COPYB " +
-           N(kStoryPieceVar) + " " + N(kPuzzleOutcomeVar) +
-           "\n MOVIE 0\n ENDGAME\n STOP\n"
+           N(kStoryKeypadVar) + " " + N(kPuzzleOutcomeVar) + "\n JNEB " + N(kStoryKeypadVar) +
+           " 1 unsolved\n SCORE_ADD " + N(kStoryKeypadPoints) +
+           "\nunsolved:\n SPECIAL 2 0 0\n COPYB " + N(kStoryPieceVar) + " " + N(kPuzzleOutcomeVar) +
+           "\n MOVIE 0\n TITLE 0\n FINAL_SCORE\n ENDGAME\n STOP\n"
            "entry 1\n STOP\n";
 }
 
@@ -495,6 +516,8 @@ bool AddSampleStory(const fs::path& folder, StoryMembers& out) {
     gatehouse.script = kStoryGatehouse;
     gatehouse.world = kStoryGatehouseWorld;
     gatehouse.objects = {kStoryChestObject, kStoryDoorObject};
+    gatehouse.objects.insert(gatehouse.objects.end(), std::begin(kStoryStairObjects),
+                             std::end(kStoryStairObjects));
     char member[16];
     std::snprintf(member, sizeof member, "r%02d.dat", kStoryGatehouse);
     out.roomMaps.push_back({member, Text(WriteRoomMap(viewpoints, gatehouse))});

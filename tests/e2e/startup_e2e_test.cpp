@@ -900,6 +900,8 @@ int TypeAt(std::string& script, int ms, const std::string& text) {
 constexpr int kConsoleNewGame[] = {180, 19};
 constexpr int kConsoleLoadGame[] = {220, 80};
 constexpr int kConsoleExit[] = {451, 19};
+// The OK of the final score box over the first title picture.
+constexpr int kFinalScoreOk[] = {320, 292};
 const std::string kStoryPlayer = "Ann Lee";
 const std::string kStoryComment = "By the chest";
 const std::string kStorySave = "games/ANN LEE.004";
@@ -1154,9 +1156,10 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
 
 // The saved game loaded through the console's Load Game, and on from the gatehouse to the end:
 // the travel panel's second slot (the archive, after the home destination), the letter keypad
-// solved by typing LANTERN and Enter, the domino square left with Esc, the closing movie and the
-// end of the game. Dumps: the load dialog, the gatehouse as loaded (the door open, as saved), the
-// domino square after the keypad closed (its first yellow piece at (240, 150)), the first title
+// solved by typing LANTERN and Enter, the domino square left with Esc, the closing movie, the
+// final score over the first title picture (its OK clicked) and the end of the game. Dumps: the
+// load dialog, the gatehouse as loaded (the door open, as saved), the domino square after the
+// keypad closed (its first yellow piece at (240, 150)), the final score box, the first title
 // picture after the end.
 TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     Sample();
@@ -1183,8 +1186,9 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     int at = b + 6500;
     for (const char* key : {"L", "A", "N", "T", "E", "R", "N", "RETURN"})
         script += KeyAt(at += 150, key);
-    script += DumpAt(b + 11000) + KeyAt(b + 11500, "ESCAPE") + DumpAt(b + 19000) +
-              std::to_string(b + 20000) + " close\n";
+    script += DumpAt(b + 11000) + KeyAt(b + 11500, "ESCAPE") + DumpAt(b + 17500) +
+              ClickAt(b + 18000, kFinalScoreOk[0], kFinalScoreOk[1]) + DumpAt(b + 21500) +
+              std::to_string(b + 22500) + " close\n";
     const testkit::ProgramRun run = Start({"/D"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
@@ -1209,13 +1213,71 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     EXPECT_GE((piece >> 10) & 31, 28) << std::hex << piece;
     EXPECT_GE((piece >> 5) & 31, 24) << std::hex << piece;
     EXPECT_LE(piece & 31, 4) << std::hex << piece;
-    const std::string end = Get("SCRN0005.TGA");
+    // The final score: the score the first run saved and the keypad's points; its OK where the
+    // dump shows the box over the title.
+    const auto word = [](const std::string& bytes, int at) {
+        return static_cast<int16_t>(static_cast<uint8_t>(bytes[static_cast<size_t>(at)]) |
+                                    static_cast<uint8_t>(bytes[static_cast<size_t>(at) + 1]) << 8);
+    };
+    const int saved = word(Get(kStorySave), kScoreOffset);
+    EXPECT_TRUE(Has(run,
+                    "MsgBox \"Congratulations!\": You have successfully completed Dak Corvax: "
+                    "Wardhall on the Entertainment level.  Your final score is " +
+                        std::to_string(saved + testkit::kStoryKeypadPoints) +
+                        " out of a possible 1500 points."))
+        << run.output;
+    const std::string score = Get("SCRN0005.TGA");
+    ASSERT_NE(DumpPixel(score, 0, 0), -1) << run.output;
+    EXPECT_TRUE(e2e::ShownAt(score, Get("SCRN0006.TGA"), kFinalScoreOk[0], kFinalScoreOk[1]));
+    const std::string end = Get("SCRN0006.TGA");
     ASSERT_NE(DumpPixel(end, 0, 0), -1) << run.output;
     EXPECT_EQ(DumpPixel(end, 40, 40), 0);
     EXPECT_NE(DumpPixel(end, 80, 240), 0);
     const std::string ini = Get("Dak.ini");
     EXPECT_NE(ini.find("VIDTYPE=1"), std::string::npos);
     EXPECT_NE(ini.find("LastPlayer=" + kStoryPlayer), std::string::npos) << ini;
+}
+
+// The gatehouse's stair as a player meets it: a click on a step offers Move, Move asks whether to
+// climb the ladder, Yes climbs it, and the lamp oil at its top costs more than the player has:
+// the money question offers score points for it, and Yes buys it. Each click where the dump before
+// it shows the thing clicked: the step's wood, the Move icon, each box's Yes.
+TEST_F(StartupRunTest, TheGatehouseStairAsksBeforeItIsClimbedAndSellsTheOil) {
+    Sample();
+    constexpr int kStep[] = {80, 320}, kMove[] = {80, 269}, kLadderYes[] = {275, 273},
+                  kMoneyYes[] = {275, 279};
+    const testkit::ProgramRun run = Start(
+        {"/D", "/R7", "/I"},
+        "2900 activate\n3000 move 600 200\n" + DumpAt(4700) + ClickAt(5000, kStep[0], kStep[1]) +
+            "5300 move 80 269\n" + DumpAt(6300) + ClickAt(6500, kMove[0], kMove[1]) + DumpAt(7500) +
+            ClickAt(7700, kLadderYes[0], kLadderYes[1]) + DumpAt(8700) +
+            ClickAt(8900, kMoneyYes[0], kMoneyYes[1]) + "10000 deactivate\n10500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "MsgBox \" \": Do you want to climb this ladder?")) << run.output;
+    EXPECT_TRUE(Has(run,
+                    "MsgBox \" \": You do not have enough money to do that.  Would you like "
+                    "to convert 500  points from your score into 500  dollars?"))
+        << run.output;
+    const std::string gatehouse = Get("SCRN0000.TGA");
+    const std::string verbs = Get("SCRN0001.TGA");
+    const std::string ladder = Get("SCRN0002.TGA");
+    const std::string money = Get("SCRN0003.TGA");
+    ASSERT_NE(DumpPixel(money, 0, 0), -1) << run.output;
+    EXPECT_TRUE(WoodAt(gatehouse, kStep[0], kStep[1]));
+    EXPECT_TRUE(e2e::ShownAt(verbs, gatehouse, kMove[0], kMove[1]));
+    EXPECT_TRUE(e2e::ShownAt(ladder, gatehouse, kLadderYes[0], kLadderYes[1]));
+    EXPECT_TRUE(e2e::ShownAt(money, gatehouse, kMoneyYes[0], kMoneyYes[1]));
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    const auto word = [&](int at) {
+        return static_cast<int16_t>(static_cast<uint8_t>(save[static_cast<size_t>(at)]) |
+                                    static_cast<uint8_t>(save[static_cast<size_t>(at) + 1]) << 8);
+    };
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kStoryClimbedVar], 1);
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kStoryOilVar], 1);
+    // 500 points became 500 dollars, which the oil cost.
+    EXPECT_EQ(word(kScoreOffset), -testkit::kStoryOilPrice);
+    EXPECT_EQ(word(kMoneyOffset), 0);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(SampleScreensTest, TheAlarmKeypadIsSetPositionByPosition) {
         y = (p < 4 ? 196 : 275) + 13;
     };
     const auto digitAt = [](int d, int& x, int& y) {
-        x = 150 + 34 * (d % 5) + 14;
+        x = 120 + 34 * (d % 5) + 14;
         y = 300 + 34 * (d / 5) + 13;
     };
     const std::string code = "31415926";
@@ -115,7 +115,7 @@ TEST_F(SampleScreensTest, TheAlarmKeypadIsSetPositionByPosition) {
     }
     EXPECT_EQ(Var(room.outcomeVar), kSolved) << run.output;
     const std::string after = Get("SCRN0001.TGA");
-    EXPECT_NE(DumpPixel(after, 164, 313), DumpPixel(keypad, 164, 313));
+    EXPECT_NE(DumpPixel(after, 134, 313), DumpPixel(keypad, 134, 313));
 }
 
 // Room 14: the pass picture over its background; it has nothing to solve, and Esc leaves it

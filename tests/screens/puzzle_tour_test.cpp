@@ -201,7 +201,7 @@ TEST_F(PuzzleTour, TheAlarmKeypad) {
         const int lefts[4] = {301, 347, 394, 440};
         return Rect{lefts[p % 4], p < 4 ? 196 : 275, 28, 26};
     };
-    const auto digit = [](int d) { return Rect{150 + 34 * (d % 5), 300 + 34 * (d / 5), 28, 26}; };
+    const auto digit = [](int d) { return Rect{120 + 34 * (d % 5), 300 + 34 * (d / 5), 28, 26}; };
     Step start("puzzle-alarm-keypad");
     for (int p = 0; p < 8; ++p)
         start.Control(Around(position(p)));

@@ -3,6 +3,7 @@
 // board with its alarm's clock running) and the archive's letter keypad, each at its start and
 // once solved or left, and the score panel at the Gamer level.
 
+#include "testkit/puzzle_data.h"
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -21,17 +22,19 @@ protected:
     static constexpr Rect kPlayRd1{574, 371, 38, 16};
     // A piece screen's Exit at the bottom right.
     static constexpr Rect kExit{574, 453, 66, 27};
+    // The plain jigsaw's board lies below its pieces' three rows.
+    static constexpr int kJigsawBoardTop = testkit::kJigsawBoardTop;
 
     // The run's player, "GINA", plays at the Gamer level.
     void AtTheGamerLevel() { PutLastPlayer("GINA", 1); }
     // The hidden skip sequence, which solves a puzzle at the Entertainment level.
     int Skip(int ms) { return TypeKeys(ms, "839"); }
-    // Drags the piece that starts at slot i of the kit's spread (48-pixel pieces 52 apart, twelve
-    // to a row from (8, 8)) by its centre onto target i (eight to a row, 48 apart from (200, 120));
+    // Drags the piece that starts at slot i of the kit's spread (48-pixel pieces 52 apart, eight
+    // to a row from (8, 8)) by its centre onto target i (eight to a row, 48 apart from (200, top));
     // returns the time after the drop.
-    int DragPiece(int ms, int i) {
-        const int fromX = 8 + (i % 12) * 52 + 24, fromY = 8 + (i / 12) * 52 + 24;
-        const int toX = 200 + (i % 8) * 48 + 24, toY = 120 + (i / 8) * 48 + 24;
+    int DragPiece(int ms, int i, int top = 120) {
+        const int fromX = 8 + (i % 8) * 52 + 24, fromY = 8 + (i / 8) * 52 + 24;
+        const int toX = 200 + (i % 8) * 48 + 24, toY = top + (i / 8) * 48 + 24;
         Move(ms, fromX, fromY);
         Add(std::to_string(ms + 20) + " down left " + std::to_string(fromX) + " " +
             std::to_string(fromY) + "\n");
@@ -236,10 +239,9 @@ TEST_F(PuzzleTour, ThePlainJigsaw) {
     Shot(3500, Step("puzzle-jigsaw").Control(kScorePanel));
     int ms = 4000;
     for (int i = 0; i < 19; ++i)
-        ms = DragPiece(ms, i);
-    // Pieces 9-11 started under the score panel: taking them away leaves the panel whole.
+        ms = DragPiece(ms, i, kJigsawBoardTop);
     Shot(ms, Step("puzzle-jigsaw-laid").Control(kScorePanel));
-    ms = DragPiece(ms + 200, 19);
+    ms = DragPiece(ms + 200, 19, kJigsawBoardTop);
     Shot(ms + 1500, Step("puzzle-jigsaw-solved"));
     Room(15, ms + 2000);
 }

@@ -65,19 +65,25 @@ protected:
 TEST_F(PuzzleTour, ThePieceRoomSkipped) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-domino-square"));
-    Skip(4000);
-    Shot(6500, Step("puzzle-domino-square-solved").With(Pointer::None));
-    Shot(11000, Step("puzzle-passcard-ten"));
-    Skip(11500);
-    Shot(12500, Step("puzzle-passcard-ten-solved").With(Pointer::None));
-    Shot(15000, Step("puzzle-name-grille"));
-    Skip(15500);
-    Shot(19000, Step("puzzle-eight-brick"));
-    Skip(19500);
-    Shot(21000, Step("puzzle-chess-squares"));
-    Skip(21500);
-    Shot(23000, Step("puzzle-piece-room-left"));
-    Room(23, 23500);
+    // The first domino dropped on the first slot, then the pointer moved away: nothing of the
+    // screen is drawn again, yet the pointer is shown where it goes. The frame shown is the
+    // picture: a dump would have the screen shown again.
+    Drag(3600, 32, 32, 254, 144);
+    Move(3900, 600, 300);
+    Shot(4100, Step("puzzle-domino-square-dropped").FrameOnly());
+    Skip(4400);
+    Shot(6900, Step("puzzle-domino-square-solved").With(Pointer::None));
+    Shot(11400, Step("puzzle-passcard-ten"));
+    Skip(11900);
+    Shot(12900, Step("puzzle-passcard-ten-solved").With(Pointer::None));
+    Shot(15400, Step("puzzle-name-grille"));
+    Skip(15900);
+    Shot(19400, Step("puzzle-eight-brick"));
+    Skip(19900);
+    Shot(21400, Step("puzzle-chess-squares"));
+    Skip(21900);
+    Shot(23400, Step("puzzle-piece-room-left"));
+    Room(23, 23900);
 }
 
 // Room 23 at the Gamer level: the piece puzzles with their score panels, each left with Esc.
@@ -167,9 +173,13 @@ TEST_F(PuzzleTour, TheChessProblem) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-chess-problem").Control(kPlayRd1));
     Click(4000, kPlayRd1.x + 19, kPlayRd1.y + 8);
-    Shot(5500, Step("puzzle-chess-problem-mate").With(Pointer::None));
-    Shot(7000, Step("puzzle-chess-problem-solved"));
-    Room(24, 7500);
+    // The rook slides on both boards; the screen stands still once "Checkmate" shows and the
+    // mate is spoken. The speech takes no messages, a dump's keys neither: the frame shown is
+    // the picture.
+    WaitUntilStill(4100, 250);
+    Shot(4100, Step("puzzle-chess-problem-mate").With(Pointer::None).FrameOnly());
+    Shot(5600, Step("puzzle-chess-problem-solved"));
+    Room(24, 6100);
 }
 
 // Room 26: the verse puzzle at the Gamer level.

@@ -86,10 +86,6 @@ void WriteFrame(const HeadlessBackend::Frame& frame) {
     std::ofstream(name, std::ios::binary) << bytes;
 }
 
-}  // namespace
-
-namespace {
-
 // Due when its time is not ahead of now; compared as a difference to survive the wrap.
 bool Due(const InputEvent& event, uint32_t now) {
     return static_cast<int32_t>(event.timeMs - now) <= 0;

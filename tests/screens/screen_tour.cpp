@@ -254,6 +254,11 @@ void ScreenTour::Shot(int ms, const Step& step) {
     shots_.push_back({step, ms, pointerKnown_, pointerX_, pointerY_});
 }
 
+void ScreenTour::WaitUntilStill(int ms, int quietMs, int limitMs) {
+    script_ += std::to_string(ms) + " still " + std::to_string(quietMs) + " " +
+               std::to_string(limitMs) + "\n";
+}
+
 int ScreenTour::TypeKeys(int ms, const std::string& keys, int gap) {
     for (const char c : keys) {
         Key(ms, std::string(1, c));

@@ -24,8 +24,9 @@
 // next click goes, a picture button by its Face, so that every click lands where the dump before
 // it shows the control whole), and ends with Walk. scripts/screens --update writes the new
 // pictures; look at each. Dump a screen once it stands still (a panel that still slides differs
-// between the dump and the frame shown 40 ms later), with the pointer whole on the screen (the
-// arrow is found by its whole picture).
+// between the dump and the frame shown 40 ms later; WaitUntilStill waits for it where the time it
+// takes is the program's own), with the pointer whole on the screen (the arrow is found by its
+// whole picture).
 // A key press drops a carried item, the dump's Alt+F10 too: such a screen is a FrameOnly step.
 // A step name may recur in other walks; its picture is then the same in each.
 #pragma once
@@ -154,6 +155,10 @@ protected:
     void PutLastPlayer(const std::string& name, int level);
     // Dumps the screen at 'ms' (the frame shown is written 40 ms later, the dump's keys up).
     void Shot(int ms, const Step& step);
+    // From 'ms' on, everything written after this waits until the frames shown have stayed the
+    // same for 'quietMs' (at most 'limitMs'), and comes as much later as that took: a Shot at
+    // 'ms' then takes the screen once it stands still. The times written stay the script's own.
+    void WaitUntilStill(int ms, int quietMs = 300, int limitMs = 10000);
     // Runs the script (the window made active at 'activate' ms, closed at 'end') and checks every
     // step; 'environment' is added to the program's. A window active from the start, as a
     // player's is, gets no activation's repaint to draw what a screen left out.

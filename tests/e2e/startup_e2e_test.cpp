@@ -6,6 +6,7 @@
 // lacks the caption font; and a folder without the picture library.
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -484,6 +485,51 @@ TEST_F(StartupRunTest, SettingsThatCannotBeSavedAreToldOnce) {
     EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be saved: "))
         << run.output;
     EXPECT_TRUE(Has(run, "Dak.ini.\n")) << run.output;
+}
+
+// Settings and registry files that cannot be read (8 GB sparse files, each refused before a
+// byte is read; a FIFO without a writer and a folder, neither of which may hang the start): the
+// run starts from the defaults, one box names both files, and both are left as they were.
+TEST_F(StartupRunTest, SettingsAndRegistryThatCannotBeReadAreToldAndLeftAsTheyWere) {
+    Sample();
+    const fs::path ini = game_ / "Dak.ini";
+    const fs::path registry = dir_ / "registry.txt";
+    const std::string settings = "[SYSTEM]\r\nVideoMode=6\r\n";
+    for (const bool huge : {true, false}) {
+        SCOPED_TRACE(huge ? "8 GB files" : "a FIFO and a folder");
+        fs::remove_all(ini);
+        fs::remove_all(registry);
+        if (huge) {
+            Put("Dak.ini", settings);
+            fs::resize_file(ini, uintmax_t{8} << 30);
+            std::ofstream(registry) << "[HKEY_CURRENT_USER\\Control Panel\\desktop]\n";
+            fs::resize_file(registry, uintmax_t{8} << 30);
+        } else {
+            ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0);
+            fs::create_directory(registry);
+        }
+        const testkit::ProgramRun run = Start({"/D", "/R0", "/I"}, "3000 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(Has(run, "Start-up: room 0")) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+        EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be read: "))
+            << run.output;
+        EXPECT_TRUE(
+            Has(run, "Dak.ini, " + registry.string() + ".  Parts of the game may be missing."))
+            << run.output;
+        if (huge) {
+            EXPECT_EQ(fs::file_size(ini), uintmax_t{8} << 30);
+            EXPECT_EQ(fs::file_size(registry), uintmax_t{8} << 30);
+            std::string start(settings.size(), '\0');
+            std::ifstream(ini, std::ios::binary).read(start.data(), std::ssize(start));
+            EXPECT_EQ(start, settings);
+        } else {
+            EXPECT_TRUE(fs::is_fifo(ini));
+            EXPECT_TRUE(fs::is_empty(registry));
+        }
+    }
+    fs::remove_all(ini);
+    fs::remove_all(registry);
 }
 
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {

@@ -532,6 +532,48 @@ TEST_F(StartupRunTest, SettingsAndRegistryThatCannotBeReadAreToldAndLeftAsTheyWe
     fs::remove_all(registry);
 }
 
+// The last player's file with a damaged play level byte (200): the player is told in a box (Enter
+// takes its OK) and plays on at Entertainment, so that a game saved with F2 (Enter takes the
+// proposed slot) carries a level F3's list shows. F3 before the save shows an empty list, black
+// where its first row goes; after it, the first row is there, selected.
+TEST_F(StartupRunTest, ASaveOfAPlayerWithADamagedLevelIsInTheirLoadList) {
+    Sample();
+    testkit::PlayerFileContents player;
+    player.name = "Ann Lee";
+    player.playLevel = 200;
+    const std::vector<uint8_t> record = testkit::PlayerFileBytes(player);
+    Put("players/ANN LEE.PLR", std::string(record.begin(), record.end()));
+    std::string defaults = Get("Default.ini");
+    const size_t at = defaults.find("LastPlayer=");
+    ASSERT_NE(at, std::string::npos);
+    Put("Default.ini", defaults.insert(at + 11, "Ann Lee"));
+
+    const std::string script = "0 activate\n" + KeyAt(3800, "RETURN") + KeyAt(5000, "F3") +
+                               DumpAt(5800) + KeyAt(6000, "ESCAPE") + KeyAt(7000, "F2") +
+                               DumpAt(7800) + KeyAt(8000, "RETURN") + KeyAt(9000, "F3") +
+                               DumpAt(9800) + KeyAt(10000, "ESCAPE") + "11000 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R7", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run,
+                    "MsgBox \"File Error\": Some game files could not be read: "
+                    "PLAYERS\\Ann Lee.plr."))
+        << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    const std::string save = Get("games/Ann Lee.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(save[222], 0);  // the play level: Entertainment
+    const std::string emptyList = Get(e2e::DumpName(0));
+    const std::string saveDialog = Get(e2e::DumpName(1));
+    const std::string listed = Get(e2e::DumpName(2));
+    // The first row of the list, between its location and comment columns: black in the load
+    // dialog before the save and in the save dialog, the selected row's colour after it.
+    constexpr int kRowX = 330, kRowY = 262;
+    EXPECT_TRUE(e2e::ColourShown(emptyList, 0, kRowX, kRowY));
+    EXPECT_TRUE(e2e::ColourShown(saveDialog, 0, kRowX, kRowY));
+    EXPECT_FALSE(e2e::ColourShown(listed, 0, kRowX, kRowY));
+    EXPECT_TRUE(e2e::ShownAt(listed, emptyList, kRowX, kRowY));
+}
+
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {
     Put("Default.ini",
         "[SYSTEM]\r\nVideoMode=6\r\nLastPlayer=\r\n[ROOM3D]\r\nRasterMode=3\r\n"

@@ -450,21 +450,32 @@ TEST_F(StartupRunTest, ADamagedRoomProgramIsToldInOneBox) {
     EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
 }
 
-// A resume save of a room that does not exist is damaged: no resume question, and the run goes
-// on as without a save.
-TEST_F(StartupRunTest, AResumeSaveOfAnUnknownRoomIsNotOffered) {
+// A resume save of a room that does not exist, or of an unknown play level, is damaged: no resume
+// question, and the run goes on as without a save.
+TEST_F(StartupRunTest, AResumeSaveOfAnUnknownRoomOrLevelIsNotOffered) {
     Sample();
-    for (const int room : {300, 65535}) {
-        SCOPED_TRACE(room);
+    const struct {
+        int room;
+        int level;
+        std::string damage;
+    } cases[] = {
+        {300, 0, "room 300 does not exist"},
+        {65535, 0, "room 65535 does not exist"},
+        {testkit::kSamplePhoneRoom, 9, "play level 9"},
+        {testkit::kSamplePhoneRoom, 255, "play level 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
         testkit::SaveGameContents save;
         save.name = "Ann";
-        save.room = static_cast<uint16_t>(room);
-        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(room));
+        save.room = static_cast<uint16_t>(c.room);
+        save.playLevel = static_cast<uint8_t>(c.level);
+        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(c.room));
         const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
         Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
         const testkit::ProgramRun run = Start({"/D", "/R0"}, "3000 close\n");
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_TRUE(Has(run, "room " + std::to_string(room) + " does not exist")) << run.output;
+        EXPECT_TRUE(Has(run, "savegame.000 is damaged: " + c.damage)) << run.output;
         EXPECT_TRUE(Has(run, "Start-up: room 0")) << run.output;
         EXPECT_FALSE(Has(run, "MsgBox")) << run.output;
     }

@@ -99,7 +99,9 @@ void OpenSettings(const StartupParams& params) {
     if (FileExists(gszCurrentDir + "\\Dak.ini")) {
         CopyDriveLetters(*pgUserSettings, params.cdDrives);
         pgUserSettings->Read(0);
-        return;
+        // A file that could not be read was noted for the player; the run goes on as without
+        // one, but the file is left as it is at the end.
+        if (!pgUserSettings->FileUnreadable()) return;
     }
     // Written at the end of the run, from the defaults.
     pgUserSettings->CopyFrom(*pgDefaultSettings);

@@ -178,6 +178,17 @@ bool ReadValidRecord(const std::string& path, std::span<uint8_t, kPlayerRecordSi
         DebugPrint(2, "GameState: %s holds no player record\n", path.c_str());
         return false;
     }
+    if (!IsKnownPlayLevel(bytes[kPlayLevelOffset])) {
+        // Every save would carry the damaged level and be left out of the player's own list. The
+        // rest of the record is sound: the player goes on at Entertainment, the level a new
+        // player starts at and the one a Gamer may switch to, and the next write mends the file.
+        ReportFailure(
+            "%s is damaged: play level %d; the player is read at the Entertainment "
+            "level\n",
+            path.c_str(), bytes[kPlayLevelOffset]);
+        NoteFileFault(FileFault::kNotRead, path);
+        bytes[kPlayLevelOffset] = 0;
+    }
     bytes[kNameOffset + kNameSize - 1] = 0;
     std::copy(bytes.begin(), bytes.end(), record.begin());
     return true;
@@ -424,6 +435,10 @@ int GameState::ReadSaveGame(const char* fileName, SaveGameHeader* header, int fl
         DebugPrint(2, "GameState: %s has version %d\n", path.c_str(), parsed.version);
         return -1;
     }
+    if (!IsKnownPlayLevel(parsed.playLevel)) {
+        DebugPrint(1, "GameState: %s is damaged: play level %d\n", path.c_str(), parsed.playLevel);
+        return -1;
+    }
     if (!SavedPlaceExists(file, path)) return -1;
     if (flags & kReadState) {
         std::vector<uint8_t> state(kSaveStateBytes);
@@ -441,7 +456,8 @@ int GameState::ReadSaveGame(const char* fileName, SaveGameHeader* header, int fl
 }
 
 int GameState::ListSaveGames(
-    const std::function<void(const SaveGameHeader& header, const char* fileName)>& found) {
+    const std::function<void(const SaveGameHeader& header, const char* fileName)>& found,
+    const std::function<void(const char* fileName)>& left) {
     const std::string player = PlayerName();
     if (!IsSafePlayerName(player)) {
         DebugPrint(1, "GameState: player name \"%s\" cannot name files\n", player.c_str());
@@ -455,6 +471,8 @@ int GameState::ListSaveGames(
         if (ReadSaveGame(file.c_str(), &header, kInDirectory) == 0) {
             if (found) found(header, file.c_str());
             ++count;
+        } else if (left) {
+            left(file.c_str());
         }
         if (++seen % 8 != 0) Host().WaitWithMessages(1, 1);
     }

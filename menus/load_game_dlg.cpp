@@ -177,8 +177,7 @@ void LoadGameDlg::LoadSelected() {
     }
     // The header is looked at before any of the game state is read over.
     SaveGameHeader header;
-    if (gGameState.ReadSaveGame(file.c_str(), &header, kInDirectory) != 0 ||
-        !IsKnownPlayLevel(header.playLevel)) {
+    if (gGameState.ReadSaveGame(file.c_str(), &header, kInDirectory) != 0) {
         DebugPrint(1, "LoadGameDlg: %s is damaged\n", file.c_str());
         Refuse(kStrDamagedSave, file);
         return;

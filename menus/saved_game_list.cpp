@@ -99,10 +99,6 @@ std::string FillIn(const char* format, const char* argument) {
     return text;
 }
 
-bool IsKnownPlayLevel(int level) {
-    return level == kEntertainmentLevel || level == kGamerLevel;
-}
-
 std::string LevelName(int level) {
     // Other strings follow the level names in the table: a damaged level must not name one.
     if (!IsKnownPlayLevel(level)) return {};
@@ -174,14 +170,14 @@ void SplitItemFields(char (&item)[kSavedGameItemSize]) {
         item[end] = '\0';
 }
 
-void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* fileName) {
-    if (list == nullptr || fileName == nullptr) return;
+namespace {
+
+// Marks the number of a file of the player's in gUsedSaveNumbers; false when its extension is not
+// three digits.
+bool MarkSaveNumber(const char* fileName) {
     const std::string name(fileName);
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.size() - dot != 4) {
-        DebugPrint(2, "SavedGameList: %s is not listed: its extension is not a number\n", fileName);
-        return;
-    }
+    if (dot == std::string::npos || name.size() - dot != 4) return false;
     int number = 0;
     bool digits = true;
     for (const char c : name.substr(dot + 1)) {
@@ -189,9 +185,15 @@ void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* f
         number = number * 10 + (c - '0');
     }
     if (digits && number <= kMaxSaveNumber) gUsedSaveNumbers.set(static_cast<size_t>(number));
-    if (!IsKnownPlayLevel(header.playLevel)) {
-        DebugPrint(1, "SavedGameList: %s is damaged (play level %d); not listed\n", fileName,
-                   header.playLevel);
+    return true;
+}
+
+}  // namespace
+
+void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* fileName) {
+    if (list == nullptr || fileName == nullptr) return;
+    if (!MarkSaveNumber(fileName)) {
+        DebugPrint(2, "SavedGameList: %s is not listed: its extension is not a number\n", fileName);
         return;
     }
     const SavedGameItem item = SavedGameItem::Make(header, fileName);
@@ -236,9 +238,12 @@ void SavedGameList::Fill() {
     (void)list->Reset(0);
 
     gUsedSaveNumbers.reset();
-    (void)gGameState.ListSaveGames([list](const SaveGameHeader& header, const char* fileName) {
-        AddSavedGameItem(list, header, fileName);
-    });
+    // A damaged file's number stays taken, so that a new save is not proposed over it.
+    (void)gGameState.ListSaveGames(
+        [list](const SaveGameHeader& header, const char* fileName) {
+            AddSavedGameItem(list, header, fileName);
+        },
+        [](const char* fileName) { (void)MarkSaveNumber(fileName); });
     if (list->GetCount() > 0) {
         list->Sort();
         (void)list->SetCurSel(0);

@@ -64,10 +64,9 @@ void SplitItemFields(char (&item)[kSavedGameItemSize]);
 void SaveLocationText(const SaveGameHeader& header, char* buffer, int size);
 // The same for a scene (nonzero 'sceneActive') or a room, as the save dialog shows the game now.
 void LocationText(int sceneActive, int scene, int room, char* buffer, int size);
-// The play levels a player or a saved game can have; any other byte is damage.
+// The play levels a player or a saved game can have (IsKnownPlayLevel, game/game_state.h).
 inline constexpr int kEntertainmentLevel = 0;
 inline constexpr int kGamerLevel = 1;
-bool IsKnownPlayLevel(int level);
 // String 7000 + level; empty for an unknown level, or when the resources have none.
 std::string LevelName(int level);
 

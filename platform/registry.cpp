@@ -175,7 +175,8 @@ void EnsureLoaded(Registry& registry) {
     const FileForUpdate file = ReadFileForUpdate(registry.file);
     registry.unreadable = file.status == FileReadStatus::kUnreadable;
     if (registry.unreadable)
-        OutputDebugString("registry: cannot read " + registry.file + "; it will not be written\n");
+        OutputDebugString("registry: cannot read " + registry.file + " (" +
+                          std::strerror(file.error) + "); it will not be written\n");
     ParseStore(registry, file.bytes);
 }
 
@@ -187,7 +188,13 @@ bool Save(Registry& registry) {
     const std::filesystem::path parent = std::filesystem::path(registry.file).parent_path();
     std::error_code error;
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
-    if (ReplaceFileAtomically(registry.file, FormatStore(registry))) return true;
+    const std::string text = FormatStore(registry);
+    if (text.size() > kMaxSmallFileBytes) {
+        // The next load would refuse it, and then no set would ever change it again.
+        OutputDebugString("registry: " + registry.file + " would grow too large; not written\n");
+        return false;
+    }
+    if (ReplaceFileAtomically(registry.file, text)) return true;
     OutputDebugString("registry: cannot write " + registry.file + "\n");
     return false;
 }
@@ -302,6 +309,13 @@ std::string GetRegistryFile() {
     std::lock_guard<std::mutex> lock(registry.mutex);
     EnsureLoaded(registry);
     return registry.file;
+}
+
+std::string UnreadableRegistryFile() {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    EnsureLoaded(registry);
+    return registry.unreadable ? registry.file : std::string();
 }
 
 bool RegistrySetString(HKEY root, const std::string& subKey, const std::string& valueName,

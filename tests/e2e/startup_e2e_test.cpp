@@ -6,6 +6,7 @@
 // lacks the caption font; and a folder without the picture library.
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -449,21 +450,32 @@ TEST_F(StartupRunTest, ADamagedRoomProgramIsToldInOneBox) {
     EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
 }
 
-// A resume save of a room that does not exist is damaged: no resume question, and the run goes
-// on as without a save.
-TEST_F(StartupRunTest, AResumeSaveOfAnUnknownRoomIsNotOffered) {
+// A resume save of a room that does not exist, or of an unknown play level, is damaged: no resume
+// question, and the run goes on as without a save.
+TEST_F(StartupRunTest, AResumeSaveOfAnUnknownRoomOrLevelIsNotOffered) {
     Sample();
-    for (const int room : {300, 65535}) {
-        SCOPED_TRACE(room);
+    const struct {
+        int room;
+        int level;
+        std::string damage;
+    } cases[] = {
+        {300, 0, "room 300 does not exist"},
+        {65535, 0, "room 65535 does not exist"},
+        {testkit::kSamplePhoneRoom, 9, "play level 9"},
+        {testkit::kSamplePhoneRoom, 255, "play level 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
         testkit::SaveGameContents save;
         save.name = "Ann";
-        save.room = static_cast<uint16_t>(room);
-        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(room));
+        save.room = static_cast<uint16_t>(c.room);
+        save.playLevel = static_cast<uint8_t>(c.level);
+        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(c.room));
         const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
         Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
         const testkit::ProgramRun run = Start({"/D", "/R0"}, "3000 close\n");
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_TRUE(Has(run, "room " + std::to_string(room) + " does not exist")) << run.output;
+        EXPECT_TRUE(Has(run, "savegame.000 is damaged: " + c.damage)) << run.output;
         EXPECT_TRUE(Has(run, "Start-up: room 0")) << run.output;
         EXPECT_FALSE(Has(run, "MsgBox")) << run.output;
     }
@@ -484,6 +496,93 @@ TEST_F(StartupRunTest, SettingsThatCannotBeSavedAreToldOnce) {
     EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be saved: "))
         << run.output;
     EXPECT_TRUE(Has(run, "Dak.ini.\n")) << run.output;
+}
+
+// Settings and registry files that cannot be read (8 GB sparse files, each refused before a
+// byte is read; a FIFO without a writer and a folder, neither of which may hang the start): the
+// run starts from the defaults, one box names both files, and both are left as they were.
+TEST_F(StartupRunTest, SettingsAndRegistryThatCannotBeReadAreToldAndLeftAsTheyWere) {
+    Sample();
+    const fs::path ini = game_ / "Dak.ini";
+    const fs::path registry = dir_ / "registry.txt";
+    const std::string settings = "[SYSTEM]\r\nVideoMode=6\r\n";
+    for (const bool huge : {true, false}) {
+        SCOPED_TRACE(huge ? "8 GB files" : "a FIFO and a folder");
+        fs::remove_all(ini);
+        fs::remove_all(registry);
+        if (huge) {
+            Put("Dak.ini", settings);
+            fs::resize_file(ini, uintmax_t{8} << 30);
+            std::ofstream(registry) << "[HKEY_CURRENT_USER\\Control Panel\\desktop]\n";
+            fs::resize_file(registry, uintmax_t{8} << 30);
+        } else {
+            ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0);
+            fs::create_directory(registry);
+        }
+        const testkit::ProgramRun run = Start({"/D", "/R0", "/I"}, "3000 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(Has(run, "Start-up: room 0")) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+        EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be read: "))
+            << run.output;
+        EXPECT_TRUE(
+            Has(run, "Dak.ini, " + registry.string() + ".  Parts of the game may be missing."))
+            << run.output;
+        if (huge) {
+            EXPECT_EQ(fs::file_size(ini), uintmax_t{8} << 30);
+            EXPECT_EQ(fs::file_size(registry), uintmax_t{8} << 30);
+            std::string start(settings.size(), '\0');
+            std::ifstream(ini, std::ios::binary).read(start.data(), std::ssize(start));
+            EXPECT_EQ(start, settings);
+        } else {
+            EXPECT_TRUE(fs::is_fifo(ini));
+            EXPECT_TRUE(fs::is_empty(registry));
+        }
+    }
+    fs::remove_all(ini);
+    fs::remove_all(registry);
+}
+
+// The last player's file with a damaged play level byte (200): the player is told in a box (Enter
+// takes its OK) and plays on at Entertainment, so that a game saved with F2 (Enter takes the
+// proposed slot) carries a level F3's list shows. F3 before the save shows an empty list, black
+// where its first row goes; after it, the first row is there, selected.
+TEST_F(StartupRunTest, ASaveOfAPlayerWithADamagedLevelIsInTheirLoadList) {
+    Sample();
+    testkit::PlayerFileContents player;
+    player.name = "Ann Lee";
+    player.playLevel = 200;
+    const std::vector<uint8_t> record = testkit::PlayerFileBytes(player);
+    Put("players/ANN LEE.PLR", std::string(record.begin(), record.end()));
+    std::string defaults = Get("Default.ini");
+    const size_t at = defaults.find("LastPlayer=");
+    ASSERT_NE(at, std::string::npos);
+    Put("Default.ini", defaults.insert(at + 11, "Ann Lee"));
+
+    const std::string script = "0 activate\n" + KeyAt(3800, "RETURN") + KeyAt(5000, "F3") +
+                               DumpAt(5800) + KeyAt(6000, "ESCAPE") + KeyAt(7000, "F2") +
+                               DumpAt(7800) + KeyAt(8000, "RETURN") + KeyAt(9000, "F3") +
+                               DumpAt(9800) + KeyAt(10000, "ESCAPE") + "11000 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R7", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run,
+                    "MsgBox \"File Error\": Some game files could not be read: "
+                    "PLAYERS\\Ann Lee.plr."))
+        << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    const std::string save = Get("games/Ann Lee.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(save[222], 0);  // the play level: Entertainment
+    const std::string emptyList = Get(e2e::DumpName(0));
+    const std::string saveDialog = Get(e2e::DumpName(1));
+    const std::string listed = Get(e2e::DumpName(2));
+    // The first row of the list, between its location and comment columns: black in the load
+    // dialog before the save and in the save dialog, the selected row's colour after it.
+    constexpr int kRowX = 330, kRowY = 262;
+    EXPECT_TRUE(e2e::ColourShown(emptyList, 0, kRowX, kRowY));
+    EXPECT_TRUE(e2e::ColourShown(saveDialog, 0, kRowX, kRowY));
+    EXPECT_FALSE(e2e::ColourShown(listed, 0, kRowX, kRowY));
+    EXPECT_TRUE(e2e::ShownAt(listed, emptyList, kRowX, kRowY));
 }
 
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {

@@ -7,6 +7,7 @@
 #include "app/system_checker.h"
 #include "app/win_main.h"
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/game_settings.h"
 #include "graphics/canvas.h"
 #include "graphics/canvas15.h"
@@ -22,13 +23,13 @@
 #include "platform/window_claim.h"
 #include "platform/windows_api.h"
 #include "windows/dd_video.h"
+#include "windows/string_ids.h"
 
 plat::HWND ghMainWnd = nullptr;
 plat::HINSTANCE ghInstance = nullptr;
 
 namespace {
 
-constexpr int kStrDirectDrawFailed = 16001;
 constexpr uint32_t kTextureMemoryMinimum = 524287;
 constexpr char kSoundDeviceKey[] = "Software\\INTEL\\Realistic Sound Experience\\2.0";
 
@@ -74,6 +75,15 @@ void WriteSoundDeviceType() {
                         reinterpret_cast<const uint8_t*>(value.c_str()),
                         static_cast<plat::DWORD>(value.size() + 1));
     plat::RegCloseKey(key);
+}
+
+// The registry is read once, before its first use here; a file that is there but cannot be read
+// is noted for the player, as the settings are, and is never written over.
+void NoteUnreadableRegistry() {
+    const std::string file = plat::UnreadableRegistryFile();
+    if (file.empty()) return;
+    ReportFailure("the registry in %s could not be read; it is left as it is\n", file.c_str());
+    NoteFileFault(FileFault::kNotRead, file, ReadFaultOfError(plat::UnreadableRegistryError()));
 }
 
 // Without texture memory only the software rasterizer can run, at most at 640 x 480.
@@ -148,6 +158,7 @@ std::unique_ptr<Canvas> CreateMainWindow(plat::HINSTANCE instance, int show, int
     if (window == nullptr) return nullptr;
     ghMainWnd = window;
     ghInstance = instance;
+    NoteUnreadableRegistry();
     if (RunSystemChecker(window) != 1) return nullptr;
 
     plat::SetWindowPos(window, nullptr, 0, 0, plat::GetSystemMetrics(plat::SM_CXFULLSCREEN),

@@ -131,6 +131,10 @@ void AppGameHost::WaitWithMessages(int ms, int filter) {
     ::WaitWithMessages(ms, filter);
 }
 
+void AppGameHost::ShowScreenChanges() {
+    ::ShowScreenChanges();
+}
+
 void AppGameHost::ResetPuzzleTimeUsed(int n) {
     ::ResetPuzzleTimeUsed(n);
 }

@@ -33,6 +33,7 @@ public:
     void ClearTravelSelection() override;
     void SetPointer(int cursor) override;
     void WaitWithMessages(int ms, int filter) override;
+    void ShowScreenChanges() override;
     void ResetPuzzleTimeUsed(int n) override;
     void PumpPendingMessages() override;
     void WaitPumping(int ms) override;

@@ -256,14 +256,17 @@ uint32_t WaitWithMessages(int ms, int list) {
     }
 }
 
+void ShowScreenChanges() {
+    if (pgWinMan != nullptr && !pgWinMan->PaintedSinceShown()) return;
+    // The count is taken before the present: what is drawn meanwhile is shown next time.
+    const uint32_t serial = pgWinMan != nullptr ? pgWinMan->PaintSerial() : 0;
+    if (PresentWhenIdle(plat::GetTickCount()) && pgWinMan != nullptr &&
+        pgWinMan->PaintSerial() == serial)
+        pgWinMan->MarkShown();
+}
+
 void ModalIdle() {
-    if (pgWinMan == nullptr || pgWinMan->PaintedSinceShown()) {
-        // The count is taken before the present: what is drawn meanwhile is shown next time.
-        const uint32_t serial = pgWinMan != nullptr ? pgWinMan->PaintSerial() : 0;
-        if (PresentWhenIdle(plat::GetTickCount()) && pgWinMan != nullptr &&
-            pgWinMan->PaintSerial() == serial)
-            pgWinMan->MarkShown();
-    }
+    ShowScreenChanges();
     (void)plat::WaitMessageTimeout(kIdleRestMs);
 }
 

@@ -64,8 +64,11 @@ enum WaitFilter : int {
 // the tick count last read.
 uint32_t WaitWithMessages(int ms, int list);
 
-// The idle step of modal loops (WinMan::SetIdleFunction): shows the screen when windows drew on
-// it since it was last shown, then waits a little for the next message or timer.
+// Shows the screen when windows or the pointer drew on it since it was last shown.
+void ShowScreenChanges();
+
+// The idle step of modal loops (WinMan::SetIdleFunction): shows the screen's changes, then
+// waits a little for the next message or timer.
 void ModalIdle();
 
 // Unless bit 0 of flags is set, clears the whole keyboard state; unless bit 1 is set, reads the

@@ -17,6 +17,7 @@
 #include "game/script_vm.h"
 #include "platform/files.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 
 Room* pgRoom = nullptr;
 
@@ -26,15 +27,8 @@ constexpr int kSectionOffsetField = 4;
 constexpr int kViewpointsOffset = 8;
 constexpr int kCaptionsOnWorldVar = 353;
 constexpr int kEnteredAtPresentPlaceVar = 471;
-constexpr int kRoomLoadErrorCaption = 16015;
-constexpr int kRoomLoadErrorText = 16016;
-constexpr int kRoomLoadNotSavedText = 16042;
 constexpr int kMessageBoxOk = 2;
 constexpr const char* kRoomMap = "rmap.ls";
-
-const char* RoomText(int id) {
-    return pgRes ? pgRes->GetString(id) : kInvalidStringId;
-}
 
 }  // namespace
 
@@ -222,8 +216,8 @@ void Room::FailWorldLoad() {
         // This box says so; any other file not saved is still told.
         CountAsTold(FileFault::kNotSaved, std::string(kGamesDirectory) + "\\" + kResumeSaveName);
     }
-    Places().ShowMessage(RoomText(saved ? kRoomLoadErrorText : kRoomLoadNotSavedText),
-                         RoomText(kRoomLoadErrorCaption), kMessageBoxOk);
+    Places().ShowMessage(ResourceString(saved ? kStrRoomLoadFatal : kStrRoomLoadNotSaved),
+                         ResourceString(kStrRoomLoadError), kMessageBoxOk);
     Places().ShutdownAndExit(-1);
 }
 

@@ -53,6 +53,7 @@
 #include "windows/interface_fonts.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 int gnMsPerRefresh = 0;
@@ -66,12 +67,6 @@ Rasterizer* pgRasterizer = nullptr;
 
 namespace {
 
-constexpr int kStrSoundErrorCaption = 16005;
-constexpr int kStrSoundErrorText = 16006;
-constexpr int kStrAgpFailureCaption = 16011;
-constexpr int kStrAgpFailureText = 16012;
-constexpr int kStrResumeCaption = 46;
-constexpr int kStrResumeText = 47;
 constexpr int kStreamChannel = 10;
 constexpr int kSoftwareRaster = 3;
 constexpr int kHighestVideoModeAfterFailure = 6;
@@ -106,7 +101,9 @@ void OpenSettings(const StartupParams& params) {
     if (FileExists(gszCurrentDir + "\\Dak.ini")) {
         CopyDriveLetters(*pgUserSettings, params.cdDrives);
         pgUserSettings->Read(0);
-        return;
+        // A file that could not be read was noted for the player; the run goes on as without
+        // one, but the file is left as it is at the end.
+        if (!pgUserSettings->FileUnreadable()) return;
     }
     // Written at the end of the run, from the defaults.
     pgUserSettings->CopyFrom(*pgDefaultSettings);

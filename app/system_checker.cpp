@@ -17,6 +17,7 @@
 #include "platform/timers.h"
 #include "platform/windows_api.h"
 #include "windows/dialog_template.h"
+#include "windows/string_ids.h"
 
 namespace {
 
@@ -26,9 +27,6 @@ constexpr plat::UINT_PTR kListTimer = 1;
 constexpr plat::UINT kListTimerMs = 500;
 constexpr int kAgentWaits = 10;
 constexpr uint32_t kAgentWaitMs = 100;
-constexpr uint32_t kGameTitleString = 15105;
-constexpr uint32_t kTheGameString = 16019;
-constexpr uint32_t kAgentFailedString = 16003;
 constexpr int kProgramListHelp = 74;
 constexpr int kScreenSaverHelp = 76;
 constexpr int kAlertIcon = 1043;
@@ -96,7 +94,7 @@ std::string LoadText(uint32_t id) {
 }
 
 std::string GameTitle() {
-    return LoadText(kGameTitleString).substr(0, kNameMax);
+    return LoadText(kStrCheckerGameTitle).substr(0, kNameMax);
 }
 
 // Each "%s" (or "%d") of the text becomes the value, without reading the text as a format.
@@ -307,7 +305,7 @@ plat::INT_PTR ProgramListProc(plat::HWND dialog, plat::UINT message, plat::WPARA
             gRun.foundLevel = -1;
             FillInTitle(dialog, GameTitle());
             ListRunningPrograms(dialog);
-            const std::string theGame = LoadText(kTheGameString);
+            const std::string theGame = LoadText(kStrTheGame);
             FillInItem(dialog, kAlertText, "%s", theGame);
             FillInItem(dialog, kOtherText, "%s", theGame);
             if (gRun.foundLevel < gTolvan.checkerLevel) {
@@ -574,7 +572,7 @@ int RunSystemChecker(plat::HWND mainWindow) {
         const int agent = CheckSystemAgent(mainWindow);
         if (agent == 0) result = 2;
         if (agent == -1) {
-            const std::string text = LoadText(kAgentFailedString);
+            const std::string text = LoadText(kStrAgentFailed);
             const std::string caption = GameTitle();
             if (plat::MessageBox(mainWindow, text.c_str(), caption.c_str(),
                                  plat::MB_YESNO | plat::MB_ICONINFORMATION) == plat::IDNO)

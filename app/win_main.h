@@ -2,12 +2,10 @@
 #pragma once
 
 #include "app/startup_params.h"
+#include "windows/string_ids.h"
 
 // The main window's class and title; a window holding them marks a running copy.
 inline constexpr char kMainWindowTitle[] = "Dak Corvax: Wardhall Demo";
-
-// String ids the entry shows.
-inline constexpr int kStrOnlyOneCopy = 16002;
 
 // The entry: records the stack top, refuses a second copy, scans the command line and
 // remembers the current directory, then goes on with the start-up. Returns the exit code.

@@ -6,6 +6,7 @@
 #include "app/character_scene.h"
 #include "app/display_startup.h"
 #include "app/message_pumps.h"
+#include "core/app_active.h"
 #include "engine/world.h"
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
@@ -78,6 +79,10 @@ std::unique_ptr<LoadProgress> AppWorldViewHost::MakeProgress(const std::string& 
                                                              const std::string& stem) {
     if (pgWinMan == nullptr || pgWinMan->Root() == nullptr) return nullptr;
     return std::make_unique<ProgressWindow>(title, stem);
+}
+
+bool AppWorldViewHost::MainWindowActive() {
+    return gWindowActive.load() != 0;
 }
 
 bool AppWorldViewHost::CharacterSceneActive() {

@@ -9,6 +9,9 @@ public:
     // The progress window over the root window; null without a window manager.
     std::unique_ptr<LoadProgress> MakeProgress(const std::string& title,
                                                const std::string& stem) override;
+    // The main window's activation as its window procedure keeps it: no frame is drawn while
+    // the program is in the background.
+    bool MainWindowActive() override;
     bool CharacterSceneActive() override;
     // Title picture n of the game screen, shown at the start of every world load.
     void ShowTitlePicture(int n) override;

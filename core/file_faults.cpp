@@ -131,6 +131,10 @@ FaultReason ReadFaultOf(std::string_view gamePath) {
     return FaultReason::kDamaged;
 }
 
+FaultReason ReadFaultOfError(int error) {
+    return FromTrouble(plat::ReadTroubleOfError(error));
+}
+
 FaultReason WriteFaultOf(std::string_view gamePath, int error) {
     return FromTrouble(plat::WriteTrouble(gamePath, error));
 }

@@ -61,6 +61,8 @@ std::string FaultFileName(std::string_view file);
 // Why the file at a game path could not be read: what the system objects to, else that it is
 // empty or damaged.
 FaultReason ReadFaultOf(std::string_view gamePath);
+// Why a whole-file read was refused, from the error number it left (platform/atomic_file.h).
+FaultReason ReadFaultOfError(int error);
 // Why it could not be written, given the system's error number of the failed write.
 FaultReason WriteFaultOf(std::string_view gamePath, int error);
 

@@ -72,10 +72,10 @@ long long WrapDistance(int32_t from, int32_t to) {
         static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from)));
 }
 
-int ReadWord(const char* section, const char* key, const SettingWord* table, int defaultValue,
-             const char* path) {
+int ReadWord(const plat::ProfileSnapshot& file, const char* section, const char* key,
+             const SettingWord* table, int defaultValue) {
     char text[32];
-    ReadIniString(section, key, "", text, sizeof(text), path);
+    file.GetString(section, key, "", text, sizeof(text));
     return GameSettings::LookupWord(text, table, defaultValue);
 }
 
@@ -92,10 +92,25 @@ const char* WordOf(const char* section, const char* key, const SettingWord* tabl
     return fallback->word;
 }
 
-int ReadInt(const char* section, const char* key, int defaultValue, const char* path) {
-    int value = defaultValue;
-    ReadIniInt(section, key, defaultValue, value, path);
-    return value;
+// The text of a number key read with the default "*", which no number has: false (and the
+// default) when the key is missing; else hexadecimal after "0x" or "0X", decimal otherwise.
+bool NumberOf(const char* text, int defaultValue, int& out) {
+    if (std::strcmp(text, "*") == 0) {
+        out = defaultValue;
+        return false;
+    }
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        uint32_t value = 0;
+        for (p += 2; HexDigit(*p) >= 0; ++p)
+            value = value * 16 + static_cast<uint32_t>(HexDigit(*p));
+        out = static_cast<int>(value);
+    } else {
+        out = ParseDecimal(p);
+    }
+    return true;
 }
 
 int DebugLevelOf(const char* text) {
@@ -248,46 +263,57 @@ const SettingKey kSettingKeys[] = {
 }  // namespace
 
 void GameSettings::Read(int flag) {
-    const std::string pathText = Path();
-    const char* path = pathText.c_str();
+    const std::string path = Path();
     // Temporary files of a write that was killed are of no use to anyone.
-    plat::RemoveStaleTemporaries(plat::ResolveProfilePath(path));
+    plat::RemoveStaleTemporaries(plat::ResolveProfilePath(path.c_str()));
+    const plat::ProfileSnapshot file(path.c_str());
+    fileUnreadable_ = file.Status() == plat::FileReadStatus::kUnreadable;
+    if (fileUnreadable_) {
+        ReportFailure(
+            "the settings in %s could not be read (%s); the defaults are used and the "
+            "file is left as it is\n",
+            path.c_str(), std::strerror(file.Error()));
+        NoteFileFault(FileFault::kNotRead, path, ReadFaultOfError(file.Error()));
+    }
     for (const SettingKey& k : kSettingKeys) {
         if (k.readAtStartOnly && flag != 1) continue;
         switch (k.kind) {
             case KeyKind::kInt:
-                this->*k.number = ReadInt(k.section, k.key, k.defaultValue, path);
+                this->*k.number = file.GetInt(k.section, k.key, k.defaultValue);
                 if (k.percent) this->*k.number = std::clamp(this->*k.number, 0, 100);
                 break;
             case KeyKind::kWord:
-                this->*k.number = ReadWord(k.section, k.key, k.words, k.defaultValue, path);
+                this->*k.number = ReadWord(file, k.section, k.key, k.words, k.defaultValue);
                 break;
             case KeyKind::kText: {
                 const std::span<char> field = k.text(*this);
-                ReadIniString(k.section, k.key, k.defaultText, field.data(),
-                              static_cast<int>(field.size()), path);
+                file.GetString(k.section, k.key, k.defaultText, field.data(),
+                               static_cast<uint32_t>(field.size()));
                 break;
             }
             case KeyKind::kDebugWord: {
                 char word[50];
-                ReadIniString(k.section, k.key, "", word, sizeof(word), path);
+                file.GetString(k.section, k.key, "", word, sizeof(word));
                 debugLevel = DebugLevelOf(word);
                 break;
             }
-            case KeyKind::kHex:
-                ReadIniNumber(k.section, k.key, 0, mciDisplay, path);
+            case KeyKind::kHex: {
+                char text[64];
+                file.GetString(k.section, k.key, "*", text, sizeof(text));
+                NumberOf(text, 0, mciDisplay);
                 break;
+            }
             case KeyKind::kArea:
-                ReadArea(path);
+                ReadArea(file);
                 break;
             case KeyKind::kDiscMap:
                 if (cdDrives[0] == '\0') ListCdDrives(cdDrives);
                 SortDriveList();
-                ReadDiscMap(path);
+                ReadDiscMap(file);
                 if (flag == 0) SanitizeDriveMap();
                 break;
             case KeyKind::kKeyBindings:
-                ReadKeyBindings(path);
+                ReadKeyBindings(file);
                 break;
         }
     }
@@ -297,29 +323,29 @@ void GameSettings::Read(int flag) {
     if (rasterMode != 3 && gnRasterMode != 3) rastSwMode = 0;
 }
 
-void GameSettings::ReadKeyBindings(const char* path) {
+void GameSettings::ReadKeyBindings(const plat::ProfileSnapshot& file) {
     std::memset(keyBindings, 0, sizeof(keyBindings));
     for (int i = 0; i < kKeyBindingCount; ++i)
         keyBindings[i] = static_cast<uint8_t>(
-            ReadInt("KEYBOARD", gKeyBindingNames[i], gDefaultKeyBindings[i], path) & 0xFF);
+            file.GetInt("KEYBOARD", gKeyBindingNames[i], gDefaultKeyBindings[i]) & 0xFF);
 }
 
-void GameSettings::ReadDiscMap(const char* path) {
+void GameSettings::ReadDiscMap(const plat::ProfileSnapshot& file) {
     int lastUsed = 1;
     for (int disc = 1; disc <= kMaxDiscs; ++disc) {
         char key[16];
         char letter[16];
         std::snprintf(key, sizeof(key), "Disk%d", disc);
-        ReadIniString("CD_MAP", key, "", letter, sizeof(letter), path);
+        file.GetString("CD_MAP", key, "", letter, sizeof(letter));
         discMap[disc - 1] = letter[0];
         if (letter[0] != '\0') lastUsed = disc;
     }
     if (discCount == 0) discCount = lastUsed;
 }
 
-void GameSettings::ReadArea(const char* path) {
+void GameSettings::ReadArea(const plat::ProfileSnapshot& file) {
     char area[64];
-    ReadIniString("VIDEO", "MCIAREA", "0 0 0 0", area, sizeof(area), path);
+    file.GetString("VIDEO", "MCIAREA", "0 0 0 0", area, sizeof(area));
     // The file holds left, top, width, height; the record left, top, right, bottom.
     const char* p = area;
     int numbers[4];
@@ -332,6 +358,10 @@ void GameSettings::ReadArea(const char* path) {
 }
 
 int GameSettings::Write() {
+    if (fileUnreadable_) {
+        DebugPrint(1, "Settings: %s could not be read; it is left as it is\n", Path().c_str());
+        return 0;
+    }
     // All keys go in one replacement of the file: a kill at any moment leaves the old file or
     // the new one, never a mix.
     std::vector<plat::ProfileKeyValue> keys;
@@ -394,7 +424,10 @@ int GameSettings::Write() {
 }
 
 void GameSettings::CopyFrom(const GameSettings& other) {
+    // Whether a file could be read belongs to the file this record read, not to the values.
+    const bool unreadable = fileUnreadable_;
     *this = other;
+    fileUnreadable_ = unreadable;
 }
 
 void GameSettings::SanitizeDriveMap() {
@@ -473,22 +506,7 @@ bool ReadIniNumber(const char* section, const char* key, int defaultValue, int& 
     // A key is told missing by reading it with a default no number has.
     char text[64];
     ReadIniString(section, key, "*", text, sizeof(text), path);
-    if (std::strcmp(text, "*") == 0) {
-        out = defaultValue;
-        return false;
-    }
-    const char* p = text;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        uint32_t value = 0;
-        for (p += 2; HexDigit(*p) >= 0; ++p)
-            value = value * 16 + static_cast<uint32_t>(HexDigit(*p));
-        out = static_cast<int>(value);
-    } else {
-        out = ParseDecimal(p);
-    }
-    return true;
+    return NumberOf(text, defaultValue, out);
 }
 
 int WriteIniString(const char* section, const char* key, const char* text, const char* path) {

@@ -1,9 +1,13 @@
 // The game's options: one GameSettings record per settings file (the defaults and the user's),
-// read key by key through the profile-file functions and written whole in one replacement.
+// read from one snapshot of the file and written whole in one replacement.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+namespace plat {
+class ProfileSnapshot;
+}
 
 // The directory that was current at start-up; the settings files live there. Kept whole,
 // whatever its length.
@@ -45,14 +49,20 @@ class GameSettings {
 public:
     explicit GameSettings(const char* fileName);
 
-    // Reads the record's file; flag 1 also reads VERSIONINFO and KEYBOARD and leaves the disc
-    // map as read, flag 0 checks the disc map against the drives present.
+    // Reads the record's file, once for all its keys; flag 1 also reads VERSIONINFO and KEYBOARD
+    // and leaves the disc map as read, flag 0 checks the disc map against the drives present. A
+    // file that is there but cannot be read (not a regular file, too large, a read error) gives
+    // every key its default and is noted for the player as not read.
     void Read(int flag);
     // Writes the record's file in one replacement; 1 when written, 0 when it failed and the old
-    // file stays.
+    // file stays. A file this record could not read is left as it was (0, nothing noted: the
+    // player was told it was not read).
     [[nodiscard]] int Write();
-    // Copies every field, the file name included.
+    // Copies every field, the file name included; whether this record's own file could be read
+    // stays this record's.
     void CopyFrom(const GameSettings& other);
+    // Whether Read found the file there but could not read it.
+    bool FileUnreadable() const { return fileUnreadable_; }
 
     void SanitizeDriveMap();
     void SortDriveList();
@@ -127,9 +137,11 @@ public:
     uint8_t keyBindings[kKeyBindingBytes];
 
 private:
-    void ReadKeyBindings(const char* path);
-    void ReadDiscMap(const char* path);
-    void ReadArea(const char* path);
+    void ReadKeyBindings(const plat::ProfileSnapshot& file);
+    void ReadDiscMap(const plat::ProfileSnapshot& file);
+    void ReadArea(const plat::ProfileSnapshot& file);
+
+    bool fileUnreadable_ = false;
 };
 
 extern GameSettings* pgDefaultSettings;

@@ -502,10 +502,92 @@ int32_t RasterizerD3D::LoadSolidTexture(ComRef<IDirectDrawSurface>* surfaceOut,
     return kRasterOk;
 }
 
-int32_t RasterizerD3D::LoadBitmapTexture(ComRef<IDirectDrawSurface>*, const char*) {
-    // Bitmaps come through the system's picture calls, which this program does without.
-    ReportError(E_NOTIMPL, "Bitmap Texture Load failed.");
-    return E_NOTIMPL;
+namespace {
+
+// A bitmap handle deleted at the end of a scope.
+class BitmapHandle {
+public:
+    explicit BitmapHandle(HBITMAP bitmap) : bitmap_(bitmap) {}
+    ~BitmapHandle() {
+        if (bitmap_) DeleteObject(bitmap_);
+    }
+    BitmapHandle(const BitmapHandle&) = delete;
+    BitmapHandle& operator=(const BitmapHandle&) = delete;
+    HBITMAP Get() const { return bitmap_; }
+
+private:
+    HBITMAP bitmap_;
+};
+
+// Copies a bitmap onto the top-left of a surface through their device contexts.
+HRESULT CopyBitmapOnto(IDirectDrawSurface* surface, HBITMAP bitmap, int width, int height) {
+    HDC source = CreateCompatibleDC(nullptr);
+    if (!source) return E_FAIL;
+    HRESULT r = SelectObject(source, bitmap) ? DD_OK : E_FAIL;
+    HDC target = nullptr;
+    if (r == DD_OK) r = GetSurfaceDC(surface, &target);
+    if (r == DD_OK) {
+        if (!BitBlt(target, 0, 0, width, height, source, 0, 0, SRCCOPY)) r = E_FAIL;
+        ReleaseSurfaceDC(surface, target);
+    }
+    DeleteDC(source);
+    return r;
+}
+
+}  // namespace
+
+int32_t RasterizerD3D::LoadBitmapTexture(ComRef<IDirectDrawSurface>* surfaceOut, const char* name) {
+    static constexpr const char* kFailed = "Bitmap Texture Load failed.";
+    if (!surfaceOut || !name) {
+        ReportError(E_INVALIDARG, kFailed);
+        return E_INVALIDARG;
+    }
+    if (!video_) {
+        ReportError(CO_E_NOTINITIALIZED, kFailed);
+        return CO_E_NOTINITIALIZED;
+    }
+    const BitmapHandle bitmap(LoadNamedBitmap(name));
+    BITMAP info;
+    if (!bitmap.Get() || GetObject(bitmap.Get(), sizeof info, &info) != sizeof info) {
+        ReportError(E_FAIL, kFailed);
+        return E_FAIL;
+    }
+    const int32_t bits = info.bmBitsPixel;
+    const TextureFormat* format = FormatWithBits(bits);
+    if (!format) {
+        ReportError(E_NOTIMPL, kFailed);
+        return E_NOTIMPL;
+    }
+    DDSURFACEDESC desc = format->desc;
+    desc.size = sizeof desc;
+    desc.flags |= DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+    desc.caps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
+    desc.width = static_cast<uint32_t>(info.bmWidth);
+    desc.height = static_cast<uint32_t>(info.bmHeight);
+    desc.pitch = (bits + 7) / 8 * info.bmWidth;
+    ComRef<IDirectDrawSurface> surface;
+    HRESULT r = video_->CreateSurface(&desc, surface.Out(), nullptr);
+    if (r != DD_OK) {
+        ReportError(r, kFailed);
+        return r;
+    }
+    // The palette goes on before the copy: a device context maps colours to the surface's
+    // palette, so copied without it the texels would index no colour of the bitmap.
+    if (bits == 8 || bits == 4) {
+        ComRef<IDirectDrawPalette> palette(LoadBitmapPalette(directDraw_, name));
+        r = palette ? surface->SetPalette(palette.Get()) : E_FAIL;
+        if (r != DD_OK) {
+            ReportError(r, kFailed);
+            return r;
+        }
+    }
+    r = CopyBitmapOnto(surface.Get(), bitmap.Get(), info.bmWidth, info.bmHeight);
+    if (r != DD_OK) {
+        ReportError(r, kFailed);
+        return r;
+    }
+    *surfaceOut = std::move(surface);
+    return kRasterOk;
 }
 
 // ---- registration --------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "engine/viewer_motion.h"
 #include "game/camera_state.h"
 #include "graphics/rect.h"
+#include "windows/string_ids.h"
 
 class Camera;
 class Rasterizer;
@@ -30,12 +31,6 @@ inline constexpr uint32_t kMaxFrameTime = 500;
 // Pointer shapes of the load: the software wait pointer and the software arrow.
 inline constexpr int kPointerWait = 6;
 inline constexpr int kPointerArrow = 5;
-// Strings of the load.
-inline constexpr int kStrGoingTo = 16017;
-inline constexpr int kStrReturningTo = 16018;
-inline constexpr int kStrReloading = 16023;
-inline constexpr int kStrFrameRate = 16000;
-inline constexpr int kStrLocationBase = 5000;
 // SetObjectPalette's answer when the object's texture has no key in the rasterizer.
 inline constexpr int kPaletteTextureNotFound = static_cast<int>(0x887600FFu);
 

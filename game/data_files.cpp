@@ -13,13 +13,11 @@
 #include "windows/mouse_man.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
 
-constexpr int kStrInsertDisc = 34;
-constexpr int kStrFileError = 36;
-constexpr int kStrFileNotFound = 37;
 constexpr int kDiscRetryMs = 2000;
 constexpr int kArrowPointer = 5;
 constexpr int kWaitPointer = 6;

@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "game/player_files.h"
 #include "windows/msg_box.h"
+#include "windows/string_ids.h"
 
 namespace {
 
@@ -61,9 +62,6 @@ constexpr int16_t kLinks[] = {
 
 constexpr int kGamerLevel = 1;
 constexpr int kEntertainmentLevel = 0;
-constexpr int kHintCaptionString = 84;
-constexpr int kHintsDisabledString = 85;
-constexpr int kGamerHintString = 86;
 constexpr unsigned long kBoxOk = 2;
 constexpr unsigned long kBoxYesNo = 4;
 constexpr int kAnswerYes = 6;
@@ -138,7 +136,7 @@ int RunHintScreen() {
     const std::unique_ptr<HintScreen> screen = Host().CreateHintScreen();
     gGameState.restartRequest = 1;
     if (gGameState.Byte(kPlayLevelOffset) == kGamerLevel) {
-        MsgBox ask(ResourceString(kGamerHintString), ResourceString(kHintCaptionString), kBoxYesNo);
+        MsgBox ask(ResourceString(kStrGamerHint), ResourceString(kStrHintCaption), kBoxYesNo);
         if (ask.DoModal() != kAnswerYes) return 0;
         gGameState.SetByte(kPlayLevelOffset, kEntertainmentLevel);
         gGameState.SetByteVar(kPlayLevelVar, 0);
@@ -147,8 +145,7 @@ int RunHintScreen() {
         if (pgUserSettings) pgUserSettings->hints = 1;
     }
     if (!pgUserSettings || !pgUserSettings->hints) {
-        MsgBox told(ResourceString(kHintsDisabledString), ResourceString(kHintCaptionString),
-                    kBoxOk);
+        MsgBox told(ResourceString(kStrHintsDisabled), ResourceString(kStrHintCaption), kBoxOk);
         told.DoModal();
         return 0;
     }

@@ -79,6 +79,9 @@ public:
     virtual void SetPointer(int /*cursor*/) {}
     // Dispatches messages for 'ms' milliseconds, letting through the input the filter allows.
     virtual void WaitWithMessages(int /*ms*/, int /*filter*/) {}
+    // Shows what was drawn on the screen since it was last shown, for a wait that dispatches no
+    // messages and so runs no pump that would.
+    virtual void ShowScreenChanges() {}
     // Sets the time-used counter of puzzle state buffer n to 0.
     virtual void ResetPuzzleTimeUsed(int /*n*/) {}
     // The pumps of the main loop: every waiting message dispatched, and a wait of 'ms'

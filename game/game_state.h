@@ -41,6 +41,11 @@ inline constexpr int kNameSize = 32;
 inline constexpr int kPlayerVarsOffset = 33;
 inline constexpr int kKeyBindingsOffset = 65;
 inline constexpr int kPlayLevelOffset = 97;
+// The play levels a player or a saved game can have, 0 Entertainment and 1 Gamer; any other
+// byte is damage.
+constexpr bool IsKnownPlayLevel(int level) {
+    return level == 0 || level == 1;
+}
 inline constexpr int kNewGameOffset = 98;
 // Saved game.
 inline constexpr int kRoomOffset = 256;
@@ -168,7 +173,9 @@ public:
     // when anything fails.
     [[nodiscard]] int WritePlayerFile();
     // Reads a player file into 'record'; with kInDirectory the name is a plain name in players.
-    // 'record' changes only when the file holds a valid record (256 bytes, first byte 1).
+    // 'record' changes only when the file holds a valid record (256 bytes, first byte 1). A
+    // record of an unknown play level is damaged: it is read at the Entertainment level and the
+    // file noted for the player as not read; the file is mended at its next write.
     [[nodiscard]] int ReadPlayerFile(const char* fileName,
                                      std::span<uint8_t, kPlayerRecordSize> record, int flags);
     // Calls 'addName' with the name of every valid player file; the number of names. A player
@@ -182,13 +189,16 @@ public:
     [[nodiscard]] int WriteSaveGame(const char* fileName, const char* comment,
                                     FaultReason* why = nullptr);
     // Reads a saved game's header and, with kReadState, the state; with kInDirectory the name is
-    // a plain name in games. The state changes only when the whole file was accepted.
+    // a plain name in games. The state changes only when the whole file was accepted; a saved
+    // game of an unknown play level, room or scene is damaged and not accepted.
     [[nodiscard]] int ReadSaveGame(const char* fileName, SaveGameHeader* header, int flags);
     // Calls 'found' with the header and file name of every accepted saved game of the current
-    // player; the number of them, or -1 when the player's name cannot name files. A saved game
-    // that cannot be read is left out and noted for the player.
+    // player, and 'left' (when given) with the name of each other file named after the player;
+    // the number of saved games found, or -1 when the player's name cannot name files. A saved
+    // game that cannot be read is left out and noted for the player.
     int ListSaveGames(
-        const std::function<void(const SaveGameHeader& header, const char* fileName)>& found);
+        const std::function<void(const SaveGameHeader& header, const char* fileName)>& found,
+        const std::function<void(const char* fileName)>& left = {});
     // The first number 0-999 that the current player has no saved game of; -1 when none.
     int NextSaveNumber();
     // 1 when games\savegame.000 holds an accepted saved game.

@@ -26,10 +26,10 @@
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 
 namespace {
 
-constexpr int kEmergencyCommentString = 23;
 constexpr int kSoftwareArrow = 5;
 constexpr int kSoftwareWait = 6;
 constexpr int kMaxSaveNumber = 999;
@@ -191,6 +191,17 @@ bool ReadValidRecord(const std::string& path, std::span<uint8_t, kPlayerRecordSi
     if (!file.ReadAt(0, bytes) || bytes[kValidOffset] != 1) {
         DebugPrint(2, "GameState: %s holds no player record\n", path.c_str());
         return false;
+    }
+    if (!IsKnownPlayLevel(bytes[kPlayLevelOffset])) {
+        // Every save would carry the damaged level and be left out of the player's own list. The
+        // rest of the record is sound: the player goes on at Entertainment, the level a new
+        // player starts at and the one a Gamer may switch to, and the next write mends the file.
+        ReportFailure(
+            "%s is damaged: play level %d; the player is read at the Entertainment "
+            "level\n",
+            path.c_str(), bytes[kPlayLevelOffset]);
+        NoteFileFault(FileFault::kNotRead, path, FaultReason::kDamaged);
+        bytes[kPlayLevelOffset] = 0;
     }
     bytes[kNameOffset + kNameSize - 1] = 0;
     std::copy(bytes.begin(), bytes.end(), record.begin());
@@ -452,6 +463,10 @@ int GameState::ReadSaveGame(const char* fileName, SaveGameHeader* header, int fl
         DebugPrint(2, "GameState: %s has version %d\n", path.c_str(), parsed.version);
         return -1;
     }
+    if (!IsKnownPlayLevel(parsed.playLevel)) {
+        DebugPrint(1, "GameState: %s is damaged: play level %d\n", path.c_str(), parsed.playLevel);
+        return -1;
+    }
     if (!SavedPlaceExists(file, path)) return -1;
     if (flags & kReadState) {
         std::vector<uint8_t> state(kSaveStateBytes);
@@ -469,7 +484,8 @@ int GameState::ReadSaveGame(const char* fileName, SaveGameHeader* header, int fl
 }
 
 int GameState::ListSaveGames(
-    const std::function<void(const SaveGameHeader& header, const char* fileName)>& found) {
+    const std::function<void(const SaveGameHeader& header, const char* fileName)>& found,
+    const std::function<void(const char* fileName)>& left) {
     const std::string player = PlayerName();
     if (!IsSafePlayerName(player)) {
         DebugPrint(1, "GameState: player name \"%s\" cannot name files\n", player.c_str());
@@ -486,11 +502,14 @@ int GameState::ListSaveGames(
         if (ReadSaveGame(file.c_str(), &header, kInDirectory) == 0) {
             if (found) found(header, file.c_str());
             ++count;
-        } else if (SaveNumber(file) >= 0) {
-            // A saved game left out of the list: the player is told which and why, rather than
-            // finding it gone.
-            const std::string path = InDirectory(kGamesDirectory, file);
-            NoteFileFault(FileFault::kLeftOut, path, ReadFaultOf(path));
+        } else {
+            if (SaveNumber(file) >= 0) {
+                // A saved game left out of the list: the player is told which and why, rather
+                // than finding it gone.
+                const std::string path = InDirectory(kGamesDirectory, file);
+                NoteFileFault(FileFault::kLeftOut, path, ReadFaultOf(path));
+            }
+            if (left) left(file.c_str());
         }
         if (++seen % 8 != 0) Host().WaitWithMessages(1, 1);
     }
@@ -518,8 +537,7 @@ int GameState::EmergencySave() {
     const uint8_t changed = stateChanged;
     stateChanged = 0;
     FaultReason why = FaultReason::kUnknown;
-    const int result =
-        WriteSaveGame(kResumeSaveName, ResourceString(kEmergencyCommentString), &why);
+    const int result = WriteSaveGame(kResumeSaveName, ResourceString(kStrEmergencyComment), &why);
     if (result != 0) {
         stateChanged = changed;  // nothing was saved
         NoteFileFault(FileFault::kNotSaved, InDirectory(kGamesDirectory, kResumeSaveName), why);

@@ -11,6 +11,7 @@
 #include "game/script_opcodes.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 
 ScriptVM* pgScriptVM = nullptr;
 int16_t gLastSpeechLine = -1;
@@ -20,8 +21,6 @@ int32_t gLastPickedObject = -1;
 namespace {
 
 constexpr int kEntryTableOffset = 16;
-constexpr int kMissingEntryCaption = 6;
-constexpr int kMissingEntryText = 7;
 
 }  // namespace
 
@@ -79,8 +78,8 @@ int ScriptVM::GotoEntry(int n, int report) {
 
 // The number goes over the "*" of the text and the six blanks after it, then one blank.
 void ScriptVM::ReportMissingEntry(int n) const {
-    std::string text = pgRes ? pgRes->GetString(kMissingEntryText) : kInvalidStringId;
-    const char* caption = pgRes ? pgRes->GetString(kMissingEntryCaption) : kInvalidStringId;
+    std::string text = pgRes ? pgRes->GetString(kStrMissingEntry) : kInvalidStringId;
+    const char* caption = pgRes ? pgRes->GetString(kStrScriptCaption) : kInvalidStringId;
     const size_t star = text.find('*');
     if (star != std::string::npos) {
         const std::string number = std::to_string(n) + " ";

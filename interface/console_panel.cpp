@@ -21,6 +21,7 @@
 #include "media/sound_3d.h"
 #include "platform/virtual_keys.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -317,8 +318,8 @@ void ConsolePanel::ShowHints() {
 }
 
 void ConsolePanel::ExitGame() {
-    const std::string text = Text(kExitQuestionString);
-    const std::string caption = Text(kTitleString);
+    const std::string text = Text(kStrExitQuestion);
+    const std::string caption = Text(kStrGameTitle);
     const Hidden before = CloseForDialog();
     PauseBackground();
     if (Message_Box(text.c_str(), caption.c_str(), kYesNoBox) == kAnswerYes) {

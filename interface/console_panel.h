@@ -10,6 +10,7 @@
 
 #include "interface/slide_panel.h"
 #include "windows/hot_quad.h"
+#include "windows/string_ids.h"
 
 class ImageButton;
 
@@ -31,8 +32,6 @@ public:
     static constexpr int kButtonFrames = 2;
     static constexpr int kHelpTopic = 60;
     static constexpr int kContentsTopic = 30;
-    static constexpr int kExitQuestionString = 81;
-    static constexpr int kTitleString = 5;
     // A pointer this far below the open console closes one waiting to close at once.
     static constexpr int kLeaveDistance = 60;
     // The intro movie, below the data directory.

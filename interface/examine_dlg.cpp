@@ -25,6 +25,7 @@
 #include "windows/interface_fonts.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -374,7 +375,7 @@ void ExamineDlg::PaintTextPage(Canvas* screen) {
     }
     if (gCaptionFont != nullptr && pgRes != nullptr) {
         screen->aaFont = gCaptionFont;
-        screen->DrawFontText(x, y, pgRes->GetString(kExamineTitleText));
+        screen->DrawFontText(x, y, pgRes->GetString(kStrExamineTitle));
     }
     y += 20;
     screen->penX = x;

@@ -11,6 +11,7 @@
 
 #include "graphics/rect.h"
 #include "windows/dialog.h"
+#include "windows/string_ids.h"
 
 class AnimClip;
 class CaptionBox;
@@ -20,7 +21,6 @@ inline constexpr int kExamineTemplate = 1006;
 inline constexpr int kExamineTimer = 10;
 inline constexpr int kExamineTimerMs = 60;
 inline constexpr int kExamineTextBase = 9000;  // + item: the item's examine text
-inline constexpr int kExamineTitleText = 9100;
 inline constexpr int kExamineWidth = 640;
 inline constexpr int kExamineHeight = 480;
 inline constexpr int kExamineCaptionWrap = 580;

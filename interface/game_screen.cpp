@@ -193,6 +193,9 @@ void GameScreen::OpenInventoryForPick() {
     panel->MakeUnhidden();
     panel->Enable();
     panel->Open(1, 1);
+    // The slide draws the picture alone, and in a scene no 3-D frame's refresh follows to draw
+    // the buttons on it.
+    panel->RefreshItemsOver(panel->OpenRect());
 }
 
 void GameScreen::ShowReplies() {

@@ -19,6 +19,7 @@
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
 #include "windows/scroll_picture.h"
+#include "windows/string_ids.h"
 #include "windows/tip_window.h"
 #include "windows/win_man.h"
 
@@ -400,7 +401,7 @@ void InventoryPanel::ShowTip() {
         mouse->GetMousePos(&x, &y);
     char text[kTipTextMax + 1] = {};
     if (IsOverMagnifier(x, y)) {
-        const char* s = pgRes != nullptr ? pgRes->GetString(kExamineString) : nullptr;
+        const char* s = pgRes != nullptr ? pgRes->GetString(kStrExamine) : nullptr;
         std::strncpy(text, s != nullptr ? s : "", kTipTextMax);
     } else if (tipItem_ != -1) {
         const char* s =

@@ -12,6 +12,7 @@
 #include "graphics/rect.h"
 #include "interface/slide_panel.h"
 #include "windows/hot_quad.h"
+#include "windows/string_ids.h"
 
 class ImageButton;
 class MouseCursor;
@@ -41,7 +42,6 @@ public:
     static constexpr int kTipTimer = 20;
     static constexpr int kTipOverItemMs = 100;
     static constexpr int kTipOverMagnifierMs = 200;
-    static constexpr int kExamineString = 3223;
     static constexpr int kItemNameStringBase = 4000;
     static constexpr int kTipTextMax = 60;
     static constexpr int kHelpTopic = 110;

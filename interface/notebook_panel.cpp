@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "windows/resource32.h"
 #include "windows/scroll_picture.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -160,7 +161,7 @@ NotebookPanel::NotebookPanel(Window* parent)
         bg->keyColor = bg->SetColorRGB(0, 0, 0);
         bg->SetInk(bg->InkMode(), -1);
         if (font_ != nullptr && pgRes != nullptr) {
-            const std::string label = Limited(pgRes->GetString(kCloseLabelString), kCloseLabelMax);
+            const std::string label = Limited(pgRes->GetString(kStrDone), kCloseLabelMax);
             bg->SetColorRGB(255, 0, 0);
             DrawHandwriting(bg, kCloseLabelX, kCloseLabelY, label.c_str());
         }
@@ -250,7 +251,7 @@ void NotebookPanel::DrawEntries(int rebuild) {
     Canvas* page = pageCanvas_.get();
     CopyWhole(page, bg);
     if (lines_.pages >= 2 && pgRes != nullptr) {
-        const std::string label = Limited(pgRes->GetString(kNextLabelString), kNextLabelMax);
+        const std::string label = Limited(pgRes->GetString(kStrNext), kNextLabelMax);
         page->SetColorRGB(255, 0, 0);
         DrawHandwriting(page, kNextLabelRight - HandwritingWidth(label.c_str()), kNextLabelY,
                         label.c_str());

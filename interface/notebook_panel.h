@@ -14,6 +14,7 @@
 
 #include "interface/slide_panel.h"
 #include "windows/hot_quad.h"
+#include "windows/string_ids.h"
 
 class AAFont;
 
@@ -63,8 +64,6 @@ const char* SceneStillName(int scene, char (&name)[16]);
 class NotebookPanel : public SlidePanel {
 public:
     static constexpr int kHelpTopic = 390;
-    static constexpr int kCloseLabelString = 27;
-    static constexpr int kNextLabelString = 28;
     static constexpr int kTopicStringBase = 10000;
     static constexpr int kWrapWidth = 295;
     static constexpr int kLineQuads = 12;

@@ -21,6 +21,7 @@
 #include "windows/mouse_man.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -53,7 +54,8 @@ void OpLadder(ScriptVM& vm) {
     const uint16_t target = vm.ReadWord();
     if (vm.Pc() < 0) return;
     if (GameScreen* screen = Screen()) EndMouseLookAndMotion(*screen, 1);
-    if (Ask(Text(10), Text(9), kBoxYesNo) == kAnswerYes) vm.Jump(target);
+    if (Ask(Text(kStrLadderQuestion), Text(kStrLadderCaption), kBoxYesNo) == kAnswerYes)
+        vm.Jump(target);
 }
 
 }  // namespace
@@ -88,7 +90,8 @@ void OpMoneyQuestion(ScriptVM& vm) {
         int dollars = amount - Money();
         if (dollars % 500 != 0) dollars = (dollars / 500 + 1) * 500;
         const int points = gGameState.Byte(kPlayLevelOffset) == kGamerLevel ? 2 * dollars : dollars;
-        if (Ask(FillMoneyQuestion(Text(8), points, dollars), " ", kBoxYesNo) == kAnswerYes) {
+        if (Ask(FillMoneyQuestion(Text(kStrMoneyQuestion), points, dollars), " ", kBoxYesNo) ==
+            kAnswerYes) {
             // The score may go below zero: nothing asks whether it covers the points.
             const int16_t score = static_cast<int16_t>(gGameState.Word(kScoreOffset));
             gGameState.SetWord(kScoreOffset, static_cast<uint16_t>(score - points));
@@ -161,10 +164,11 @@ void OpTitle(ScriptVM& vm) {
 void OpFinalScore(ScriptVM&) {
     const bool gamer = gGameState.Byte(kPlayLevelOffset) == kGamerLevel;
     const int16_t score = static_cast<int16_t>(gGameState.Word(kScoreOffset));
-    const std::string text = Text(88) + Text(gamer ? 7001 : 7000) + Text(89) +
-                             std::to_string(score) + " " + Text(90) +
-                             std::to_string(gamer ? 4000 : 1500) + " " + Text(91);
-    Ask(text, Text(87), kBoxOk);
+    const std::string text =
+        Text(kStrFinalScoreStart) + Text(kStrPlayLevelFirst + (gamer ? 1 : 0)) +
+        Text(kStrFinalScoreLevel) + std::to_string(score) + " " + Text(kStrFinalScoreOutOf) +
+        std::to_string(gamer ? 4000 : 1500) + " " + Text(kStrFinalScorePoints);
+    Ask(text, Text(kStrFinalScoreCaption), kBoxOk);
 }
 
 }  // namespace

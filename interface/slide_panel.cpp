@@ -420,6 +420,20 @@ void SlidePanel::ShowAndEnable(int repaint) {
     if (repaint) OnRefresh(1);
 }
 
+void SlidePanel::RefreshItemsOver(const Rect& area) {
+    if (IsHidden()) return;
+    if (state_ != kOpen && state_ != kLockedOpen && state_ != kAutoClosePending &&
+        state_ != kPeeking)
+        return;
+    for (Window* c = firstChild_; c != nullptr;) {
+        Window* next = c->NextSibling();
+        if (c->Left() <= area.right && area.left <= c->Right() && c->Top() <= area.bottom &&
+            area.top <= c->Bottom())
+            c->OnRefresh(1);
+        c = next;
+    }
+}
+
 void SlidePanel::EnableItems() {
     for (Window* c = firstChild_; c != nullptr; c = c->NextSibling())
         c->SetStyle(c->GetStyle() & ~static_cast<unsigned long>(kStyleNoHitTest));

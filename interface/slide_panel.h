@@ -94,6 +94,9 @@ public:
     void SetPeekSize(int n);
     void HideAndDisable(int restore);
     void ShowAndEnable(int repaint);
+    // The children that lie over 'area' (screen coordinates) drawn again, where the panel shows
+    // them: for an owner that copied part of the panel's picture to the screen over them.
+    void RefreshItemsOver(const Rect& area);
     // A fresh copy of the screen under the window becomes the saved background.
     void GrabBackground();
     // Handed to WorldView::RenderFrame while sliding out: the background under the panel is

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "windows/resource32.h"
 #include "windows/scroll_picture.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 TravelStrip* pgTravelStrip = nullptr;
@@ -242,7 +243,7 @@ void TravelStrip::AttachPanel(SlidePanel* panel, Canvas* composition, Canvas* ba
     panel_ = panel;
     composition_ = composition;
     background_ = background;
-    const std::string score = ResourceText(kScoreString);
+    const std::string score = ResourceText(kStrScore);
     const Rect& box = layout_->scoreBox;
     const int centreX = (box.left + box.right + 1) / 2;
     for (Canvas* canvas : {composition_, background_}) {
@@ -417,15 +418,19 @@ void TravelStrip::Refresh(int repaint, int selection) {
     Rebuild();
     DrawScore();
     if (!repaint || panel_ == nullptr || panel_->Hidden() || pgWinMan == nullptr) return;
+    const Rect& a = layout_->stripArea;
+    const Rect onScreen(ScreenX() + a.left, ScreenY() + a.top, ScreenX() + a.right,
+                        ScreenY() + a.bottom, 0);
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
-        const Rect& a = layout_->stripArea;
         screen->SetKeySkip(0);
         screen->SetInk(InkCopy, -1);
-        screen->BlitPart(ScreenX() + a.left, ScreenY() + a.top, composition_, a.left, a.top,
-                         a.right, a.bottom);
+        screen->BlitPart(onScreen.left, onScreen.top, composition_, a.left, a.top, a.right,
+                         a.bottom);
     }
     pgWinMan->EndPaint();
+    // The area reaches under the panel's Go and lock buttons, which the copy just painted over.
+    panel_->RefreshItemsOver(onScreen);
 }
 
 void TravelStrip::ClearSelection() {
@@ -497,7 +502,7 @@ void TravelStrip::DrawInfo(int row) {
         }
         shown_[kInfoSlot] = kInfoText;
         if (font_ == nullptr) return;
-        const std::string text = ResourceText(kSelectString);
+        const std::string text = ResourceText(kStrSelectDestination);
         std::vector<std::string> lines;
         const char* p = text.c_str();
         while (p != nullptr && *p != '\0') {

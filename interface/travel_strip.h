@@ -13,6 +13,7 @@
 #include <string>
 
 #include "graphics/rect.h"
+#include "windows/string_ids.h"
 
 class Canvas;
 class Font;
@@ -64,8 +65,6 @@ public:
     static constexpr int kPicturePixels = kPictureSize * kPictureSize;
     static constexpr int kScoreNotDrawn = -999999;
     static constexpr int kVetoEntry = 175;
-    static constexpr int kScoreString = 50;
-    static constexpr int kSelectString = 83;
     static constexpr int kFontId = 30008;
     static constexpr int kCarriedItem = 220;
     static constexpr int kPatchedRow = 37;

@@ -13,6 +13,7 @@
 #include "graphics/word_wrap.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 AVIText* pgAviText = nullptr;
@@ -66,8 +67,8 @@ void AVIText::ReportLimit(const char* what) {
     char caption[kStringBufferSize] = "";
     char format[kStringBufferSize] = "";
     if (pgRes) {
-        pgRes->GetString(25, caption, kStringBufferSize);
-        pgRes->GetString(26, format, kStringBufferSize);
+        pgRes->GetString(kStrError, caption, kStringBufferSize);
+        pgRes->GetString(kStrTooSmall, format, kStringBufferSize);
     }
     // The format comes from the program's own string table; only %s is filled in.
     char text[kStringBufferSize * 2];

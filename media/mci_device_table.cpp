@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ int FillMciDeviceCombo(MciChoiceList& combo) {
     int current = pgUserSettings ? pgUserSettings->mciDefault : -1;
     // A choice stored against an older, longer table falls back to the standard device.
     if (current < -1 || current >= static_cast<int>(gKeptList.size())) current = -1;
-    const char* standard = pgRes ? pgRes->GetString(16022) : nullptr;
+    const char* standard = pgRes ? pgRes->GetString(kStrStandardMpegDevice) : nullptr;
     combo.AddItem(standard ? standard : "Standard MPEG2 Device");
     for (const MCIDevice& row : gKeptList)
         combo.AddItem(row.name);

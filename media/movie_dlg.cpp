@@ -21,13 +21,11 @@
 #include "windows/dd_video.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
 
-constexpr int kPauseNoticeString = 3224;
-constexpr int kDriverErrorCaption = 16024;
-constexpr int kDriverErrorText = 16025;
 constexpr int kPauseKeyBinding = 16;  // the "Pause" entry of the key bindings
 constexpr plat::DWORD kCooperativeNormal = 8;
 constexpr plat::DWORD kCooperativeExclusive = 0x11;
@@ -132,7 +130,7 @@ bool IsIntroMovie(const char* path) {
 const char* PauseNoticeText(char* buffer, int size) {
     if (buffer == nullptr || size <= 0) return "";
     buffer[0] = 0;
-    if (pgRes != nullptr) pgRes->GetString(kPauseNoticeString, buffer, size);
+    if (pgRes != nullptr) pgRes->GetString(kStrPauseNotice, buffer, size);
     return buffer;
 }
 
@@ -180,8 +178,8 @@ int MovieDlg::Start(int kind, const char* file, int captionsOn, int openOption, 
         char text[256] = {};
         char caption[128] = {};
         if (pgRes != nullptr) {
-            pgRes->GetString(kDriverErrorText, text, sizeof text);
-            pgRes->GetString(kDriverErrorCaption, caption, sizeof caption);
+            pgRes->GetString(kStrCheckVideoCard, text, sizeof text);
+            pgRes->GetString(kStrMpegDriverError, caption, sizeof caption);
         }
         MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
         if (mouse != nullptr) mouse->ShowMouse();

@@ -23,6 +23,7 @@
 #include "windows/mouse_man.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 MoviePlayer* pgMoviePlayer = nullptr;
@@ -235,8 +236,8 @@ int MoviePlayer::PrepareDisplay() {
         char caption[256] = "";
         char text[1024] = "";
         if (pgRes != nullptr) {
-            pgRes->GetString(16026, caption, sizeof(caption));
-            pgRes->GetString(16027, text, sizeof(text));
+            pgRes->GetString(kStrGraphicsCardError, caption, sizeof(caption));
+            pgRes->GetString(kStrDvdUnsupported, text, sizeof(text));
         }
         if (MouseMan* mouse = Mouse()) mouse->ShowMouse();
         {

@@ -448,6 +448,7 @@ void BranchToRequestedSegment() {
     gMusicBranchRequested = 0;
     gMusicPosition = gMusicRequestedId;
     gMusicBranchPending = 0;
+    DebugPrint(2, "Music: on to segment %d as asked\n", gMusicPosition);
 }
 
 void NextMusicSegment() {
@@ -462,6 +463,7 @@ void NextMusicSegment() {
         gMusicEndRequest = 0;
         gMusicPosition = gMusicRequestedId;
         SOS(sosMIDIBranchToSongID)(gMusic.songHandle, gMusicPosition);
+        DebugPrint(2, "Music: on to segment %d as asked\n", gMusicPosition);
     } else {
         const int section = gMusicSection;
         bool any = false;
@@ -478,6 +480,7 @@ void NextMusicSegment() {
             } while (g < 1 || g > 7 || gMusic.segmentTable[4 + 10 * section + g] != 1);
             gMusicPosition = static_cast<uint8_t>(section * 10 + g);
             SOS(sosMIDIBranchToSongID)(gMusic.songHandle, gMusicPosition);
+            DebugPrint(2, "Music: on to segment %d\n", gMusicPosition);
         }
     }
     gMusicBranchRequested = 0;

@@ -27,6 +27,7 @@
 #include "windows/list_box.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 #include "windows/window.h"
 
@@ -55,7 +56,6 @@ constexpr int kRemarkDirectory = 96;  // "SOUND"
 constexpr int kFirstRemarkFile = 20;
 constexpr int kRemarkCount = 3;
 constexpr int kMovieOptionVar = 218;
-constexpr int kStrMovieNotFound = 16004;
 constexpr unsigned long kOkBox = 2;
 constexpr int kWaitCursor = 6;
 constexpr int kArrowCursor = 5;

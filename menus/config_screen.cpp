@@ -16,6 +16,7 @@
 #include "windows/msg_box.h"
 #include "windows/radio.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -24,10 +25,6 @@ constexpr char kLibrary[] = "graphics.ls";
 constexpr char kBackgroundName[] = "cfg.gif";
 constexpr char kTabPictureName[] = "cfgtab.gif";
 constexpr int kTabStrips = 2 * kConfigTabCount;
-constexpr int kStrNotice = 16013;
-constexpr int kStrRestartNotice = 16014;
-constexpr int kStrRoomLoadError = 16015;
-constexpr int kStrRoomLoadFatal = 16016;
 constexpr int kOkBox = 2;
 constexpr int kFatalExitCode = -1;
 

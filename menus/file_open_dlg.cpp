@@ -15,6 +15,7 @@
 #include "windows/entry.h"
 #include "windows/list_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 char gszLastFileDir[kFilePathSize] = {};
@@ -259,7 +260,7 @@ void FileOpenDlg::Message(int id, const char* argument) {
         std::snprintf(text, sizeof text, format, argument);
     else if (format != nullptr)
         std::snprintf(text, sizeof text, "%s", format);
-    const char* caption = pgRes != nullptr ? pgRes->GetString(kFileErrorCaption) : nullptr;
+    const char* caption = pgRes != nullptr ? pgRes->GetString(kStrError) : nullptr;
     (void)Message_Box(text, caption != nullptr ? caption : "", kMessageOk);
 }
 
@@ -271,7 +272,7 @@ int FileOpenDlg::MakePath(int emptyMessage, std::string& path) {
         return 0;
     }
     if (!ValidateFileName(name)) {
-        Message(kFileIllegalName);
+        Message(kStrIllegalFileName);
         return 0;
     }
     std::string file = name;
@@ -284,7 +285,7 @@ int FileOpenDlg::MakePath(int emptyMessage, std::string& path) {
     // A cut path would name another file.
     if (path.size() >= result_.size()) {
         DebugPrint(1, "FileOpenDlg: %zu characters do not fit the caller's path\n", path.size());
-        Message(kFilePathTooLong);
+        Message(kStrPathTooLong);
         return 0;
     }
     return 1;
@@ -292,7 +293,7 @@ int FileOpenDlg::MakePath(int emptyMessage, std::string& path) {
 
 void FileOpenDlg::Choose() {
     std::string path;
-    if (!MakePath(kFileNoName, path)) return;
+    if (!MakePath(kStrNoFileName, path)) return;
     CopyBounded(result_, path);
     CopyBounded(gszLastFileDir, plat::CurrentDirectory());
     (void)plat::SetCurrentDirectory(original_.c_str());
@@ -309,7 +310,7 @@ void FileOpenDlg::ChangeDrive() {
     const bool changed = drive[0] != '\0' && plat::SetCurrentDirectory(drive);
     if (pgWinMan != nullptr) pgWinMan->SetCursor(kArrowPointer);
     if (!changed) {
-        Message(kFileDriveError, drive);
+        Message(kStrDriveError, drive);
         SelectDrive(original_);
         (void)plat::SetCurrentDirectory(original_.c_str());
     }
@@ -359,7 +360,7 @@ void FileOpenDlg::OnCommand(Window* sender, int code) {
             return;
         case kFileExtraFirstId: {
             std::string path;
-            if (options_ == nullptr || !MakePath(kFileNoSelection, path)) return;
+            if (options_ == nullptr || !MakePath(kStrNoFileSelected, path)) return;
             CopyBounded(result_, path);
             if (options_->action != nullptr) options_->action(result_.data());
             return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "windows/dialog.h"
+#include "windows/string_ids.h"
 
 class ComboBox;
 class Entry;
@@ -26,13 +27,6 @@ inline constexpr int kFileDirectoryTextId = 2069;
 inline constexpr int kFilePromptId = 2064;
 // What a file selection tells the parent when the caller asked for it.
 inline constexpr int kFileSelectedNotice = 10000;
-
-inline constexpr int kFileErrorCaption = 25;
-inline constexpr int kFileDriveError = 15100;
-inline constexpr int kFileNoName = 15101;
-inline constexpr int kFileIllegalName = 15102;
-inline constexpr int kFileNoSelection = 15103;
-inline constexpr int kFilePathTooLong = 15104;
 
 inline constexpr int kFilePathSize = 256;          // the result and the directories, with the zero
 inline constexpr int kFileButtonCaptionSize = 25;  // one extra button's caption field

@@ -9,6 +9,7 @@
 #include "menus/help_dialogs.h"
 #include "platform/files.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 #include "windows/window.h"
 

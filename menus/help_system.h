@@ -29,9 +29,6 @@ inline constexpr int kHelpSearchTextSize = 64;
 
 enum : int { kHelpKindText = 1, kHelpKindMovie = 2, kHelpKindTitle = 3 };
 
-// The message strings: the title, a missing file, an unknown topic.
-enum : int { kStrHelpTitle = 15000, kStrHelpNoFile = 15001, kStrHelpNoTopic = 15002 };
-
 struct HelpTopicHead {
     int32_t textOffset = 0;
     uint16_t length = 0;

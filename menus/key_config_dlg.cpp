@@ -10,14 +10,12 @@
 #include "windows/interface_fonts.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
 
 constexpr int kHelpTopic = 730;
-constexpr int kStrConflictCaption = 48;
-constexpr int kStrConflictText = 49;
-constexpr int kKeyNameBase = 8000;
 constexpr int kKeyNameChars = 25;
 constexpr int kEyeLevelRow = 3;
 constexpr int kLookForwardRow = 10;
@@ -57,7 +55,7 @@ void KeyConfigDlg::SetKeyName(int row) {
     KeyBindingRow& r = rows_[row];
     if (r.field == nullptr) return;
     char name[kKeyNameChars + 1] = {};
-    if (pgRes != nullptr) pgRes->GetString(kKeyNameBase + (r.code & 0xFF), name, sizeof name);
+    if (pgRes != nullptr) pgRes->GetString(kStrKeyNameFirst + (r.code & 0xFF), name, sizeof name);
     r.field->SetText(name, 0);
     r.redraw |= 1;
 }

@@ -17,6 +17,7 @@
 #include "windows/combo_box.h"
 #include "windows/file_fault_box.h"
 #include "windows/list_box.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -174,20 +175,19 @@ void LoadGameDlg::LoadSelected() {
     if (!IsSafePlayerName(player) ||
         gGameState.ReadPlayerFile((player + ".plr").c_str(), record, kInDirectory) != 0) {
         DebugPrint(1, "LoadGameDlg: the player file of \"%s\" cannot be read\n", player.c_str());
-        Refuse(kUnreadablePlayerString, player + ".plr");
+        Refuse(kStrUnreadablePlayer, player + ".plr");
         return;
     }
     // The header is looked at before any of the game state is read over.
     SaveGameHeader header;
-    if (gGameState.ReadSaveGame(file.c_str(), &header, kInDirectory) != 0 ||
-        !IsKnownPlayLevel(header.playLevel)) {
+    if (gGameState.ReadSaveGame(file.c_str(), &header, kInDirectory) != 0) {
         DebugPrint(1, "LoadGameDlg: %s is damaged\n", file.c_str());
-        Refuse(kDamagedSaveString, file);
+        Refuse(kStrDamagedSave, file);
         return;
     }
     if (gGameState.ReadSaveGame(file.c_str(), &header, kInDirectory | kReadState) != 0) {
         DebugPrint(1, "LoadGameDlg: %s cannot be read\n", file.c_str());
-        Refuse(kDamagedSaveString, file);
+        Refuse(kStrDamagedSave, file);
         return;
     }
     std::copy(record.begin(), record.end(), gGameState.Record());
@@ -217,7 +217,7 @@ void LoadGameDlg::LoadSelected() {
 
 void LoadGameDlg::Refuse(int stringId, const std::string& file) {
     const std::string text = FillIn(StringOrEmpty(stringId).c_str(), file.c_str());
-    (void)Message_Box(text.c_str(), StringOrEmpty(kWarningCaption).c_str(), kBoxOk);
+    (void)Message_Box(text.c_str(), StringOrEmpty(kStrWarning).c_str(), kBoxOk);
 }
 
 void LoadGameDlg::DeletePlayer() {

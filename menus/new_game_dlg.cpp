@@ -21,6 +21,7 @@
 #include "windows/file_fault_box.h"
 #include "windows/list_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -159,8 +160,8 @@ int NewGameDlg::BeginPlayer() {
         DebugPrint(1, "NewGameDlg: \"%s\" cannot name a player\n", name.c_str());
         // The entry lets only letters, digits and blanks through: what is refused here is a name
         // the game keeps for its own files, and the player is told so.
-        const std::string text = FillIn(StringOrEmpty(kReservedNameString).c_str(), name.c_str());
-        (void)Message_Box(text.c_str(), StringOrEmpty(kWarningCaption).c_str(), kBoxOk);
+        const std::string text = FillIn(StringOrEmpty(kStrReservedName).c_str(), name.c_str());
+        (void)Message_Box(text.c_str(), StringOrEmpty(kStrWarning).c_str(), kBoxOk);
         return 0;
     }
     const int level = PlayLevelDlg::Run(name.c_str());
@@ -195,6 +196,9 @@ void NewGameDlg::OnCommand(Window* sender, int code) {
     switch (sender->GetID()) {
         case kIdOK:
             if (BeginPlayer()) {
+                // Off the screen first: the screen the dialog put back would bring back what the
+                // reset takes away, such as the replies of a conversation under it.
+                Hide(1);
                 Host().ResetPlayState();
                 EndBegun();
             }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "windows/dialog.h"
+#include "windows/string_ids.h"
 
 class Entry;
 class ListBox;
@@ -18,7 +19,6 @@ inline constexpr int kNewGameNameId = 2008;
 inline constexpr int kNewGameNetworkId = 2041;
 inline constexpr int kNewGameHelpTopic = 80;
 inline constexpr int kNewGameFirstScene = 1;
-inline constexpr int kReservedNameString = 16072;
 
 // A player name as the name entry takes it: 1-31 letters, digits and blanks, and one that can name
 // the player's files. Names read from player files must pass it too before they are shown or
@@ -54,7 +54,6 @@ private:
     // new record, written.
     void PreparePlayer(const std::string& name, int level);
     void ShowCurrentName();
-    // Hides the dialog over the screen it covered, clears what a new game must not inherit,
-    // and ends with 1.
+    // Hides the dialog, putting back the screen it covered, and ends with 1.
     void EndBegun();
 };

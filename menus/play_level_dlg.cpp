@@ -6,6 +6,7 @@
 #include "graphics/canvas.h"
 #include "menus/dialog_item_colors.h"
 #include "windows/radio.h"
+#include "windows/string_ids.h"
 #include "windows/string_runs.h"
 #include "windows/win_man.h"
 
@@ -30,11 +31,11 @@ int PlayLevelDlg::Run(const char* name) {
 
 void PlayLevelDlg::Init() {
     Center();
-    const int length = StringRunLength(kPlayLevelTextFirst, -1);
+    const int length = StringRunLength(kStrPlayLevelTextFirst, -1);
     auto text = std::make_unique<char[]>(static_cast<size_t>(length) + 1);
     text[0] = '\0';
     int joined = 0;
-    (void)JoinStrings(kPlayLevelTextFirst, -1, text.get(), length + 1, &joined);
+    (void)JoinStrings(kStrPlayLevelTextFirst, -1, text.get(), length + 1, &joined);
     if (Window* explanation = GetDlgItem(kPlayLevelExplanationId))
         explanation->SetText(text.get(), 0);
     if (Window* name = GetDlgItem(kPlayLevelNameId)) name->SetText(name_, 0);

@@ -7,14 +7,13 @@
 
 #include "game/game_state.h"
 #include "windows/dialog.h"
+#include "windows/string_ids.h"
 
 inline constexpr int kPlayLevelTemplate = 1005;
 inline constexpr int kPlayLevelNameId = 2008;
 inline constexpr int kPlayLevelExplanationId = 2033;
 inline constexpr int kPlayLevelEntertainmentId = 2401;
 inline constexpr int kPlayLevelGamerId = 2402;
-inline constexpr int kPlayLevelTextFirst = 7100;  // the explanation: 7100 on, to the first gap
-inline constexpr int kPlayLevelNameBase = 7000;   // + level: "Entertainment", "Gamer"
 inline constexpr int kPlayLevelWidth = 490;
 inline constexpr int kPlayLevelTop = 130;
 

@@ -14,6 +14,7 @@
 #include "windows/entry.h"
 #include "windows/file_fault_box.h"
 #include "windows/list_box.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -37,9 +38,9 @@ SaveGameDlg::~SaveGameDlg() = default;
 
 int SaveGameDlg::Run() {
     if (gGameState.gameActive == 0) {
-        const std::string warning = StringOrEmpty(kWarningCaption);
+        const std::string warning = StringOrEmpty(kStrWarning);
         if (pgWinMan != nullptr && pgWinMan->Root() != nullptr)
-            (void)pgWinMan->Root()->Message_Box(StringOrEmpty(kNoGameString).c_str(),
+            (void)pgWinMan->Root()->Message_Box(StringOrEmpty(kStrNoGameInProgress).c_str(),
                                                 warning.c_str(), kBoxOk);
         return 0;
     }
@@ -115,11 +116,11 @@ int SaveGameDlg::SaveToSlot() {
     std::snprintf(extension, sizeof extension, ".%03d", number);
     const std::string player = gGameState.PlayerName();
     const std::string file = player + extension;
-    const std::string warning = StringOrEmpty(kWarningCaption);
+    const std::string warning = StringOrEmpty(kStrWarning);
 
     if (GamesDirectoryExists() && GameFileExists(file)) {
         const std::string question =
-            FillIn(StringOrEmpty(kOverwriteQuestion).c_str(), file.c_str());
+            FillIn(StringOrEmpty(kStrOverwriteQuestion).c_str(), file.c_str());
         if (Message_Box(question.c_str(), warning.c_str(), kBoxYesNo) != kIdYes) return -1;
     }
     char comment[kSaveCommentMax + 1] = {};
@@ -128,7 +129,7 @@ int SaveGameDlg::SaveToSlot() {
     FaultReason why = FaultReason::kUnknown;
     if (!IsSafePlayerName(player) || gGameState.WriteSaveGame(file.c_str(), comment, &why) != 0) {
         DebugPrint(1, "SaveGameDlg: %s was not saved\n", file.c_str());
-        const std::string text = FillIn(StringOrEmpty(kSaveFailedString).c_str(),
+        const std::string text = FillIn(StringOrEmpty(kStrSaveFailed).c_str(),
                                         {file, FaultReasonText(FileFaultNote{file, why, {}})});
         (void)Message_Box(text.c_str(), warning.c_str(), kBoxOk);
         return -1;

@@ -8,6 +8,7 @@
 
 #include "menus/dialog_item_colors.h"
 #include "menus/saved_game_list.h"
+#include "windows/string_ids.h"
 
 class Entry;
 
@@ -23,10 +24,6 @@ inline constexpr int kSaveSlotId = 2023;
 inline constexpr int kSaveGameHelpTopic = 160;
 inline constexpr int kSaveCommentMax = 143;
 inline constexpr int kSaveSlotMax = 3;
-
-inline constexpr int kOverwriteQuestion = 20;
-inline constexpr int kNoGameString = 24;
-inline constexpr int kSaveFailedString = 16060;
 
 class SaveGameDlg : public SavedGameDialog {
 public:

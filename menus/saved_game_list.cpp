@@ -18,6 +18,7 @@
 #include "windows/list_box.h"
 #include "windows/resource32.h"
 #include "windows/scroll_picture.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 int gnSaveSortColumn = 1;
@@ -111,14 +112,10 @@ std::string FillIn(const char* format, std::initializer_list<std::string> argume
     return text;
 }
 
-bool IsKnownPlayLevel(int level) {
-    return level == kEntertainmentLevel || level == kGamerLevel;
-}
-
 std::string LevelName(int level) {
     // Other strings follow the level names in the table: a damaged level must not name one.
     if (!IsKnownPlayLevel(level)) return {};
-    return StringOrEmpty(kLevelStringBase + level);
+    return StringOrEmpty(kStrPlayLevelFirst + level);
 }
 
 void LocationText(int sceneActive, int scene, int room, char* buffer, int size) {
@@ -127,9 +124,9 @@ void LocationText(int sceneActive, int scene, int room, char* buffer, int size) 
     if (sceneActive == 0) {
         text = StringOrEmpty(kLocationStringBase + room);
     } else if (scene == 0) {
-        text = StringOrEmpty(kContinuationString);
+        text = StringOrEmpty(kStrGameContinuation);
     } else {
-        if (SceneTakesPrefix(scene)) text = StringOrEmpty(kTalkingToString);
+        if (SceneTakesPrefix(scene)) text = StringOrEmpty(kStrTalkingTo);
         text += StringOrEmpty(kCharacterStringBase + scene);
     }
     std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
@@ -161,7 +158,7 @@ SavedGameItem SavedGameItem::Make(const SaveGameHeader& header, const char* file
     PutField(item, kItemLevel, kItemScore - kItemLevel, LevelName(header.playLevel).c_str());
     std::snprintf(text, sizeof text, "%-5d", header.score);
     PutField(item, kItemScore, kItemDay - kItemScore, text);
-    std::snprintf(text, sizeof text, "%s %d", StringOrEmpty(kDayString).c_str(), header.byteVar2);
+    std::snprintf(text, sizeof text, "%s %d", StringOrEmpty(kStrDay).c_str(), header.byteVar2);
     PutField(item, kItemDay, kItemLocation - kItemDay, text);
     char location[kItemLocationMax + 1];
     SaveLocationText(header, location, sizeof location);
@@ -186,14 +183,14 @@ void SplitItemFields(char (&item)[kSavedGameItemSize]) {
         item[end] = '\0';
 }
 
-void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* fileName) {
-    if (list == nullptr || fileName == nullptr) return;
+namespace {
+
+// Marks the number of a file of the player's in gUsedSaveNumbers; false when its extension is not
+// three digits.
+bool MarkSaveNumber(const char* fileName) {
     const std::string name(fileName);
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.size() - dot != 4) {
-        DebugPrint(2, "SavedGameList: %s is not listed: its extension is not a number\n", fileName);
-        return;
-    }
+    if (dot == std::string::npos || name.size() - dot != 4) return false;
     int number = 0;
     bool digits = true;
     for (const char c : name.substr(dot + 1)) {
@@ -201,11 +198,15 @@ void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* f
         number = number * 10 + (c - '0');
     }
     if (digits && number <= kMaxSaveNumber) gUsedSaveNumbers.set(static_cast<size_t>(number));
-    if (!IsKnownPlayLevel(header.playLevel)) {
-        DebugPrint(1, "SavedGameList: %s is damaged (play level %d); not listed\n", fileName,
-                   header.playLevel);
-        NoteFileFault(FileFault::kLeftOut, std::string(kGamesDirectory) + "\\" + name,
-                      FaultReason::kDamaged);
+    return true;
+}
+
+}  // namespace
+
+void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* fileName) {
+    if (list == nullptr || fileName == nullptr) return;
+    if (!MarkSaveNumber(fileName)) {
+        DebugPrint(2, "SavedGameList: %s is not listed: its extension is not a number\n", fileName);
         return;
     }
     const SavedGameItem item = SavedGameItem::Make(header, fileName);
@@ -250,9 +251,12 @@ void SavedGameList::Fill() {
     (void)list->Reset(0);
 
     gUsedSaveNumbers.reset();
-    (void)gGameState.ListSaveGames([list](const SaveGameHeader& header, const char* fileName) {
-        AddSavedGameItem(list, header, fileName);
-    });
+    // A damaged file's number stays taken, so that a new save is not proposed over it.
+    (void)gGameState.ListSaveGames(
+        [list](const SaveGameHeader& header, const char* fileName) {
+            AddSavedGameItem(list, header, fileName);
+        },
+        [](const char* fileName) { (void)MarkSaveNumber(fileName); });
     if (list->GetCount() > 0) {
         list->Sort();
         (void)list->SetCurSel(0);
@@ -370,22 +374,22 @@ void SavedGameList::DeleteGame() {
     const std::string file =
         nameField != nullptr && nameField->GetText() != nullptr ? nameField->GetText() : "";
     if (file.empty()) {
-        Message(owner_, StringOrEmpty(kNoGameSelectedString), kWarningCaption, kBoxOk);
+        Message(owner_, StringOrEmpty(kStrNoGameSelected), kStrWarning, kBoxOk);
         return;
     }
     ListBox* list = List();
     const int row = list != nullptr ? list->GetCurSel() : -1;
     if (row < 0) return;
     int answer = 0;
-    Message(owner_, FillIn(StringOrEmpty(kDeleteGameQuestion).c_str(), file.c_str()),
-            kDeleteCaption, kBoxYesNo, &answer);
+    Message(owner_, FillIn(StringOrEmpty(kStrDeleteGameQuestion).c_str(), file.c_str()),
+            kStrDeleteCaption, kBoxYesNo, &answer);
     if (answer != kIdYes) return;
     const std::string path = std::string(kGamesDirectory) + "\\" + file;
     if (!IsSafeFileName(file) || !plat::DeleteFile(path.c_str())) {
         // The row stays, so that the list keeps showing what is on disk.
         DebugPrint(1, "SavedGameList: %s was not deleted\n", path.c_str());
-        Message(owner_, FillIn(StringOrEmpty(kDeleteFailedString).c_str(), file.c_str()),
-                kWarningCaption, kBoxOk);
+        Message(owner_, FillIn(StringOrEmpty(kStrDeleteGameFailed).c_str(), file.c_str()),
+                kStrWarning, kBoxOk);
         return;
     }
     list->RemoveItem(row);

@@ -14,6 +14,7 @@
 #include "graphics/rect.h"
 #include "menus/player_deletion.h"
 #include "windows/dialog.h"
+#include "windows/string_ids.h"
 
 class ListBox;
 struct SaveGameHeader;
@@ -27,19 +28,9 @@ inline constexpr int kSavedGameLevelId = 2021;
 inline constexpr int kSavedGameCommentId = 2020;
 inline constexpr int kDeleteGameId = 2004;
 
-// Strings.
-inline constexpr int kTalkingToString = 18;
-inline constexpr int kContinuationString = 19;
-inline constexpr int kDayString = 21;
-inline constexpr int kNoGameSelectedString = 22;
-inline constexpr int kDeleteGameQuestion = 80;
-inline constexpr int kDeleteCaption = 82;
-inline constexpr int kDeleteFailedString = 16061;
-inline constexpr int kDamagedSaveString = 16070;
-inline constexpr int kUnreadablePlayerString = 16071;
+// Names the game's data brings.
 inline constexpr int kLocationStringBase = 5000;   // + room
 inline constexpr int kCharacterStringBase = 6000;  // + scene
-inline constexpr int kLevelStringBase = 7000;      // + play level
 
 // Message box kinds and answers.
 inline constexpr unsigned long kBoxOk = 2;
@@ -74,10 +65,9 @@ void SplitItemFields(char (&item)[kSavedGameItemSize]);
 void SaveLocationText(const SaveGameHeader& header, char* buffer, int size);
 // The same for a scene (nonzero 'sceneActive') or a room, as the save dialog shows the game now.
 void LocationText(int sceneActive, int scene, int room, char* buffer, int size);
-// The play levels a player or a saved game can have; any other byte is damage.
+// The play levels a player or a saved game can have (IsKnownPlayLevel, game/game_state.h).
 inline constexpr int kEntertainmentLevel = 0;
 inline constexpr int kGamerLevel = 1;
-bool IsKnownPlayLevel(int level);
 // String 7000 + level; empty for an unknown level, or when the resources have none.
 std::string LevelName(int level);
 

@@ -23,24 +23,39 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return std::move(file.bytes);
 }
 
-// Only a regular file is read, and the open never waits (a FIFO without a writer would).
+// Only a regular file is read, and the open never waits (a FIFO without a writer would). The size
+// is checked before reading and again while reading, since the file may grow meanwhile.
 FileForUpdate ReadFileForUpdate(const std::string& path) {
     FileForUpdate file;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        file.error = errno;
         file.status = errno == ENOENT ? FileReadStatus::kMissing : FileReadStatus::kUnreadable;
         return file;
     }
     struct stat info;
     file.status = FileReadStatus::kUnreadable;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        file.error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        file.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    } else if (static_cast<uint64_t>(info.st_size) > kMaxSmallFileBytes) {
+        file.error = EFBIG;
+    } else {
         char buffer[8192];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof(buffer));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
+            if (n < 0) {
+                file.error = errno;
+                break;
+            }
             if (n == 0) {
                 file.status = FileReadStatus::kRead;
+                break;
+            }
+            if (file.bytes.size() + static_cast<size_t>(n) > kMaxSmallFileBytes) {
+                file.error = EFBIG;
                 break;
             }
             file.bytes.append(buffer, static_cast<size_t>(n));

@@ -2,6 +2,7 @@
 // of a file, and replace a file so that a reader sees either the old or the new content.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,15 +11,22 @@
 
 namespace plat {
 
-// The whole file as bytes; nothing when it cannot be opened or is not a regular file.
+// The largest file these helpers read. The files they serve are a few kilobytes; anything far
+// larger is no file of ours, and reading it whole would stall the program or exhaust its memory.
+inline constexpr size_t kMaxSmallFileBytes = size_t{1} << 20;
+
+// The whole file as bytes; nothing when it cannot be opened, is not a regular file or is larger
+// than kMaxSmallFileBytes.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // A file read before it is changed: missing files read as empty, but a file that exists and
-// cannot be read must not be written over.
+// cannot be read (a read error, not a regular file, larger than kMaxSmallFileBytes) must not be
+// written over.
 enum class FileReadStatus { kRead, kMissing, kUnreadable };
 struct FileForUpdate {
     FileReadStatus status = FileReadStatus::kMissing;
     std::string bytes;  // empty unless read
+    int error = 0;      // why it is missing or unreadable: an errno value (EFBIG when too large)
 };
 [[nodiscard]] FileForUpdate ReadFileForUpdate(const std::string& path);
 

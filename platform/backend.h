@@ -41,6 +41,7 @@ enum class InputKind {
     Power,          // code: a power event (the WM_POWERBROADCAST number)
     SystemCommand,  // code: a system command such as the task list or the screen saver
     SaveFrame,      // headless only: the last presented frame is written as FRAMnnnn.TGA
+    WaitStill,      // headless only: later input waits until the frames shown stand still
 };
 
 struct InputEvent {
@@ -54,6 +55,9 @@ struct InputEvent {
     int wheel = 0;
     char text = 0;
     int code = 0;
+    // WaitStill: how long the frames shown must stay the same, and the longest wait, in ms.
+    uint32_t stillMs = 0;
+    uint32_t stillLimitMs = 0;
 };
 
 class Backend {

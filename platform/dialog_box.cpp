@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/resource_module.h"
 #include "platform/windows_api.h"
 
 namespace plat {

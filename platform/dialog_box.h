@@ -59,9 +59,6 @@ enum : UINT {
     STM_SETIMAGE = 0x0172,
     STM_GETIMAGE = 0x0173,
 };
-// The image kind of BM_SETIMAGE and STM_SETIMAGE (wParam): bitmaps only.
-enum : WPARAM { IMAGE_BITMAP = 0 };
-
 // Button styles (the low four bits) and states.
 enum : DWORD {
     BS_PUSHBUTTON = 0x0,

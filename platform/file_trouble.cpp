@@ -34,6 +34,24 @@ bool Locate(std::string_view gamePath, HostPath& host) {
 
 }  // namespace
 
+FileTrouble ReadTroubleOfError(int error) {
+    switch (error) {
+        case ENOENT:
+            return FileTrouble::kMissing;
+        case EISDIR:
+            return FileTrouble::kFolder;
+        case EINVAL:
+            return FileTrouble::kNotAFile;
+        case EACCES:
+        case EPERM:
+            return FileTrouble::kNoAccess;
+        case EFBIG:
+            return FileTrouble::kTooLarge;
+        default:
+            return FileTrouble::kNone;
+    }
+}
+
 FileTrouble ReadTrouble(std::string_view gamePath) {
     HostPath host;
     if (!Locate(gamePath, host)) return FileTrouble::kFolderMissing;

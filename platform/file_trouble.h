@@ -23,6 +23,9 @@ enum class FileTrouble : uint8_t {
 
 // Why the file at a game path cannot be opened and read.
 FileTrouble ReadTrouble(std::string_view gamePath);
+// Why a file could not be read, given the error number a refused whole-file read left (EFBIG for
+// one over the size limit, EINVAL for one that is not a plain file); kNone when it says nothing.
+FileTrouble ReadTroubleOfError(int error);
 // Why it could not be written, given the system's error number of the failed write.
 FileTrouble WriteTrouble(std::string_view gamePath, int error);
 

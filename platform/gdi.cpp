@@ -3,12 +3,17 @@
 #include "platform/gdi.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <utility>
 
 #include "platform/debug_output.h"
+#include "platform/direct_draw.h"
+#include "platform/display_surfaces.h"
+#include "platform/files.h"
+#include "platform/resource_module.h"
 
 namespace plat {
 namespace {
@@ -32,12 +37,14 @@ struct Object {
     COLORREF colour = 0;  // a brush's
     bool hollow = false;  // the null brush paints nothing
     int width = 0, height = 0;
+    int bitsPixel = 32;            // what GetObject reports
     std::vector<uint32_t> pixels;  // a bitmap's
     int selected = 0;              // contexts that draw into the bitmap
 };
 
 struct Dc {
     HGDIOBJ bitmap = nullptr;
+    IDirectDrawSurface* surface = nullptr;  // a surface's context draws there instead
     HGDIOBJ brush = nullptr;
     int originX = 0, originY = 0;
     bool clipped = false;
@@ -80,6 +87,12 @@ HGDIOBJ NewObject(Gdi& g, Object object) {
     return reinterpret_cast<HGDIOBJ>(g.next);
 }
 
+HDC NewDc(Gdi& g, const Dc& dc) {
+    g.next += 4;
+    g.dcs.emplace(g.next, dc);
+    return reinterpret_cast<HDC>(g.next);
+}
+
 HGDIOBJ Stock(Gdi& g, int number, Object object) {
     auto it = g.stock.find(number);
     if (it != g.stock.end()) return it->second;
@@ -118,26 +131,214 @@ COLORREF ColourOf(uint32_t p) {
     return RGB(static_cast<int>(p >> 16), static_cast<int>(p >> 8), static_cast<int>(p));
 }
 
-// Where a context draws: its bitmap and the rectangle of it (bitmap coordinates) it may touch.
-struct Target {
-    Object* bitmap = nullptr;
-    RECT bounds;
-    int originX = 0, originY = 0;
+// How a target stores a pixel: a bitmap's 0x00RRGGBB word, or a surface's format. Colours pass
+// between formats as 0x00RRGGBB; a channel narrower than 8 bits widens so that narrowing it
+// again gives the stored value back.
+struct PixelFormat {
+    int bytes = 4;
+    int shift[3] = {16, 8, 0};  // red, green, blue
+    int bits[3] = {8, 8, 8};
+    bool paletted = false;
+    PALETTEENTRY palette[256];
+
+    uint32_t Encode(uint32_t rgb) const {
+        const uint32_t c[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
+        if (paletted) return Nearest(c);
+        uint32_t raw = 0;
+        for (int i = 0; i < 3; ++i)
+            raw |= (c[i] >> (8 - bits[i])) << shift[i];
+        return raw;
+    }
+    uint32_t Decode(uint32_t raw) const {
+        if (paletted) {
+            const PALETTEENTRY& e = palette[raw & 0xFF];
+            return static_cast<uint32_t>(e.red) << 16 | static_cast<uint32_t>(e.green) << 8 |
+                   e.blue;
+        }
+        uint32_t rgb = 0;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t most = (1u << bits[i]) - 1;
+            rgb = rgb << 8 | ((raw >> shift[i]) & most) * 255 / most;
+        }
+        return rgb;
+    }
+
+private:
+    uint32_t Nearest(const uint32_t c[3]) const {
+        uint32_t best = 0, bestDistance = ~0u;
+        for (uint32_t i = 0; i < 256 && bestDistance != 0; ++i) {
+            const int dr = palette[i].red - static_cast<int>(c[0]);
+            const int dg = palette[i].green - static_cast<int>(c[1]);
+            const int db = palette[i].blue - static_cast<int>(c[2]);
+            const auto distance = static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+            if (distance < bestDistance) best = i, bestDistance = distance;
+        }
+        return best;
+    }
 };
 
-bool TargetOf(Gdi& g, const Dc& dc, Target& out) {
-    out.bitmap = ObjectOf(g, dc.bitmap);
-    if (!out.bitmap || out.bitmap->kind != Object::kBitmap) return false;
-    out.bounds = RECT{0, 0, out.bitmap->width, out.bitmap->height};
-    if (dc.clipped) {
-        out.bounds.left = std::max(out.bounds.left, dc.clip.left);
-        out.bounds.top = std::max(out.bounds.top, dc.clip.top);
-        out.bounds.right = std::min(out.bounds.right, dc.clip.right);
-        out.bounds.bottom = std::min(out.bounds.bottom, dc.clip.bottom);
+int MaskShift(uint32_t mask) {
+    int s = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++s;
     }
-    out.originX = dc.originX;
-    out.originY = dc.originY;
+    return s;
+}
+
+int MaskBits(uint32_t mask) {
+    mask >>= MaskShift(mask);
+    int n = 0;
+    for (; mask & 1; mask >>= 1)
+        ++n;
+    return n;
+}
+
+// The format of a surface as its description gives it; false for one a context cannot draw
+// into, with the code GetSurfaceDC answers.
+bool SurfaceFormat(IDirectDrawSurface* surface, const DDSURFACEDESC& desc, PixelFormat& out,
+                   HRESULT& why) {
+    out = PixelFormat{};
+    why = DDERR_INVALIDPIXELFORMAT;
+    if (desc.bitCount == 8) {
+        IDirectDrawPalette* palette = nullptr;
+        if (surface->GetPalette(&palette) != DD_OK || palette == nullptr) {
+            why = DDERR_NOPALETTEATTACHED;
+            return false;
+        }
+        const HRESULT read = palette->GetEntries(0, 0, 256, out.palette);
+        palette->Release();
+        if (read != DD_OK) return false;
+        out.bytes = 1;
+        out.paletted = true;
+        return true;
+    }
+    if (desc.bitCount == 24) {
+        out.bytes = 3;  // blue, green, red
+        return true;
+    }
+    if (desc.bitCount != 16 && desc.bitCount != 32) return false;
+    out.bytes = static_cast<int>(desc.bitCount / 8);
+    uint32_t masks[3] = {desc.redMask, desc.greenMask, desc.blueMask};
+    if (!masks[0] || !masks[1] || !masks[2]) {
+        if (desc.bitCount == 16)
+            masks[0] = 0xF800, masks[1] = 0x07E0, masks[2] = 0x001F;
+        else
+            masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
+    }
+    for (int i = 0; i < 3; ++i) {
+        out.shift[i] = MaskShift(masks[i]);
+        out.bits[i] = MaskBits(masks[i]);
+        // A run that is not the whole mask, or wider than a byte, is no colour channel here.
+        if (out.bits[i] < 1 || out.bits[i] > 8 ||
+            ((((1u << out.bits[i]) - 1) << out.shift[i]) != masks[i]))
+            return false;
+    }
     return true;
+}
+
+// Where a context draws: its bitmap or its surface (locked for as long as the target lives),
+// the rectangle of it (bitmap coordinates) it may touch and the context's origin.
+class Target {
+public:
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target() {
+        if (surface_) surface_->Unlock(base_);
+    }
+
+    bool Open(Gdi& g, const Dc& dc) {
+        if (dc.surface) return OpenSurface(dc.surface);
+        Object* bitmap = ObjectOf(g, dc.bitmap);
+        if (!bitmap || bitmap->kind != Object::kBitmap) return false;
+        base_ = reinterpret_cast<uint8_t*>(bitmap->pixels.data());
+        pitch_ = static_cast<ptrdiff_t>(bitmap->width) * 4;
+        bounds = RECT{0, 0, bitmap->width, bitmap->height};
+        if (dc.clipped) {
+            bounds.left = std::max(bounds.left, dc.clip.left);
+            bounds.top = std::max(bounds.top, dc.clip.top);
+            bounds.right = std::min(bounds.right, dc.clip.right);
+            bounds.bottom = std::min(bounds.bottom, dc.clip.bottom);
+        }
+        originX = dc.originX;
+        originY = dc.originY;
+        return true;
+    }
+
+    IDirectDrawSurface* Surface() const { return surface_; }
+    const PixelFormat& Format() const { return format_; }
+    bool Inside(int x, int y) const {
+        return x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom;
+    }
+    // Stored values at (x, y) of the bitmap or surface, which must be inside the bounds.
+    uint32_t Get(int x, int y) const {
+        const uint8_t* p = base_ + pitch_ * y + static_cast<ptrdiff_t>(x) * format_.bytes;
+        uint32_t raw = 0;
+        if (format_.bytes == 4) {
+            std::memcpy(&raw, p, 4);
+            return raw;
+        }
+        for (int i = 0; i < format_.bytes; ++i)
+            raw |= static_cast<uint32_t>(p[i]) << (8 * i);
+        return raw;
+    }
+    void Put(int x, int y, uint32_t raw) {
+        uint8_t* p = base_ + pitch_ * y + static_cast<ptrdiff_t>(x) * format_.bytes;
+        if (format_.bytes == 4) {
+            std::memcpy(p, &raw, 4);
+            return;
+        }
+        for (int i = 0; i < format_.bytes; ++i)
+            p[i] = static_cast<uint8_t>(raw >> (8 * i));
+    }
+
+    RECT bounds;
+    int originX = 0, originY = 0;
+
+private:
+    bool OpenSurface(IDirectDrawSurface* surface) {
+        DDSURFACEDESC desc;
+        HRESULT why = DD_OK;
+        if (surface->GetSurfaceDesc(&desc) != DD_OK || !SurfaceFormat(surface, desc, format_, why))
+            return false;
+        if (surface->Lock(&desc, DDLOCK_WAIT) != DD_OK) return false;
+        if (!desc.surface) {
+            surface->Unlock(nullptr);
+            return false;
+        }
+        surface_ = surface;
+        base_ = static_cast<uint8_t*>(desc.surface);
+        pitch_ = desc.pitch;
+        bounds = RECT{0, 0, static_cast<int>(desc.width), static_cast<int>(desc.height)};
+        return true;
+    }
+
+    PixelFormat format_;
+    IDirectDrawSurface* surface_ = nullptr;
+    uint8_t* base_ = nullptr;
+    ptrdiff_t pitch_ = 0;
+};
+
+// Runs 'draw' on the context's target under the lock; a drawing on the shown primary surface
+// is shown afterwards, once the surface is unlocked.
+template <typename Draw>
+auto DrawThrough(HDC dc, Draw&& draw)
+    -> decltype(draw(std::declval<Target&>(), std::declval<Dc&>())) {
+    using Result = decltype(draw(std::declval<Target&>(), std::declval<Dc&>()));
+    Gdi& g = G();
+    IDirectDrawSurface* drawn = nullptr;
+    Result result{};
+    {
+        std::lock_guard lock(g.mutex);
+        Dc* d = DcOf(g, dc);
+        Target t;
+        if (!d || !t.Open(g, *d)) return Result{};
+        result = draw(t, *d);
+        drawn = t.Surface();
+    }
+    if (drawn && result && drawn == ShownPrimarySurface()) PresentDisplay();
+    return result;
 }
 
 // Fills the rectangle (context coordinates) inside the target's bounds.
@@ -146,18 +347,18 @@ void Fill(Target& t, RECT r, uint32_t pixel) {
     const int right = std::min(r.right + t.originX, t.bounds.right);
     const int top = std::max(r.top + t.originY, t.bounds.top);
     const int bottom = std::min(r.bottom + t.originY, t.bounds.bottom);
+    const uint32_t raw = t.Format().Encode(pixel);
     for (int y = top; y < bottom; ++y) {
-        uint32_t* row = t.bitmap->pixels.data() + static_cast<size_t>(y) * t.bitmap->width;
-        std::fill(row + left, row + right, pixel);
+        for (int x = left; x < right; ++x)
+            t.Put(x, y, raw);
     }
 }
 
-void Plot(Target& t, int x, int y, uint32_t pixel) {
+// Plots a stored value at (x, y), context coordinates, when it is inside the bounds.
+void Plot(Target& t, int x, int y, uint32_t raw) {
     x += t.originX;
     y += t.originY;
-    if (x < t.bounds.left || x >= t.bounds.right || y < t.bounds.top || y >= t.bounds.bottom)
-        return;
-    t.bitmap->pixels[static_cast<size_t>(y) * t.bitmap->width + x] = pixel;
+    if (t.Inside(x, y)) t.Put(x, y, raw);
 }
 
 const Glyph& GlyphOf(char ch) {
@@ -175,7 +376,7 @@ int TextWidth(const char* text, size_t length) {
 void DrawGlyphs(Target& t, const Dc& dc, int x, int y, const char* text, size_t length) {
     if (dc.mode == OPAQUE)
         Fill(t, RECT{x, y, x + TextWidth(text, length), y + kFontHeight}, PixelOf(dc.back));
-    const uint32_t ink = PixelOf(dc.text);
+    const uint32_t ink = t.Format().Encode(PixelOf(dc.text));
     for (size_t i = 0; i < length; ++i) {
         const Glyph& glyph = GlyphOf(text[i]);
         for (int row = 0; row < kFontHeight; ++row) {
@@ -257,6 +458,49 @@ private:
     size_t at_ = 0;
 };
 
+// A bitmap object of a read picture, stretched by nearest pixel to a size that is not 0.
+HBITMAP BitmapOfImage(DibImage image, int width, int height, bool keepDepth) {
+    Object o;
+    o.kind = Object::kBitmap;
+    o.width = width != 0 ? width : image.width;
+    o.height = height != 0 ? height : image.height;
+    if (keepDepth) o.bitsPixel = image.bits;
+    if (o.width == image.width && o.height == image.height) {
+        o.pixels = std::move(image.pixels);
+    } else {
+        o.pixels.resize(static_cast<size_t>(o.width) * static_cast<size_t>(o.height));
+        for (int y = 0; y < o.height; ++y) {
+            const int sy = static_cast<int>(static_cast<int64_t>(y) * image.height / o.height);
+            for (int x = 0; x < o.width; ++x) {
+                const int sx = static_cast<int>(static_cast<int64_t>(x) * image.width / o.width);
+                o.pixels[static_cast<size_t>(y) * o.width + x] =
+                    image.pixels[static_cast<size_t>(sy) * image.width + sx];
+            }
+        }
+    }
+    Gdi& g = G();
+    std::lock_guard lock(g.mutex);
+    return NewObject(g, std::move(o));
+}
+
+// The bytes of a bitmap file, at most as many as the largest bitmap read takes. False with an
+// empty error for a file that is not there, with the reason for one that cannot be read.
+bool ReadBitmapFile(const char* name, std::vector<uint8_t>& bytes, std::string& error) {
+    constexpr size_t kMostBytes = 14 + 124 + 1024 + size_t{kMaxSide} * kMaxSide * 4;
+    std::FILE* file = OpenStdioFile(name, "rb");
+    if (!file) return false;
+    bytes.clear();
+    uint8_t chunk[65536];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= kMostBytes)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) error = "the file cannot be read";
+    if (bytes.size() > kMostBytes) error = "the file is larger than any bitmap read";
+    return error.empty();
+}
+
 bool Refuse(std::string& error, const char* why) {
     error = why;
     return false;
@@ -333,11 +577,35 @@ HBITMAP LoadBitmap(HMODULE module, const ResourceId& name) {
         OutputDebugString("LoadBitmap: bitmap " + name.ToString() + ": " + error + "\n");
         return nullptr;
     }
-    Gdi& g = G();
-    std::lock_guard lock(g.mutex);
-    Object o = BitmapObject(image.width, image.height);
-    o.pixels = std::move(image.pixels);
-    return NewObject(g, std::move(o));
+    return BitmapOfImage(std::move(image), 0, 0, false);
+}
+
+HBITMAP LoadImage(HMODULE module, const char* name, UINT type, int width, int height, UINT flags) {
+    if (!name || type != IMAGE_BITMAP || width < 0 || height < 0 || width > kMaxSide ||
+        height > kMaxSide)
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    if (flags & LR_LOADFROMFILE) {
+        std::string error;
+        if (!ReadBitmapFile(name, bytes, error)) {
+            if (!error.empty())
+                OutputDebugString("LoadImage: " + std::string(name) + ": " + error + "\n");
+            return nullptr;
+        }
+    } else {
+        // A resource that is not there is no failure: the caller may look for a file next.
+        HRSRC found = FindResource(module, name, RT_BITMAP);
+        const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+        if (!data) return nullptr;
+        bytes.assign(data, data + SizeofResource(module, found));
+    }
+    DibImage image;
+    std::string error;
+    if (!ReadDib(bytes, image, error)) {
+        OutputDebugString("LoadImage: bitmap " + std::string(name) + ": " + error + "\n");
+        return nullptr;
+    }
+    return BitmapOfImage(std::move(image), width, height, (flags & LR_CREATEDIBSECTION) != 0);
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
@@ -360,7 +628,8 @@ int GetObject(HGDIOBJ object, int size, void* out) {
     BITMAP info;
     info.bmWidth = o->width;
     info.bmHeight = o->height;
-    info.bmWidthBytes = o->width * 4;
+    info.bmBitsPixel = static_cast<uint16_t>(o->bitsPixel);
+    info.bmWidthBytes = ((o->width * o->bitsPixel + 31) / 32) * 4;
     std::memcpy(out, &info, sizeof info);
     return static_cast<int>(sizeof info);
 }
@@ -372,9 +641,7 @@ HDC CreateCompatibleDC(HDC) {
     dc.bitmap = StockBitmap(g);
     dc.brush = Stock(g, WHITE_BRUSH, BrushObject(RGB(255, 255, 255)));
     ObjectOf(g, dc.bitmap)->selected++;
-    g.next += 4;
-    g.dcs.emplace(g.next, dc);
-    return reinterpret_cast<HDC>(g.next);
+    return NewDc(g, dc);
 }
 
 HDC CreateBitmapDC(HBITMAP target, int x, int y, const RECT& clip) {
@@ -390,16 +657,14 @@ HDC CreateBitmapDC(HBITMAP target, int x, int y, const RECT& clip) {
     dc.clipped = true;
     dc.clip = clip;
     o->selected++;
-    g.next += 4;
-    g.dcs.emplace(g.next, dc);
-    return reinterpret_cast<HDC>(g.next);
+    return NewDc(g, dc);
 }
 
 BOOL DeleteDC(HDC dc) {
     Gdi& g = G();
     std::lock_guard lock(g.mutex);
     Dc* d = DcOf(g, dc);
-    if (!d) return FALSE;
+    if (!d || d->surface) return FALSE;  // a surface's context goes back with ReleaseSurfaceDC
     if (Object* bitmap = ObjectOf(g, d->bitmap)) bitmap->selected--;
     g.dcs.erase(Key(dc));
     return TRUE;
@@ -412,6 +677,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     Object* o = ObjectOf(g, object);
     if (!d || !o) return nullptr;
     if (o->kind == Object::kBrush) return std::exchange(d->brush, object);
+    if (d->surface) return nullptr;  // a surface's context draws into its surface alone
     if (Object* old = ObjectOf(g, d->bitmap)) old->selected--;
     o->selected++;
     return std::exchange(d->bitmap, object);
@@ -419,38 +685,78 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource,
             DWORD rop) {
-    Gdi& g = G();
-    std::lock_guard lock(g.mutex);
-    Dc* d = DcOf(g, dest);
-    Dc* s = DcOf(g, source);
-    Target to, from;
-    if (!d || !s || rop != SRCCOPY || !TargetOf(g, *d, to) || !TargetOf(g, *s, from)) return FALSE;
-    // A copy within one bitmap goes through a buffer so that overlapping rectangles work.
-    std::vector<uint32_t> copy;
-    if (from.bitmap == to.bitmap) copy = from.bitmap->pixels;
-    const std::vector<uint32_t>& pixels = from.bitmap == to.bitmap ? copy : from.bitmap->pixels;
-    for (int row = 0; row < height; ++row) {
-        const int sy = ySource + row + from.originY;
-        if (sy < from.bounds.top || sy >= from.bounds.bottom) continue;
-        for (int column = 0; column < width; ++column) {
-            const int sx = xSource + column + from.originX;
-            if (sx < from.bounds.left || sx >= from.bounds.right) continue;
-            Plot(to, x + column, y + row,
-                 pixels[static_cast<size_t>(sy) * from.bitmap->width + sx]);
+    return StretchBlt(dest, x, y, width, height, source, xSource, ySource, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource,
+                int widthSource, int heightSource, DWORD rop) {
+    if (rop != SRCCOPY || width < 0 || height < 0 || widthSource < 0 || heightSource < 0)
+        return FALSE;
+    if (static_cast<int64_t>(width) * height > int64_t{kMaxSide} * kMaxSide) return FALSE;
+    // The source is read whole first and closed before the destination opens, so a copy within
+    // one bitmap or surface sees the pixels as they were, and no surface is locked twice.
+    // Colours the source does not have (outside its bounds) are left as they are.
+    constexpr uint32_t kNone = 0xFF000000u;
+    std::vector<uint32_t> picked;
+    {
+        Gdi& g = G();
+        std::lock_guard lock(g.mutex);
+        Dc* s = DcOf(g, source);
+        if (!s || !DcOf(g, dest)) return FALSE;
+        if (width == 0 || height == 0 || widthSource == 0 || heightSource == 0) return TRUE;
+        Target from;
+        if (!from.Open(g, *s)) return FALSE;
+        picked.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kNone);
+        std::vector<int> columns(static_cast<size_t>(width));
+        for (int c = 0; c < width; ++c)
+            columns[static_cast<size_t>(c)] =
+                xSource + from.originX +
+                static_cast<int>(static_cast<int64_t>(c) * widthSource / width);
+        // Invariant per row: one source row, its columns picked by the table above.
+        for (int row = 0; row < height; ++row) {
+            const int sy = ySource + from.originY +
+                           static_cast<int>(static_cast<int64_t>(row) * heightSource / height);
+            if (sy < from.bounds.top || sy >= from.bounds.bottom) continue;
+            uint32_t* out = picked.data() + static_cast<size_t>(row) * width;
+            for (int c = 0; c < width; ++c) {
+                const int sx = columns[static_cast<size_t>(c)];
+                if (sx >= from.bounds.left && sx < from.bounds.right)
+                    out[c] = from.Format().Decode(from.Get(sx, sy));
+            }
         }
     }
-    return TRUE;
+    const bool drawn = DrawThrough(dest, [&](Target& to, Dc&) {
+        const PixelFormat& format = to.Format();
+        uint32_t lastColour = kNone, lastRaw = 0;
+        for (int row = 0; row < height; ++row) {
+            const uint32_t* in = picked.data() + static_cast<size_t>(row) * width;
+            for (int c = 0; c < width; ++c) {
+                if (in[c] == kNone) continue;
+                if (in[c] != lastColour) lastColour = in[c], lastRaw = format.Encode(in[c]);
+                Plot(to, x + c, y + row, lastRaw);
+            }
+        }
+        return true;
+    });
+    return drawn ? TRUE : FALSE;
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-    Gdi& g = G();
-    std::lock_guard lock(g.mutex);
-    Dc* d = DcOf(g, dc);
-    Object* b = ObjectOf(g, brush);
-    Target t;
-    if (!d || !rect || !b || b->kind != Object::kBrush || !TargetOf(g, *d, t)) return 0;
-    if (!b->hollow) Fill(t, *rect, PixelOf(b->colour));
-    return 1;
+    if (!rect) return 0;
+    bool hollow = false;
+    uint32_t colour = 0;
+    {
+        Gdi& g = G();
+        std::lock_guard lock(g.mutex);
+        const Object* b = ObjectOf(g, brush);
+        if (!b || b->kind != Object::kBrush) return 0;
+        hollow = b->hollow;
+        colour = PixelOf(b->colour);
+    }
+    return DrawThrough(dc, [&](Target& t, Dc&) {
+        if (!hollow) Fill(t, *rect, colour);
+        return 1;
+    });
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
@@ -458,22 +764,19 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     std::lock_guard lock(g.mutex);
     Dc* d = DcOf(g, dc);
     Target t;
-    if (!d || !TargetOf(g, *d, t)) return CLR_INVALID;
+    if (!d || !t.Open(g, *d)) return CLR_INVALID;
     x += t.originX;
     y += t.originY;
-    if (x < t.bounds.left || x >= t.bounds.right || y < t.bounds.top || y >= t.bounds.bottom)
-        return CLR_INVALID;
-    return ColourOf(t.bitmap->pixels[static_cast<size_t>(y) * t.bitmap->width + x]);
+    if (!t.Inside(x, y)) return CLR_INVALID;
+    return ColourOf(t.Format().Decode(t.Get(x, y)));
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
-    Gdi& g = G();
-    std::lock_guard lock(g.mutex);
-    Dc* d = DcOf(g, dc);
-    Target t;
-    if (!d || !TargetOf(g, *d, t)) return CLR_INVALID;
-    Plot(t, x, y, PixelOf(colour));
-    return colour & 0xFFFFFF;
+    const bool drawn = DrawThrough(dc, [&](Target& t, Dc&) {
+        Plot(t, x, y, t.Format().Encode(PixelOf(colour)));
+        return true;
+    });
+    return drawn ? colour & 0xFFFFFF : CLR_INVALID;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
@@ -520,13 +823,11 @@ int GetBkMode(HDC dc) {
 }
 
 BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
-    Gdi& g = G();
-    std::lock_guard lock(g.mutex);
-    Dc* d = DcOf(g, dc);
-    Target t;
-    if (!d || !text || length < 0 || !TargetOf(g, *d, t)) return FALSE;
-    DrawGlyphs(t, *d, x, y, text, static_cast<size_t>(length));
-    return TRUE;
+    if (!text || length < 0) return FALSE;
+    return DrawThrough(dc, [&](Target& t, Dc& d) {
+        DrawGlyphs(t, d, x, y, text, static_cast<size_t>(length));
+        return TRUE;
+    });
 }
 
 BOOL GetTextExtentPoint32(HDC, const char* text, int length, SIZE* size) {
@@ -549,20 +850,59 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
     int y = rect->top;
     if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
         y = rect->top + (rect->bottom - rect->top - kFontHeight) / 2;
+    const bool drawn = DrawThrough(dc, [&](Target& t, Dc& d) {
+        for (const std::string& line : lines) {
+            const int width = TextWidth(line.data(), line.size());
+            int x = rect->left;
+            if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - width) / 2;
+            if (format & DT_RIGHT) x = rect->right - width;
+            DrawGlyphs(t, d, x, y, line.data(), line.size());
+            y += kFontHeight;
+        }
+        return true;
+    });
+    return drawn ? height : 0;
+}
+
+HRESULT GetSurfaceDC(IDirectDrawSurface* surface, HDC* out) {
+    if (out) *out = nullptr;
+    if (!surface || !out) return DDERR_INVALIDPARAMS;
+    if (const HRESULT lost = surface->IsLost(); lost != DD_OK) return lost;
+    DDSURFACEDESC desc;
+    if (const HRESULT r = surface->GetSurfaceDesc(&desc); r != DD_OK) return r;
+    PixelFormat format;
+    HRESULT why = DD_OK;
+    if (!SurfaceFormat(surface, desc, format, why)) return why;
+    Gdi& g = G();
+    std::lock_guard lock(g.mutex);
+    Dc dc;
+    dc.surface = surface;
+    dc.brush = Stock(g, WHITE_BRUSH, BrushObject(RGB(255, 255, 255)));
+    *out = NewDc(g, dc);
+    return DD_OK;
+}
+
+HRESULT ReleaseSurfaceDC(IDirectDrawSurface* surface, HDC dc) {
     Gdi& g = G();
     std::lock_guard lock(g.mutex);
     Dc* d = DcOf(g, dc);
-    Target t;
-    if (!d || !TargetOf(g, *d, t)) return 0;
-    for (const std::string& line : lines) {
-        const int width = TextWidth(line.data(), line.size());
-        int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - width) / 2;
-        if (format & DT_RIGHT) x = rect->right - width;
-        DrawGlyphs(t, *d, x, y, line.data(), line.size());
-        y += kFontHeight;
-    }
-    return height;
+    if (!d || !surface || d->surface != surface) return DDERR_INVALIDPARAMS;
+    g.dcs.erase(Key(dc));
+    return DD_OK;
+}
+
+IDirectDrawSurface* SurfaceOfDC(HDC dc) {
+    Gdi& g = G();
+    std::lock_guard lock(g.mutex);
+    Dc* d = DcOf(g, dc);
+    return d ? d->surface : nullptr;
+}
+
+int LiveSurfaceDCs() {
+    Gdi& g = G();
+    std::lock_guard lock(g.mutex);
+    return static_cast<int>(
+        std::count_if(g.dcs.begin(), g.dcs.end(), [](const auto& e) { return e.second.surface; }));
 }
 
 bool GetBitmapPixels(HBITMAP bitmap, int& width, int& height, std::vector<uint32_t>& pixels) {
@@ -651,6 +991,7 @@ bool ReadDib(std::span<const uint8_t> bytes, DibImage& out, std::string& error) 
     const uint8_t* data = in.Data() + in.Position();
     out.width = width;
     out.height = static_cast<int>(rows);
+    out.bits = bits;
     out.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(rows), 0);
     // Each stored row lands on its picture row; an index past the table is black.
     for (int64_t r = 0; r < rows; ++r) {

@@ -1,7 +1,8 @@
 // The drawing calls the native dialogs and their procedures make: device contexts over bitmaps
-// held in memory, solid brushes, the system colours, bitmaps read from a module's resources,
-// block copies, filled rectangles and text in the platform's one dialog font. Every bitmap
-// keeps its pixels as 0x00RRGGBB words, top row first, so a test can look at any of them.
+// held in memory and over display surfaces, solid brushes, the system colours, bitmaps read from
+// a module's resources or from files, block copies (stretched or not), filled rectangles and text
+// in the platform's one dialog font. Every bitmap keeps its pixels as 0x00RRGGBB words, top row
+// first, so a test can look at any of them.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/resource_module.h"
+#include "platform/direct_draw_surface.h"
 #include "platform/win_types.h"
 
 namespace plat {
+
+// From platform/resource_module.h, which is not included here: its HGLOBAL is not the one of
+// platform/global_memory.h, which the movie players include beside this header.
+class ResourceModule;
+class ResourceId;
+using HMODULE = const ResourceModule*;
 
 using COLORREF = DWORD;  // 0x00BBGGRR
 inline constexpr COLORREF RGB(int r, int g, int b) {
@@ -66,6 +73,13 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // The bitmap resource 'name' of the module (a packed device-independent bitmap); null when it
 // is missing or cannot be read (with a debug line).
 HBITMAP LoadBitmap(HMODULE module, const ResourceId& name);
+
+enum : UINT { LR_LOADFROMFILE = 0x10, LR_CREATEDIBSECTION = 0x2000 };
+// A bitmap: the RT_BITMAP resource 'name' of the module ("#n" for a number), or with
+// LR_LOADFROMFILE the .bmp file of that game path. Width and height 0 keep the picture's size,
+// others stretch it by nearest pixel. With LR_CREATEDIBSECTION the bitmap reports the bit depth
+// it was stored with. Null when it is missing, and with a debug line when it cannot be read.
+HBITMAP LoadImage(HMODULE module, const char* name, UINT type, int width, int height, UINT flags);
 // Frees a brush or bitmap; stock objects stay. False for a handle that is not an object, or a
 // bitmap still selected into a context.
 BOOL DeleteObject(HGDIOBJ object);
@@ -79,7 +93,8 @@ struct BITMAP {
     uint16_t bmBitsPixel = 32;
     void* bmBits = nullptr;
 };
-// For a bitmap: fills a BITMAP and returns its size; 0 for anything else.
+// For a bitmap: fills a BITMAP and returns its size; 0 for anything else. Bits per pixel are
+// 32, or the stored depth of a bitmap loaded with LR_CREATEDIBSECTION.
 int GetObject(HGDIOBJ object, int size, void* out);
 
 // A memory context, with a 1 x 1 stock bitmap selected until another is.
@@ -89,9 +104,13 @@ BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 
 enum : DWORD { SRCCOPY = 0x00CC0020 };
-// Copies the source rectangle to the destination, clipped to both bitmaps (SRCCOPY only).
+// Copies the source rectangle to the destination, clipped to both sides (SRCCOPY only).
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource,
             DWORD rop);
+// The same, the source rectangle stretched or shrunk to the destination's by nearest pixel.
+// Negative sizes (mirroring) are refused; a zero size draws nothing.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource,
+                int widthSource, int heightSource, DWORD rop);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 COLORREF GetPixel(HDC dc, int x, int y);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
@@ -105,7 +124,8 @@ int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
 
 // Text in the dialog font (8-bit characters; those outside printable ASCII show as '?'), its
-// top-left at (x, y); with OPAQUE the cells are filled with the background colour first.
+// top-left at (x, y); with OPAQUE the cells are filled with the background colour first. A new
+// context draws black on white, OPAQUE.
 BOOL TextOut(HDC dc, int x, int y, const char* text, int length);
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int length, SIZE* size);
 // The height of a line of the dialog font.
@@ -123,6 +143,20 @@ enum : UINT {
 // returns the height drawn.
 int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format);
 
+// ---- device contexts of display surfaces ----
+// The surface's GetDC and ReleaseDC of the game's day: a context that draws into the surface,
+// which is locked only while a call draws (so others may lock it in between). Surfaces of 16
+// and 32 bits (by their masks), 24 bits and 8 bits with a palette attached (colours go to the
+// nearest entry). A drawing on the shown primary surface is shown at once. GetSurfaceDC fails
+// with the surface's own code when it is lost, DDERR_NOPALETTEATTACHED for an 8-bit surface
+// without a palette and DDERR_INVALIDPIXELFORMAT for another format.
+HRESULT GetSurfaceDC(IDirectDrawSurface* surface, HDC* out);
+HRESULT ReleaseSurfaceDC(IDirectDrawSurface* surface, HDC dc);
+// The surface a context draws into; null for any other context.
+IDirectDrawSurface* SurfaceOfDC(HDC dc);
+// Surface contexts not yet released.
+int LiveSurfaceDCs();
+
 // ---- for the dialog manager ----
 // A context over a bitmap whose origin is (x, y) of the bitmap and which draws only inside
 // 'clip' (bitmap coordinates); freed with DeleteDC.
@@ -134,6 +168,7 @@ bool GetBitmapPixels(HBITMAP bitmap, int& width, int& height, std::vector<uint32
 struct DibImage {
     int width = 0;
     int height = 0;
+    int bits = 0;                  // as stored
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top first
 };
 // Reads a packed device-independent bitmap (the info header, the colour table, the rows),

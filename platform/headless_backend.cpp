@@ -31,7 +31,13 @@ bool HeadlessBackend::Present(const FrameView& frame) {
         std::memcpy(&copy.pixels[static_cast<size_t>(y) * frame.width], row, rowBytes);
         row += frame.pitch;
     }
+    const uint32_t now = clock_.Peek();
     std::lock_guard<std::mutex> lock(mutex_);
+    // A frame to write at a time now past shows what was shown until now.
+    TakeOwnEvents(now);
+    if (copy.width != last_.width || copy.height != last_.height || copy.layout != last_.layout ||
+        copy.pixels != last_.pixels)
+        changedAt_ = now;
     spare_ = std::move(last_);
     last_ = std::move(copy);
     ++presents_;
@@ -80,27 +86,65 @@ void WriteFrame(const HeadlessBackend::Frame& frame) {
     std::ofstream(name, std::ios::binary) << bytes;
 }
 
+// Due when its time is not ahead of now; compared as a difference to survive the wrap.
+bool Due(const InputEvent& event, uint32_t now) {
+    return static_cast<int32_t>(event.timeMs - now) <= 0;
+}
+
+// When a wait for still frames ends, the frame shown having last changed at 'changedAt'.
+uint32_t StillEnd(uint32_t begun, uint32_t quiet, uint32_t limit, uint32_t changedAt) {
+    const uint32_t since = static_cast<int32_t>(changedAt - begun) > 0 ? changedAt : begun;
+    return static_cast<int32_t>(since + quiet - (begun + limit)) < 0 ? since + quiet
+                                                                     : begun + limit;
+}
+
 }  // namespace
+
+bool HeadlessBackend::Holding(uint32_t now) {
+    if (!still_.active) return false;
+    const uint32_t end = StillEnd(still_.begun, still_.quiet, still_.limit, changedAt_);
+    if (static_cast<int32_t>(end - now) > 0) return true;
+    still_.active = false;
+    // What was scripted after the wait keeps its distance from the wait's own time.
+    for (InputEvent& event : input_)
+        event.timeMs += end - still_.begun;
+    return false;
+}
+
+void HeadlessBackend::TakeOwnEvents(uint32_t now) {
+    while (!Holding(now) && !input_.empty() && Due(input_.front(), now)) {
+        const InputEvent& event = input_.front();
+        if (event.kind == InputKind::WaitStill) {
+            still_ = StillWait{true, event.timeMs, event.stillMs, event.stillLimitMs};
+        } else if (event.kind == InputKind::SaveFrame) {
+            WriteFrame(last_);
+        } else {
+            return;
+        }
+        input_.pop_front();
+    }
+}
 
 bool HeadlessBackend::PollInput(InputEvent& out) {
     const uint32_t now = clock_.Peek();
     std::lock_guard<std::mutex> lock(mutex_);
-    for (;;) {
-        if (input_.empty()) return false;
-        // Due when its time is not ahead of now; compared as a difference to survive the wrap.
-        if (static_cast<int32_t>(input_.front().timeMs - now) > 0) return false;
-        out = input_.front();
-        input_.pop_front();
-        if (out.kind != InputKind::SaveFrame) return true;
-        WriteFrame(last_);
-    }
+    TakeOwnEvents(now);
+    if (Holding(now) || input_.empty() || !Due(input_.front(), now)) return false;
+    out = input_.front();
+    input_.pop_front();
+    return true;
 }
 
 void HeadlessBackend::WaitForInput(uint32_t ms) {
     {
         const uint32_t now = clock_.Peek();
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!input_.empty()) {
+        TakeOwnEvents(now);
+        if (Holding(now)) {
+            // Nothing comes before the wait ends: rest until it could.
+            const uint32_t end = StillEnd(still_.begun, still_.quiet, still_.limit, changedAt_);
+            ms = std::max<uint32_t>(1, std::min(ms, end - now));
+        } else if (!input_.empty()) {
             const int32_t due = static_cast<int32_t>(input_.front().timeMs - now);
             if (due <= 0) return;
             ms = std::min(ms, static_cast<uint32_t>(due));

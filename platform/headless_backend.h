@@ -48,7 +48,9 @@ public:
     MessageBoxLog& MessageBoxes() { return boxes_; }
 
     // Queues input to arrive at event.timeMs (at once when that time has passed). Events keep
-    // the order of their times, and the order of injection among equal times.
+    // the order of their times, and the order of injection among equal times. A WaitStill event
+    // holds back every event after it until the frames shown stand still, then moves their
+    // times on by as long as that took.
     void Inject(const InputEvent& event);
     size_t PendingInput() const;
 
@@ -56,12 +58,29 @@ public:
     int PresentCount() const;
 
 private:
+    // A wait for still frames: from its time 'begun' it ends once no frame shown has differed
+    // from the one before for 'quiet' ms, or after 'limit' ms.
+    struct StillWait {
+        bool active = false;
+        uint32_t begun = 0;
+        uint32_t quiet = 0;
+        uint32_t limit = 0;
+    };
+    // The caller holds the mutex. Whether a wait for still frames goes on at 'now'; one that has
+    // ended moves every later event on by its length.
+    bool Holding(uint32_t now);
+    // Takes the due events that need nothing of the game (a wait for still frames, a frame to
+    // write) from the front of the queue.
+    void TakeOwnEvents(uint32_t now);
+
     VirtualClock clock_;
     mutable std::mutex mutex_;
     std::deque<InputEvent> input_;
     Frame last_;
     Frame spare_;  // the frame before last, its pixels reused by the next present
     int presents_ = 0;
+    uint32_t changedAt_ = 0;  // when a frame that differed from the one before was last shown
+    StillWait still_;
     std::string title_;
     MessageBoxLog boxes_;
 };

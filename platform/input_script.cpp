@@ -118,6 +118,16 @@ bool ParseEvent(const std::vector<std::string_view>& w, InputEvent& e) {
         e.kind = InputKind::MouseWheel;
         return w.size() == 5 && ParseRanged(w[2], -100, 100, e.wheel) && ParsePoint(w, 3, e);
     }
+    if (Same(kind, "still")) {
+        e.kind = InputKind::WaitStill;
+        int quiet = 0, limit = 0;
+        if (w.size() != 4 || !ParseRanged(w[2], 1, 600000, quiet) ||
+            !ParseRanged(w[3], quiet, 600000, limit))
+            return false;
+        e.stillMs = static_cast<uint32_t>(quiet);
+        e.stillLimitMs = static_cast<uint32_t>(limit);
+        return true;
+    }
     if (Same(kind, "power") || Same(kind, "syscommand")) {
         e.kind = Same(kind, "power") ? InputKind::Power : InputKind::SystemCommand;
         return w.size() == 3 && ParseRanged(w[2], 0, 0xFFFF, e.code);

@@ -8,6 +8,9 @@
 //   <ms> power <code>           <ms> syscommand <code>  (codes decimal or 0x hexadecimal)
 //   <ms> frame                  the frame last shown, pointer and all, written as FRAMnnnn.TGA
 //                               in the current folder (the screen dump leaves the pointer out)
+//   <ms> still <quiet> <limit>  the lines after wait until no frame shown has differed from the
+//                               one before for <quiet> ms (or <limit> ms have passed); each then
+//                               comes as much later as the wait lasted
 //
 // Key names: BACK TAB RETURN SHIFT CONTROL ALT ESCAPE SPACE PRIOR NEXT END HOME LEFT UP RIGHT
 // DOWN INSERT DELETE F1-F12.

@@ -376,6 +376,7 @@ void ConvertInput(State& s, const InputEvent& e) {
             }
             break;
         case InputKind::SaveFrame:  // the headless back end's own; never reaches the game
+        case InputKind::WaitStill:
         case InputKind::Text:
             // Characters come from TranslateMessage, as the game expects; this would double them.
             break;

@@ -11,10 +11,12 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/midi_file.h"
 #include "platform/midi_synth.h"
+#include "platform/sound_output.h"
 #include "platform/timers.h"
 
 namespace plat {
@@ -64,11 +66,17 @@ MidiLibrary& Lib() {
     return library;
 }
 
+// The time under the library's lock: read without pumping the headless sound output, whose
+// recording calls back into the library (MixSongsIntoRecording).
+uint32_t Now() {
+    return GetBackend().GetClock().NowMs();
+}
+
 // Under the lock.
 void Log(MidiLibrary& lib, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Log(MidiLibrary& lib, const char* format, ...) {
     char text[160];
-    const int stamp = std::snprintf(text, sizeof(text), "%u ", timeGetTime());
+    const int stamp = std::snprintf(text, sizeof(text), "%u ", Now());
     va_list args;
     va_start(args, format);
     std::vsnprintf(text + stamp, sizeof(text) - stamp, format, args);
@@ -79,14 +87,16 @@ void Log(MidiLibrary& lib, const char* format, ...) {
 
 uint32_t Position(const Song& song, uint32_t now) {
     if (song.state != SongState::Playing) return song.offsetMs;
-    return song.offsetMs + (now - song.startMs);
+    // A time from before the song was anchored (a recording's piece that ends before a branch
+    // made on another thread) is the anchor itself, not a wrap far past the song's end.
+    const int32_t elapsed = static_cast<int32_t>(now - song.startMs);
+    return song.offsetMs + static_cast<uint32_t>(std::max(elapsed, 0));
 }
 
-// Moves every playing song up to the clock; the triggers passed are returned to be fired
-// outside the lock.
-std::vector<PendingTrigger> Advance(MidiLibrary& lib) {
+// Moves every playing song up to 'now'; the triggers passed are returned to be fired outside
+// the lock.
+std::vector<PendingTrigger> Advance(MidiLibrary& lib, uint32_t now) {
     std::vector<PendingTrigger> fired;
-    const uint32_t now = timeGetTime();
     for (auto& [handle, song] : lib.songs) {
         if (song.state != SongState::Playing) continue;
         const uint32_t position = Position(song, now);
@@ -127,10 +137,25 @@ void Fire(const std::vector<PendingTrigger>& fired) {
 
 void ServiceSongs() {
     MidiLibrary& lib = Lib();
+    const uint32_t now = timeGetTime();
     std::vector<PendingTrigger> fired;
     {
         std::lock_guard lock(lib.mutex);
-        fired = Advance(lib);
+        fired = Advance(lib, now);
+    }
+    Fire(fired);
+}
+
+// A headless run that records its sound sequences the songs piece by piece as the recording
+// renders them (platform/sound_output.h), and the synthesiser renders each piece there: the
+// music keeps the recording's time, which the multimedia timer of a virtual clock would not.
+void MixSongsIntoRecording(int16_t* mix, size_t frames, uint32_t endMs) {
+    MidiLibrary& lib = Lib();
+    std::vector<PendingTrigger> fired;
+    {
+        std::lock_guard lock(lib.mutex);
+        fired = Advance(lib, endMs);
+        if (lib.synth && !lib.released) lib.synth->AddFrames(mix, frames);
     }
     Fire(fired);
 }
@@ -241,28 +266,36 @@ SOSRESULT sosMIDIUnInitSystem() {
 
 SOSRESULT sosMIDIInitDriver(SosDriverDescription* description, uint16_t* driver) {
     MidiLibrary& lib = Lib();
-    std::lock_guard lock(lib.mutex);
-    if (!description || !driver) return SOS_ERR_NO_DRIVER;
-    const size_t index = description->bytes[2] | (description->bytes[3] << 8);
-    Log(lib, "sosMIDIInitDriver(\"%s\")", description->Name().c_str());
-    if (index >= lib.driverNames.size() || lib.driverNames[index] != description->Name())
-        return SOS_ERR_NO_DRIVER;
-    const uint16_t handle = static_cast<uint16_t>(index + 1);
-    lib.drivers[handle] = true;
-    *driver = handle;
-    if (!lib.synth) {
-        lib.synth = OpenMidiSynth();
-        if (lib.synth) lib.synth->SetMasterVolume(lib.masterVolume);
+    {
+        std::lock_guard lock(lib.mutex);
+        if (!description || !driver) return SOS_ERR_NO_DRIVER;
+        const size_t index = description->bytes[2] | (description->bytes[3] << 8);
+        Log(lib, "sosMIDIInitDriver(\"%s\")", description->Name().c_str());
+        if (index >= lib.driverNames.size() || lib.driverNames[index] != description->Name())
+            return SOS_ERR_NO_DRIVER;
+        const uint16_t handle = static_cast<uint16_t>(index + 1);
+        lib.drivers[handle] = true;
+        *driver = handle;
+        if (!lib.synth) {
+            lib.synth = OpenMidiSynth();
+            if (lib.synth) lib.synth->SetMasterVolume(lib.masterVolume);
+        }
     }
+    // Outside the lock: the change waits for a recording's call, which takes the lock.
+    SetRecordingSource(MixSongsIntoRecording);
     return SOS_NO_ERROR;
 }
 
 SOSRESULT sosMIDIUnInitDriver(uint32_t driver) {
     MidiLibrary& lib = Lib();
-    std::lock_guard lock(lib.mutex);
-    Log(lib, "sosMIDIUnInitDriver(%u)", driver);
-    if (!lib.drivers.erase(static_cast<uint16_t>(driver))) return SOS_ERR_INVALID_HANDLE;
-    if (lib.drivers.empty()) lib.synth.reset();
+    {
+        std::lock_guard lock(lib.mutex);
+        Log(lib, "sosMIDIUnInitDriver(%u)", driver);
+        if (!lib.drivers.erase(static_cast<uint16_t>(driver))) return SOS_ERR_INVALID_HANDLE;
+        if (!lib.drivers.empty()) return SOS_NO_ERROR;
+        lib.synth.reset();
+    }
+    SetRecordingSource(nullptr);
     return SOS_NO_ERROR;
 }
 
@@ -351,7 +384,7 @@ SOSRESULT sosMIDIStartSong(uint32_t song) {
     Song* s = FindSong(lib, song);
     if (!s) return SOS_ERR_INVALID_HANDLE;
     s->state = SongState::Playing;
-    s->startMs = timeGetTime();
+    s->startMs = Now();
     s->offsetMs = 0;
     s->next = 0;
     return SOS_NO_ERROR;
@@ -386,7 +419,7 @@ SOSRESULT sosMIDIPauseSong(uint32_t song, uint32_t mute) {
     Song* s = FindSong(lib, song);
     if (!s) return SOS_ERR_INVALID_HANDLE;
     if (s->state == SongState::Playing) {
-        s->offsetMs = Position(*s, timeGetTime());
+        s->offsetMs = Position(*s, Now());
         s->state = SongState::Paused;
         Silence(lib);
     }
@@ -400,7 +433,7 @@ SOSRESULT sosMIDIResumeSong(uint32_t song) {
     Song* s = FindSong(lib, song);
     if (!s) return SOS_ERR_INVALID_HANDLE;
     if (s->state == SongState::Paused) {
-        s->startMs = timeGetTime();
+        s->startMs = Now();
         s->state = SongState::Playing;
     }
     return SOS_NO_ERROR;
@@ -445,7 +478,7 @@ SOSRESULT sosMIDIBranchToSongID(uint32_t song, uint32_t id) {
                 s->sounding[channel].reset();
             }
             s->offsetMs = events[i].timeMs;
-            s->startMs = timeGetTime();
+            s->startMs = Now();
             s->next = i + 1;
             return SOS_NO_ERROR;
         }
@@ -554,6 +587,7 @@ uint64_t MidiChannelEventCount() {
 
 void ResetMidiLibrary() {
     sosTIMERUnInitSystem();
+    SetRecordingSource(nullptr);
     MidiLibrary& lib = Lib();
     std::lock_guard lock(lib.mutex);
     lib.driverNames = {"Wardhall Silent MIDI"};

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/debug_output.h"
+#include "platform/sound_output.h"
 
 namespace plat {
 
@@ -37,14 +38,16 @@ ScopedMidiSynthFactory::~ScopedMidiSynthFactory() {
 
 std::unique_ptr<MidiSynth> OpenMidiSynth() {
     if (Factory()) return Factory()();
-    if (GetBackend().Kind() != BackendKind::Sdl) return nullptr;
+    // Headless, the music sounds only where someone listens: in the run's recording.
+    const bool recording = GetBackend().Kind() != BackendKind::Sdl;
+    if (recording && SoundRecordingFile().empty()) return nullptr;
 #ifdef WARDHALL_HAVE_FLUIDSYNTH
     const std::string soundfont = FindGeneralMidiSoundfont();
     if (soundfont.empty()) {
         OutputDebugString("MIDI: no General MIDI soundfont installed; music stays silent\n");
         return nullptr;
     }
-    return OpenSdlMidiSynth(soundfont);
+    return recording ? OpenRecordingMidiSynth(soundfont) : OpenSdlMidiSynth(soundfont);
 #else
     OutputDebugString("MIDI: built without FluidSynth; music stays silent\n");
     return nullptr;
@@ -53,6 +56,10 @@ std::unique_ptr<MidiSynth> OpenMidiSynth() {
 
 #ifndef WARDHALL_HAVE_FLUIDSYNTH
 std::unique_ptr<MidiSynth> OpenSdlMidiSynth(const std::string&) {
+    return nullptr;
+}
+
+std::unique_ptr<MidiSynth> OpenRecordingMidiSynth(const std::string&) {
     return nullptr;
 }
 #endif

@@ -1,8 +1,11 @@
 // Where the MIDI library's channel messages become sound: with the SDL back end, a FluidSynth
-// synthesiser with a General MIDI soundfont feeding an audio device of its own; headless, or
-// where either is missing, nothing (the sequencer then stays silent).
+// synthesiser with a General MIDI soundfont feeding an audio device of its own; headless, a
+// FluidSynth synthesiser that renders into the run's recording when it records its sound
+// (platform/sound_output.h); otherwise, or where either is missing, nothing (the sequencer then
+// stays silent).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +26,9 @@ public:
     // Stereo frames the synthesiser has rendered, and the largest sample magnitude among them.
     virtual uint64_t FramesRendered() const = 0;
     virtual int PeakSample() const = 0;
+    // Headless, for a recording: renders 'frames' stereo frames at the sound output's rate
+    // (kSoundRate) and adds them into 'mix'. A synthesiser with an output of its own ignores it.
+    virtual void AddFrames(int16_t* /*mix*/, size_t /*frames*/) {}
 };
 
 // The soundfont to use: $WARDHALL_SOUNDFONT when set, else the first General MIDI soundfont that
@@ -46,5 +52,8 @@ private:
 };
 // FluidSynth on an SDL audio device with that soundfont; null when either cannot start.
 std::unique_ptr<MidiSynth> OpenSdlMidiSynth(const std::string& soundfont);
+// FluidSynth with that soundfont and no device, rendering only through AddFrames; null when it
+// cannot start.
+std::unique_ptr<MidiSynth> OpenRecordingMidiSynth(const std::string& soundfont);
 
 }  // namespace plat

@@ -6,6 +6,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -89,21 +91,27 @@ struct ProfileText {
     std::string lineEnd = "\r\n";
 };
 
-ProfileText ParseText(const std::string& bytes) {
-    ProfileText text;
-    // A file keeps the line ends it was written with; new files get CR LF.
-    if (bytes.find("\r\n") == std::string::npos && bytes.find('\n') != std::string::npos)
-        text.lineEnd = "\n";
+// Calls 'line' with each line of 'bytes', without its end: CR LF, a lone LF or a lone CR.
+template <typename Line>
+void ForEachLine(std::string_view bytes, Line line) {
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = bytes.size();
-        text.lines.push_back(bytes.substr(start, end - start));
+        if (end == std::string_view::npos) end = bytes.size();
+        line(bytes.substr(start, end - start));
         if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() &&
             bytes[end + 1] == '\n')
             ++end;
         start = end + 1;
     }
+}
+
+ProfileText ParseText(const std::string& bytes) {
+    ProfileText text;
+    // A file keeps the line ends it was written with; new files get CR LF.
+    if (bytes.find("\r\n") == std::string::npos && bytes.find('\n') != std::string::npos)
+        text.lineEnd = "\n";
+    ForEachLine(bytes, [&text](std::string_view line) { text.lines.emplace_back(line); });
     return text;
 }
 
@@ -171,21 +179,12 @@ std::optional<size_t> FindKey(const ProfileText& text, SectionRange range, std::
     return std::nullopt;
 }
 
-std::optional<std::string> LookUp(const char* section, const char* key, const char* fileName) {
-    const std::string path = ResolveProfilePath(fileName);
-    if (path.empty()) return std::nullopt;
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes) return std::nullopt;
-    const ProfileText text = ParseText(*bytes);
-    const auto range = FindSection(text, section);
-    if (!range) return std::nullopt;
-    const auto index = FindKey(text, *range, key);
-    if (!index) return std::nullopt;
-    std::string_view value = SplitKeyLine(text.lines[*index])->value;
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return std::string(value);
+// 'text' cut to size - 1 characters and terminated; the number of characters copied.
+uint32_t CopyOut(const std::string& text, char* buffer, uint32_t size) {
+    const size_t length = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<uint32_t>(length);
 }
 
 int ParseDecimal(const std::string& value) {
@@ -264,27 +263,77 @@ std::string ResolveProfilePath(const char* fileName) {
     return host.path;
 }
 
+bool ProfileSnapshot::NameLess::operator()(std::string_view a, std::string_view b) const {
+    const auto lower = [](char c) {
+        return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return lower(x) < lower(y); });
+}
+
+ProfileSnapshot::ProfileSnapshot(const char* fileName) {
+    {
+        std::lock_guard<std::mutex> lock(ProfileMutex());
+        const std::string path = ResolveProfilePath(fileName);
+        if (path.empty()) return;
+        FileForUpdate file = ReadFileForUpdate(path);
+        status_ = file.status;
+        error_ = file.error;
+        bytes_ = std::move(file.bytes);
+    }
+    // Lines before the first section belong to none; a section whose name came before is skipped.
+    Keys* keys = nullptr;
+    ForEachLine(bytes_, [&](std::string_view line) {
+        if (const auto name = SectionName(line)) {
+            const auto [at, added] = sections_.try_emplace(*name);
+            keys = added ? &at->second : nullptr;
+            return;
+        }
+        const auto keyLine = keys ? SplitKeyLine(line) : std::nullopt;
+        if (!keyLine) return;
+        std::string_view value = keyLine->value;
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        keys->try_emplace(keyLine->key, value);
+    });
+}
+
+std::optional<std::string> ProfileSnapshot::Find(std::string_view section,
+                                                 std::string_view key) const {
+    const auto keys = sections_.find(section);
+    if (keys == sections_.end()) return std::nullopt;
+    const auto value = keys->second.find(key);
+    if (value == keys->second.end()) return std::nullopt;
+    return std::string(value->second);
+}
+
+int ProfileSnapshot::GetInt(const char* section, const char* key, int defaultValue) const {
+    if (!section || !key) return defaultValue;
+    const auto value = Find(section, key);
+    return value ? ParseDecimal(*value) : defaultValue;
+}
+
+uint32_t ProfileSnapshot::GetString(const char* section, const char* key, const char* defaultValue,
+                                    char* buffer, uint32_t size) const {
+    if (!buffer || size == 0) return 0;
+    const std::optional<std::string> value =
+        section && key ? Find(section, key) : std::optional<std::string>();
+    return CopyOut(value ? *value : std::string(defaultValue ? defaultValue : ""), buffer, size);
+}
+
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                          const char* fileName) {
     if (!section || !key) return defaultValue;
-    std::lock_guard<std::mutex> lock(ProfileMutex());
-    const auto value = LookUp(section, key, fileName);
-    return value ? ParseDecimal(*value) : defaultValue;
+    return ProfileSnapshot(fileName).GetInt(section, key, defaultValue);
 }
 
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, const char* fileName) {
     if (!buffer || size == 0) return 0;
-    std::optional<std::string> value;
-    if (section && key) {
-        std::lock_guard<std::mutex> lock(ProfileMutex());
-        value = LookUp(section, key, fileName);
-    }
-    const std::string text = value ? *value : std::string(defaultValue ? defaultValue : "");
-    const size_t length = std::min<size_t>(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return static_cast<uint32_t>(length);
+    // Without a section and a key there is nothing to look up: the file is not read.
+    if (!section || !key) return CopyOut(defaultValue ? defaultValue : "", buffer, size);
+    return ProfileSnapshot(fileName).GetString(section, key, defaultValue, buffer, size);
 }
 
 namespace {
@@ -299,17 +348,25 @@ int EditProfileFile(const char* fileName, Change change) {
     const FileForUpdate old = ReadFileForUpdate(path);
     if (old.status == FileReadStatus::kUnreadable) {
         // Taking it as empty would replace every key it holds with this one.
-        OutputDebugString("profile: cannot read " + path + "; not written\n");
+        OutputDebugString("profile: cannot read " + path + " (" + std::strerror(old.error) +
+                          "); not written\n");
         return 0;
     }
     ProfileText text = ParseText(old.bytes);
     change(text);
+    const std::string bytes = JoinText(text);
+    if (bytes.size() > kMaxSmallFileBytes) {
+        // The next read would refuse it, and then no write would ever change it again.
+        OutputDebugString("profile: " + path + " would grow too large; not written\n");
+        errno = EFBIG;
+        return 0;
+    }
     if (old.status == FileReadStatus::kMissing && IsBareName(fileName)) {
         // The real system's Windows directory always exists; ours is made on first use.
         std::error_code error;
         std::filesystem::create_directories(WindowsDirectoryValue(), error);
     }
-    if (!ReplaceFileAtomically(path, JoinText(text))) {
+    if (!ReplaceFileAtomically(path, bytes)) {
         OutputDebugString("profile: cannot write " + path + "\n");
         return 0;
     }

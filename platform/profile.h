@@ -2,10 +2,13 @@
 // found without regard to case, a file named without a directory kept in the "Windows directory".
 #pragma once
 
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "platform/atomic_file.h"
 #include "platform/win_types.h"
 
 namespace plat {
@@ -43,6 +46,43 @@ struct ProfileKeyValue {
     std::optional<std::string> value;  // none removes the key
 };
 BOOL WritePrivateProfileKeys(std::span<const ProfileKeyValue> keys, const char* fileName);
+
+// A profile file read and parsed once, for many look-ups: a reader of many keys (the game's
+// settings) takes them all from one snapshot instead of reading the file again for each. Its
+// look-ups answer as GetPrivateProfileInt and GetPrivateProfileString would have when it was
+// taken. A file that is missing, cannot be mapped or cannot be read (ReadFileForUpdate: not a
+// regular file, larger than kMaxSmallFileBytes) gives every key its default.
+class ProfileSnapshot {
+public:
+    explicit ProfileSnapshot(const char* fileName);
+    // Its look-up tables point into its own copy of the bytes.
+    ProfileSnapshot(const ProfileSnapshot&) = delete;
+    ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+
+    // kUnreadable when the file exists but was not read; such a file is never written over.
+    FileReadStatus Status() const { return status_; }
+    // The errno value of a missing or unreadable file.
+    int Error() const { return error_; }
+
+    int GetInt(const char* section, const char* key, int defaultValue) const;
+    UINT GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                   UINT size) const;
+    // The value, quotes dropped; none when the section or the key is missing.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
+private:
+    // Names compared without regard to case, as the look-ups find them.
+    struct NameLess {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using Keys = std::map<std::string_view, std::string_view, NameLess>;
+
+    FileReadStatus status_ = FileReadStatus::kMissing;
+    int error_ = 0;
+    std::string bytes_;
+    // Views into bytes_: the first section of a name and the first key of a name in it.
+    std::map<std::string_view, Keys, NameLess> sections_;
+};
 
 // The host path a profile file name stands for: '\' becomes '/', a bare name goes to the
 // Windows directory, a relative one to the current directory, and every component that does not

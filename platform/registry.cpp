@@ -35,6 +35,7 @@ struct Registry {
     std::string file;
     bool loaded = false;
     bool unreadable = false;  // the file exists but could not be read: never written over
+    int readError = 0;        // why, as an error number
     std::map<std::string, RegistryKey> keys;  // by case-folded path
     std::map<HKEY, OpenKey> open;
     HKEY nextHandle = 1;
@@ -174,8 +175,10 @@ void EnsureLoaded(Registry& registry) {
     RemoveStaleTemporaries(registry.file);
     const FileForUpdate file = ReadFileForUpdate(registry.file);
     registry.unreadable = file.status == FileReadStatus::kUnreadable;
+    registry.readError = file.error;
     if (registry.unreadable)
-        OutputDebugString("registry: cannot read " + registry.file + "; it will not be written\n");
+        OutputDebugString("registry: cannot read " + registry.file + " (" +
+                          std::strerror(file.error) + "); it will not be written\n");
     ParseStore(registry, file.bytes);
 }
 
@@ -187,7 +190,13 @@ bool Save(Registry& registry) {
     const std::filesystem::path parent = std::filesystem::path(registry.file).parent_path();
     std::error_code error;
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
-    if (ReplaceFileAtomically(registry.file, FormatStore(registry))) return true;
+    const std::string text = FormatStore(registry);
+    if (text.size() > kMaxSmallFileBytes) {
+        // The next load would refuse it, and then no set would ever change it again.
+        OutputDebugString("registry: " + registry.file + " would grow too large; not written\n");
+        return false;
+    }
+    if (ReplaceFileAtomically(registry.file, text)) return true;
     OutputDebugString("registry: cannot write " + registry.file + "\n");
     return false;
 }
@@ -302,6 +311,20 @@ std::string GetRegistryFile() {
     std::lock_guard<std::mutex> lock(registry.mutex);
     EnsureLoaded(registry);
     return registry.file;
+}
+
+std::string UnreadableRegistryFile() {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    EnsureLoaded(registry);
+    return registry.unreadable ? registry.file : std::string();
+}
+
+int UnreadableRegistryError() {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    EnsureLoaded(registry);
+    return registry.unreadable ? registry.readError : 0;
 }
 
 bool RegistrySetString(HKEY root, const std::string& subKey, const std::string& valueName,

@@ -1,6 +1,7 @@
 // FluidSynth rendering into an SDL audio device of its own: the device's thread pulls samples
 // straight from the synthesiser, which takes channel messages from the sequencer's timer thread
-// (FluidSynth serialises the two itself).
+// (FluidSynth serialises the two itself). Where the driver has one device only, it mixes into
+// the game's sound output instead; a headless run's recording takes its samples the same way.
 #ifdef WARDHALL_HAVE_FLUIDSYNTH
 #include <SDL.h>
 #include <fluidsynth.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,16 @@ public:
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             OutputDebugString(std::string("MIDI synth: SDL audio: ") + SDL_GetError() + "\n");
             return false;
+        }
+        // SDL's disk driver would open a second device writing the same file over the game's
+        // sounds: with the game's output open, the music goes into it.
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (driver != nullptr && std::strcmp(driver, "disk") == 0 && SdlOutputOpen()) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            SetSdlOutputSource(&FluidMidiSynth::AddInto, this);
+            shared_ = true;
+            OutputDebugString("MIDI synth: mixed into the sound output (one file for both)\n");
+            return true;
         }
         SDL_AudioSpec want{};
         want.freq = kSynthRate;
@@ -115,6 +127,12 @@ public:
     uint64_t FramesRendered() const override { return frames_.load(); }
     int PeakSample() const override { return peak_.load(); }
 
+    void AddFrames(int16_t* mix, size_t frames) override {
+        if (recording_) AddInto(this, mix, frames);
+    }
+    // Renders for a headless recording only, with no device of its own.
+    void SetRecording() { recording_ = true; }
+
 private:
     // Adds 'frames' stereo frames at the game output's rate, half the synthesiser's: each is
     // the mean of two of the synthesiser's frames.
@@ -152,7 +170,8 @@ private:
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
     SDL_AudioDeviceID device_ = 0;
-    bool shared_ = false;  // mixed into the game's sound output
+    bool shared_ = false;     // mixed into the game's sound output
+    bool recording_ = false;  // rendered into a headless recording
     std::vector<int16_t> sharedBuffer_;
     std::atomic<uint64_t> frames_{0};
     std::atomic<int> peak_{0};
@@ -160,7 +179,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MidiSynth> OpenSdlMidiSynth(const std::string& soundfont) {
+namespace {
+
+// The synthesiser with the soundfont loaded, not yet sounding anywhere.
+std::unique_ptr<FluidMidiSynth> MakeFluidSynth(const std::string& soundfont) {
     // FluidSynth's own messages would reach the terminal; ours go to the debug output.
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
         fluid_set_log_function(level, nullptr, nullptr);
@@ -178,7 +200,22 @@ std::unique_ptr<MidiSynth> OpenSdlMidiSynth(const std::string& soundfont) {
         OutputDebugString("MIDI synth: cannot load soundfont " + soundfont + "\n");
         return nullptr;
     }
-    if (!made->Open()) return nullptr;
+    return made;
+}
+
+}  // namespace
+
+std::unique_ptr<MidiSynth> OpenSdlMidiSynth(const std::string& soundfont) {
+    std::unique_ptr<FluidMidiSynth> made = MakeFluidSynth(soundfont);
+    if (!made || !made->Open()) return nullptr;
+    return made;
+}
+
+std::unique_ptr<MidiSynth> OpenRecordingMidiSynth(const std::string& soundfont) {
+    std::unique_ptr<FluidMidiSynth> made = MakeFluidSynth(soundfont);
+    if (!made) return nullptr;
+    made->SetRecording();
+    OutputDebugString("MIDI synth: rendering into the recording\n");
     return made;
 }
 

@@ -678,11 +678,13 @@ void PumpSoundOutputAt(uint32_t nowMs) {
     if (!gHeadlessOutputOpen.load(std::memory_order_relaxed)) return;
     Device& d = Dev();
     uint64_t frames = 0;
+    uint32_t startMs = 0;
     {
         std::lock_guard lock(d.mutex);
         if (!d.output || !d.headless) return;
         const uint32_t elapsed = nowMs - d.lastPumpMs;
         if (static_cast<int32_t>(elapsed) <= 0) return;  // not later than the last pump
+        startMs = d.lastPumpMs;
         d.lastPumpMs = nowMs;
         const uint64_t scaled = static_cast<uint64_t>(elapsed) * kSoundRate + d.pumpRemainder;
         frames = std::min(scaled / 1000, kMaxPumpFrames);
@@ -690,14 +692,29 @@ void PumpSoundOutputAt(uint32_t nowMs) {
     }
     // In pieces, so the mix buffer stays small. A buffer nobody has answered yet leaves a gap,
     // as an underrun would on a device; the hook answers between the pieces.
-    while (frames > 0) {
-        const size_t piece = static_cast<size_t>(std::min<uint64_t>(frames, kPumpPieceFrames));
+    std::vector<int16_t> recorded;
+    uint64_t done = 0;
+    while (frames > done) {
+        const size_t piece =
+            static_cast<size_t>(std::min<uint64_t>(frames - done, kPumpPieceFrames));
+        done += piece;
         {
             std::lock_guard lock(d.mutex);
             if (!d.output || !d.headless) return;
-            MixLocked(d, nullptr, piece);
+            if (d.output->Records()) {
+                // The music follows the piece's own time, which ends where the clock says its
+                // last frame falls.
+                recorded.resize(piece * 2);
+                MixLocked(d, recorded.data(), piece);
+                const uint32_t endMs =
+                    startMs + static_cast<uint32_t>(
+                                  std::min(done * 1000 / kSoundRate, uint64_t{nowMs - startMs}));
+                MixRecordingSource(recorded.data(), piece, endMs);
+                d.output->Record(recorded.data(), piece);
+            } else {
+                MixLocked(d, nullptr, piece);
+            }
         }
-        frames -= piece;
         CallPumpHook();
     }
 }

@@ -190,12 +190,10 @@ struct Vfw {
     std::map<uintptr_t, StreamObject> streams;
     std::map<uintptr_t, FrameObject> frames;
     std::map<uintptr_t, int> drawDibs;
-    std::map<uintptr_t, IDirectDrawSurface*> dcs;
     // Handles come from one count far from the window keys that paint tokens are made of.
     uintptr_t next = 0x7D000000;
     int initCount = 0;
     std::vector<std::string> log;
-    bool textWarned = false;
 };
 
 Vfw& V() {
@@ -590,8 +588,8 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
     Vfw& v = V();
     std::lock_guard lock(v.mutex);
     if (!Find(v.drawDibs, drawDib) || !header) return FALSE;
-    IDirectDrawSurface** found = Find(v.dcs, dc);
-    if (!found || !*found) return FALSE;
+    IDirectDrawSurface* surface = SurfaceOfDC(dc);
+    if (!surface) return FALSE;
     const int bitCount = header->biBitCount;
     if (header->biCompression != BI_RGB || (bitCount != 16 && bitCount != 24)) return FALSE;
     const LONG w = header->biWidth;
@@ -607,7 +605,6 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
         return FALSE;
     Log(v, "drawdib " + std::to_string(xDst) + " " + std::to_string(yDst) + " " +
                std::to_string(dxDst) + " " + std::to_string(dyDst));
-    IDirectDrawSurface* surface = *found;
     DDSURFACEDESC desc;
     if (surface->Lock(&desc, DDLOCK_WAIT) != DD_OK) return FALSE;
     Encoder e;
@@ -648,37 +645,15 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
     return drawn;
 }
 
-HRESULT GetSurfaceDC(IDirectDrawSurface* surface, HDC* out) {
-    if (out) *out = nullptr;
-    if (!surface || !out) return DDERR_INVALIDPARAMS;
-    Vfw& v = V();
-    std::lock_guard lock(v.mutex);
-    const HDC h = NewHandle<HDC>(v);
-    v.dcs.emplace(reinterpret_cast<uintptr_t>(h), surface);
-    *out = h;
-    return DD_OK;
-}
-
-HRESULT ReleaseSurfaceDC(IDirectDrawSurface* surface, HDC dc) {
-    Vfw& v = V();
-    std::lock_guard lock(v.mutex);
-    IDirectDrawSurface** found = Find(v.dcs, dc);
-    if (!found || *found != surface) return DDERR_INVALIDPARAMS;
-    v.dcs.erase(reinterpret_cast<uintptr_t>(dc));
-    return DD_OK;
-}
-
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) {
-    Vfw& v = V();
-    std::lock_guard lock(v.mutex);
-    if (!Find(v.dcs, dc) || !text || length < 0) return FALSE;
-    Log(v, "text " + std::to_string(x) + " " + std::to_string(y) + " " +
-               std::string(text, strnlen(text, static_cast<size_t>(length))));
-    if (!v.textWarned) {
-        v.textWarned = true;
-        OutputDebugString("TextOutA: no system fonts; the text is not drawn\n");
+    {
+        Vfw& v = V();
+        std::lock_guard lock(v.mutex);
+        if (!text || length < 0) return FALSE;
+        Log(v, "text " + std::to_string(x) + " " + std::to_string(y) + " " +
+                   std::string(text, strnlen(text, static_cast<size_t>(length))));
     }
-    return FALSE;
+    return TextOut(dc, x, y, text, length);
 }
 
 void RegisterAviFile(const std::string& fileName, AviScriptFile file) {
@@ -715,7 +690,8 @@ int LiveVfwObjects() {
     Vfw& v = V();
     std::lock_guard lock(v.mutex);
     return static_cast<int>(v.files.size() + v.streams.size() + v.frames.size() +
-                            v.drawDibs.size() + v.dcs.size());
+                            v.drawDibs.size()) +
+           LiveSurfaceDCs();
 }
 
 int AviFileInitCount() {

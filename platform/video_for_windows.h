@@ -1,7 +1,7 @@
 // Video for Windows as a movie player uses it without the media commands: the AVIFile calls that
 // open a movie's streams, describe them, read their formats and samples and decompress their
-// frames; DrawDib, which draws a decompressed frame into a device context; and the device
-// context of a display surface, with TextOutA.
+// frames; DrawDib, which draws a decompressed frame into a display surface's device context
+// (platform/gdi.h); and TextOutA on such a context.
 //
 // A file opens when a test has declared its streams (RegisterAviFile), or else when FFmpeg can
 // read it: its first picture stream then appears as a "vids" stream whose samples are frames,
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/direct_draw_surface.h"
+#include "platform/gdi.h"
 #include "platform/wave_out.h"
 #include "platform/win_types.h"
 
@@ -143,12 +144,9 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
                  const BITMAPINFOHEADER* header, const void* bits, int xSrc, int ySrc, int dxSrc,
                  int dySrc, UINT flags);
 
-// ---- device contexts of surfaces ----
-// A context that draws into the surface; the surface is locked only while a call draws.
-HRESULT GetSurfaceDC(IDirectDrawSurface* surface, HDC* out);
-HRESULT ReleaseSurfaceDC(IDirectDrawSurface* surface, HDC dc);
-// The system's fonts are not part of this layer: the text is recorded (TextOutLog) but not
-// drawn, and the result is FALSE.
+// ---- text ----
+// TextOut of platform/gdi.h (the dialog font, black on white unless the context was told
+// otherwise), recorded in the call log as well.
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int length);
 
 // ---- tests ----
@@ -173,7 +171,8 @@ std::vector<std::string> VfwCallLog();
 void ClearVfwCallLog();
 // Forgets the declared files and the log.
 void ResetVideoForWindows();
-// Objects alive: files, streams, frame decompressors, DrawDib handles, device contexts.
+// Objects alive: files, streams, frame decompressors, DrawDib handles, and the device contexts
+// of surfaces.
 int LiveVfwObjects();
 int AviFileInitCount();
 

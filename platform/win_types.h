@@ -44,6 +44,9 @@ struct RECT {
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
+// The image kind of LoadImage and of BM_SETIMAGE and STM_SETIMAGE (wParam): bitmaps only.
+inline constexpr UINT IMAGE_BITMAP = 0;
+
 inline constexpr uint32_t LOWORD(uintptr_t v) {
     return v & 0xFFFF;
 }

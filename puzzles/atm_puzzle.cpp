@@ -20,6 +20,7 @@
 #include "windows/interface_fonts.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -169,7 +170,7 @@ AtmPuzzle::AtmPuzzle() : JigsawDlg(kAtmRow) {
         DebugPrint(1, "AtmPuzzle: no %s in %s; the entry uses the dialog font\n", kAtmEntryFont,
                    kFontLibrary);
     char prompt[41] = {};
-    if (pgRes != nullptr) pgRes->GetString(kAtmPromptString, prompt, sizeof prompt);
+    if (pgRes != nullptr) pgRes->GetString(kStrEnterPassword, prompt, sizeof prompt);
     AAFont* font = EntryFont();
     for (Canvas* c : {background_.get(), work_.get()}) {
         if (font != nullptr) {
@@ -372,7 +373,7 @@ void AtmPuzzle::InsertCard(JigsawPiece& card) {
     ClearEntry();
     DrawEntry();
     char password[16] = {};
-    if (pgRes != nullptr) pgRes->GetString(kAtmFirstPassword + n, password, sizeof password);
+    if (pgRes != nullptr) pgRes->GetString(kStrAtmPasswordFirst + n, password, sizeof password);
     answer_ = AtmAnswer(password);
 }
 

@@ -12,6 +12,7 @@
 
 #include "graphics/rect.h"
 #include "puzzles/jigsaw_dlg.h"
+#include "windows/string_ids.h"
 
 class AAFont;
 class Canvas;
@@ -22,8 +23,6 @@ inline constexpr int kAtmCards = 8;
 inline constexpr int kAtmEntryControl = 2702;
 inline constexpr int kAtmEntryCells = 9;
 inline constexpr int kAtmCellPitch = 40;
-inline constexpr int kAtmPromptString = 60;
-inline constexpr int kAtmFirstPassword = 500;     // card n's password is string 500 + n
 inline constexpr int kAtmFirstInsertEvent = 654;  // 654 + 2n inserted, 655 + 2n named
 inline constexpr int kAtmSlideStep = 3;
 inline constexpr int kAtmSlideMs = 40;

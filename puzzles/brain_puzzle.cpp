@@ -14,6 +14,7 @@
 #include "windows/button.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -31,7 +32,6 @@ constexpr int kBarLeft = 32;
 constexpr int kBarTop = 314;
 constexpr int kBarRight = 76;
 constexpr int kBarBottom = 458;
-constexpr int kLabelString = 73;
 constexpr int kLabelX = 54;
 constexpr int kLabelY = 462;
 constexpr int kConfineLeft = 15;
@@ -69,7 +69,7 @@ BrainPuzzle::BrainPuzzle(BrainMaze::Random random)
     maze_.spawnCountdown = maze_.spawnPeriod;
     DrawPowerBar();
     // The label.
-    const char* label = pgRes != nullptr ? pgRes->GetString(kLabelString) : nullptr;
+    const char* label = pgRes != nullptr ? pgRes->GetString(kStrPower) : nullptr;
     if (label != nullptr && font_ != nullptr) {
         Canvas* bg = background_.get();
         Font* const saved = bg->font;

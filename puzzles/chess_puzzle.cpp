@@ -18,6 +18,7 @@
 #include "puzzles/puzzle_shared.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -27,11 +28,6 @@ constexpr const char* kPreviewPicture = "chess230.gif";
 constexpr const char* kPlayPicture = "chess231.gif";
 constexpr const char* kFontLibrary = "fonts.ls";
 constexpr const char* kResultFontName = "bed24.mfa";
-constexpr int kFirstText = 400;
-constexpr int kLettersText = 400;
-constexpr int kCheckText = 401;
-constexpr int kMateText = 402;
-constexpr int kFirstLabelText = 411;
 
 constexpr int kPreviewX = 390;
 constexpr int kPlayX = 568;
@@ -144,14 +140,15 @@ void ChessPuzzle::LoadMoveTree() {
 void ChessPuzzle::LoadMoveTexts() {
     for (size_t n = 0; n < texts_.size(); ++n) {
         char text[64] = {};
-        if (pgRes != nullptr) pgRes->GetString(kFirstText + static_cast<int>(n), text, sizeof text);
+        if (pgRes != nullptr)
+            pgRes->GetString(kStrChessTextFirst + static_cast<int>(n), text, sizeof text);
         texts_[n] = text;
     }
 }
 
 const std::string& ChessPuzzle::Text(int id) const {
     static const std::string none;
-    const int n = id - kFirstText;
+    const int n = id - kStrChessTextFirst;
     return n >= 0 && n < static_cast<int>(texts_.size()) ? texts_[static_cast<size_t>(n)] : none;
 }
 
@@ -174,7 +171,7 @@ void ChessPuzzle::Init() {
 }
 
 void ChessPuzzle::LetterPictures() {
-    const std::string& letters = Text(kLettersText);
+    const std::string& letters = Text(kStrChessLetters);
     if (letters.empty() || font_ == nullptr) return;
     for (int n = 0; n < 2 * 6 && n < pictureCount_; ++n) {
         Canvas* picture = pictures_[static_cast<size_t>(n)].get();
@@ -242,7 +239,7 @@ void ChessPuzzle::ClearLabels() {
 }
 
 void ChessPuzzle::DrawLabel(int row, uint32_t rgb) {
-    const std::string& text = Text(kFirstLabelText + rows_[static_cast<size_t>(row)].label);
+    const std::string& text = Text(kStrChessMoveFirst + rows_[static_cast<size_t>(row)].label);
     if (font_ == nullptr || text.empty()) return;
     for (Canvas* c : {background_.get(), work_.get()}) {
         if (c == nullptr) continue;
@@ -287,8 +284,8 @@ void ChessPuzzle::ShowResult(int result, bool afterReply) {
     if (background_ == nullptr) return;
     FillPuzzleRect(background_.get(), kStatusBox.left, kStatusBox.top, kStatusBox.right,
                    kStatusBox.bottom, kStatusFill);
-    const std::string& text = Text(result == kChessCheck  ? kCheckText
-                                   : result == kChessMate ? kMateText
+    const std::string& text = Text(result == kChessCheck  ? kStrCheck
+                                   : result == kChessMate ? kStrCheckmate
                                                           : 0);
     if (!text.empty() && resultFont_ != nullptr) {
         Canvas* c = background_.get();

@@ -17,6 +17,7 @@
 #include "puzzles/puzzle_shared.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -329,7 +330,7 @@ void CircuitPuzzle::RunDialog() {
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) == kPuzzleSolved) {
         // The modal run took the board off the screen; the flash is shown on it.
         ShowPuzzleBoard(*this);
-        FlashMessage(kCircuitDoneString, 0x00FF00);
+        FlashMessage(kStrCircuitCompleted, 0x00FF00);
         Hide(1);
     }
     if (pendingOnceFlags != 0 && sounds_.NarrationChannel() >= 0)

@@ -8,6 +8,7 @@
 
 #include "puzzles/circuit_board.h"
 #include "puzzles/jigsaw_dlg.h"
+#include "windows/string_ids.h"
 
 class Canvas;
 class PuzzleClock;
@@ -20,7 +21,6 @@ inline constexpr int kCircuitAlarmTick = 0;    // the screen's 55 ms timer
 inline constexpr int kCircuitStageTicks = 545;
 inline constexpr int kCircuitLastStage = 10;
 inline constexpr uint32_t kCircuitRouteColor = 0x00FC00;
-inline constexpr int kCircuitDoneString = 38;
 
 struct CircuitSpeech {
     int speech;

@@ -12,13 +12,11 @@
 #include "puzzles/puzzle_shared.h"
 #include "windows/button.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
 
-constexpr int kAmString = 74;
-constexpr int kPmString = 75;
-constexpr int kSetTimeString = 76;
 constexpr int kLabelMax = 10;
 constexpr uint32_t kLabelRgb = 0xFF5715;  // (255, 87, 21)
 constexpr uint32_t kMarkRgb = 0xFF0000;
@@ -34,8 +32,8 @@ std::string ResourceText(int id) {
 }  // namespace
 
 ClockPuzzle::ClockPuzzle() : PuzzleDlg(kClockRow) {
-    am_ = ResourceText(kAmString);
-    pm_ = ResourceText(kPmString);
+    am_ = ResourceText(kStrAm);
+    pm_ = ResourceText(kStrPm);
     LoadSound(Info() != nullptr ? Info()->library : "special.ls", "click.wv", kClickSound);
 }
 
@@ -81,7 +79,7 @@ void ClockPuzzle::SaveState() {
 
 void ClockPuzzle::Init() {
     PuzzleDlg::Init();
-    const std::string label = ResourceText(kSetTimeString);
+    const std::string label = ResourceText(kStrSetTime);
     if (auto* button = Item<Button>(kClockSetTime)) {
         if (Canvas* strip = button->FrameGraphic()) {
             PuzzleKeyOn(strip);

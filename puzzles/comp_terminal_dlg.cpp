@@ -22,16 +22,13 @@
 #include "puzzles/puzzle_shared.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/string_runs.h"
 #include "windows/win_man.h"
 
 namespace {
 
 constexpr int kRow = 9;
-constexpr int kNextString = 28;
-constexpr int kPrevString = 66;
-constexpr int kPromptString = 70;
-constexpr int kInvalidString = 71;
 constexpr uint32_t kTextRgb = 0xD0D0D0;   // (208, 208, 208)
 constexpr uint32_t kLabelRgb = 0x00C000;  // (0, 192, 0)
 constexpr int kLineX = 100;
@@ -152,7 +149,7 @@ CompTerminalDlg::CompTerminalDlg(int terminal, int picture) : PuzzleDlg(kRow) {
     skipUsed_ = 0;
     clipCountdown_ = -1;
     if (font_ != nullptr) {
-        const char* prompt = pgRes != nullptr ? pgRes->GetString(kPromptString) : nullptr;
+        const char* prompt = pgRes != nullptr ? pgRes->GetString(kStrPassword) : nullptr;
         inputX_ = promptX_ + TextWidth(prompt);
         inputY_ = promptY_ + font_->height;
     }
@@ -184,8 +181,8 @@ int CompTerminalDlg::TextWidth(const char* text) const {
 
 void CompTerminalDlg::LoadText() {
     if (pgRes != nullptr) {
-        pgRes->GetString(kNextString, nextLabel_, sizeof nextLabel_);
-        pgRes->GetString(kPrevString, prevLabel_, sizeof prevLabel_);
+        pgRes->GetString(kStrNext, nextLabel_, sizeof nextLabel_);
+        pgRes->GetString(kStrPrev, prevLabel_, sizeof prevLabel_);
     }
     char text[kTerminalTextBytes] = {};
     int length = 0;
@@ -308,7 +305,7 @@ void CompTerminalDlg::Paint() {
 
 void CompTerminalDlg::DrawPrompt() {
     if (pgWinMan == nullptr || font_ == nullptr) return;
-    const char* prompt = pgRes != nullptr ? pgRes->GetString(kPromptString) : nullptr;
+    const char* prompt = pgRes != nullptr ? pgRes->GetString(kStrPassword) : nullptr;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     Font* const saved = screen->font;
     screen->font = font_;
@@ -379,7 +376,7 @@ void CompTerminalDlg::Enter() {
             screen->font = font_;
             PuzzleKeyOn(screen);
             screen->SetColor(kTextRgb);
-            if (const char* text = pgRes->GetString(kInvalidString))
+            if (const char* text = pgRes->GetString(kStrInvalidPassword))
                 screen->DrawFontText(Left() + promptX_, Top() + inputY_ + 3, text);
             screen->font = saved;
             pgWinMan->EndPaint();

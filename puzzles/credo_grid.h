@@ -2,12 +2,13 @@
 // typed grid, the cursor that visits only letter cells, and where a click lands.
 #pragma once
 
+#include "windows/string_ids.h"
+
 #include <cstdint>
 
 inline constexpr int kCredoRows = 5;
 inline constexpr int kCredoColumns = 21;
 inline constexpr int kCredoCells = kCredoRows * kCredoColumns;
-inline constexpr int kCredoFirstString = 630;
 inline constexpr int kCredoCodedItem = 125;
 inline constexpr int kCredoDecodedItem = 126;
 // Grid geometry in dialog coordinates: the text origin of cell (r, c) is at

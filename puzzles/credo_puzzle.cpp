@@ -10,6 +10,7 @@
 #include "platform/virtual_keys.h"
 #include "windows/interface_fonts.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -36,7 +37,7 @@ CredoPuzzle::CredoPuzzle() : PuzzleDlg(kCredoRow) {
     for (int r = 0; r < kCredoRows; ++r) {
         char text[kCredoColumns] = {};
         const char* got =
-            pgRes != nullptr ? pgRes->GetString(kCredoFirstString + r, text, sizeof text) : nullptr;
+            pgRes != nullptr ? pgRes->GetString(kStrCredoFirst + r, text, sizeof text) : nullptr;
         if (!grid_.SetRow(r, got)) break;
     }
     if (grid_.lastRow < 0) DebugPrint(1, "CredoPuzzle: no target text\n");

@@ -16,6 +16,7 @@
 #include "windows/interface_fonts.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -26,7 +27,6 @@ constexpr char kTitleName[] = "meanttl.gif";
 constexpr char kStripFormat[] = "mean%02d.gif";
 constexpr char kEffectFormat[] = "mean%02d.wv";
 constexpr int kEffectCount = 2;
-constexpr int kExitString = 29;
 
 constexpr uint32_t kRed = 0xA00000;  // labels, digits and the full bar
 constexpr uint32_t kBlack = 0x000000;
@@ -196,8 +196,8 @@ void FightGame::DrawText(Canvas* canvas, AAFont* font, int x, int y, const char*
 }
 
 void FightGame::DrawLabels() {
-    const char* strength = String(kFightStrengthString);
-    const char* ammunition = String(kFightAmmunitionString);
+    const char* strength = String(kStrStrength);
+    const char* ammunition = String(kStrAmmunition);
     DrawText(background_.get(), largeFont_, 0, kFightStrengthY, strength, kRed);
     DrawText(background_.get(), largeFont_, 0, kFightAmmunitionY, ammunition, kRed);
     strengthX_ = TextWidth(largeFont_, strength) + 10;
@@ -210,7 +210,7 @@ void FightGame::DrawExitCaption() {
     // The shared template's Exit button may carry no text of its own; the puzzles' Exit label
     // stands in for it then.
     const char* text = exit->GetText();
-    if (text == nullptr || text[0] == '\0') text = String(kExitString);
+    if (text == nullptr || text[0] == '\0') text = String(kStrExit);
     const int x = exit->Left() - Left() + (exit->Width() - TextWidth(dialogFont_, text)) / 2;
     const int height = dialogFont_ != nullptr ? dialogFont_->LineHeight() : 0;
     const int y = exit->Top() - Top() + (exit->Height() - height) / 2;
@@ -353,7 +353,7 @@ void FightGame::DrawStrength(bool copy) {
 }
 
 void FightGame::DrawGameOverBox() {
-    const char* text = String(kFightGameOverString);
+    const char* text = String(kStrGameOver);
     const int w = TextWidth(largeFont_, text) / 2;
     const Rect box(280 - w, 145, 360 + w, 195, 0);
     FillPuzzleRect(work_.get(), box.left, box.top, box.right, box.bottom, kBoxGrey);

@@ -15,6 +15,7 @@
 #include "puzzles/fight_field.h"
 #include "puzzles/puzzle_shared.h"
 #include "windows/dialog.h"
+#include "windows/string_ids.h"
 
 class AAFont;
 class Canvas;
@@ -25,9 +26,6 @@ inline constexpr int kFightTitleMs = 1000;
 inline constexpr int kFightTickTimer = 1;
 inline constexpr int kFightTickMs = 50;
 inline constexpr int kFightHelpTopic = 924;
-inline constexpr int kFightStrengthString = 67;
-inline constexpr int kFightAmmunitionString = 68;
-inline constexpr int kFightGameOverString = 69;
 inline constexpr int kFightTuneDirectory = 96;
 inline constexpr int kFightTuneFile = 19;
 inline constexpr int kFightDirtyRects = 10;

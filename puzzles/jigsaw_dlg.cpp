@@ -15,6 +15,7 @@
 #include "platform/virtual_keys.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -365,7 +366,7 @@ void JigsawDlg::RedrawPieces(const JigsawPiece* piece) {
 
 void JigsawDlg::ShowTipBanner(int show) {
     char text[76] = {};
-    if (pgRes != nullptr) pgRes->GetString(kJigsawTipString, text, sizeof text);
+    if (pgRes != nullptr) pgRes->GetString(kStrJigsawTip, text, sizeof text);
     if (show && font_ != nullptr) bannerWidth_ = font_->TextWidth(text);
     const bool tall = ScreenHeight() >= 600;
     if (!tall) {

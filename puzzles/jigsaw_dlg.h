@@ -17,12 +17,12 @@
 #include "puzzles/jigsaw_model.h"
 #include "puzzles/puzzle_score_panel.h"
 #include "puzzles/puzzle_screen.h"
+#include "windows/string_ids.h"
 
 class Canvas;
 class Font;
 
 inline constexpr int kJigsawRows = 13;
-inline constexpr int kJigsawTipString = 77;
 inline constexpr int kJigsawNarrationTimer = kPuzzleNarrationTimer;
 inline constexpr int kJigsawFirstTickTimer = kPuzzleFirstTickTimer;
 // The puzzle-solved bit of piece row r is kJigsawSolvedBase + r.

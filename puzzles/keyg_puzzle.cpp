@@ -9,6 +9,7 @@
 #include "graphics/ink_key.h"
 #include "windows/button.h"
 #include "windows/mouse_man.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -144,7 +145,7 @@ void KeygPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
     if (mouse != nullptr) mouse->HideMouse(1);
     dlg->drawn_.fill(kKeygEmpty);  // the code boxes are drawn again with the board
     ShowPuzzleBoard(*dlg);
-    dlg->ShowMessage(kPuzzleMessageControl, kKeygDoneString, dlg->font_, kMessageRgb, 0);
+    dlg->ShowMessage(kPuzzleMessageControl, kStrAlarmDeactivated, dlg->font_, kMessageRgb, 0);
     Host().WaitWithMessages(2000, 0);
     dlg->Hide(1);
     if (mouse != nullptr) mouse->ShowMouse();

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "puzzles/puzzle_dlg.h"
+#include "windows/string_ids.h"
 
 inline constexpr int kKeygDigitFirst = 2200;     // 2200-2209: digits 0-9
 inline constexpr int kKeygPositionFirst = 2210;  // 2210-2217: positions 0-7
 inline constexpr int kKeygPositions = 8;
 inline constexpr uint8_t kKeygEmpty = 254;
 inline constexpr uint8_t kKeygSelected = 255;
-inline constexpr int kKeygDoneString = 33;
 
 // The code's rules without drawing.
 struct AlarmCode {

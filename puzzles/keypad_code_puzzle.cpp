@@ -9,6 +9,7 @@
 #include "graphics/ink_key.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -94,7 +95,7 @@ void KeypadCodePuzzle::OnChar(int ch) {
 
 void KeypadCodePuzzle::Wrong() {
     FlashMessage(kPuzzleMessageControl, [this] {
-        ShowMessage(kPuzzleMessageControl, kKeypadWrongString, font_, kMessageRgb, 0);
+        ShowMessage(kPuzzleMessageControl, kStrIncorrect, font_, kMessageRgb, 0);
     });
 }
 
@@ -104,7 +105,7 @@ void KeypadCodePuzzle::OnCommand(Window* sender, int code) {
     if (code_.entered.empty() && id != kKeypadClear) ClearControl(kPuzzleMessageControl);
     if (id == kKeypadEnter) {
         if (code_.CheckCode()) {
-            ShowMessage(kPuzzleMessageControl, kKeypadOkString, font_, kMessageRgb, 0);
+            ShowMessage(kPuzzleMessageControl, kStrOk, font_, kMessageRgb, 0);
             Host().WaitWithMessages(kOkMs, 2);
             gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
             EndDialog(0);

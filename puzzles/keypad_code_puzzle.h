@@ -7,13 +7,12 @@
 #include <string>
 
 #include "puzzles/pointer_keypad.h"
+#include "windows/string_ids.h"
 
 inline constexpr int kKeypadDigitFirst = 2200;  // 2200-2209: digits 0-9
 inline constexpr int kKeypadClear = 2210;
 inline constexpr int kKeypadEnter = 2211;
 inline constexpr int kKeypadMaxStored = 19;
-inline constexpr int kKeypadOkString = 32;
-inline constexpr int kKeypadWrongString = 45;
 
 // The keypad's rules without drawing.
 struct KeypadCode {

@@ -11,13 +11,12 @@
 #include "puzzles/puzzle_shared.h"
 #include "windows/button.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
 
 constexpr uint32_t kMessageRgb = 0xFF0000;
-constexpr int kOkString = 32;
-constexpr int kWrongString = 45;
 constexpr int kOkMs = 2000;
 
 }  // namespace
@@ -97,7 +96,7 @@ void LetterKeyPuzzle::Reset() {
 
 void LetterKeyPuzzle::Wrong() {
     FlashMessage(kPuzzleMessageControl, [this] {
-        ShowMessageAA(kPuzzleMessageControl, kWrongString, LineFont(), kMessageRgb, 0);
+        ShowMessageAA(kPuzzleMessageControl, kStrIncorrect, LineFont(), kMessageRgb, 0);
     });
     Reset();
 }
@@ -117,7 +116,7 @@ void LetterKeyPuzzle::OnCommand(Window* sender, int code) {
             Wrong();
             return;
         }
-        ShowMessageAA(kPuzzleMessageControl, kOkString, LineFont(), kMessageRgb, 0);
+        ShowMessageAA(kPuzzleMessageControl, kStrOk, LineFont(), kMessageRgb, 0);
         Host().WaitWithMessages(kOkMs, 2);
         gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
         EndDialog(0);

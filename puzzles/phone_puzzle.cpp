@@ -10,17 +10,13 @@
 #include "windows/button.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
 
 constexpr uint32_t kGreen = 0x00C000;
 constexpr uint32_t kRed = 0xFF0000;
-constexpr int kClueString = 78;
-constexpr int kClueBackwardsString = 79;
-constexpr int kRightString = 51;
-constexpr int kWrongString = 52;
-constexpr int kSkippedString = 59;
 constexpr int kStatusMax = 25;
 constexpr int kDigitsX = 2;
 constexpr int kDigitPitch = 10;
@@ -49,7 +45,7 @@ PhonePuzzle::PhonePuzzle(int variant) : PuzzleDlg(kPhoneRow), variant_(variant) 
     numbers_ = SplitPhoneAnswer(Answer());
     if (pgRes != nullptr) {
         char number[kPhoneMaxStored + 1] = {};
-        pgRes->GetString(kPhoneRingNumberString, number, sizeof number);
+        pgRes->GetString(kStrPhoneRingNumber, number, sizeof number);
         // A missing string reads as a text of its own, never as digits.
         const std::string text = number;
         if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
@@ -178,18 +174,18 @@ void PhonePuzzle::Dial() {
     const std::string& expected = stage_ == 1 ? numbers_.first : numbers_.second;
     if (dialled_ == expected) {
         if (stage_ == 1) {
-            SetStatus(kClueBackwardsString, false);
+            SetStatus(kStrClueBackwards, false);
             stage_ = 2;
             ClearDigits();
             return;
         }
-        SetStatus(kClueString, true);
-        SetMessage(kRightString, kGreen);
+        SetStatus(kStrClue, true);
+        SetMessage(kStrSequenceRight, kGreen);
         gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
         return;
     }
     if (stage_ == 2) {
-        SetMessage(kWrongString, kRed);
+        SetMessage(kStrSequenceWrong, kRed);
         Host().WaitWithMessages(kWrongMs, 1);
         Window* message = GetDlgItem(kPhoneMessage);
         if (message != nullptr) message->Hide(1);
@@ -234,13 +230,13 @@ void PhonePuzzle::OnCommand(Window* sender, int code) {
 }
 
 void PhonePuzzle::ShowSecondNumber() {
-    SetStatus(kClueString, true);
+    SetStatus(kStrClue, true);
     Window* display = GetDlgItem(kPhoneDigits);
     if (display != nullptr) display->Hide(1);
     dialled_ = numbers_.second.substr(0, kPhoneMaxStored);
     shown_ = std::min<int>(static_cast<int>(dialled_.size()), kPhoneShownMax);
     if (display != nullptr) display->Show();
-    SetMessage(kSkippedString, kGreen);
+    SetMessage(kStrSafeCombination, kGreen);
 }
 
 void PhonePuzzle::OnChar(int ch) {

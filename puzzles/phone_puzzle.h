@@ -9,6 +9,7 @@
 #include <string>
 
 #include "puzzles/puzzle_dlg.h"
+#include "windows/string_ids.h"
 
 inline constexpr int kPhoneDigitFirst = 2200;  // 2200-2209: digits 0-9
 inline constexpr int kPhoneClear = 2210;
@@ -20,8 +21,7 @@ inline constexpr int kPhoneRow = 1;
 inline constexpr int kPhoneMaxStored = 12;
 inline constexpr int kPhoneShownMax = 11;
 inline constexpr int kPhoneRingSound = 12;
-// The string that holds variant 1's number, and the number used when it is missing.
-inline constexpr int kPhoneRingNumberString = 601;
+// The number variant 1 uses when its string (kStrPhoneRingNumber) is missing.
 inline constexpr const char* kPhoneRingNumberDefault = "314";
 
 // The two numbers of an answer cut at its first blank within its first 40 characters; without a

@@ -7,6 +7,7 @@
 #include "graphics/ink_key.h"
 #include "puzzles/puzzle_score_panel.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -27,7 +28,7 @@ PuzzleClock::PuzzleClock(Window* owner, int id) : Window(0, 0, 0, 0, owner, id, 
     fontOwner_ = pgRes;
     if (fontOwner_ != nullptr) {
         font_ = fontOwner_->GetFont(kClockFontId);
-        fontOwner_->GetString(kPuzzleClockLabelString, label_, sizeof label_);
+        fontOwner_->GetString(kStrTimeRemaining, label_, sizeof label_);
     }
     labelWidth_ = TextWidth(label_);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "windows/string_ids.h"
 #include "windows/window.h"
 
 class Canvas;
@@ -13,7 +14,6 @@ class Font;
 class Resource32;
 
 inline constexpr int kPuzzleClockId = 5000;
-inline constexpr int kPuzzleClockLabelString = 61;
 
 // The last n characters of the time text "h:mm:ss" of s seconds.
 std::string PuzzleTimeTail(int seconds, int n);

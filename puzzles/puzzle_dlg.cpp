@@ -26,12 +26,12 @@
 #include "windows/interface_fonts.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
 
 constexpr int kFontId = 30008;
-constexpr int kExitString = 29;
 constexpr int kMessageMax = 100;
 constexpr int kLinePitch = 14;
 constexpr int kNetSolution = 36908;
@@ -132,7 +132,7 @@ void PuzzleDlg::Init() {
 }
 
 void PuzzleDlg::LabelExit() {
-    const char* text = pgRes != nullptr ? pgRes->GetString(kExitString) : nullptr;
+    const char* text = pgRes != nullptr ? pgRes->GetString(kStrExit) : nullptr;
     Window* exit = GetDlgItem(kIdOK);
     if (text == nullptr || exit == nullptr) return;
     auto* button = Item<Button>(kIdOK);

@@ -10,12 +10,12 @@
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 namespace {
 
 constexpr int kGamerLevel = 1;
-constexpr int kFirstLabelString = 53;
 constexpr int kLabelCount = 6;
 enum { kBonusLabel, kMovesLabel, kFreeMovesLabel, kTimeUsedLabel, kFreeTimeLabel, kPointsLabel };
 
@@ -32,7 +32,7 @@ bool gLabelsFetched = false;
 void FetchLabels() {
     if (gLabelsFetched || pgRes == nullptr) return;
     for (int i = 0; i < kLabelCount; ++i)
-        pgRes->GetString(kFirstLabelString + i, gLabels[i], kPanelLabelSize);
+        pgRes->GetString(kStrScoreLabelFirst + i, gLabels[i], kPanelLabelSize);
     gLabelsFetched = true;
 }
 

@@ -193,6 +193,9 @@ void WaitForPuzzleChannel(int channel, CaptionBox* captions) {
             lastCaption = now;
             captions->OnTimer(CaptionBox::kTimerId);
         }
+        // Nothing is dispatched meanwhile: without this the player would see the screen from
+        // before the wait, without the screen just opened and its captions, until it ends.
+        Host().ShowScreenChanges();
         plat::Sleep(kWaitStepMs);
     }
 }

@@ -12,6 +12,7 @@
 #include "windows/interface_fonts.h"
 #include "windows/mouse_man.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/string_runs.h"
 #include "windows/win_man.h"
 
@@ -74,8 +75,8 @@ VersePuzzleDlg::VersePuzzleDlg(int variant) : PuzzleDlg(kRows[variant == 0 ? 0 :
     if (gCaptionFont != nullptr) Customize(nullptr, 0, gCaptionFont, 0, 0, -1, -1, 0, 0);
     if (pgRes != nullptr) {
         for (int f = 0; f < kVerseFields; ++f)
-            pgRes->GetString(kVerseAnswerFirst + f, answers_.answers[f], kVerseTextSize);
-        pgRes->GetString(kVerseAlternative, answers_.alternative, kVerseTextSize);
+            pgRes->GetString(kStrVerseAnswerFirst + f, answers_.answers[f], kVerseTextSize);
+        pgRes->GetString(kStrVerseAlternative, answers_.alternative, kVerseTextSize);
     }
     if (variant == 0) award_ += kFirstRowBonus;
 }
@@ -203,7 +204,7 @@ void VersePuzzleDlg::ShowClue(int n) {
     if (n >= 0 && clueFont_ != nullptr) {
         char text[kVerseClueBytes] = {};
         int length = 0;
-        (void)JoinStrings(kVerseClueFirst + 10 * n, -1, text, sizeof text, &length);
+        (void)JoinStrings(kStrVerseClueBase + 10 * n, -1, text, sizeof text, &length);
         AAFont* const savedFont = bg->aaFont;
         bg->aaFont = clueFont_;
         bg->SetColor(kInkRgb);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "puzzles/puzzle_dlg.h"
+#include "windows/string_ids.h"
 
 class AAFont;
 
@@ -15,9 +16,6 @@ inline constexpr int kVerseTextSize = 26;  // 25 characters and the terminator
 inline constexpr int kVerseFieldFirst = 2350;
 inline constexpr int kVerseLabelFirst = 2700;
 inline constexpr int kVerseClueArea = 2044;
-inline constexpr int kVerseAnswerFirst = 640;  // 640-644; 645 the second answer of field 5
-inline constexpr int kVerseAlternative = 645;
-inline constexpr int kVerseClueFirst = 300;  // + 10 n: the run of label n's passage
 inline constexpr int kVerseClueBytes = 300;
 inline constexpr uint8_t kVerseStateMark = 130;
 

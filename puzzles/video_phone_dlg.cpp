@@ -17,6 +17,7 @@
 #include "windows/interface_fonts.h"
 #include "windows/list_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 #include "windows/win_man.h"
 
 int PhoneMessageCursor = 0;
@@ -196,7 +197,7 @@ void VideoPhoneDlg::PlayNextMessage() {
 void VideoPhoneDlg::OfferDeleteViewed() {
     CountMessages();
     if (waiting_ == unseen_) return;
-    const char* question = pgRes != nullptr ? pgRes->GetString(kDeleteViewedString) : nullptr;
+    const char* question = pgRes != nullptr ? pgRes->GetString(kStrDeleteViewed) : nullptr;
     if (Message_Box(question != nullptr ? question : "", " ", kMessageBoxYesNo) != kIdYes) return;
     for (int n = 0; n < kPhoneContactCount; ++n)
         if (gGameState.GetState(kContactFlags, n) & kPhoneMessageSeenBit)

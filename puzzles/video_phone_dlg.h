@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "windows/dialog.h"
+#include "windows/string_ids.h"
 
 class Canvas;
 class Font;
@@ -26,7 +27,6 @@ inline constexpr int kVideoPhoneRowHeight = 23;
 inline constexpr int kVideoPhoneHelpTopic = 743;
 inline constexpr int kVideoPhoneLightFont = 30008;
 inline constexpr int kContactNameBase = 6000;  // + contact: the contact's name
-inline constexpr int kDeleteViewedString = 63;
 inline constexpr int kPhoneContactCount = 25;
 
 // A contact's message state (game-state bytes 5121 + contact).

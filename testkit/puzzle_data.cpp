@@ -351,8 +351,8 @@ std::vector<PiecePlacement> SpreadPieces(int n) {
     std::vector<PiecePlacement> pieces;
     for (int i = 0; i < n; ++i) {
         PiecePlacement p;
-        p.left = static_cast<int16_t>(8 + (i % 12) * (kPuzzlePieceSide + 4));
-        p.top = static_cast<int16_t>(8 + (i / 12) * (kPuzzlePieceSide + 4));
+        p.left = static_cast<int16_t>(8 + (i % kSpreadColumns) * (kPuzzlePieceSide + 4));
+        p.top = static_cast<int16_t>(8 + (i / kSpreadColumns) * (kPuzzlePieceSide + 4));
         p.z = static_cast<uint8_t>(i);
         pieces.push_back(p);
     }
@@ -745,9 +745,12 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         out.emplace_back("clever.set", WritePieceStarts(starts));
         out.emplace_back("clever.end", WriteTargets(rests));
     }
-    // The domino slots lie three by three; the brick and chess boards' eight rows fit the
-    // picture's height, left of the score panel.
+    // The plain jigsaw's board lies below its pieces' three rows; the domino slots lie three by
+    // three; the brick and chess boards' eight rows fit the picture's height, left of the score
+    // panel.
     for (LibraryMember& m : out) {
+        if (m.name == "jig.end")
+            m.data = WriteTargets(GridTargets(20, 8, 200, kJigsawBoardTop, kPuzzlePieceSide));
         if (m.name == "dominos.end") m.data = WriteTargets(GridTargets(9, 3, 230, 120, 70));
         if (m.name == "brick.end") m.data = WriteTargets(GridTargets(64, 8, 80, 90, 48));
         if (m.name == "chess.end") m.data = WriteTargets(GridTargets(64, 8, 104, 110, 48));

@@ -65,8 +65,12 @@ struct PiecePlacement {
     uint8_t z = 0;
 };
 std::string WritePieceStarts(const std::vector<PiecePlacement>& pieces);
-// n pieces in rows along the picture's left and bottom, z in piece order.
+// n pieces of kPuzzlePieceSide in rows of eight from (8, 8), 4 pixels apart, z in piece order:
+// a row ends at x 419, left of the score panel the Gamer level shows at the top right.
+inline constexpr int kSpreadColumns = 8;
 std::vector<PiecePlacement> SpreadPieces(int n);
+// The plain jigsaw's board: its twenty pieces take three rows above it.
+inline constexpr int kJigsawBoardTop = 170;
 // A target file (".end"): i16 x, i16 y pairs.
 std::string WriteTargets(const std::vector<std::pair<int16_t, int16_t>>& targets);
 // n targets on a grid of 'columns' from (x0, y0), 'step' apart.

@@ -572,6 +572,25 @@ std::string SampleDriveTable(const fs::path& folder) {
            ",cdrom,ZELTDEMO1";
 }
 
+std::vector<LibraryMember> SampleGraphics() {
+    std::vector<LibraryMember> graphics = {{"tile.tga", DialogTexture()},
+                                           {"ARROW.TGA", ArrowPointer()},
+                                           {"WAIT.GIF", WaitPointer()},
+                                           {"CRSSHAIR.GIF", CrosshairPointer()},
+                                           {"RadarCur.gif", RadarMarker()}};
+    for (const char* title : {"WARDHALL", "SPLSHAD", "HOTEL", "CLOCKTWR", "AID", "DAY1"})
+        graphics.push_back({std::string(title) + ".GIF", TitlePicture(title)});
+    std::ranges::move(HintPictures(), std::back_inserter(graphics));
+    std::ranges::move(MovePanelPictures(), std::back_inserter(graphics));
+    std::ranges::move(TravelPanelPictures(640), std::back_inserter(graphics));
+    std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
+    std::ranges::move(InventoryPanelPictures(), std::back_inserter(graphics));
+    std::ranges::move(ConsolePanelPictures(640, Label), std::back_inserter(graphics));
+    graphics.push_back(NotebookPage());
+    std::ranges::move(VerbIconAnimations(), std::back_inserter(graphics));
+    return graphics;
+}
+
 bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     std::error_code error;
     fs::create_directories(folder / "CD" / "DATA", error);
@@ -599,22 +618,7 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
               Put(folder / "CD" / "DATA" / "C01" / "C01.022", Text(LogoMovie())) &&
               Put(folder / "DakHelp.CMD", Text(SampleHelpFile())) &&
               Put(folder / "BUTTON16.TGA", ReplyBullet());
-    std::vector<LibraryMember> graphics = {{"tile.tga", DialogTexture()},
-                                           {"ARROW.TGA", ArrowPointer()},
-                                           {"WAIT.GIF", WaitPointer()},
-                                           {"CRSSHAIR.GIF", CrosshairPointer()},
-                                           {"RadarCur.gif", RadarMarker()}};
-    for (const char* title : {"WARDHALL", "SPLSHAD", "HOTEL", "CLOCKTWR", "AID", "DAY1"})
-        graphics.push_back({std::string(title) + ".GIF", TitlePicture(title)});
-    std::ranges::move(HintPictures(), std::back_inserter(graphics));
-    std::ranges::move(MovePanelPictures(), std::back_inserter(graphics));
-    std::ranges::move(TravelPanelPictures(640), std::back_inserter(graphics));
-    std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
-    std::ranges::move(InventoryPanelPictures(), std::back_inserter(graphics));
-    std::ranges::move(ConsolePanelPictures(640, Label), std::back_inserter(graphics));
-    graphics.push_back(NotebookPage());
-    std::ranges::move(VerbIconAnimations(), std::back_inserter(graphics));
-    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
+    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), SampleGraphics());
     std::vector<LibraryMember> fonts;
     if (options.outlineFonts) fonts = SampleOutlineFonts();
     if (fonts.empty())

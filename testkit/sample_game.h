@@ -125,6 +125,9 @@ struct SampleGameOptions {
     bool standInSpeech = false;
 };
 bool WriteSampleGame(const std::filesystem::path& folder, const SampleGameOptions& options = {});
+// The members of the sample's GRAPHICS.LS: pointers, title pictures, the panels' and screens'
+// pictures and their buttons.
+std::vector<LibraryMember> SampleGraphics();
 // The fonts.ls members made from the free outline fonts (empty when FreeType or a font file is
 // missing): the dialog, caption and heading fonts, the reply menu's and the handwriting.
 std::vector<LibraryMember> SampleOutlineFonts();

@@ -69,8 +69,8 @@ std::string KeeperProgram(int setUpVar, int passVar) {
            N(kStoryTopicVar) + " 1\n SAY_ASYNC " + N(kKeeperTopicLine) +
            "\n JMP ask\n"
            "shown:\n SETB " +
-           N(kStoryShownVar) +
-           " 1\n"
+           N(kStoryShownVar) + " 1\n SCORE_ADD " + N(kStoryLetterPoints) +
+           "\n"
            " ROOM " +
            N(kStoryGatehouse) +
            " 1\n"  // at its first viewpoint (0 is where the viewer stands)
@@ -79,8 +79,15 @@ std::string KeeperProgram(int setUpVar, int passVar) {
            N(passVar) + " 1\n STOP\n";
 }
 
+// Where the stair leaves the climber: on its last step, looking across the room (the banner on
+// the left, the chest below); camera x, height, z in sixteenths of a unit, yaw in degrees.
+std::string StairTop() {
+    return "-256 128 160 270";
+}
+
 // The gatehouse: the way on to the archive, two hint topics, the theme's first section; the
-// chest gives the lamp once, the door slides up and down.
+// chest gives the lamp once, the door slides up and down, the stair asks whether to climb it and
+// offers the lamp oil at its top.
 std::string GatehouseProgram() {
     std::string text = "entry 0\n SETB " + N(kStoryGatehouseVar) + " 1\n";
     // Each destination listed goes first: the archive heads the strip, the gatehouse follows.
@@ -105,7 +112,7 @@ std::string GatehouseProgram() {
             " 1\n STOP\n"
             "get:\n JEQB " +
             N(kStoryTookVar) + " 1 none\n SETITEM " + N(kStoryLamp) + " 1\n SETB " +
-            N(kStoryTookVar) + " 1\nnone:\n STOP\n";
+            N(kStoryTookVar) + " 1\n SCORE_ADD " + N(kStoryLampPoints) + "\nnone:\n STOP\n";
     // The door (region 1): Open and Close.
     text += "entry " + N(kStoryDoorRegion + 2) + "\n VERBS " + N(kVerbOpen | kVerbClose) +
             "\n ENDASK\n JVERB_OPEN open\n JVERB_CLOSE close\n STOP\n"
@@ -115,17 +122,31 @@ std::string GatehouseProgram() {
             "close:\n OBJ_PATH " +
             N(kStoryDoorRegion) + " " + N(kStoryDoorLastKey) + "\n SETB " + N(kStoryDoorVar) +
             " 0\n STOP\n";
+    // The stair (regions 2-4, one per step): Move climbs it once the player says so. At its top
+    // the viewer stands on the last step; the lamp oil sold there costs more than the player has,
+    // and the money question offers points for the dollars missing.
+    for (int region : kStoryStairRegions)
+        text += "entry " + N(region + 2) + "\n";
+    text += " VERBS " + N(kVerbMove) +
+            "\n ENDASK\n JVERB_MOVE climb\n STOP\n"
+            "climb:\n LADDER up\n STOP\n"
+            "up:\n SETB " +
+            N(kStoryClimbedVar) + " 1\n SETCAM " + StairTop() + "\n JEQB " + N(kStoryOilVar) +
+            " 1 bought\n MONEYQ " + N(kStoryOilPrice) + " paid\n STOP\n" + "paid:\n MONEY_SUB " +
+            N(kStoryOilPrice) + "\n SETB " + N(kStoryOilVar) + " 1\nbought:\n STOP\n";
     return text;
 }
 
-// The archive: the letter keypad, then the domino square, the closing movie and the end.
+// The archive: the letter keypad (points when solved), then the domino square, the closing
+// movie, the first title picture with the final score over it, and the end.
 std::string ArchiveProgram() {
     return "entry 0\n SETB " + N(kStoryArchiveVar) +
            " 1\n"
            " SPECIAL 19 0 0\n COPYB " +
-           N(kStoryKeypadVar) + " " + N(kPuzzleOutcomeVar) + "\n SPECIAL 2 0 0\n COPYB " +
-           N(kStoryPieceVar) + " " + N(kPuzzleOutcomeVar) +
-           "\n MOVIE 0\n ENDGAME\n STOP\n"
+           N(kStoryKeypadVar) + " " + N(kPuzzleOutcomeVar) + "\n JNEB " + N(kStoryKeypadVar) +
+           " 1 unsolved\n SCORE_ADD " + N(kStoryKeypadPoints) +
+           "\nunsolved:\n SPECIAL 2 0 0\n COPYB " + N(kStoryPieceVar) + " " + N(kPuzzleOutcomeVar) +
+           "\n MOVIE 0\n TITLE 0\n FINAL_SCORE\n ENDGAME\n STOP\n"
            "entry 1\n STOP\n";
 }
 
@@ -251,23 +272,116 @@ std::vector<uint8_t> ClosingMovie() {
 
 }  // namespace
 
-// The theme: section 1 has two segments (branch points 11 and 12), each a short phrase that
-// fires the segment-end trigger when it is over.
-std::vector<LibraryMember> ThemeMembers() {
-    MidiTrackWriter track;
-    track.Tempo(0, 600000);
-    const int phrases[2][4] = {{60, 64, 67, 72}, {62, 65, 69, 65}};
-    for (int segment = 0; segment < 2; ++segment) {
-        track.BranchPoint(0, 10 * kStoryThemeSection + 1 + segment);
-        for (int key : phrases[segment])
-            track.Note(0, 0, key, 80).Note(96, 0, key, 0);
-        track.Trigger(0, 1);
+namespace {
+
+// The theme's notes and structure by absolute tick, written out in order: at one tick the
+// notes that end come first, then the segment's end, then the next segment's start and the
+// notes that begin.
+class ThemeScore {
+public:
+    void Setup(int channel, int program, int volume) {
+        Add(0, kSetup, {static_cast<uint8_t>(0xC0 | channel), static_cast<uint8_t>(program)});
+        Add(0, kSetup, {static_cast<uint8_t>(0xB0 | channel), 7, static_cast<uint8_t>(volume)});
     }
-    track.End(0);
+    void Note(uint32_t at, uint32_t length, int channel, int key, int velocity) {
+        const uint8_t on = static_cast<uint8_t>(0x90 | channel);
+        Add(at, kNoteOn, {on, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)});
+        Add(at + length, kNoteOff, {on, static_cast<uint8_t>(key), 0});
+    }
+    void BranchPoint(uint32_t at, int id) {
+        Add(at, kBranch, {0xB0, kBranchController, static_cast<uint8_t>(id)});
+    }
+    void SegmentEnd(uint32_t at) { Add(at, kTrigger, {0xB0, kTriggerController, 1}); }
+
+    std::vector<uint8_t> File(uint32_t microsPerQuarter, uint32_t end) {
+        std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
+            return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+        });
+        MidiTrackWriter track;
+        track.Tempo(0, microsPerQuarter);
+        uint32_t now = 0;
+        for (const Event& e : events_) {
+            track.Raw(e.tick - now, e.bytes);
+            now = e.tick;
+        }
+        track.End(end - now);
+        return WriteMidiFile(0, kTicksPerQuarter, {track});
+    }
+
+    static constexpr uint16_t kTicksPerQuarter = 96;
+
+private:
+    static constexpr uint8_t kBranchController = 103;
+    static constexpr uint8_t kTriggerController = 119;
+    enum Order { kSetup, kNoteOff, kTrigger, kBranch, kNoteOn };
+    struct Event {
+        uint32_t tick;
+        Order order;
+        std::vector<uint8_t> bytes;
+    };
+    void Add(uint32_t tick, Order order, std::vector<uint8_t> bytes) {
+        events_.push_back({tick, order, std::move(bytes)});
+    }
+    std::vector<Event> events_;
+};
+
+// One bar of a segment: the flute's notes (key, quarters; key 0 rests), the strings' chord and
+// the bass's two half notes.
+struct ThemeBar {
+    std::vector<std::pair<int, int>> melody;
+    int chord[3];
+    int bass[2];
+};
+
+}  // namespace
+
+// The theme, in A minor at 100 beats a minute: a flute over strings and a bass. Section 1 has
+// two segments (branch points 11 and 12), each a phrase of two bars that fires the segment-end
+// trigger when it is over; the closing segment 18, a held chord, follows them at the end of the
+// song. So the song is still playing when the last piece's trigger has the music move on, and
+// it ends only when a script asks for the close.
+std::vector<LibraryMember> ThemeMembers() {
+    enum { kFlute = 0, kStrings = 1, kBass = 2 };
+    constexpr uint32_t kQuarter = ThemeScore::kTicksPerQuarter;
+    constexpr uint32_t kBar = 4 * kQuarter;
+    const std::vector<ThemeBar> segments[2] = {
+        {{{{69, 1}, {72, 1}, {76, 1}, {74, 1}}, {57, 60, 64}, {45, 40}},  // A minor
+         {{{72, 1}, {69, 1}, {65, 2}}, {53, 57, 60}, {41, 48}}},          // F major
+        {{{{71, 1}, {74, 1}, {79, 1}, {77, 1}}, {55, 59, 62}, {43, 50}},  // G major
+         {{{76, 1}, {74, 1}, {71, 2}}, {52, 56, 59}, {40, 47}}}};         // E major
+    ThemeScore score;
+    score.Setup(kFlute, 73, 100);
+    score.Setup(kStrings, 48, 100);
+    score.Setup(kBass, 33, 100);
+    uint32_t at = 0;
+    for (int segment = 0; segment < 2; ++segment) {
+        score.BranchPoint(at, 10 * kStoryThemeSection + 1 + segment);
+        for (const ThemeBar& bar : segments[segment]) {
+            uint32_t beat = at;
+            for (auto [key, quarters] : bar.melody) {
+                if (key != 0) score.Note(beat, quarters * kQuarter, kFlute, key, 100);
+                beat += quarters * kQuarter;
+            }
+            for (int key : bar.chord)
+                score.Note(at, kBar, kStrings, key, 64);
+            score.Note(at, kBar / 2, kBass, bar.bass[0], 96);
+            score.Note(at + kBar / 2, kBar / 2, kBass, bar.bass[1], 96);
+            at += kBar;
+        }
+        score.SegmentEnd(at);
+    }
+    // The close: after a breath, the home chord held for a bar.
+    score.BranchPoint(at, 10 * kStoryThemeSection + 8);
+    const uint32_t chord = at + kQuarter / 2;
+    score.Note(chord, kBar, kFlute, 69, 100);
+    for (int key : {57, 60, 64})
+        score.Note(chord, kBar, kStrings, key, 64);
+    score.Note(chord, kBar, kBass, 45, 96);
+    const std::vector<uint8_t> song = score.File(600000, chord + kBar);
     std::string table(104, '\0');
-    for (int segment : {1, 2})
+    for (int segment : {1, 2, 8})
         table[4 + 10 * kStoryThemeSection + segment] = 1;
-    return {{"PITheme1.hmi", Text(WriteMidiFile(0, 96, {track}))}, {"PITheme1.tbl", table}};
+    return {{"PITheme1.hmi", Text(song)}, {"PITheme1.tbl", table}};
 }
 
 namespace {
@@ -402,6 +516,8 @@ bool AddSampleStory(const fs::path& folder, StoryMembers& out) {
     gatehouse.script = kStoryGatehouse;
     gatehouse.world = kStoryGatehouseWorld;
     gatehouse.objects = {kStoryChestObject, kStoryDoorObject};
+    gatehouse.objects.insert(gatehouse.objects.end(), std::begin(kStoryStairObjects),
+                             std::end(kStoryStairObjects));
     char member[16];
     std::snprintf(member, sizeof member, "r%02d.dat", kStoryGatehouse);
     out.roomMaps.push_back({member, Text(WriteRoomMap(viewpoints, gatehouse))});

@@ -2,9 +2,11 @@
 // to end. A new game begins in character scene 1 at entry 0: the keeper talks with the player
 // (three replies: a plain one, one answered from the notebook, one that shows an item), then
 // sends them into the gatehouse (a 3-D room with two textures, an animated banner, a sliding
-// door, a stair, two sound sources and a chest picked per verb). From there the travel panel
-// leads to the archive, whose letter keypad and domino square stand before the closing movie
-// and the end of the game.
+// door, a stair, two sound sources and a chest picked per verb). The stair asks whether to climb
+// it, and at its top the lamp oil costs money the player has not: the money question offers
+// score points for it. From the gatehouse the travel panel leads to the archive, whose letter
+// keypad and domino square stand before the closing movie, the final score and the end of the
+// game.
 #pragma once
 
 #include <filesystem>
@@ -31,11 +33,13 @@ inline constexpr int kStoryWick = 53;
 inline constexpr int kStoryLamp = 55;
 inline constexpr int kStoryLantern = 84;
 
-// The script regions of the gatehouse: the chest (Look, Get) and the door (Open, Close); the
-// world ids of their objects.
+// The script regions of the gatehouse: the chest (Look, Get), the door (Open, Close) and the
+// stair's three steps (Move: climb); the world ids of their objects.
 inline constexpr int kStoryChestRegion = 0;
 inline constexpr int kStoryDoorRegion = 1;
+inline constexpr int kStoryStairRegions[] = {2, 3, 4};
 inline constexpr int kStoryChestObject = 1;
+inline constexpr int kStoryStairObjects[] = {2, 3, 4};
 inline constexpr int kStoryDoorObject = 5;
 inline constexpr int kStoryDoorLastKey =
     8;  // its path goes up and down again  // after the chest and three steps
@@ -51,10 +55,20 @@ inline constexpr int kStoryDoorVar = 266;       // the door opened
 inline constexpr int kStoryArchiveVar = 267;    // the archive's set-up ran
 inline constexpr int kStoryKeypadVar = 268;     // the keypad's outcome (1: solved)
 inline constexpr int kStoryPieceVar = 269;      // the piece puzzle's outcome
+inline constexpr int kStoryClimbedVar = 284;    // the stair climbed
+inline constexpr int kStoryOilVar = 285;        // the lamp oil bought at the stair's top
 inline constexpr int kStoryKeypadAnswer[] = {'l', 'a', 'n', 't', 'e', 'r', 'n'};
 
-// The hint topics the gatehouse opens, and the music theme (0, "PITheme1") of two segments
-// (section 1, segments 1 and 2) it starts.
+// Score points the story gives: the letter shown, the lamp taken, the keypad solved. The lamp oil
+// costs this many dollars, which the money question offers for as many points (twice as many at
+// the Gamer level).
+inline constexpr int kStoryLetterPoints = 100;
+inline constexpr int kStoryLampPoints = 50;
+inline constexpr int kStoryKeypadPoints = 100;
+inline constexpr int kStoryOilPrice = 500;
+
+// The hint topics the gatehouse opens, and the music theme (0, "PITheme1") it starts: section
+// 1's two segments (1 and 2) follow each other; its closing segment 8 ends the song.
 inline constexpr int kStoryHintTopics[] = {0, 80};
 inline constexpr int kStoryTheme = 0;
 inline constexpr int kStoryThemeSection = 1;

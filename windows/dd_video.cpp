@@ -11,6 +11,8 @@
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
 #include "platform/debug_output.h"
+#include "platform/files.h"
+#include "platform/resource_module.h"
 
 using namespace plat;
 
@@ -606,16 +608,60 @@ int DriverCriteriaForRasterMode(int rasterMode, const char* videoDevice,
 
 // ---- bitmaps -------------------------------------------------------------------------------
 
-HRESULT LoadBitmapToSurface(IDirectDrawSurface*, const char*) {
-    // Neither a resource nor a file can become a GDI bitmap here, so there is never a handle.
-    OutputDebugString("handle is null\n");
-    return E_FAIL;
+HBITMAP LoadNamedBitmap(const char* name) {
+    if (name == nullptr) return nullptr;
+    HBITMAP bitmap =
+        LoadImage(GetModuleHandle(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    if (bitmap == nullptr)
+        bitmap =
+            LoadImage(nullptr, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
+    return bitmap;
 }
 
-HRESULT DDCopyBitmap(IDirectDrawSurface* surface, HBITMAP bitmap, int, int, int, int) {
+HRESULT LoadBitmapToSurface(IDirectDrawSurface* surface, const char* name) {
+    HBITMAP bitmap = LoadNamedBitmap(name);
+    if (bitmap == nullptr) {
+        OutputDebugString("handle is null\n");
+        return E_FAIL;
+    }
+    const HRESULT r = DDCopyBitmap(surface, bitmap, 0, 0, 0, 0);
+    if (r != DD_OK) OutputDebugString("ddcopybitmap failed\n");
+    DeleteObject(bitmap);
+    return r;
+}
+
+HRESULT DDCopyBitmap(IDirectDrawSurface* surface, HBITMAP bitmap, int x, int y, int width,
+                     int height) {
     if (bitmap == nullptr || surface == nullptr) return E_FAIL;
-    // Without GDI there is no device context to stretch the bitmap through.
-    return E_FAIL;
+    (void)surface->Restore();
+    HDC source = CreateCompatibleDC(nullptr);
+    if (source == nullptr) {
+        OutputDebugString("createcompatible dc failed\n");
+        return E_FAIL;
+    }
+    BITMAP info;
+    // A handle that is no bitmap would copy the context's empty one; that is no copy.
+    if (SelectObject(source, bitmap) == nullptr ||
+        GetObject(bitmap, sizeof info, &info) != static_cast<int>(sizeof info)) {
+        DeleteDC(source);
+        return E_FAIL;
+    }
+    if (width == 0) width = info.bmWidth;
+    if (height == 0) height = info.bmHeight;
+    DDSURFACEDESC desc;
+    HRESULT r = surface->GetSurfaceDesc(&desc);
+    HDC target = nullptr;
+    if (r == DD_OK) r = GetSurfaceDC(surface, &target);
+    if (r == DD_OK) {
+        // Our context locks the surface only while it draws, so the copy itself can still fail
+        // (a surface lost in between); that is not reported as done.
+        if (!StretchBlt(target, 0, 0, static_cast<int>(desc.width), static_cast<int>(desc.height),
+                        source, x, y, width, height, SRCCOPY))
+            r = E_FAIL;
+        ReleaseSurfaceDC(surface, target);
+    }
+    DeleteDC(source);
+    return r;
 }
 
 bool ReadBitmapFilePalette(const uint8_t* data, size_t size, PALETTEENTRY* entries) {
@@ -639,6 +685,24 @@ bool ReadBitmapFilePalette(const uint8_t* data, size_t size, PALETTEENTRY* entri
     return true;
 }
 
+bool ReadBitmapResourcePalette(const uint8_t* data, size_t size, PALETTEENTRY* entries) {
+    if (data == nullptr || size < 4) return false;
+    const std::span<const uint8_t> bitmap(data, size);
+    const uint32_t headerSize = LeU32At(bitmap, 0);
+    // A header below 40 bytes gives no colour count: the entries stay as they are.
+    if (headerSize < 40) return true;
+    if (headerSize > size) return false;
+    // A used-colour count from the header may claim more than the resource holds.
+    const uint32_t count =
+        std::min({BitmapColourCount(headerSize, LeU16At(bitmap, 14), LeU32At(bitmap, 32)), 256u,
+                  static_cast<uint32_t>((size - headerSize) / 4)});
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* quad = data + headerSize + 4 * i;
+        entries[i] = {quad[2], quad[1], quad[0], 0};
+    }
+    return true;
+}
+
 IDirectDrawPalette* LoadBitmapPalette(IDirectDraw* directDraw, const char* name) {
     PALETTEENTRY entries[256];
     for (int i = 0; i < 256; ++i) {
@@ -646,9 +710,17 @@ IDirectDrawPalette* LoadBitmapPalette(IDirectDraw* directDraw, const char* name)
                       static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7),
                       static_cast<uint8_t>((i & 3) * 255 / 3), 0};
     }
-    // The program carries no bitmap resources, so a name always means a file.
-    if (name != nullptr) {
-        if (std::FILE* file = std::fopen(name, "rb")) {
+    HMODULE program = GetModuleHandle(nullptr);
+    HRSRC resource = name != nullptr ? FindResource(program, name, RT_BITMAP) : nullptr;
+    if (resource != nullptr) {
+        const auto* bytes =
+            static_cast<const uint8_t*>(LockResource(LoadResource(program, resource)));
+        if (bytes == nullptr)
+            OutputDebugString("lock resource failed\n");
+        else if (!ReadBitmapResourcePalette(bytes, SizeofResource(program, resource), entries))
+            DebugPrint(1, "LoadBitmapPalette: bitmap resource %s is cut short\n", name);
+    } else if (name != nullptr) {
+        if (std::FILE* file = OpenStdioFile(name, "rb")) {
             std::vector<uint8_t> bytes(14 + 40 + 1024);
             bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
             std::fclose(file);

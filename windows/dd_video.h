@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/direct_draw.h"
+#include "platform/gdi.h"
 #include "platform/win_types.h"
 
 // One enumerated display driver.
@@ -146,15 +147,15 @@ extern DDVideo* pgDDVideo;
 int DriverCriteriaForRasterMode(int rasterMode, const char* videoDevice,
                                 DriverCriterion criteria[4], plat::DWORD* driverCapsFlags);
 
-// A GDI bitmap. GDI does not exist here and the program carries no bitmap resources, so no
-// such handle is ever made: the two copying functions report E_FAIL, and no caller of the
-// game needs them.
-struct HBITMAP__;
-using HBITMAP = HBITMAP__*;
+// The bitmap 'name' as a DIB section: the program's own bitmap resource of that name, else the
+// .bmp file of that game path. Null when neither can be read; the caller deletes it.
+plat::HBITMAP LoadNamedBitmap(const char* name);
 
-// Copy a Windows bitmap onto a surface, and build a palette from a bitmap's colour table.
+// Copy a Windows bitmap onto a surface, stretched over the whole of it, and build a palette from
+// a bitmap's colour table. The copies answer E_FAIL for a missing bitmap or surface, else the
+// result of the surface's device context.
 plat::HRESULT LoadBitmapToSurface(plat::IDirectDrawSurface* surface, const char* name);
-plat::HRESULT DDCopyBitmap(plat::IDirectDrawSurface* surface, HBITMAP bitmap, int x, int y,
+plat::HRESULT DDCopyBitmap(plat::IDirectDrawSurface* surface, plat::HBITMAP bitmap, int x, int y,
                            int width, int height);
 plat::IDirectDrawPalette* LoadBitmapPalette(plat::IDirectDraw* directDraw, const char* name);
 
@@ -162,3 +163,8 @@ plat::IDirectDrawPalette* LoadBitmapPalette(plat::IDirectDraw* directDraw, const
 // table); the entries it does not reach keep their values. False when the bytes are no bitmap.
 [[nodiscard]] bool ReadBitmapFilePalette(const uint8_t* data, size_t size,
                                          plat::PALETTEENTRY* entries);
+// Fills the first entries from the colour table of a bitmap resource's bytes (info header,
+// table), as many as the header's colour count and the bytes hold, red from each entry's third
+// byte; the others keep their values. False when the bytes cannot hold their info header.
+[[nodiscard]] bool ReadBitmapResourcePalette(const uint8_t* data, size_t size,
+                                             plat::PALETTEENTRY* entries);

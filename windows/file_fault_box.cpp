@@ -5,16 +5,10 @@
 
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
+#include "windows/string_ids.h"
 
 namespace {
 
-constexpr int kFileErrorCaption = 36;
-constexpr int kFilesNotReadText = 16040;
-constexpr int kFilesNotSavedText = 16041;
-constexpr int kFilesLeftOutText = 16043;
-constexpr int kFilesNeededText = 16044;
-// The reasons, in the order of FaultReason.
-constexpr int kFirstReasonText = 16080;
 constexpr unsigned long kOkBox = 2;
 
 std::string ResourceText(int id) {
@@ -34,13 +28,13 @@ void Tell(FileFault fault, int textId) {
     const std::vector<FileFaultNote> notes = TakeFileFaults(fault);
     if (notes.empty()) return;
     const std::string text = FillIn(ResourceText(textId), FaultList(notes));
-    MsgBox(text.c_str(), ResourceText(kFileErrorCaption).c_str(), kOkBox).DoModal();
+    MsgBox(text.c_str(), ResourceText(kStrFileError).c_str(), kOkBox).DoModal();
 }
 
 }  // namespace
 
 std::string FaultReasonText(const FileFaultNote& note) {
-    return FillIn(ResourceText(kFirstReasonText + static_cast<int>(note.reason)), note.member);
+    return FillIn(ResourceText(kStrFaultReasonFirst + static_cast<int>(note.reason)), note.member);
 }
 
 std::string FaultList(const std::vector<FileFaultNote>& notes) {
@@ -55,15 +49,15 @@ std::string FaultList(const std::vector<FileFaultNote>& notes) {
 }
 
 void TellFileFaults() {
-    Tell(FileFault::kNotRead, kFilesNotReadText);
-    Tell(FileFault::kLeftOut, kFilesLeftOutText);
-    Tell(FileFault::kNotSaved, kFilesNotSavedText);
+    Tell(FileFault::kNotRead, kStrFilesNotRead);
+    Tell(FileFault::kLeftOut, kStrFilesLeftOut);
+    Tell(FileFault::kNotSaved, kStrFilesNotSaved);
 }
 
 void TellUnsavedFiles() {
-    Tell(FileFault::kNotSaved, kFilesNotSavedText);
+    Tell(FileFault::kNotSaved, kStrFilesNotSaved);
 }
 
 void TellFilesNeededToStart() {
-    Tell(FileFault::kNotRead, kFilesNeededText);
+    Tell(FileFault::kNotRead, kStrFilesNeeded);
 }

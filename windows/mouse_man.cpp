@@ -126,6 +126,7 @@ bool MouseMan::BeginDrawing() {
 
 void MouseMan::EndDrawing() {
     if (drawCanvas_ == nullptr) return;
+    screenChanges_.fetch_add(1, std::memory_order_relaxed);
     drawCanvas_->clip = savedClip_;
     drawCanvas_->originX = savedOriginX_;
     drawCanvas_->originY = savedOriginY_;

@@ -97,6 +97,9 @@ public:
 
     // The pointer's screen lock, held by the paint bracket from its start to its end.
     std::recursive_mutex& ScreenLock() { return screenLock_; }
+    // Counts the times the pointer drew on or erased from the screen, which no paint bracket
+    // counts when it happens outside one (a move, a show, an animation step).
+    uint32_t ScreenChanges() const { return screenChanges_.load(std::memory_order_relaxed); }
     // The timer's id, 0 when none runs.
     plat::UINT TimerId() const { return timerId_; }
     // The save-under canvas's size (it only grows) and whether it holds the screen under a drawn
@@ -153,4 +156,5 @@ private:
     int32_t savedOriginY_ = 0;
     plat::UINT timerId_ = 0;
     bool periodBegun_ = false;
+    std::atomic<uint32_t> screenChanges_{0};
 };

@@ -531,6 +531,11 @@ void WinMan::StopPaint() {
     ClosePaint();
 }
 
+uint32_t WinMan::PaintSerial() const {
+    const uint32_t pointer = mouse_ != nullptr ? mouse_->ScreenChanges() : 0;
+    return paintSerial_.load(std::memory_order_relaxed) + pointer;
+}
+
 int WinMan::LockSurface() {
     if (screen_ == nullptr) return 0;
     if (mouse_ != nullptr) mouse_->ScreenLock().lock();

@@ -170,9 +170,9 @@ public:
     // What a modal loop does when the queue is empty: show what changed on the screen and wait
     // a little for the next message or timer. Null puts back the built-in step, which only waits.
     static void SetIdleFunction(void (*idle)());
-    // Counts every paint bracket and surface lock: a changed count means the screen may have
-    // changed since it was last shown.
-    uint32_t PaintSerial() const { return paintSerial_.load(std::memory_order_relaxed); }
+    // Counts every paint bracket and surface lock, and every drawing of the pointer: a changed
+    // count means the screen may have changed since it was last shown.
+    uint32_t PaintSerial() const;
     // Whether windows drew since MarkShown was last called (always before the first call).
     bool PaintedSinceShown() const { return !shownOnce_ || PaintSerial() != shownSerial_; }
     void MarkShown() {

@@ -25,6 +25,7 @@
 #include "platform/resource_module.h"
 #include "testkit/library_writer.h"
 #include "testkit/map_record_writer.h"
+#include "testkit/program_strings.h"
 #include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
 #include "testkit/temp_drive.h"
@@ -130,10 +131,6 @@ protected:
         settings_.discMap[0] = 'C';
         settings_.discCount = 1;
         ScanDiscDrives();
-        module_.SetString(6, "Script");
-        module_.SetString(7, "Script entrypoint# *      Out of range.");
-        module_.SetString(16015, "Room Load Error");
-        module_.SetString(16016, "The VR Room could not be Loaded.");
         WriteLibraries(RoomFive());
     }
     ~RoomTest() override { files_.CloseAll(); }
@@ -173,9 +170,7 @@ protected:
     testkit::ScopedInstall<GameSettings> installSettings_{pgUserSettings, &settings_};
     FileManager files_{16};
     testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
-    plat::ResourceModule module_;
-    Resource32 res_{&module_};
-    testkit::ScopedInstall<Resource32> installRes_{pgRes, &res_};
+    testkit::ScopedProgramStrings strings_;  // the boxes' texts as the program ships them
     ScriptVM vm_;
     testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
     Room room_;
@@ -359,7 +354,9 @@ TEST_F(RoomTest, AWorldThatDoesNotLoadSavesTellsAndExits) {
     ASSERT_NE(exit, places_.calls.end());
     ASSERT_GE(exit - places_.calls.begin(), 2);
     EXPECT_EQ(exit[-2], "load world C:\\DATA\\R05\\R05 5 3");
-    EXPECT_EQ(exit[-1], "box Room Load Error: The VR Room could not be Loaded. 2");
+    EXPECT_EQ(exit[-1],
+              "box Room Load Error: The VR Room could not be Loaded.  An Emergency Saved Game has "
+              "been saved.  The game will now Exit. 2");
     EXPECT_TRUE(drive_.Exists("games/SAVEGAME.000"));
 }
 
@@ -395,7 +392,7 @@ TEST_F(RoomTest, AWorldFailureEndsTheProcess) {
             testkit::ScopedHandOvers objects;
             objects.Give(pgUserSettings, std::make_unique<GameSettings>("Dak.ini"));
             objects.Give(pgFileManager, std::make_unique<FileManager>(16));
-            objects.Give(pgRes, std::make_unique<Resource32>(&module_));
+            objects.Give(pgRes, std::make_unique<Resource32>(plat::GetModuleHandle(nullptr)));
             objects.Give(pgScriptVM, std::make_unique<ScriptVM>());
             Room* room = objects.Give(pgRoom, std::make_unique<Room>());
             ScopedRoomServices program(Places());

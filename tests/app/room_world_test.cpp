@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "../graphics/aa_font_fixture.h"
 #include "app/display_startup.h"
 #include "app/game_services.h"
+#include "app/main_wnd_proc.h"
 #include "app/room.h"
 #include "app/world_view_host.h"
 #include "core/app_active.h"
@@ -30,6 +32,7 @@
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
 #include "graphics/screen_canvas.h"
+#include "platform/messages.h"
 #include "platform/resource_module.h"
 #include "testkit/library_writer.h"
 #include "testkit/map_record_writer.h"
@@ -84,6 +87,7 @@ protected:
         Start(kDeviceAgp);
         gnRasterMode = 1;
         gAppActive.store(1);
+        gWindowActive.store(1);
         videoInstall_.emplace(pgDDVideo, video_.get());
         std::unique_ptr<Canvas> screen = CreateScreenCanvas(video_->primarySurface, 0);
         ASSERT_NE(screen, nullptr);
@@ -124,6 +128,7 @@ protected:
         SetWorldViewHost(nullptr);
         gShowFrameRate = 0;
         gnDebugLevel = 0;
+        gWindowActive.store(0);
         files_.CloseAll();
         winMan_.reset();
     }
@@ -243,6 +248,37 @@ TEST_F(RoomWorldTest, TheRoomLoadsDrawsFramesPicksItsWallShowsTheOverlayAndDumps
             white += DumpPixel(tga, x, y) == std::array<int, 3>{31, 31, 31} ? 1 : 0;
     EXPECT_GT(white, 20);
     delete window;
+}
+
+// The program's own host answers the view from the main window's activation, which the window
+// procedure keeps: while the program is in the background the room goes on stepping but no
+// frame reaches the device, and the frames come back with the activation.
+TEST_F(RoomWorldTest, NoFrameIsDrawnWhileTheProgramIsInTheBackground) {
+    AppWorldViewHost program;
+    SetWorldViewHost(&program);
+    ASSERT_EQ(room_.Load(kRoom, 0, 0), 1);
+    ASSERT_TRUE(view_.HasWorld());
+    view_.GetCamera().ResetToPosition(0, 0, 0);
+    room_.Step();
+    ASSERT_EQ(gFrameCount, 1u);
+    const int scenes = calls_->Count("BeginScene");
+    ASSERT_GT(scenes, 0);
+
+    // The deactivation keeps the game in its emergency save.
+    std::filesystem::create_directories(drive_.Host("GAMES"));
+    EXPECT_EQ(MainWndProc(nullptr, plat::WM_ACTIVATEAPP, 0, 0), 0);
+    EXPECT_EQ(gWindowActive.load(), 0);
+    for (int pass = 0; pass < 3; ++pass)
+        room_.Step();
+    EXPECT_EQ(gGameState.GetByteVar(10), 4);  // the room's program ran on every pass
+    EXPECT_EQ(gFrameCount, 1u);
+    EXPECT_EQ(calls_->Count("BeginScene"), scenes);
+
+    EXPECT_EQ(MainWndProc(nullptr, plat::WM_ACTIVATEAPP, 1, 0), 0);
+    room_.Step();
+    room_.Step();
+    EXPECT_EQ(gFrameCount, 3u);
+    EXPECT_GT(calls_->Count("BeginScene"), scenes);
 }
 
 }  // namespace

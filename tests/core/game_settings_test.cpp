@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "core/debug_log.h"
 #include "core/disc_locator.h"
+#include "core/file_faults.h"
 #include "platform/debug_output.h"
 #include "testkit/scoped_file_size_limit.h"
 #include "testkit/scoped_temp_dir.h"
@@ -384,6 +386,47 @@ TEST_F(GameSettingsTest, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(ReadTextFile(dir_.File("ReadOnly.ini")), "[DIGI]\nVolume=40\n");
     EXPECT_TRUE(capture.Contains("Wardhall: the settings were not saved to C:\\ReadOnly.ini"))
         << capture.Text();
+}
+
+// A settings file that is there but cannot be read (above the size limit, though its first
+// lines are settings; a folder) gives every key its default and is noted once for the player as
+// not read; the write leaves it as it was and notes nothing more. Whether the file could be read
+// stays with the record that read it when values are copied in or out.
+TEST_F(GameSettingsTest, AFileThatCannotBeReadIsToldReadAsDefaultsAndLeftAsItIs) {
+    ASSERT_TRUE(WriteTextFile(dir_.File("Big.ini"), "[DIGI]\r\nVolume=40\r\n"));
+    std::filesystem::resize_file(dir_.File("Big.ini"), uintmax_t{8} << 30);
+    std::filesystem::create_directory(dir_.File("Folder.ini"));
+    for (const char* name : {"Big.ini", "Folder.ini"}) {
+        SCOPED_TRACE(name);
+        ResetFileFaults();
+        GameSettings settings(name);
+        settings.Read(0);
+        EXPECT_TRUE(settings.FileUnreadable());
+        EXPECT_EQ(settings.soundVolume, 100);
+        const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kNotRead);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].file, FaultFileName(settings.Path()));
+        EXPECT_EQ(notes[0].reason, std::string(name) == "Big.ini" ? FaultReason::kTooLarge
+                                                                   : FaultReason::kFolder);
+        settings.soundVolume = 20;
+        EXPECT_EQ(settings.Write(), 0);
+        EXPECT_TRUE(TakeFileFaults(FileFault::kNotSaved).empty());
+
+        GameSettings readable("Dak.ini");
+        readable.Read(0);
+        settings.CopyFrom(readable);
+        settings.fileName = name;
+        EXPECT_EQ(settings.Write(), 0);
+        readable.CopyFrom(settings);
+        readable.fileName = "Dak.ini";
+        EXPECT_EQ(readable.Write(), 1);
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir_.File("Big.ini")), uintmax_t{8} << 30);
+    std::string start(19, '\0');
+    std::ifstream(dir_.File("Big.ini"), std::ios::binary).read(start.data(), 19);
+    EXPECT_EQ(start, "[DIGI]\r\nVolume=40\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.File("Folder.ini")));
+    ResetFileFaults();
 }
 
 TEST_F(GameSettingsTest, DebugLevelZeroLeavesTheFilesWord) {

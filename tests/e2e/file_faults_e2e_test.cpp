@@ -132,8 +132,9 @@ TEST_F(FileFaultRunTest, TheLastPlayersUnusableFileIsToldAtStartUp) {
         EXPECT_FALSE(text_.Find(after, "PLAYERS\\Ann.plr")) << run.output;
         EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
         EXPECT_TRUE(fs::exists(fs::symlink_status(game_ / "players/Ann.PLR")));
-        if (c.kind == Unusable::kHuge)
+        if (c.kind == Unusable::kHuge) {
             EXPECT_EQ(fs::file_size(game_ / "players/Ann.PLR"), uint64_t{8} << 30);
+        }
     }
 }
 

@@ -44,8 +44,8 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    void Sample() {
-        ASSERT_TRUE(testkit::WriteSampleGame(game_));
+    void Sample(const testkit::SampleGameOptions& options = {}) {
+        ASSERT_TRUE(testkit::WriteSampleGame(game_, options));
         drives_ = testkit::SampleDriveTable(game_);
     }
     testkit::ProgramRun Start(const std::vector<std::string>& args, const std::string& script,

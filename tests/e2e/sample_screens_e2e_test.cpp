@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/game_state.h"
+#include "testkit/puzzle_data.h"
 #include "tests/e2e/sample_run.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(SampleScreensTest, TheAlarmKeypadIsSetPositionByPosition) {
         y = (p < 4 ? 196 : 275) + 13;
     };
     const auto digitAt = [](int d, int& x, int& y) {
-        x = 150 + 34 * (d % 5) + 14;
+        x = 120 + 34 * (d % 5) + 14;
         y = 300 + 34 * (d / 5) + 13;
     };
     const std::string code = "31415926";
@@ -115,7 +116,7 @@ TEST_F(SampleScreensTest, TheAlarmKeypadIsSetPositionByPosition) {
     }
     EXPECT_EQ(Var(room.outcomeVar), kSolved) << run.output;
     const std::string after = Get("SCRN0001.TGA");
-    EXPECT_NE(DumpPixel(after, 164, 313), DumpPixel(keypad, 164, 313));
+    EXPECT_NE(DumpPixel(after, 134, 313), DumpPixel(keypad, 134, 313));
 }
 
 // Room 14: the pass picture over its background; it has nothing to solve, and Esc leaves it
@@ -139,12 +140,16 @@ TEST_F(SampleScreensTest, ThePassPictureIsLookedAtAndLeft) {
 
 namespace {
 
+// The top of the passcard's board; the plain jigsaw's lies below its pieces' three rows.
+constexpr int kCardBoardTop = 120;
+constexpr int kJigsawBoardTop = testkit::kJigsawBoardTop;
+
 // Drags the piece that starts at slot 'i' of the kit's spread (48-pixel pieces 52 apart in rows
-// of twelve from (8, 8)) onto target 'i' (eight to a row, 48 apart from (200, 120)), by its
+// of eight from (8, 8)) onto target 'i' (eight to a row, 48 apart from (200, top)), by its
 // centre, in a few steps; returns the time after the drop.
-int DragPiece(std::string& script, int ms, int i) {
-    const int fromX = 8 + (i % 12) * 52 + 24, fromY = 8 + (i / 12) * 52 + 24;
-    const int toX = 200 + (i % 8) * 48 + 24, toY = 120 + (i / 8) * 48 + 24;
+int DragPiece(std::string& script, int ms, int i, int top) {
+    const int fromX = 8 + (i % 8) * 52 + 24, fromY = 8 + (i / 8) * 52 + 24;
+    const int toX = 200 + (i % 8) * 48 + 24, toY = top + (i / 8) * 48 + 24;
     const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y) + "\n"; };
     script += std::to_string(ms) + " move " + at(fromX, fromY);
     script += std::to_string(ms + 20) + " down left " + at(fromX, fromY);
@@ -156,14 +161,14 @@ int DragPiece(std::string& script, int ms, int i) {
 }
 
 bool PieceShownAtStart(const std::string& dump, int i) {
-    const int x = 8 + (i % 12) * 52 + 24, y = 8 + (i / 12) * 52 + 24;
+    const int x = 8 + (i % 8) * 52 + 24, y = 8 + (i / 8) * 52 + 24;
     return ButtonShown(dump, x, y, x - 24, 2);
 }
 
 // Where piece 'i' is dropped the dump shows the puzzle's board, not the room that the closed
 // screen leaves ('room').
-bool BoardShownAtTarget(const std::string& dump, const std::string& room, int i) {
-    return ShownAt(dump, room, 200 + (i % 8) * 48 + 24, 120 + (i / 8) * 48 + 24);
+bool BoardShownAtTarget(const std::string& dump, const std::string& room, int i, int top) {
+    return ShownAt(dump, room, 200 + (i % 8) * 48 + 24, top + (i / 8) * 48 + 24);
 }
 
 }  // namespace
@@ -177,9 +182,9 @@ TEST_F(SampleScreensTest, ThePlainJigsawIsLaidPieceByPiece) {
     std::string script = DumpAt(3500);
     int ms = 4000;
     for (int i = 0; i < 19; ++i)
-        ms = DragPiece(script, ms, i);
+        ms = DragPiece(script, ms, i, kJigsawBoardTop);
     script += DumpAt(ms);
-    ms = DragPiece(script, ms + 200, 19);
+    ms = DragPiece(script, ms + 200, 19, kJigsawBoardTop);
     script += DumpAt(ms + 1500);
     const testkit::ProgramRun run = Play(room.room, script, ms + 2000);
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -187,14 +192,15 @@ TEST_F(SampleScreensTest, ThePlainJigsawIsLaidPieceByPiece) {
     const std::string after = Get("SCRN0002.TGA");
     for (int i = 0; i < 20; ++i) {
         EXPECT_TRUE(PieceShownAtStart(start, i)) << "piece " << i;
-        EXPECT_TRUE(BoardShownAtTarget(start, after, i)) << "target " << i;
+        EXPECT_TRUE(BoardShownAtTarget(start, after, i, kJigsawBoardTop)) << "target " << i;
     }
     // Before the last piece: piece 0 on its place, in its own colour, and piece 19 where it
     // started; the last one closes the screen.
     const std::string laid = Get("SCRN0001.TGA");
-    EXPECT_EQ(DumpPixel(laid, 224, 144), DumpPixel(start, 32, 32));
+    const int firstX = 224, firstY = kJigsawBoardTop + 24;
+    EXPECT_EQ(DumpPixel(laid, firstX, firstY), DumpPixel(start, 32, 32));
     EXPECT_TRUE(PieceShownAtStart(laid, 19));
-    EXPECT_NE(DumpPixel(after, 224, 144), DumpPixel(laid, 224, 144));
+    EXPECT_NE(DumpPixel(after, firstX, firstY), DumpPixel(laid, firstX, firstY));
     EXPECT_EQ(Var(room.outcomeVar), kSolved) << run.output;
 }
 
@@ -206,9 +212,9 @@ TEST_F(SampleScreensTest, TheSevenPiecePasscardIsPutTogether) {
     std::string script = DumpAt(3500);
     int ms = 4000;
     for (int i = 0; i < 6; ++i)
-        ms = DragPiece(script, ms, i);
+        ms = DragPiece(script, ms, i, kCardBoardTop);
     script += DumpAt(ms);
-    ms = DragPiece(script, ms + 200, 6);
+    ms = DragPiece(script, ms + 200, 6, kCardBoardTop);
     script += DumpAt(ms + 1500);
     const testkit::ProgramRun run = Play(room.room, script, ms + 2000);
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -216,7 +222,7 @@ TEST_F(SampleScreensTest, TheSevenPiecePasscardIsPutTogether) {
     const std::string after = Get("SCRN0002.TGA");
     for (int i = 0; i < 7; ++i) {
         EXPECT_TRUE(PieceShownAtStart(start, i)) << "piece " << i;
-        EXPECT_TRUE(BoardShownAtTarget(start, after, i)) << "target " << i;
+        EXPECT_TRUE(BoardShownAtTarget(start, after, i, kCardBoardTop)) << "target " << i;
     }
     const std::string laid = Get("SCRN0001.TGA");
     EXPECT_EQ(DumpPixel(laid, 224, 144), DumpPixel(start, 32, 32));

@@ -6,6 +6,7 @@
 // lacks the caption font; and a folder without the picture library.
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -449,21 +450,32 @@ TEST_F(StartupRunTest, ADamagedRoomProgramIsToldInOneBox) {
     EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
 }
 
-// A resume save of a room that does not exist is damaged: no resume question, and the run goes
-// on as without a save.
-TEST_F(StartupRunTest, AResumeSaveOfAnUnknownRoomIsNotOffered) {
+// A resume save of a room that does not exist, or of an unknown play level, is damaged: no resume
+// question, and the run goes on as without a save.
+TEST_F(StartupRunTest, AResumeSaveOfAnUnknownRoomOrLevelIsNotOffered) {
     Sample();
-    for (const int room : {300, 65535}) {
-        SCOPED_TRACE(room);
+    const struct {
+        int room;
+        int level;
+        std::string damage;
+    } cases[] = {
+        {300, 0, "room 300 does not exist"},
+        {65535, 0, "room 65535 does not exist"},
+        {testkit::kSamplePhoneRoom, 9, "play level 9"},
+        {testkit::kSamplePhoneRoom, 255, "play level 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
         testkit::SaveGameContents save;
         save.name = "Ann";
-        save.room = static_cast<uint16_t>(room);
-        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(room));
+        save.room = static_cast<uint16_t>(c.room);
+        save.playLevel = static_cast<uint8_t>(c.level);
+        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(c.room));
         const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
         Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
         const testkit::ProgramRun run = Start({"/D", "/R0"}, "3000 close\n");
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_TRUE(Has(run, "room " + std::to_string(room) + " does not exist")) << run.output;
+        EXPECT_TRUE(Has(run, "savegame.000 is damaged: " + c.damage)) << run.output;
         EXPECT_TRUE(Has(run, "Start-up: room 0")) << run.output;
         EXPECT_FALSE(Has(run, "MsgBox")) << run.output;
     }
@@ -484,6 +496,96 @@ TEST_F(StartupRunTest, SettingsThatCannotBeSavedAreToldOnce) {
     EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be saved: "))
         << run.output;
     EXPECT_TRUE(Has(run, "C:\\Dak.ini (the file is read-only).\n")) << run.output;
+}
+
+// Settings and registry files that cannot be read (8 GB sparse files, each refused before a
+// byte is read; a FIFO without a writer and a folder, neither of which may hang the start): the
+// run starts from the defaults, one box names both files, and both are left as they were.
+TEST_F(StartupRunTest, SettingsAndRegistryThatCannotBeReadAreToldAndLeftAsTheyWere) {
+    Sample();
+    const fs::path ini = game_ / "Dak.ini";
+    const fs::path registry = dir_ / "registry.txt";
+    const std::string settings = "[SYSTEM]\r\nVideoMode=6\r\n";
+    for (const bool huge : {true, false}) {
+        SCOPED_TRACE(huge ? "8 GB files" : "a FIFO and a folder");
+        fs::remove_all(ini);
+        fs::remove_all(registry);
+        if (huge) {
+            Put("Dak.ini", settings);
+            fs::resize_file(ini, uintmax_t{8} << 30);
+            std::ofstream(registry) << "[HKEY_CURRENT_USER\\Control Panel\\desktop]\n";
+            fs::resize_file(registry, uintmax_t{8} << 30);
+        } else {
+            ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0);
+            fs::create_directory(registry);
+        }
+        const testkit::ProgramRun run = Start({"/D", "/R0", "/I"}, "3000 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(Has(run, "Start-up: room 0")) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+        EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be read: "))
+            << run.output;
+        // Each named with why, the settings as the game spells them, the registry by its path.
+        const std::string why = huge ? "the file is too large" : "it is not a plain file";
+        const std::string registryWhy = huge ? "the file is too large" : "a folder has its name";
+        EXPECT_TRUE(Has(run, "C:\\Dak.ini (" + why + "), " + registry.string() + " (" +
+                                 registryWhy + ").  Parts of the game may be missing."))
+            << run.output;
+        if (huge) {
+            EXPECT_EQ(fs::file_size(ini), uintmax_t{8} << 30);
+            EXPECT_EQ(fs::file_size(registry), uintmax_t{8} << 30);
+            std::string start(settings.size(), '\0');
+            std::ifstream(ini, std::ios::binary).read(start.data(), std::ssize(start));
+            EXPECT_EQ(start, settings);
+        } else {
+            EXPECT_TRUE(fs::is_fifo(ini));
+            EXPECT_TRUE(fs::is_empty(registry));
+        }
+    }
+    fs::remove_all(ini);
+    fs::remove_all(registry);
+}
+
+// The last player's file with a damaged play level byte (200): the player is told in a box (Enter
+// takes its OK) and plays on at Entertainment, so that a game saved with F2 (Enter takes the
+// proposed slot) carries a level F3's list shows. F3 before the save shows an empty list, black
+// where its first row goes; after it, the first row is there, selected.
+TEST_F(StartupRunTest, ASaveOfAPlayerWithADamagedLevelIsInTheirLoadList) {
+    Sample();
+    testkit::PlayerFileContents player;
+    player.name = "Ann Lee";
+    player.playLevel = 200;
+    const std::vector<uint8_t> record = testkit::PlayerFileBytes(player);
+    Put("players/ANN LEE.PLR", std::string(record.begin(), record.end()));
+    std::string defaults = Get("Default.ini");
+    const size_t at = defaults.find("LastPlayer=");
+    ASSERT_NE(at, std::string::npos);
+    Put("Default.ini", defaults.insert(at + 11, "Ann Lee"));
+
+    const std::string script = "0 activate\n" + KeyAt(3800, "RETURN") + KeyAt(5000, "F3") +
+                               DumpAt(5800) + KeyAt(6000, "ESCAPE") + KeyAt(7000, "F2") +
+                               DumpAt(7800) + KeyAt(8000, "RETURN") + KeyAt(9000, "F3") +
+                               DumpAt(9800) + KeyAt(10000, "ESCAPE") + "11000 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R7", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run,
+                    "MsgBox \"File Error\": Some game files could not be read: "
+                    "PLAYERS\\Ann Lee.plr (the file is damaged)."))
+        << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    const std::string save = Get("games/Ann Lee.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    EXPECT_EQ(save[222], 0);  // the play level: Entertainment
+    const std::string emptyList = Get(e2e::DumpName(0));
+    const std::string saveDialog = Get(e2e::DumpName(1));
+    const std::string listed = Get(e2e::DumpName(2));
+    // The first row of the list, between its location and comment columns: black in the load
+    // dialog before the save and in the save dialog, the selected row's colour after it.
+    constexpr int kRowX = 330, kRowY = 262;
+    EXPECT_TRUE(e2e::ColourShown(emptyList, 0, kRowX, kRowY));
+    EXPECT_TRUE(e2e::ColourShown(saveDialog, 0, kRowX, kRowY));
+    EXPECT_FALSE(e2e::ColourShown(listed, 0, kRowX, kRowY));
+    EXPECT_TRUE(e2e::ShownAt(listed, emptyList, kRowX, kRowY));
 }
 
 TEST_F(StartupRunTest, WithoutThePictureLibraryTheRunEndsAtOnce) {
@@ -900,6 +1002,8 @@ int TypeAt(std::string& script, int ms, const std::string& text) {
 constexpr int kConsoleNewGame[] = {180, 19};
 constexpr int kConsoleLoadGame[] = {220, 80};
 constexpr int kConsoleExit[] = {451, 19};
+// The OK of the final score box over the first title picture.
+constexpr int kFinalScoreOk[] = {320, 292};
 const std::string kStoryPlayer = "Ann Lee";
 const std::string kStoryComment = "By the chest";
 const std::string kStorySave = "games/ANN LEE.004";
@@ -1154,9 +1258,10 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
 
 // The saved game loaded through the console's Load Game, and on from the gatehouse to the end:
 // the travel panel's second slot (the archive, after the home destination), the letter keypad
-// solved by typing LANTERN and Enter, the domino square left with Esc, the closing movie and the
-// end of the game. Dumps: the load dialog, the gatehouse as loaded (the door open, as saved), the
-// domino square after the keypad closed (its first yellow piece at (240, 150)), the first title
+// solved by typing LANTERN and Enter, the domino square left with Esc, the closing movie, the
+// final score over the first title picture (its OK clicked) and the end of the game. Dumps: the
+// load dialog, the gatehouse as loaded (the door open, as saved), the domino square after the
+// keypad closed (its first yellow piece at (240, 150)), the final score box, the first title
 // picture after the end.
 TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     Sample();
@@ -1183,8 +1288,9 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     int at = b + 6500;
     for (const char* key : {"L", "A", "N", "T", "E", "R", "N", "RETURN"})
         script += KeyAt(at += 150, key);
-    script += DumpAt(b + 11000) + KeyAt(b + 11500, "ESCAPE") + DumpAt(b + 19000) +
-              std::to_string(b + 20000) + " close\n";
+    script += DumpAt(b + 11000) + KeyAt(b + 11500, "ESCAPE") + DumpAt(b + 17500) +
+              ClickAt(b + 18000, kFinalScoreOk[0], kFinalScoreOk[1]) + DumpAt(b + 21500) +
+              std::to_string(b + 22500) + " close\n";
     const testkit::ProgramRun run = Start({"/D"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
@@ -1209,13 +1315,71 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     EXPECT_GE((piece >> 10) & 31, 28) << std::hex << piece;
     EXPECT_GE((piece >> 5) & 31, 24) << std::hex << piece;
     EXPECT_LE(piece & 31, 4) << std::hex << piece;
-    const std::string end = Get("SCRN0005.TGA");
+    // The final score: the score the first run saved and the keypad's points; its OK where the
+    // dump shows the box over the title.
+    const auto word = [](const std::string& bytes, int at) {
+        return static_cast<int16_t>(static_cast<uint8_t>(bytes[static_cast<size_t>(at)]) |
+                                    static_cast<uint8_t>(bytes[static_cast<size_t>(at) + 1]) << 8);
+    };
+    const int saved = word(Get(kStorySave), kScoreOffset);
+    EXPECT_TRUE(Has(run,
+                    "MsgBox \"Congratulations!\": You have successfully completed Dak Corvax: "
+                    "Wardhall on the Entertainment level.  Your final score is " +
+                        std::to_string(saved + testkit::kStoryKeypadPoints) +
+                        " out of a possible 1500 points."))
+        << run.output;
+    const std::string score = Get("SCRN0005.TGA");
+    ASSERT_NE(DumpPixel(score, 0, 0), -1) << run.output;
+    EXPECT_TRUE(e2e::ShownAt(score, Get("SCRN0006.TGA"), kFinalScoreOk[0], kFinalScoreOk[1]));
+    const std::string end = Get("SCRN0006.TGA");
     ASSERT_NE(DumpPixel(end, 0, 0), -1) << run.output;
     EXPECT_EQ(DumpPixel(end, 40, 40), 0);
     EXPECT_NE(DumpPixel(end, 80, 240), 0);
     const std::string ini = Get("Dak.ini");
     EXPECT_NE(ini.find("VIDTYPE=1"), std::string::npos);
     EXPECT_NE(ini.find("LastPlayer=" + kStoryPlayer), std::string::npos) << ini;
+}
+
+// The gatehouse's stair as a player meets it: a click on a step offers Move, Move asks whether to
+// climb the ladder, Yes climbs it, and the lamp oil at its top costs more than the player has:
+// the money question offers score points for it, and Yes buys it. Each click where the dump before
+// it shows the thing clicked: the step's wood, the Move icon, each box's Yes.
+TEST_F(StartupRunTest, TheGatehouseStairAsksBeforeItIsClimbedAndSellsTheOil) {
+    Sample();
+    constexpr int kStep[] = {80, 320}, kMove[] = {80, 269}, kLadderYes[] = {275, 273},
+                  kMoneyYes[] = {275, 279};
+    const testkit::ProgramRun run = Start(
+        {"/D", "/R7", "/I"},
+        "2900 activate\n3000 move 600 200\n" + DumpAt(4700) + ClickAt(5000, kStep[0], kStep[1]) +
+            "5300 move 80 269\n" + DumpAt(6300) + ClickAt(6500, kMove[0], kMove[1]) + DumpAt(7500) +
+            ClickAt(7700, kLadderYes[0], kLadderYes[1]) + DumpAt(8700) +
+            ClickAt(8900, kMoneyYes[0], kMoneyYes[1]) + "10000 deactivate\n10500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "MsgBox \" \": Do you want to climb this ladder?")) << run.output;
+    EXPECT_TRUE(Has(run,
+                    "MsgBox \" \": You do not have enough money to do that.  Would you like "
+                    "to convert 500  points from your score into 500  dollars?"))
+        << run.output;
+    const std::string gatehouse = Get("SCRN0000.TGA");
+    const std::string verbs = Get("SCRN0001.TGA");
+    const std::string ladder = Get("SCRN0002.TGA");
+    const std::string money = Get("SCRN0003.TGA");
+    ASSERT_NE(DumpPixel(money, 0, 0), -1) << run.output;
+    EXPECT_TRUE(WoodAt(gatehouse, kStep[0], kStep[1]));
+    EXPECT_TRUE(e2e::ShownAt(verbs, gatehouse, kMove[0], kMove[1]));
+    EXPECT_TRUE(e2e::ShownAt(ladder, gatehouse, kLadderYes[0], kLadderYes[1]));
+    EXPECT_TRUE(e2e::ShownAt(money, gatehouse, kMoneyYes[0], kMoneyYes[1]));
+    const std::string save = Get("games/savegame.000");
+    ASSERT_EQ(save.size(), 8192u) << run.output;
+    const auto word = [&](int at) {
+        return static_cast<int16_t>(static_cast<uint8_t>(save[static_cast<size_t>(at)]) |
+                                    static_cast<uint8_t>(save[static_cast<size_t>(at) + 1]) << 8);
+    };
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kStoryClimbedVar], 1);
+    EXPECT_EQ(save[kByteVarsOffset + testkit::kStoryOilVar], 1);
+    // 500 points became 500 dollars, which the oil cost.
+    EXPECT_EQ(word(kScoreOffset), -testkit::kStoryOilPrice);
+    EXPECT_EQ(word(kMoneyOffset), 0);
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/program_resources.h"
 #include "engine/camera.h"
 #include "engine/rasterizer_soft.h"
+#include "platform/gdi.h"
+#include "platform/resource_module.h"
+#include "testkit/dib_writer.h"
 #include "tests/engine/d3d_fixture.h"
 
 namespace {
@@ -270,6 +274,132 @@ TEST_F(D3DTest, RegistrationsStopAt256AndKeysOutsideTheTable) {
     EXPECT_EQ(raster_->RegisterTexture(&handle, std::move(surface), {}, 256, 0),
               plat::E_INVALIDARG);
     EXPECT_EQ(raster_->RegistrationCount(), 0);
+}
+
+// ---- bitmaps ----
+
+// The pixels (0x00RRGGBB, rows top first) of a bitmap by the name the loaders take.
+std::vector<uint32_t> BitmapPixels(const char* name, int* width, int* height) {
+    std::vector<uint32_t> pixels;
+    plat::HBITMAP bitmap = LoadNamedBitmap(name);
+    EXPECT_NE(bitmap, nullptr) << name;
+    if (bitmap) {
+        EXPECT_TRUE(plat::GetBitmapPixels(bitmap, *width, *height, pixels));
+        plat::DeleteObject(bitmap);
+    }
+    return pixels;
+}
+
+// An 8-bit bitmap file of 6 x 5 whose texels use the first 7 of 12 colours.
+void PutPalettedBitmap(const testkit::TempDrive& drive, const char* path) {
+    testkit::DibOptions o;
+    o.bits = 8;
+    o.fileHeader = true;
+    for (uint32_t i = 0; i < 12; ++i)
+        o.palette.push_back(0x150000 * i + 0x0A00 * (12 - i) + 0x11 * (i % 4));
+    std::vector<uint32_t> indices;
+    for (uint32_t i = 0; i < 30; ++i)
+        indices.push_back((i * 5) % 7);
+    const std::vector<uint8_t> file = testkit::WriteDib(6, 5, indices, o);
+    drive.Put(path, std::string(file.begin(), file.end()));
+}
+
+TEST_F(D3DTest, TheProgramsBitmapIsStretchedOverTheBackBuffer) {
+    ASSERT_TRUE(InstallProgramResources());
+    Start(kDeviceEmulation);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> picture = BitmapPixels("#1045", &width, &height);
+    ASSERT_EQ(width, 320);
+    EXPECT_EQ(raster_->LoadBitmapToBackbuffer("#1045"), 0);
+    for (int y = 0; y < 480; y += 7) {
+        for (int x = 0; x < 640; x += 3) {
+            const uint32_t c = picture[static_cast<size_t>(y * height / 480) * width + x / 2];
+            const auto expected = static_cast<uint16_t>(((c >> 19) & 31) << 11 |
+                                                        ((c >> 10) & 63) << 5 | (c >> 3 & 31));
+            ASSERT_EQ(BackPixel(x, y), expected) << x << "," << y;
+        }
+    }
+    plat::ScopedDebugCapture debug;
+    EXPECT_EQ(raster_->LoadBitmapToBackbuffer("NOTHERE.BMP"), plat::E_FAIL);
+    EXPECT_TRUE(debug.Contains("Bitmap Load to Backbuffer failed."));
+}
+
+TEST_F(D3DTest, ABitmapTextureTakesTheFormatOfItsDepthAndPalettedOnesTheirColours) {
+    PutPalettedBitmap(drive_, "ART/PALETTED.BMP");
+    testkit::DibOptions rgb;
+    rgb.fileHeader = true;
+    std::vector<uint32_t> colours;
+    for (uint32_t i = 0; i < 12; ++i)
+        colours.push_back(0x1F0000 * (i % 8) + 0x0700 * i + 0x33 * (i % 5));
+    const std::vector<uint8_t> file = testkit::WriteDib(4, 3, colours, rgb);
+    drive_.Put("ART/TRUE.BMP", std::string(file.begin(), file.end()));
+
+    DisplayDriverConfig with24 = Driver();
+    with24.direct3d.textureFormats.push_back(
+        Direct3DConfig::RgbFormat(24, 0xFF0000, 0x00FF00, 0x0000FF));
+    Start(kDeviceEmulation, with24);
+    // 8 bits: each texel indexes the palette entry of its pixel's colour.
+    ComRef<plat::IDirectDrawSurface> surface;
+    ASSERT_EQ(raster_->LoadBitmapTexture(&surface, "C:\\art\\paletted.bmp"), 0)
+        << raster_->LastErrorText();
+    int width = 0, height = 0;
+    std::vector<uint32_t> picture = BitmapPixels("C:\\ART\\PALETTED.BMP", &width, &height);
+    DisplaySurface* s = plat::AsDisplaySurface(surface.Get());
+    ASSERT_EQ(s->Width(), 6);
+    ASSERT_EQ(s->Height(), 5);
+    EXPECT_TRUE(s->Caps() & plat::DDSCAPS_SYSTEMMEMORY);
+    ASSERT_NE(s->Palette(), nullptr);
+    plat::PALETTEENTRY entries[256];
+    ASSERT_EQ(s->Palette()->GetEntries(0, 0, 256, entries), plat::DD_OK);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const plat::PALETTEENTRY& e = entries[Texel8(s, x, y)];
+            EXPECT_EQ(static_cast<uint32_t>(e.red) << 16 | e.green << 8 | e.blue,
+                      picture[static_cast<size_t>(y) * 6 + x])
+                << x << "," << y;
+        }
+    }
+    // 24 bits: the texels are the pixels.
+    ASSERT_EQ(raster_->LoadBitmapTexture(&surface, "C:\\ART\\TRUE.BMP"), 0)
+        << raster_->LastErrorText();
+    s = plat::AsDisplaySurface(surface.Get());
+    ASSERT_EQ(s->Width(), 4);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t* t = s->Memory() + static_cast<size_t>(y) * s->Pitch() + 3 * x;
+            EXPECT_EQ(static_cast<uint32_t>(t[2]) << 16 | t[1] << 8 | t[0],
+                      colours[static_cast<size_t>(y) * 4 + x])
+                << x << "," << y;
+        }
+    }
+}
+
+TEST_F(D3DTest, ABitmapTextureFailsWithoutItsBitmapOrAFormatOfItsDepth) {
+    testkit::DibOptions rgb;
+    rgb.fileHeader = true;
+    const std::vector<uint8_t> file = testkit::WriteDib(2, 2, {1, 2, 3, 4}, rgb);
+    drive_.Put("TRUE.BMP", std::string(file.begin(), file.end()));
+    Start(kDeviceEmulation);  // no 24-bit texture format
+    struct Case {
+        const char* name;
+        const char* bitmap;
+        bool out;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"no depth like it", "TRUE.BMP", true, plat::E_NOTIMPL},
+        {"no bitmap", "NONE.BMP", true, plat::E_FAIL},
+        {"no name", nullptr, true, plat::E_INVALIDARG},
+        {"nowhere to put it", "TRUE.BMP", false, plat::E_INVALIDARG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::ScopedDebugCapture debug;
+        ComRef<plat::IDirectDrawSurface> surface;
+        EXPECT_EQ(raster_->LoadBitmapTexture(c.out ? &surface : nullptr, c.bitmap), c.result);
+        EXPECT_FALSE(surface);
+        EXPECT_TRUE(debug.Contains("Bitmap Texture Load failed."));
+    }
 }
 
 TEST_F(D3DTest, CheckerTexelsAlternateEveryTexel) {

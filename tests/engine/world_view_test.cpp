@@ -13,6 +13,7 @@
 #include "core/debug_log.h"
 #include "engine/camera.h"
 #include "engine/rasterizer_soft.h"
+#include "testkit/program_strings.h"
 #include "testkit/scoped_install.h"
 #include "tests/engine/d3d_fixture.h"
 
@@ -93,21 +94,10 @@ public:
         titles.push_back(title + " / " + stem);
         return std::make_unique<RecordingProgress>(&progress);
     }
+    // The titles' and the frame rate's texts as the program ships them; the location's name is
+    // one the game's data would bring.
     std::string String(int id) override {
-        switch (id) {
-            case kStrGoingTo:
-                return "Going to %s...";
-            case kStrReloading:
-                return "Reloading %s...";
-            case kStrReturningTo:
-                return "Returning to %s...";
-            case kStrFrameRate:
-                return "Frame Rate";
-            case kStrLocationBase + 3:
-                return "the Hall";
-            default:
-                return {};
-        }
+        return id == kStrLocationBase + 3 ? "the Hall" : WorldViewHost::String(id);
     }
     bool MainWindowActive() override { return active; }
     bool CharacterSceneActive() override { return characterScene; }
@@ -166,6 +156,7 @@ protected:
         enginetest::PutWorld(drive_, room, "", "ROOM");
     }
 
+    testkit::ScopedProgramStrings strings_;
     RecordingHost host_;
     WorldView view_;
     std::optional<testkit::ScopedInstall<WorldView>> viewInstall_;

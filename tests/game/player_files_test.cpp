@@ -564,6 +564,68 @@ TEST_F(PlayerFilesTest, SavesOfPlacesThatDoNotExistAreDamaged) {
     }
 }
 
+// A saved game of an unknown play level is damaged on every path that reads one: its header, its
+// state, the list (where it is left out, and named as left), the resume save's offer and the
+// resume itself, which leaves the state as it was.
+TEST_F(PlayerFilesTest, SavesOfAnUnknownPlayLevelAreDamaged) {
+    for (const int level : {0, 1, 2, 9, 255}) {
+        SCOPED_TRACE(level);
+        const bool known = level <= 1;
+        testkit::SaveGameContents spec;
+        spec.name = "Ann";
+        spec.playLevel = static_cast<uint8_t>(level);
+        testkit::PutStateByte(spec, kByteVarsOffset + 9, 42);
+        Put("games/SAVEGAME.000", testkit::SaveGameBytes(spec));
+        Put("games/ANN.001", testkit::SaveGameBytes(spec));
+        gGameState.SetByteVar(9, 0);
+        const int result = known ? 0 : -1;
+        SaveGameHeader header;
+        EXPECT_EQ(gGameState.ReadSaveGame("ANN.001", &header, kInDirectory), result);
+        EXPECT_EQ(gGameState.ReadSaveGame("ANN.001", &header, kInDirectory | kReadState), result);
+        std::vector<std::string> left;
+        EXPECT_EQ(
+            gGameState.ListSaveGames(nullptr, [&](const char* file) { left.emplace_back(file); }),
+            known ? 1 : 0);
+        EXPECT_EQ(left, known ? std::vector<std::string>{} : std::vector<std::string>{"ANN.001"});
+        EXPECT_EQ(gGameState.HasResumeSave(), known ? 1 : 0);
+        EXPECT_EQ(gGameState.ResumeSavedGame(), result);
+        EXPECT_EQ(gGameState.GetByteVar(9), known ? 42 : 0);
+    }
+}
+
+// A player file whose play level byte is damaged is read at the Entertainment level and noted for
+// the player, so that the player's saves carry a level their own list shows; the next write of
+// the player file mends it.
+TEST_F(PlayerFilesTest, APlayerFileOfAnUnknownPlayLevelIsReadAtEntertainment) {
+    ResetFileFaults();
+    testkit::PlayerFileContents bob;
+    bob.name = "Bob";
+    bob.playerVars[3] = 33;
+    bob.playLevel = 200;
+    Put("players/BOB.PLR", testkit::PlayerFileBytes(bob));
+    std::array<uint8_t, kPlayerRecordSize> record{};
+    ASSERT_EQ(gGameState.ReadPlayerFile("bob.plr", record, kInDirectory), 0);
+    EXPECT_EQ(record[kPlayLevelOffset], 0);
+    EXPECT_EQ(record[kPlayerVarsOffset + 3], 33);
+    const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kNotRead);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].file, "PLAYERS\\bob.plr");
+    EXPECT_EQ(notes[0].reason, FaultReason::kDamaged);
+
+    std::copy(record.begin(), record.end(), gGameState.Record());
+    ASSERT_EQ(gGameState.WriteSaveGame("Bob.000", nullptr), 0);
+    std::vector<std::string> listed;
+    EXPECT_EQ(gGameState.ListSaveGames([&](const SaveGameHeader& header, const char* file) {
+        EXPECT_EQ(header.playLevel, 0);
+        listed.emplace_back(file);
+    }),
+              1);
+    EXPECT_EQ(listed, std::vector<std::string>{"BOB.000"});
+    ASSERT_EQ(gGameState.WritePlayerFile(), 0);
+    EXPECT_EQ(drive_.Get("players/BOB.PLR")[kPlayLevelOffset], 0);
+    ResetFileFaults();
+}
+
 // The game says nothing when a save fails: the reason goes to standard error, even without
 // debug output.
 TEST_F(PlayerFilesTest, AFailedSaveIsReportedWithoutDebugOutput) {

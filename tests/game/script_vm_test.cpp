@@ -24,6 +24,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_module.h"
 #include "puzzles/special_screen_table.h"
+#include "testkit/program_strings.h"
 #include "testkit/recording_panels.h"
 #include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
@@ -91,20 +92,13 @@ protected:
     plat::ScopedBackend backend_;
     ScopedGameServices services_;
     plat::HeadlessBackend* headless_;
-    plat::ResourceModule module_ = [] {
-        plat::ResourceModule module;
-        module.SetString(6, "Script");
-        module.SetString(7, "Script entrypoint# *      Out of range.");
-        return module;
-    }();
-    Resource32 res_{&module_};
+    testkit::ScopedProgramStrings strings_;  // the box's texts as the program ships them
     testkit::RecordingGameScreen screen_;
     Room room_;
     WorldView world_;
     ScriptVM vm_;
     std::array<SpecialScreenRow, kSpecialScreenRows> recordingRows_ =
         RecordingRows(std::make_index_sequence<kSpecialScreenRows>());
-    testkit::ScopedInstall<Resource32> installRes_{pgRes, &res_};
     testkit::ScopedInstall<GameScreen> installScreen_{pgGameScreen, &screen_};
     testkit::ScopedInstall<Room> installRoom_{pgRoom, &room_};
     testkit::ScopedInstall<WorldView> installWorld_{pgWorldView, &world_};

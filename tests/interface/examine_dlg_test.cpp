@@ -29,6 +29,7 @@
 #include "testkit/footer_writer.h"
 #include "testkit/gif_writer.h"
 #include "testkit/library_writer.h"
+#include "testkit/program_strings.h"
 #include "testkit/scoped_install.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/temp_drive.h"
@@ -113,20 +114,7 @@ protected:
         dialogFont_.emplace(gDialogFont, font_.get());
         captionFont_.emplace(gCaptionFont, font_.get());
 
-        testkit::DialogLayout viewer;
-        viewer.style = dialog_test::kWsVisible | 0x80000000u;
-        viewer.cx = 320;
-        viewer.cy = 240;
-        module_.Add(plat::RT_DIALOG, kExamineTemplate, testkit::WriteDialogTemplate(viewer));
-        testkit::DialogLayout box;
-        box.style = dialog_test::kWsVisible | dialog_test::kWsCaption | 0x80000000u;
-        box.cx = 175;
-        box.cy = 46;
-        box.title = u"Message";
-        box.items = {Item(0x80, 1, u"OK", dialog_test::kVisibleChild, 73, 31, 28, 14),
-                     Item(0x82, 65535, u"", dialog_test::kVisibleChild, 11, 6, 153, 20)};
-        module_.Add(plat::RT_DIALOG, 2, testkit::WriteDialogTemplate(box));
-        resInstall_.emplace(pgRes, &res_);
+        EXPECT_TRUE(strings_.Ok());
 
         settings_.discMap[0] = 'C';
         settings_.discCount = 1;
@@ -144,7 +132,6 @@ protected:
             plat::detail::NoteAsyncKey(vk, false);
         files_.CloseAll();
         gameScreenHolder_.reset();
-        resInstall_.reset();
         winMan_.reset();
         screenInstall_.reset();
         plat::ResetMessageSystem();
@@ -180,9 +167,9 @@ protected:
     std::unique_ptr<AAFont> font_;
     std::optional<testkit::ScopedInstall<AAFont>> dialogFont_;
     std::optional<testkit::ScopedInstall<AAFont>> captionFont_;
-    plat::ResourceModule module_;
-    Resource32 res_{&module_};
-    std::optional<testkit::ScopedInstall<Resource32>> resInstall_;
+    // The viewer's and the message box's templates and the page's heading as the program ships
+    // them; the examine texts come with the game's data.
+    testkit::ScopedProgramStrings strings_;
     testkit::TempDrive drive_{'C'};
     GameSettings settings_{"Dak.ini"};
     testkit::ScopedInstall<GameSettings> installSettings_{pgUserSettings, &settings_};
@@ -335,8 +322,8 @@ TEST_P(ExamineDlgTest, AMissingNarrationStillGivesTheCaptionBoxBack) {
 }
 
 TEST_P(ExamineDlgTest, TheTextPage) {
-    module_.SetString(kExamineTextBase + 40, "Item name: Old letter~ Info: From the keeper.");
-    module_.SetString(kExamineTitleText, "Examine");
+    ASSERT_TRUE(strings_.AddGameText(kExamineTextBase + 40,
+                                     "Item name: Old letter~ Info: From the keeper."));
     ExamineDlg d(Box());
     std::vector<uint32_t> pixels;
     Step([&] {

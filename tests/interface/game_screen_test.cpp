@@ -24,6 +24,7 @@
 #include "graphics/screen_canvas.h"
 #include "interface/game_screen_host.h"
 #include "interface/held_item_cursor.h"
+#include "interface/image_button.h"
 #include "interface/inventory_panel.h"
 #include "interface/move_panel.h"
 #include "interface/notebook_panel.h"
@@ -33,6 +34,7 @@
 #include "media/caption_box.h"
 #include "platform/cursor.h"
 #include "testkit/gif_writer.h"
+#include "testkit/inventory_pictures.h"
 #include "testkit/library_writer.h"
 #include "testkit/recording_panels.h"
 #include "testkit/scoped_install.h"
@@ -498,6 +500,43 @@ TEST_F(GameScreenTest, TheModesSwitchThePanels) {
     EXPECT_FALSE(InventoryPanel()->Enabled());
     EXPECT_TRUE(InventoryPanel()->Hidden());
     EXPECT_TRUE(screen_->GetMovePanel()->Hidden());
+}
+
+// In a scene the play panels are kept hidden; a reply that asks for an item slides the inventory
+// in alone, and no 3-D frame follows to draw its buttons: they are drawn with it, each showing
+// the face it draws of itself.
+TEST_F(GameScreenTest, TheInventoryOfAnItemPickInASceneShowsItsButtons) {
+    for (const testkit::LibraryMember& m : testkit::InventoryPanelPictures())
+        drive_.Put(m.name, m.data);
+    screen_ = std::make_unique<GameScreen>();
+    gGameState.SetByte(kSceneActiveOffset, 1);
+    screen_->EnterPlayMode();
+    ASSERT_TRUE(InventoryPanel()->Hidden());
+    screen_->OpenInventoryForPick();
+    auto* panel = static_cast<::InventoryPanel*>(InventoryPanel());
+    ASSERT_EQ(panel->State(), SlidePanel::kOpen);
+    for (int id = 0; id < ::InventoryPanel::kButtonCount; ++id) {
+        SCOPED_TRACE(id);
+        ImageButton* b = panel->Button(id);
+        ASSERT_EQ(b->Ready(), 1);
+        const int w = b->Right() - b->Left() + 1, h = b->Bottom() - b->Top() + 1;
+        // The screen there, and the same with the button's own face drawn over it.
+        std::unique_ptr<Canvas> shown = Screen()->CreateCompatible(w, h);
+        shown->SetKeySkip(0);
+        shown->SetInk(InkCopy, -1);
+        shown->BlitPart(0, 0, Screen(), b->Left(), b->Top(), b->Right(), b->Bottom());
+        std::unique_ptr<Canvas> face = Screen()->CreateCompatible(w, h);
+        face->SetKeySkip(0);
+        face->SetInk(InkCopy, -1);
+        face->Blit(0, 0, shown.get());
+        b->DrawInto(ImageButton::kStateNormal, face.get(), 0, 0);
+        int other = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                other += face->GetPixel(x, y) != shown->GetPixel(x, y);
+        EXPECT_EQ(other, 0);
+    }
+    gGameState.SetByte(kSceneActiveOffset, 0);
 }
 
 TEST_F(GameScreenTest, ThePointerIsTheCrosshairOverAnObjectThatOffersVerbs) {

@@ -18,7 +18,7 @@
 #include "interface/travel_panel.h"
 #include "platform/headless_backend.h"
 #include "platform/message_box.h"
-#include "platform/resource_module.h"
+#include "testkit/program_strings.h"
 #include "testkit/recording_panels.h"
 #include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
@@ -48,19 +48,8 @@ protected:
         : backend_(std::make_unique<plat::HeadlessBackend>()),
           headless_(static_cast<plat::HeadlessBackend*>(&plat::GetBackend())) {
         gGameState.ResetGame();
-        module_.SetString(8,
-                          "You do not have enough money to do that.  Would you like to convert *"
-                          "    points from your score into *    dollars?");
-        module_.SetString(9, " ");
-        module_.SetString(10, "Do you want to climb this ladder?");
-        module_.SetString(87, "Congratulations!");
-        module_.SetString(88, "You have completed the game on the ");
-        module_.SetString(89, " level.  Your final score is ");
-        module_.SetString(90, "out of a possible ");
-        module_.SetString(91, "points.");
-        module_.SetString(7000, "Entertainment");
-        module_.SetString(7001, "Gamer");
     }
+    void SetUp() override { ASSERT_TRUE(strings_.Ok()); }
 
     // Runs entry 0; true when it reached the "yes" branch.
     bool Runs(const std::string& code) {
@@ -84,9 +73,7 @@ protected:
     ScopedGameServices services_;
     WaitingHost host_;
     ScopedGameHost installHost_{host_};
-    plat::ResourceModule module_;
-    Resource32 res_{&module_};
-    testkit::ScopedInstall<Resource32> installRes_{pgRes, &res_};
+    testkit::ScopedProgramStrings strings_;  // the boxes' texts as the program ships them
     TitleScreen screen_;
     testkit::ScopedScriptScreen scripts_{screen_};
     ScriptVM vm_;
@@ -116,6 +103,7 @@ TEST_F(ScriptQuestionsTest, TheLadderAsksYesOrNo) {
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].request.text, "Do you want to climb this ladder?");
+    EXPECT_EQ(boxes[0].request.caption, " ");
     EXPECT_EQ(boxes[0].request.flags, plat::MB_YESNO);
     EXPECT_EQ(screen_.mouseLookEnds, (std::vector<int>{1, 1}));
 }
@@ -199,10 +187,11 @@ TEST_F(ScriptQuestionsTest, TheFinalScore) {
         const auto shown = Boxes().back().request;
         EXPECT_EQ(shown.caption, "Congratulations!");
         EXPECT_EQ(shown.flags, plat::MB_OK);
-        EXPECT_EQ(shown.text, std::string("You have completed the game on the ") +
-                                  (level ? "Gamer" : "Entertainment") +
-                                  " level.  Your final score is 1234 out of a possible " +
-                                  (level ? "4000" : "1500") + " points.");
+        EXPECT_EQ(shown.text,
+                  std::string("You have successfully completed Dak Corvax: Wardhall on the ") +
+                      (level ? "Gamer" : "Entertainment") +
+                      " level.  Your final score is 1234 out of a possible " +
+                      (level ? "4000" : "1500") + " points.");
     }
 }
 

@@ -26,6 +26,10 @@ const std::vector<int> kNine = {1, 4, 5, 6, 7, 8, 9, 10, 11};
 
 class TravelPanelTest : public TravelFixture {
 protected:
+    explicit TravelPanelTest(int width = 800, int height = 600) : TravelFixture(width, height) {}
+    // A press on a destination copies the strip area to the screen; the area reaches under Go
+    // and the lock, which must be whole afterwards, every pixel of their released faces.
+    void ExpectGoAndLockWholeAfterAPick();
     void Click(int id) { Panel().OnCommand(Panel().Button(id), ImageButton::kClicked); }
     static int FirstShown() {
         return static_cast<int16_t>(gGameState.Word(kDestinationListOffset + kListFirstShown));
@@ -151,6 +155,41 @@ TEST_F(TravelPanelTest, ThePressSelectsAndTheDoubleClickTravels) {
     Panel().OnLBDblClick(slot1.x, slot1.y);
     EXPECT_EQ(host_.log, std::vector<std::string>{"room 4 1"});
     EXPECT_EQ(Panel().State(), SlidePanel::kClosed);
+}
+
+void TravelPanelTest::ExpectGoAndLockWholeAfterAPick() {
+    SetList({1, 4});
+    Open();
+    Panel().OnRefresh(1);
+    const Rect& a = Strip().Layout().stripArea;
+    const Rect area(Panel().Left() + a.left, Panel().Top() + a.top, Panel().Left() + a.right,
+                    Panel().Top() + a.bottom, 0);
+    Press(SlotCentre(1));
+    ASSERT_EQ(Strip().Selection(), 4);
+    for (const int id : {TravelPanel::kGo, TravelPanel::kLock}) {
+        SCOPED_TRACE(id);
+        const ImageButton& b = *Panel().Button(id);
+        // The fault this guards against needs the overlap.
+        ASSERT_FALSE(Rect(b.Left(), b.Top(), b.Right(), b.Bottom(), 0).Intersect(area).IsEmpty());
+        int other = 0;
+        for (int y = b.Top(); y <= b.Bottom(); ++y)
+            for (int x = b.Left(); x <= b.Right(); ++x)
+                other += winMan_->Screen()->GetPixel(x, y) != ReleasedFace();
+        EXPECT_EQ(other, 0);
+    }
+}
+
+TEST_F(TravelPanelTest, APickLeavesGoAndTheLockWhole) {
+    ExpectGoAndLockWholeAfterAPick();
+}
+
+class NarrowTravelPanelTest : public TravelPanelTest {
+protected:
+    NarrowTravelPanelTest() : TravelPanelTest(640, 480) {}
+};
+
+TEST_F(NarrowTravelPanelTest, APickLeavesGoAndTheLockWhole) {
+    ExpectGoAndLockWholeAfterAPick();
 }
 
 TEST_F(TravelPanelTest, TheTravelBlockClearsTheSelectionAndStopsEveryWayOfTravelling) {

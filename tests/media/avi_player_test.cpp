@@ -16,6 +16,7 @@
 #include "platform/debug_output.h"
 #include "platform/direct_draw.h"
 #include "platform/display_surfaces.h"
+#include "platform/gdi.h"
 #include "platform/global_memory.h"
 #include "platform/headless_backend.h"
 #include "platform/video_for_windows.h"
@@ -118,6 +119,35 @@ protected:
         video_.primarySurface->Unlock(nullptr);
         return p;
     }
+    // The screen's top-left shows the text as the dialog font draws it into a bitmap: black on
+    // white, pixel by pixel.
+    void ExpectTextAtTopLeft(const std::string& text) {
+        SIZE size;
+        ASSERT_TRUE(
+            GetTextExtentPoint32(nullptr, text.c_str(), static_cast<int>(text.size()), &size));
+        HBITMAP bitmap = CreateCompatibleBitmap(nullptr, size.cx, size.cy);
+        HDC dc = CreateBitmapDC(bitmap, 0, 0, RECT{0, 0, size.cx, size.cy});
+        ASSERT_TRUE(TextOut(dc, 0, 0, text.c_str(), static_cast<int>(text.size())));
+        DeleteDC(dc);
+        int w = 0, h = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(GetBitmapPixels(bitmap, w, h, pixels));
+        DeleteObject(bitmap);
+        // Drawn after the last frame, and shown at once.
+        const HeadlessBackend::Frame shown =
+            static_cast<HeadlessBackend&>(GetBackend()).LastFrame();
+        ASSERT_GE(shown.width, w);
+        int ink = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool black = pixels[static_cast<size_t>(y) * w + x] == 0;
+                ink += black;
+                ASSERT_EQ(ScreenPixel(x, y), black ? 0x0000 : 0xFFFF) << x << "," << y;
+                ASSERT_EQ(shown.At(x, y), black ? 0x0000 : 0xFFFF) << x << "," << y;
+            }
+        }
+        EXPECT_GT(ink, 50);
+    }
     static std::vector<std::string> Matching(const std::vector<std::string>& log,
                                              const std::string& prefix) {
         std::vector<std::string> out;
@@ -181,6 +211,7 @@ TEST_F(AviPlayerTest, FramesAreDrawnCentredInTheirTimeAndTheSkipCountIsShownAtTh
                                         "getframe 9"}));
     EXPECT_EQ(Matching(log, "drawdib ").front(), "drawdib 288 216 64 48");
     EXPECT_EQ(Matching(log, "text "), (std::vector<std::string>{"text 0 0 Skipped 0 frames"}));
+    ExpectTextAtTopLeft("Skipped 0 frames");
     // The last frame fills the destination and nothing around it.
     const uint16_t last = To565(ScriptedFrameColour(9));
     EXPECT_EQ(ScreenPixel(d.left, d.top), last);
@@ -220,6 +251,7 @@ TEST_F(AviPlayerTest, FallingBehindByNSamplesCountsNMinusOneSkipped) {
         EXPECT_EQ(Matching(VfwCallLog(), "text "),
                   (std::vector<std::string>{"text 0 0 Skipped " + std::to_string(c.skipped) +
                                             " frames"}));
+        ExpectTextAtTopLeft("Skipped " + std::to_string(c.skipped) + " frames");
     }
 }
 

@@ -38,6 +38,7 @@
 #include "sound_fixture.h"
 #include "testkit/library_writer.h"
 #include "testkit/midi_writer.h"
+#include "testkit/program_strings.h"
 #include "testkit/recording_panels.h"
 #include "testkit/scoped_install.h"
 #include "testkit/script_assembler.h"
@@ -176,9 +177,6 @@ protected:
         settings_.videoType = 0;
         settings_.mciDisplay = 0;
         ScanDiscDrives();
-        module_.SetString(16004, "File not found");
-        module_.SetString(36, "File Error");
-        module_.SetString(37, "File %s not found");
         SetMoviePlayerCalls(&kRecordingPlayers);
         gPlayed.clear();
         gMovieAnswer = 0;
@@ -269,9 +267,7 @@ protected:
     size_t boxesBefore_ = 0;
     FileManager files_{16};
     testkit::ScopedInstall<FileManager> installFiles_{pgFileManager, &files_};
-    plat::ResourceModule module_;
-    Resource32 res_{&module_};
-    testkit::ScopedInstall<Resource32> installRes_{pgRes, &res_};
+    testkit::ScopedProgramStrings strings_;  // the boxes' texts as the program ships them
     Sound3D sound_{3, soundtest::Manual()};
     testkit::ScopedInstall<Sound3D> installSound_{pgSound3D, &sound_};
     MoviePlayer player_;

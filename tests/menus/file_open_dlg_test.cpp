@@ -187,8 +187,8 @@ TEST_F(FileOpenDlgTest, EmptyAndIllegalNamesAreRefusedWithTheirMessages) {
     Step([] { EXPECT_FALSE(Open().IsEnded()); });
     Press(kIdCancel);
     EXPECT_EQ(Run("*.sav"), 0);
-    EXPECT_EQ(empty, Resource(kFileNoName));
-    EXPECT_EQ(illegal, Resource(kFileIllegalName));
+    EXPECT_EQ(empty, Resource(kStrNoFileName));
+    EXPECT_EQ(illegal, Resource(kStrIllegalFileName));
     EXPECT_EQ(caption, "Error");
     EXPECT_STREQ(result_, "");
 }
@@ -303,7 +303,7 @@ TEST_F(FileOpenDlgTest, APathTooLongForTheCallersBufferIsRefused) {
     AnswerBox(&text);
     Press(kIdCancel);
     EXPECT_EQ(Run("*.sav"), 0);
-    EXPECT_EQ(text, Resource(kFilePathTooLong));
+    EXPECT_EQ(text, Resource(kStrPathTooLong));
     EXPECT_STREQ(result_, "");
     char small[16] = {};
     EXPECT_EQ(FileOpenDlg::Run(nullptr, "", "", small, "*.sav", nullptr, 0, 1, 0), 0);
@@ -333,7 +333,7 @@ TEST_F(FileOpenDlgTest, TheExtraButtonsFollowTheOptionsRecord) {
     EXPECT_EQ(shown, (std::vector<int>{1, 0, 1, 0}));
     EXPECT_EQ(first, "Preview");
     EXPECT_EQ(third, std::string(kFileButtonCaptionSize, 'x'));
-    EXPECT_EQ(emptyText, Resource(kFileNoSelection));
+    EXPECT_EQ(emptyText, Resource(kStrNoFileSelected));
     EXPECT_EQ(gActionPaths, (std::vector<std::string>{"C:\\look.sav"}));
     // Without a record all three are hidden.
     Step([&] {

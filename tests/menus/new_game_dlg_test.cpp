@@ -38,7 +38,10 @@ public:
         scenes.push_back({scene, entry});
         return 1;
     }
-    void ResetPlayState() override { ++resets; }
+    void ResetPlayState() override {
+        ++resets;
+        if (onReset) onReset();
+    }
     int ShowHelpTopic(Window*, int topic) override {
         topics.push_back(topic);
         return 1;
@@ -46,6 +49,8 @@ public:
     std::vector<std::array<int, 2>> scenes;
     std::vector<int> topics;
     int resets = 0;
+    // What the reset draws, as the reply menu puts back the screen under it.
+    std::function<void()> onReset;
 };
 
 TEST(PlayerNameTextTest, TakesLettersDigitsAndBlanksThatCanNameFiles) {
@@ -286,6 +291,34 @@ TEST_F(NewGameDlgTest, BeginningANewPlayerStartsTheGameAndWritesTheFiles) {
     EXPECT_EQ(host_.scenes, (std::vector<std::array<int, 2>>{{kNewGameFirstScene, 0}}));
     EXPECT_STREQ(settings_.lastPlayer, "Dee Two");
     EXPECT_NE(FileIn(".", "Dak.ini").find("LastPlayer=Dee Two"), std::string::npos);
+}
+
+void FillScreen(Canvas* screen, uint8_t r, uint8_t g, uint8_t b) {
+    screen->SetColorRGB(r, g, b);
+    screen->fillFlag = 1;
+    screen->SetInk(InkCopy, -1);
+    screen->Rectangle(0, 0, screen->width - 1, screen->height - 1);
+}
+
+// The reset of the play state puts back the screen under the replies of a conversation; the
+// dialog must have put back the screen it covered before, or that screen, old replies and all,
+// comes back over what the reset drew.
+TEST_F(NewGameDlgTest, TheDialogIsOffTheScreenBeforeThePlayStateIsReset) {
+    FillScreen(Screen(), 255, 0, 0);  // the conversation under the dialog
+    host_.onReset = [this] { FillScreen(Screen(), 0, 255, 0); };
+    Step([](NewGameDlg& dialog) {
+        Type(dialog, "Dee");
+        AnswerLevel(0);
+        Press(dialog, kIdOK);
+    });
+    ASSERT_EQ(NewGameDlg::Run(), 1);
+    ASSERT_EQ(host_.resets, 1);
+    const uint32_t green = Screen()->SetColorRGB(0, 255, 0);
+    int other = 0;
+    for (int y = 0; y < Screen()->height; ++y)
+        for (int x = 0; x < Screen()->width; ++x)
+            other += Screen()->GetPixel(x, y) != green;
+    EXPECT_EQ(other, 0);
 }
 
 struct ExistingCase {

@@ -74,7 +74,7 @@ TEST_F(PlayLevelDlgTest, EachWayOfLeavingGivesItsLevel) {
 
 TEST_F(PlayLevelDlgTest, ShowsTheNameTheExplanationAndEntertainmentEveryTime) {
     std::string explanation;
-    for (int id = kPlayLevelTextFirst; id <= kPlayLevelTextFirst + 6; ++id)
+    for (int id = kStrPlayLevelTextFirst; id <= kStrPlayLevelTextFirst + 6; ++id)
         explanation += pgRes->GetString(id);
     ASSERT_GT(explanation.size(), 400u);
     for (int opening = 0; opening < 2; ++opening) {

@@ -503,8 +503,8 @@ TEST_F(SavedGamesTest, HelpAndNoSelectionMessages) {
 // by name is refused with a word, and neither the player file nor the game state changes. No
 // unknown level is named from the string table, whose next strings are unrelated.
 TEST_F(SavedGamesTest, AnUnknownPlayLevelIsADamagedSave) {
-    module_.SetString(kLevelStringBase + 200, "TERMINAL");
-    module_.SetString(kLevelStringBase + 2, "Other");
+    module_.SetString(kStrPlayLevelFirst + 200, "TERMINAL");
+    module_.SetString(kStrPlayLevelFirst + 2, "Other");
     struct Case {
         uint8_t level;
         bool listed;

@@ -100,4 +100,47 @@ TEST(AtomicFileTest, AFileInAReadOnlyFolderIsNotWritten) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+// What the whole-file reader refuses, and why: a file above the limit (here one byte above, and
+// an 8 GB sparse one, neither read into memory), and files that are no plain files (a folder, a
+// FIFO without a writer, a link to a device that never ends), none of which may hang it. A file
+// of exactly the limit is read whole.
+TEST(AtomicFileTest, ReadsNoFileAboveTheLimitNorAnyButAPlainFile) {
+    testkit::ScopedTempDir dir;
+    const std::string atLimit = dir.File("at-limit.ini");
+    ASSERT_TRUE(WriteTextFile(atLimit, std::string(plat::kMaxSmallFileBytes - 5, ' ') + "\nA=1\n"));
+    const plat::FileForUpdate read = plat::ReadFileForUpdate(atLimit);
+    EXPECT_EQ(read.status, plat::FileReadStatus::kRead);
+    EXPECT_EQ(read.bytes.size(), plat::kMaxSmallFileBytes);
+    EXPECT_EQ(plat::ReadFileForUpdate(dir.File("missing.ini")).error, ENOENT);
+
+    const std::string fifo = dir.File("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir.File("zero.ini"));
+    fs::create_directory(dir.File("folder.ini"));
+    struct Case {
+        std::string name;
+        uintmax_t size;  // made sparse when not 0
+        int error;
+    } cases[] = {
+        {"above.ini", plat::kMaxSmallFileBytes + 1, EFBIG},
+        {"huge.ini", uintmax_t{8} << 30, EFBIG},
+        {"folder.ini", 0, EISDIR},
+        {"fifo.ini", 0, EINVAL},
+        {"zero.ini", 0, EINVAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        if (c.size != 0) {
+            ASSERT_TRUE(WriteTextFile(path, "[A]\nB=1\n"));
+            fs::resize_file(path, c.size);
+        }
+        const plat::FileForUpdate file = plat::ReadFileForUpdate(path);
+        EXPECT_EQ(file.status, plat::FileReadStatus::kUnreadable);
+        EXPECT_EQ(file.error, c.error);
+        EXPECT_TRUE(file.bytes.empty());
+        EXPECT_EQ(plat::ReadWholeFile(path), std::nullopt);
+    }
+}
+
 }  // namespace

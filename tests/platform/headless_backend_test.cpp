@@ -88,6 +88,60 @@ TEST(HeadlessBackendTest, ASavedFrameIsWrittenAndNotPassedOn) {
     EXPECT_EQ(second, first);
 }
 
+// A wait for still frames holds back what comes after it until no frame shown has differed from
+// the one before for the quiet time (or the limit has passed), then moves it on by as long as
+// the wait lasted; a frame to write is written with what was shown at its time.
+TEST(HeadlessBackendTest, AWaitForStillFramesHoldsBackWhatComesAfter) {
+    testkit::ScopedTempDir dir;
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    HeadlessBackend backend;
+    std::vector<uint16_t> pixel = {1};
+    const plat::FrameView view{pixel.data(), 1, 1, 2, plat::PixelLayout::Rgb555};
+    const auto showAt = [&](uint32_t ms, uint16_t value) {
+        backend.Time().Set(ms);
+        pixel[0] = value;
+        ASSERT_TRUE(backend.Present(view));
+    };
+    InputEvent still;
+    still.kind = InputKind::WaitStill;
+    still.timeMs = 100;
+    still.stillMs = 50;
+    still.stillLimitMs = 400;
+    backend.Inject(still);
+    InputEvent save;
+    save.kind = InputKind::SaveFrame;
+    save.timeMs = 110;
+    backend.Inject(save);
+    backend.Inject(KeyAt(120, 'A'));
+    InputEvent event;
+    showAt(100, 1);
+    showAt(130, 2);  // changes: still for 50 ms from here, so the wait lasts 80 ms
+    showAt(170, 2);  // the same frame again changes nothing
+    backend.Time().Set(179);
+    EXPECT_FALSE(backend.PollInput(event));
+    showAt(195, 3);  // the frame to write (at 190) is the one shown then, not this one
+    EXPECT_FALSE(backend.PollInput(event));  // the key comes at 200
+    backend.Time().Set(200);
+    ASSERT_TRUE(backend.PollInput(event));
+    EXPECT_EQ(event.key, 'A');
+    const std::string frame = testkit::ReadTextFile(dir.File("FRAM0000.TGA"));
+    EXPECT_EQ(frame.substr(18), std::string("\x02\x00", 2));
+    // Frames that never stand still: the limit ends the wait.
+    still.timeMs = 300;
+    backend.Inject(still);
+    backend.Inject(KeyAt(310, 'B'));
+    for (uint32_t ms = 300; ms <= 700; ms += 20)
+        showAt(ms, static_cast<uint16_t>(ms));
+    backend.Time().Set(709);
+    EXPECT_FALSE(backend.PollInput(event));
+    backend.Time().Set(710);
+    ASSERT_TRUE(backend.PollInput(event));
+    EXPECT_EQ(event.key, 'B');
+    ASSERT_EQ(chdir(previous), 0);
+}
+
 TEST(HeadlessBackendTest, PresentRefusesBadFrames) {
     HeadlessBackend backend;
     uint16_t pixel = 0;

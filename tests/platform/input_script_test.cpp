@@ -31,11 +31,12 @@ TEST(InputScriptTest, ReadsEveryKindOfLine) {
         "50 power 4\n"
         "60 syscommand 0xF130\n"
         "70 close\n"
-        "80 frame\n";
+        "80 frame\n"
+        "90 still 300 5000\n";
     std::vector<InputEvent> events;
     std::string error;
     ASSERT_TRUE(plat::ParseInputScript(script, events, error)) << error;
-    ASSERT_EQ(events.size(), 12u);
+    ASSERT_EQ(events.size(), 13u);
     EXPECT_EQ(events[0].kind, InputKind::Activate);
     EXPECT_EQ(events[1].kind, InputKind::KeyDown);
     EXPECT_EQ(events[1].key, 'A');
@@ -52,6 +53,9 @@ TEST(InputScriptTest, ReadsEveryKindOfLine) {
     EXPECT_EQ(events[9].code, 0xF130);
     EXPECT_EQ(events[10].kind, InputKind::Close);
     EXPECT_EQ(events[11].kind, InputKind::SaveFrame);
+    EXPECT_EQ(events[12].kind, InputKind::WaitStill);
+    EXPECT_EQ(events[12].stillMs, 300u);
+    EXPECT_EQ(events[12].stillLimitMs, 5000u);
 }
 
 TEST(InputScriptTest, RefusesBadLinesWithTheirNumber) {
@@ -59,7 +63,8 @@ TEST(InputScriptTest, RefusesBadLinesWithTheirNumber) {
                          "10 move 1",         "10 down thumb 1 2", "10 wheel 1000 1 2",
                          "-1 close",          "10 close now",      "10 jump",
                          "99999999999 close", "10 power 0x10000",  "10 move 1 2 3",
-                         "10 frame 1"};
+                         "10 frame 1",        "10 still 300",      "10 still 0 100",
+                         "10 still 300 200"};
     for (const char* line : bad) {
         std::vector<InputEvent> events;
         std::string error;

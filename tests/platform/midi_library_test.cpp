@@ -15,6 +15,7 @@
 #include "platform/headless_backend.h"
 #include "platform/midi_file.h"
 #include "platform/midi_synth.h"
+#include "platform/sound_output.h"
 #include "platform/timers.h"
 #include "testkit/midi_writer.h"
 
@@ -305,6 +306,7 @@ TEST_F(MidiLibraryTest, StopAllAndUnInitStopTheTimer) {
 struct Sounding {
     std::set<std::pair<int, int>> notes;  // channel, key
     int allOff = 0;
+    size_t recorded = 0;  // frames rendered into a recording
 };
 
 class RecordingSynth : public MidiSynth {
@@ -323,6 +325,7 @@ public:
     void SetMasterVolume(uint32_t) override {}
     uint64_t FramesRendered() const override { return 0; }
     int PeakSample() const override { return 0; }
+    void AddFrames(int16_t*, size_t frames) override { sounding_.recorded += frames; }
 
 private:
     Sounding& sounding_;
@@ -363,6 +366,33 @@ TEST_F(MidiLibraryTest, ABranchReleasesTheNotesTheSongIsSounding) {
     EXPECT_EQ(sounding.notes, (std::set<std::pair<int, int>>{{0, 60}, {3, 64}, {5, 40}}));
     EXPECT_EQ(sounding.allOff, 0);
     sosMIDIUnInitSong(other);
+}
+
+// A recording headless run sequences the songs piece by piece as the recording renders them,
+// with no multimedia timer, and the synthesiser renders each piece; a piece that ends before a
+// branch made meanwhile on the clock leaves the song where the branch put it.
+TEST_F(MidiLibraryTest, ARecordingSequencesTheSongsOnItsOwnTime) {
+    Sounding sounding;
+    ScopedMidiSynthFactory factory([&] { return std::make_unique<RecordingSynth>(sounding); });
+    Open();
+    const uint16_t song = Load(SegmentSong());
+    ASSERT_EQ(sosMIDIStartSong(song), SOS_NO_ERROR);  // at 1000 on the clock
+    std::vector<int16_t> mix(2 * 2205);
+    MixRecordingSource(mix.data(), 2205, 1100);
+    EXPECT_EQ(gTriggers, (std::vector<int>{1}));
+    EXPECT_EQ(sounding.notes, (std::set<std::pair<int, int>>{{0, 60}}));
+    EXPECT_EQ(sounding.recorded, 2205u);
+    ASSERT_EQ(sosMIDIBranchToSongID(song, 21), SOS_NO_ERROR);  // still 1000 on the clock
+    MixRecordingSource(mix.data(), 10, 990);
+    EXPECT_EQ(gTriggers, (std::vector<int>{1}));
+    EXPECT_EQ(sosMIDISongDone(song), 0u);
+    MixRecordingSource(mix.data(), 1102, 1050);
+    EXPECT_EQ(gTriggers, (std::vector<int>{1, 0}));
+    EXPECT_EQ(sounding.recorded, 2205u + 10u + 1102u);
+    // Released drivers render nothing.
+    sosMIDIReleaseDrivers();
+    MixRecordingSource(mix.data(), 100, 1060);
+    EXPECT_EQ(sounding.recorded, 3317u);
 }
 
 }  // namespace

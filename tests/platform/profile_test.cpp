@@ -224,4 +224,68 @@ TEST_F(ProfileTest, AWriteKeepsTheFilesPermissions) {
     EXPECT_EQ(ReadTextFile(file_), "[A]\r\nB=1\r\n");
 }
 
+// A snapshot is read and parsed once and answers as the single look-ups do: the first section
+// of a name (any case) and the first key of a name in it; lines before any section belong to
+// none. A key the writer adds goes where the next snapshot finds it; the earlier one keeps what
+// it read.
+TEST_F(ProfileTest, ASnapshotFindsWhatTheLookUpsAndTheWriterFind) {
+    ASSERT_TRUE(WriteTextFile(file_,
+                              "k=0\r\n[A]\r\nk=1\r\nk=9\r\n[B]\r\nk=2\r\n[ a ]\r\nk=3\r\n"
+                              "j=4\r\n[C]\r\nq=\"x\"\r\n"));
+    const plat::ProfileSnapshot before(file_.c_str());
+    EXPECT_EQ(before.Status(), plat::FileReadStatus::kRead);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {{"A", "k", "1"},   {"a", "K", "1"}, {"A", "j", "none"}, {"B", "k", "2"},
+                 {"", "k", "none"}, {"C", "q", "x"}, {"D", "k", "none"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.key);
+        char buffer[16];
+        EXPECT_EQ(before.Find(c.section, c.key).value_or("none"), c.expected);
+        before.GetString(c.section, c.key, "none", buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, c.expected);
+        EXPECT_EQ(Read(c.section, c.key, "none"), c.expected);
+    }
+    ASSERT_EQ(plat::WritePrivateProfileString("a", "J", "5", file_.c_str()), 1);
+    EXPECT_EQ(plat::ProfileSnapshot(file_.c_str()).GetInt("A", "j", 0), 5);
+    EXPECT_EQ(before.GetInt("A", "j", 0), 0);
+}
+
+// A file above the size limit, or one that never ends (a link to /dev/zero), is not read: every
+// key gives its default, and no write changes it, by one key or many.
+TEST_F(ProfileTest, AFileAboveTheLimitOrEndlessGivesDefaultsAndIsLeftAsItIs) {
+    const std::string host = HostOf(file_);
+    ASSERT_TRUE(WriteTextFile(file_, "[A]\r\nB=7\r\n"));
+    std::filesystem::resize_file(host, plat::kMaxSmallFileBytes + 1);
+    const std::string endless = dir_.File("Endless.ini");
+    std::filesystem::create_symlink("/dev/zero", HostOf(endless));
+    for (const std::string& file : {file_, endless}) {
+        SCOPED_TRACE(file);
+        const plat::ProfileSnapshot snapshot(file.c_str());
+        EXPECT_EQ(snapshot.Status(), plat::FileReadStatus::kUnreadable);
+        EXPECT_EQ(snapshot.GetInt("A", "B", -1), -1);
+        EXPECT_EQ(plat::GetPrivateProfileInt("A", "B", -1, file.c_str()), -1);
+        EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", file.c_str()), 0);
+        const plat::ProfileKeyValue keys[] = {{"A", "B", "2"}, {"A", "C", "3"}};
+        EXPECT_EQ(plat::WritePrivateProfileKeys(keys, file.c_str()), 0);
+    }
+    EXPECT_EQ(std::filesystem::file_size(host), plat::kMaxSmallFileBytes + 1);
+    EXPECT_EQ(ReadTextFile(file_).substr(0, 10), "[A]\r\nB=7\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(HostOf(endless)));
+}
+
+// A write that would make the file larger than a read takes is refused, so that the file stays
+// one the next run can read and change.
+TEST_F(ProfileTest, AWriteThatWouldGrowTheFileAboveTheLimitIsRefused) {
+    const std::string full = "[A]\r\n;" + std::string(plat::kMaxSmallFileBytes - 9, 'x') + "\r\n";
+    ASSERT_TRUE(WriteTextFile(file_, full));
+    EXPECT_EQ(plat::GetPrivateProfileInt("A", "B", -1, file_.c_str()), -1);
+    EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", file_.c_str()), 0);
+    EXPECT_EQ(ReadTextFile(file_), full);
+    EXPECT_EQ(plat::WritePrivateProfileString("A", nullptr, nullptr, file_.c_str()), 1);
+    EXPECT_EQ(ReadTextFile(file_), "");
+}
+
 }  // namespace

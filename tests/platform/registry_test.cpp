@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "testkit/scoped_temp_dir.h"
 
 namespace {
@@ -179,6 +180,31 @@ TEST_F(RegistryTest, AReadOnlyFileIsNotReplacedAndItsValueNotKept) {
               "900");
     EXPECT_EQ(ReadTextFile(file_), before);
     std::filesystem::permissions(file_, std::filesystem::perms::owner_all);
+}
+
+// A registry file above the size limit is not read (an 8 GB one would exhaust the memory): it is
+// named as unreadable, its values are not used, and no set replaces it. A readable one is not
+// named.
+TEST_F(RegistryTest, AFileAboveTheLimitIsNamedAndLeftAsItIs) {
+    EXPECT_EQ(plat::UnreadableRegistryFile(), "");
+    std::filesystem::resize_file(file_, uintmax_t{8} << 30);
+    plat::SetRegistryFile(file_);
+    EXPECT_EQ(plat::UnreadableRegistryFile(), file_);
+    EXPECT_EQ(plat::RegistryGetString(plat::HKEY_CURRENT_USER, "Control Panel\\desktop",
+                                      "ScreenSaveActive"),
+              std::nullopt);
+    EXPECT_FALSE(plat::RegistrySetString(plat::HKEY_CURRENT_USER, "K", "v", "1"));
+    EXPECT_EQ(std::filesystem::file_size(file_), uintmax_t{8} << 30);
+}
+
+// A set that would make the file larger than a load takes is refused and not kept.
+TEST_F(RegistryTest, ASetThatWouldGrowTheFileAboveTheLimitIsRefused) {
+    const std::string before = ReadTextFile(file_);
+    EXPECT_FALSE(plat::RegistrySetString(plat::HKEY_CURRENT_USER, "K", "v",
+                                         std::string(plat::kMaxSmallFileBytes, 'x')));
+    EXPECT_EQ(plat::RegistryGetString(plat::HKEY_CURRENT_USER, "K", "v"), std::nullopt);
+    EXPECT_EQ(ReadTextFile(file_), before);
+    EXPECT_TRUE(plat::RegistrySetString(plat::HKEY_CURRENT_USER, "K", "v", "x"));
 }
 
 }  // namespace

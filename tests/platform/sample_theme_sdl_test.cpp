@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/backend.h"
@@ -77,6 +79,39 @@ TEST(SampleThemeSdl, WithTheOnlyDeviceTakenTheThemeIsMixedIntoTheSoundOutput) {
     EXPECT_TRUE(debug.Contains("MIDI synth: mixed into the sound output")) << debug.Text();
     output.reset();
     EXPECT_FALSE(SdlOutputOpen());
+}
+
+// SDL's disk driver writes every device it opens into its one file: the synthesiser mixes the
+// theme into the game's output, and the file holds one stream of the output's frames (16-bit
+// stereo at 22,050 Hz) with the theme in it.
+TEST(SampleThemeSdl, WithTheDiskDriverTheThemeGoesIntoTheOneFile) {
+    testkit::ScopedTempDir dir;
+    const std::string file = dir.File("heard.raw");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    std::unique_ptr<SdlBackend> sdl = SdlBackend::Create(SdlBackend::Options{});
+    if (!sdl) GTEST_SKIP() << "SDL video could not start here";
+    ScopedBackend backend(std::move(sdl));
+    {
+        std::unique_ptr<SoundOutput> output = OpenSdlSoundOutput();
+        if (!output) GTEST_SKIP() << "no SDL disk audio here";
+        ScopedDebugCapture debug;
+        PlayTheTheme();
+        if (!IsSkipped() && !HasFatalFailure())
+            EXPECT_TRUE(debug.Contains("MIDI synth: mixed into the sound output")) << debug.Text();
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+    if (IsSkipped()) return;
+    const std::string heard = testkit::ReadTextFile(file);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < heard.size(); i += 2) {
+        const int16_t sample = static_cast<int16_t>(static_cast<uint8_t>(heard[i]) |
+                                                    static_cast<uint8_t>(heard[i + 1]) << 8);
+        peak = std::max(peak, std::abs(int{sample}));
+    }
+    EXPECT_GE(peak, 1000) << heard.size() << " bytes";
 }
 
 }  // namespace

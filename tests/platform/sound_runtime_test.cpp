@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/headless_backend.h"
+#include "platform/sound_output.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace {
 
@@ -35,14 +41,22 @@ protected:
         ASSERT_EQ(listener_->Initialize(&desc, unknown_), S_OK);
     }
     void TearDown() override {
-        for (ISoundEmitter* e : emitters_)
-            e->Release();
-        listener_->Release();
-        runtime_->Release();
-        unknown_->Release();
+        ReleaseAll();
         CoUninitialize();
         EXPECT_EQ(GetSoundRuntimeRecord().runtimes, 0);
         EXPECT_FALSE(GetSoundRuntimeRecord().outputOpen);
+    }
+    // Releases every object; the last runtime object closes the output.
+    void ReleaseAll() {
+        for (ISoundEmitter* e : emitters_)
+            e->Release();
+        emitters_.clear();
+        for (IUnknown* object :
+             {static_cast<IUnknown*>(listener_), static_cast<IUnknown*>(runtime_), unknown_})
+            if (object != nullptr) object->Release();
+        listener_ = nullptr;
+        runtime_ = nullptr;
+        unknown_ = nullptr;
     }
 
     ISoundEmitter* MakeEmitter(uint32_t flags) {
@@ -181,6 +195,91 @@ TEST_F(RuntimeFixture, TheVirtualClockDrivesTheHeadlessOutput) {
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
     EXPECT_EQ(GetSoundRuntimeRecord().framesRendered, 2205u);
     CloseHandle(event);
+}
+
+// A headless run asked to record (WARDHALL_SOUND_FILE) from the output's opening on.
+class RecordingFixture : public RuntimeFixture {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(setenv("WARDHALL_SOUND_FILE", file_.c_str(), 1), 0);
+        RuntimeFixture::SetUp();
+    }
+    void TearDown() override {
+        SetRecordingSource(nullptr);
+        RuntimeFixture::TearDown();
+        unsetenv("WARDHALL_SOUND_FILE");
+    }
+
+    testkit::ScopedTempDir dir_;
+    const std::string file_ = dir_.File("heard.wav");
+};
+
+struct SourceCall {
+    size_t frames;
+    uint32_t endMs;
+    bool operator==(const SourceCall&) const = default;
+};
+std::vector<SourceCall> gSourceCalls;
+
+void AddHundred(int16_t* mix, size_t frames, uint32_t endMs) {
+    gSourceCalls.push_back({frames, endMs});
+    for (size_t i = 0; i < frames * 2; ++i)
+        mix[i] = static_cast<int16_t>(mix[i] + 100);
+}
+
+uint32_t Le(const std::string& bytes, size_t at, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// What the output renders goes into the file, the recording's source added in, each piece at
+// the time its last frame falls on the clock; the header counts what was written.
+TEST_F(RecordingFixture, TheHeadlessOutputRecordsWhatItRendersWithTheSourceOnItsTime) {
+    auto& headless = static_cast<HeadlessBackend&>(backend_.Get());
+    EXPECT_EQ(SoundRecordingFile(), file_);
+    gSourceCalls.clear();
+    SetRecordingSource(AddHundred);
+    ISoundEmitter* e = MakeEmitter(15);
+    std::vector<uint8_t> a = Samples(2205, 1000);  // 100 ms
+    SoundBufferDesc da = Buffer(a, nullptr);
+    e->SubmitBuffer(&da);
+    headless.Time().Advance(400);
+    (void)GetTickCount();
+    // 8820 frames in pieces of at most 4096.
+    EXPECT_EQ(gSourceCalls, (std::vector<SourceCall>{{4096, 185}, {4096, 371}, {628, 400}}));
+    ReleaseAll();
+
+    const std::string wave = testkit::ReadTextFile(file_);
+    ASSERT_EQ(wave.size(), 44u + 8820u * 4u);
+    EXPECT_EQ(wave.substr(0, 4), "RIFF");
+    EXPECT_EQ(Le(wave, 4, 4), wave.size() - 8);
+    EXPECT_EQ(wave.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(Le(wave, 20, 2), 1u);  // PCM
+    EXPECT_EQ(Le(wave, 22, 2), 2u);
+    EXPECT_EQ(Le(wave, 24, 4), kSoundRate);
+    EXPECT_EQ(Le(wave, 34, 2), 16u);
+    EXPECT_EQ(wave.substr(36, 4), "data");
+    EXPECT_EQ(Le(wave, 40, 4), 8820u * 4u);
+    auto sample = [&](size_t i) { return static_cast<int16_t>(Le(wave, 44 + 2 * i, 2)); };
+    EXPECT_EQ(sample(0), 1100);
+    EXPECT_EQ(sample(2 * 2204 + 1), 1100);
+    EXPECT_EQ(sample(2 * 2205), 100);
+    EXPECT_EQ(sample(2 * 8819 + 1), 100);
+}
+
+// Without the variable the output keeps nothing and calls no source.
+TEST_F(RuntimeFixture, AHeadlessRunRecordsNothingUnlessAsked) {
+    auto& headless = static_cast<HeadlessBackend&>(backend_.Get());
+    EXPECT_EQ(SoundRecordingFile(), "");
+    gSourceCalls.clear();
+    SetRecordingSource(AddHundred);
+    headless.Time().Advance(100);
+    (void)GetTickCount();
+    EXPECT_TRUE(gSourceCalls.empty());
+    EXPECT_EQ(GetSoundRuntimeRecord().framesRendered, 2205u);
+    SetRecordingSource(nullptr);
 }
 
 // The loudness per ear of one sample value played by an emitter placed as given.

@@ -192,6 +192,7 @@ class Probe : public JigsawDlg {
 public:
     using JigsawDlg::Init;
     using JigsawDlg::JigsawDlg;
+    using JigsawDlg::PanelRect;
 };
 
 // Counts the help topics asked for.
@@ -289,6 +290,33 @@ TEST_F(JigsawTest, AForeignStoredCountStartsAfresh) {
     auto dlg = Open(0);
     EXPECT_EQ(dlg->Piece(0).rect.left, testkit::SpreadPieces(20)[0].left);
     EXPECT_TRUE(dlg->BannerShown());
+}
+
+// The Gamer level's score panel lies over the top right corner; the sample lays every piece of
+// every row that shows one clear of it, whatever the play level, so the panel covers no piece.
+TEST_F(JigsawTest, NoPieceOfTheSampleStartsUnderTheScorePanel) {
+    for (int row = 0; row < kJigsawRows; ++row) {
+        if (kJigsawInfo[row].panel.id == 0) continue;
+        SetLevel(kGamer);
+        Rect panel;
+        {
+            auto dlg = Open(row);
+            ASSERT_NE(dlg, nullptr) << row;
+            ASSERT_NE(dlg->PanelRect(), nullptr) << row;
+            panel = *dlg->PanelRect();
+        }
+        for (int level : {kEntertainment, kGamer}) {
+            SetLevel(level);
+            auto dlg = Open(row);
+            ASSERT_NE(dlg, nullptr) << row;
+            EXPECT_GT(dlg->PieceCount(), 0) << row;
+            for (int i = 0; i < dlg->PieceCount(); ++i) {
+                const Rect r = MoveRect(dlg->Piece(i).rect, dlg->Left(), dlg->Top());
+                EXPECT_FALSE(RectsOverlap(r, panel))
+                    << kJigsawInfo[row].startFile << " piece " << i << " at level " << level;
+            }
+        }
+    }
 }
 
 TEST_F(JigsawTest, AScriptedDragSolvesTheJigsawAndPaysOnce) {

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/file_manager.h"
 #include "game/game_host.h"
 #include "puzzle_fixture.h"
+#include "puzzles/puzzle_dlg.h"
 #include "puzzles/special_screen_table.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/temp_drive.h"
@@ -81,6 +86,49 @@ TEST_F(KeygScreenTest, PressesEnterTheCodeAndTheAlarmGoesOff) {
     });
     SpecialScreenRows()[3].launcher(0, 0);
     EXPECT_EQ(Outcome(), kPuzzleSolved);
+    EXPECT_TRUE(Steps().empty());
+}
+
+// The position buttons, their boxes, the lamp, the message box and Exit have fixed places; the
+// digit keys lie clear of all of them and of one another, so every press reaches the key drawn.
+TEST_F(KeygScreenTest, TheDigitKeysLieClearOfEveryFixedControl) {
+    With([](KeygPuzzle& k) {
+        const auto at = [&k](int id) {
+            Window* w = k.GetDlgItem(id);
+            EXPECT_NE(w, nullptr) << id;
+            if (w == nullptr) return Rect::Empty();
+            const Rect r = w->WindowRect();
+            return Rect(r.left - k.Left(), r.top - k.Top(), r.right - k.Left(), r.bottom - k.Top(),
+                        0);
+        };
+        std::vector<std::pair<std::string, Rect>> fixed;
+        const int lefts[4] = {301, 347, 394, 440};
+        for (int p = 0; p < 8; ++p) {
+            const Rect button = at(kKeygPositionFirst + p);
+            EXPECT_EQ(button, Rect::FromSize(lefts[p % 4], p < 4 ? 196 : 275, 28, 27)) << p;
+            const Rect box = k.PositionBox(p);
+            fixed.emplace_back("position " + std::to_string(p), button);
+            fixed.emplace_back("box " + std::to_string(p),
+                               Rect(box.left - k.Left(), box.top - k.Top(), box.right - k.Left(),
+                                    box.bottom - k.Top(), 0));
+        }
+        fixed.emplace_back("lamp", at(kPuzzleAnimControl));
+        fixed.emplace_back("message", at(kPuzzleMessageControl));
+        fixed.emplace_back("Exit", at(kIdOK));
+        EXPECT_EQ(fixed[fixed.size() - 3].second, Rect::FromSize(133, 133, 11, 11));
+        EXPECT_EQ(fixed[fixed.size() - 2].second, Rect::FromSize(327, 389, 145, 24));
+        for (int d = 0; d < 10; ++d) {
+            const Rect key = at(kKeygDigitFirst + d);
+            EXPECT_EQ(key.Width(), 28) << d;
+            for (const auto& [name, r] : fixed)
+                EXPECT_TRUE(key.Intersect(r).IsEmpty()) << "digit " << d << " overlaps " << name;
+            for (int e = d + 1; e < 10; ++e)
+                EXPECT_TRUE(key.Intersect(at(kKeygDigitFirst + e)).IsEmpty())
+                    << "digit " << d << " overlaps digit " << e;
+        }
+        k.OnCommand(k.GetDlgItem(kIdOK), 100);
+    });
+    SpecialScreenRows()[3].launcher(0, 0);
     EXPECT_TRUE(Steps().empty());
 }
 

@@ -272,6 +272,36 @@ TEST_F(PuzzleDlgTest, WaitsEndWhenTheChannelStopsAndNeverHang) {
     EXPECT_EQ(sound_.polls[5], 0);
 }
 
+// Notes, each time it is asked to show the screen, whether the narration was still playing then.
+struct ScreenShowingHost : GameHost {
+    void ShowScreenChanges() override {
+        ++shows;
+        if (sound != nullptr && !sound->stopped.count(sound->narrationChannel)) ++whilePlaying;
+    }
+    FakeSound* sound = nullptr;
+    int shows = 0;
+    int whilePlaying = 0;
+};
+
+// A waited narration dispatches no messages, so no modal loop shows the screen: the wait shows
+// what was drawn (the screen just opened, its captions) while the speech plays.
+TEST_F(PuzzleDlgTest, AWaitedNarrationShowsTheScreenWhileItPlays) {
+    ScreenShowingHost host;
+    host.sound = &sound_;
+    ScopedGameHost scoped(host);
+    PuzzleDlg dlg(kColourKeypadRow);
+    sound_.pollsToStop = 5;
+    dlg.PlayNarration(66, 32, 1);
+    EXPECT_TRUE(sound_.stopped.count(sound_.narrationChannel));
+    EXPECT_GE(host.whilePlaying, 3);
+    // A narration not waited for leaves the showing to the dialog's own loop.
+    const int shows = host.shows;
+    sound_.stopped.clear();
+    sound_.polls.clear();
+    dlg.PlayNarration(66, 32, 0);
+    EXPECT_EQ(host.shows, shows);
+}
+
 // Notes each help topic asked for, and whether every live timer was paused while it showed.
 struct HelpWatchingHost : GameHost {
     int ShowHelpTopic(Window* /*caller*/, int topic) override {

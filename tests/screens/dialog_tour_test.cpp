@@ -1,6 +1,7 @@
 // The screen tour of the dialogs over the game: the hints, the help and its text list, the save
 // and load dialogs with saved games listed, the configuration screen's pages, the console's Exit
-// question, the "Going to" progress window while a room loads, and the closing movie captioned.
+// question, the "Going to" progress window while a room loads, the closing movie captioned and
+// the final score; the stair's ladder question and the money question at its top.
 
 #include "core/game_settings.h"
 #include "game/game_state.h"
@@ -26,11 +27,21 @@ protected:
     // The save dialog: its comment entry and Save.
     static constexpr Rect kSaveComment{100, 128, 455, 16};
     static constexpr Rect kSaveButton{508, 42, 96, 28};
-    // The console over the game: Configure and Exit.
-    static constexpr Rect kConsoleConfigure{290, 40, 60, 18};
-    static constexpr Rect kConsoleExit{420, 10, 60, 18};
+    // The console over the game (the narrow one, at x 69, y 0): Configure and Exit, as their
+    // buttons draw themselves.
+    static screens::Face ConsoleConfigure() {
+        return screens::Released("config.gif", 69 + 179, 36);
+    }
+    static screens::Face ConsoleExit() { return screens::Released("conexit.gif", 69 + 316, 0); }
     // The travel panel's second slot, the archive, with its edge (its face is one colour).
     static constexpr Rect kArchiveSlot{208, 188, 70, 70};
+    // The gatehouse's stair (its middle step) and the Move icon its click offers above it.
+    static constexpr Rect kStairStep{70, 310, 20, 20};
+    static constexpr Rect kMoveIcon{68, 257, 24, 24};
+    // The Yes of a Yes/No box and the OK of an OK box, where the tour's pictures show them.
+    static constexpr Rect kLadderYes{250, 264, 50, 18};
+    static constexpr Rect kMoneyYes{250, 270, 50, 18};
+    static constexpr Rect kFinalScoreOk{295, 283, 50, 18};
     // The configuration screen's tab n (0 Brightness ... 4 Drives) and the page's edge around it
     // (a tab's face is one colour).
     static Rect Tab(int n) { return {185 + 90 * n, 86, 82, 40}; }
@@ -119,7 +130,7 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     Shot(15800, Step("load-dialog"));
     Key(16000, "ESCAPE");
     Move(16500, 320, 0);
-    Shot(17800, Step("console-gatehouse").Control(kConsoleConfigure));
+    Shot(17800, Step("console-gatehouse").Control(ConsoleConfigure()));
     Click(18000, 318, 49);
     Shot(19000, Step("config-brightness").Control(Tab(1)));
     Click(19500, 315, 105);
@@ -132,7 +143,7 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     Shot(23300, Step("config-drives"));
     Key(23500, "ESCAPE");
     Move(25500, 320, 0);
-    Shot(26800, Step("console-before-exit").Control(kConsoleExit));
+    Shot(26800, Step("console-before-exit").Control(ConsoleExit()));
     Click(27000, 451, 19);
     Shot(27800, Step("exit-question"));
     Key(28000, "N");
@@ -147,7 +158,33 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     // The keeper's caption under the movie (the frame shown: the movie moves on between a dump
     // and its frame).
     Shot(39500, Step("movie-caption").FrameOnly());
-    Walk({"/R7", "/I"}, 41000, Environment(1000));
+    // After the movie the first title picture and the final score over it; OK ends the game.
+    Shot(43000, Step("final-score").Control(kFinalScoreOk));
+    Click(43500, kFinalScoreOk.x + kFinalScoreOk.width / 2,
+          kFinalScoreOk.y + kFinalScoreOk.height / 2);
+    Shot(47000, Step("game-ended"));
+    Walk({"/R7", "/I"}, 48000, Environment(1000));
+}
+
+// The gatehouse's stair: a click on a step offers Move, which asks whether to climb it (the
+// ladder question); Yes climbs it, and at its top the lamp oil costs more than the player has:
+// the money question offers score points for the dollars missing. Yes buys the oil, and the
+// viewer stands on the stair's last step.
+TEST_F(DialogTour, TheGatehouseStairsQuestions) {
+    PutPlayer(0);
+    Move(3200, 600, 200);
+    Shot(4800, Step("gatehouse-at-rest").Control(kStairStep));
+    Click(5000, kStairStep.x + 10, kStairStep.y + 10);
+    Move(5300, kMoveIcon.x + 12, kMoveIcon.y + 12);
+    Shot(6300, Step("stair-verb-menu").Control(kMoveIcon));
+    Click(6500, kMoveIcon.x + 12, kMoveIcon.y + 12);
+    Shot(7500, Step("ladder-question").Control(kLadderYes));
+    Click(7700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);
+    Shot(8700, Step("money-question").Control(kMoneyYes));
+    Click(8900, kMoneyYes.x + kMoneyYes.width / 2, kMoneyYes.y + kMoneyYes.height / 2);
+    Move(9100, 600, 200);
+    Shot(10100, Step("stair-climbed"));
+    Walk({"/R7", "/I"}, 10500, Environment());
 }
 
 // The save dialog names the player's level: here the Gamer level.

@@ -174,7 +174,8 @@ protected:
 
 TEST_F(PhoneRoomTour, TheVideoPhone) {
     Move(3000, 600, 240);
-    Shot(3500, Step("puzzle-video-phone").Control(kFirstContact));
+    // The Message lamp blinks (400 ms on, 400 off): taken while it shows the count.
+    Shot(3900, Step("puzzle-video-phone").Control(kFirstContact));
     Click(4000, 90, 52);
     Shot(4500, Step("puzzle-video-phone-contact").Control(kPhoneExit));
     Click(5000, 79, 345);

@@ -1,5 +1,6 @@
 // The screen tour of the console and a new game: the console over the title picture, the name
-// asked for, the play level chosen, and the first scene that follows with its replies.
+// asked for, the play level chosen, and the first scene that follows with its replies; and a new
+// game begun from the console during a conversation.
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -10,8 +11,9 @@ using screens::Step;
 
 class MenuTour : public screens::ScreenTour {
 protected:
-    // The console (the narrow one, at x 69, y 0, over a 640 x 480 screen): New Game.
-    static constexpr Rect kNewGame{130, 8, 100, 22};
+    // The console (the narrow one, at x 69, y 0, over a 640 x 480 screen): New Game, as its
+    // button draws itself.
+    static screens::Face NewGame() { return screens::Released("connew.gif", 69 + 51, 0); }
     // The play level dialog: the Gamer radio button and OK.
     static constexpr Rect kGamer{209, 90, 16, 16};
     static constexpr Rect kOk{462, 50, 64, 28};
@@ -20,7 +22,7 @@ protected:
     // ms) and taken with Enter.
     void UpToThePlayLevel(int nameShot) {
         Move(3500, 300, 200);
-        Shot(4000, Step("console-over-title").Control(kNewGame));
+        Shot(4000, Step("console-over-title").Control(NewGame()));
         Click(4500, 180, 19);
         TypeKeys(5000, "ANN");
         Shot(nameShot, Step("new-game-name"));
@@ -52,6 +54,22 @@ TEST_F(MenuTour, ANewGameAtTheGamerLevel) {
     Click(8000, kOk.x + 30, kOk.y + 12);
     Shot(9000, Step("scene-first-replies").Cleared({0, 0, 640, 88}));
     Walk({"/D"}, 10000, {}, 2900);
+}
+
+// New Game from the console while the keeper's replies are offered: the scene begins again and
+// looks as it does after the title (the same picture). The new game's dialog was off the screen
+// before the old conversation was cleared; put back after, it brought back the part of the old
+// replies it had covered, under the new ones.
+TEST_F(MenuTour, ANewGameDuringAConversation) {
+    Move(3000, 320, 300);
+    Move(3300, 320, 0);
+    Shot(4500, Step("console-over-scene").Control(NewGame()));
+    Click(5000, 180, 19);
+    TypeKeys(5500, "ANN");
+    Key(6000, "RETURN");
+    Key(7000, "RETURN");
+    Shot(8000, Step("scene-first-replies").Cleared({0, 0, 640, 88}));
+    Walk({"/D", "/C1", "/I"}, 9000);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // board with its alarm's clock running) and the archive's letter keypad, each at its start and
 // once solved or left, and the score panel at the Gamer level.
 
+#include "testkit/puzzle_data.h"
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -21,17 +22,19 @@ protected:
     static constexpr Rect kPlayRd1{574, 371, 38, 16};
     // A piece screen's Exit at the bottom right.
     static constexpr Rect kExit{574, 453, 66, 27};
+    // The plain jigsaw's board lies below its pieces' three rows.
+    static constexpr int kJigsawBoardTop = testkit::kJigsawBoardTop;
 
     // The run's player, "GINA", plays at the Gamer level.
     void AtTheGamerLevel() { PutLastPlayer("GINA", 1); }
     // The hidden skip sequence, which solves a puzzle at the Entertainment level.
     int Skip(int ms) { return TypeKeys(ms, "839"); }
-    // Drags the piece that starts at slot i of the kit's spread (48-pixel pieces 52 apart, twelve
-    // to a row from (8, 8)) by its centre onto target i (eight to a row, 48 apart from (200, 120));
+    // Drags the piece that starts at slot i of the kit's spread (48-pixel pieces 52 apart, eight
+    // to a row from (8, 8)) by its centre onto target i (eight to a row, 48 apart from (200, top));
     // returns the time after the drop.
-    int DragPiece(int ms, int i) {
-        const int fromX = 8 + (i % 12) * 52 + 24, fromY = 8 + (i / 12) * 52 + 24;
-        const int toX = 200 + (i % 8) * 48 + 24, toY = 120 + (i / 8) * 48 + 24;
+    int DragPiece(int ms, int i, int top = 120) {
+        const int fromX = 8 + (i % 8) * 52 + 24, fromY = 8 + (i / 8) * 52 + 24;
+        const int toX = 200 + (i % 8) * 48 + 24, toY = top + (i / 8) * 48 + 24;
         Move(ms, fromX, fromY);
         Add(std::to_string(ms + 20) + " down left " + std::to_string(fromX) + " " +
             std::to_string(fromY) + "\n");
@@ -62,19 +65,25 @@ protected:
 TEST_F(PuzzleTour, ThePieceRoomSkipped) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-domino-square"));
-    Skip(4000);
-    Shot(6500, Step("puzzle-domino-square-solved").With(Pointer::None));
-    Shot(11000, Step("puzzle-passcard-ten"));
-    Skip(11500);
-    Shot(12500, Step("puzzle-passcard-ten-solved").With(Pointer::None));
-    Shot(15000, Step("puzzle-name-grille"));
-    Skip(15500);
-    Shot(19000, Step("puzzle-eight-brick"));
-    Skip(19500);
-    Shot(21000, Step("puzzle-chess-squares"));
-    Skip(21500);
-    Shot(23000, Step("puzzle-piece-room-left"));
-    Room(23, 23500);
+    // The first domino dropped on the first slot, then the pointer moved away: nothing of the
+    // screen is drawn again, yet the pointer is shown where it goes. The frame shown is the
+    // picture: a dump would have the screen shown again.
+    Drag(3600, 32, 32, 254, 144);
+    Move(3900, 600, 300);
+    Shot(4100, Step("puzzle-domino-square-dropped").FrameOnly());
+    Skip(4400);
+    Shot(6900, Step("puzzle-domino-square-solved").With(Pointer::None));
+    Shot(11400, Step("puzzle-passcard-ten"));
+    Skip(11900);
+    Shot(12900, Step("puzzle-passcard-ten-solved").With(Pointer::None));
+    Shot(15400, Step("puzzle-name-grille"));
+    Skip(15900);
+    Shot(19400, Step("puzzle-eight-brick"));
+    Skip(19900);
+    Shot(21400, Step("puzzle-chess-squares"));
+    Skip(21900);
+    Shot(23400, Step("puzzle-piece-room-left"));
+    Room(23, 23900);
 }
 
 // Room 23 at the Gamer level: the piece puzzles with their score panels, each left with Esc.
@@ -164,9 +173,13 @@ TEST_F(PuzzleTour, TheChessProblem) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-chess-problem").Control(kPlayRd1));
     Click(4000, kPlayRd1.x + 19, kPlayRd1.y + 8);
-    Shot(5500, Step("puzzle-chess-problem-mate").With(Pointer::None));
-    Shot(7000, Step("puzzle-chess-problem-solved"));
-    Room(24, 7500);
+    // The rook slides on both boards; the screen stands still once "Checkmate" shows and the
+    // mate is spoken. The speech takes no messages, a dump's keys neither: the frame shown is
+    // the picture.
+    WaitUntilStill(4100, 250);
+    Shot(4100, Step("puzzle-chess-problem-mate").With(Pointer::None).FrameOnly());
+    Shot(5600, Step("puzzle-chess-problem-solved"));
+    Room(24, 6100);
 }
 
 // Room 26: the verse puzzle at the Gamer level.
@@ -201,7 +214,7 @@ TEST_F(PuzzleTour, TheAlarmKeypad) {
         const int lefts[4] = {301, 347, 394, 440};
         return Rect{lefts[p % 4], p < 4 ? 196 : 275, 28, 26};
     };
-    const auto digit = [](int d) { return Rect{150 + 34 * (d % 5), 300 + 34 * (d / 5), 28, 26}; };
+    const auto digit = [](int d) { return Rect{120 + 34 * (d % 5), 300 + 34 * (d / 5), 28, 26}; };
     Step start("puzzle-alarm-keypad");
     for (int p = 0; p < 8; ++p)
         start.Control(Around(position(p)));
@@ -236,10 +249,9 @@ TEST_F(PuzzleTour, ThePlainJigsaw) {
     Shot(3500, Step("puzzle-jigsaw").Control(kScorePanel));
     int ms = 4000;
     for (int i = 0; i < 19; ++i)
-        ms = DragPiece(ms, i);
-    // Pieces 9-11 started under the score panel: taking them away leaves the panel whole.
+        ms = DragPiece(ms, i, kJigsawBoardTop);
     Shot(ms, Step("puzzle-jigsaw-laid").Control(kScorePanel));
-    ms = DragPiece(ms + 200, 19);
+    ms = DragPiece(ms + 200, 19, kJigsawBoardTop);
     Shot(ms + 1500, Step("puzzle-jigsaw-solved"));
     Room(15, ms + 2000);
 }

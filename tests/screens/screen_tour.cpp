@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "core/game_settings.h"
 #include "game/game_state.h"
+#include "graphics/gif_reader.h"
 #include "testkit/build_paths.h"
 #include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
@@ -99,7 +102,64 @@ fs::path ActualDir() {
     return fs::path(WARDHALL_BINARY_DIR) / "screens-actual";
 }
 
+// The sample's picture of that name, decoded once; null when it is not a GIF of GRAPHICS.LS.
+const GifPicture* SamplePicture(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<GifPicture>> decoded;
+    auto found = decoded.find(name);
+    if (found != decoded.end()) return found->second.get();
+    static const std::vector<testkit::LibraryMember> members = testkit::SampleGraphics();
+    std::unique_ptr<GifPicture> picture;
+    for (const testkit::LibraryMember& m : members) {
+        if (m.name != name) continue;
+        auto gif = std::make_unique<GifPicture>();
+        if (DecodeGifPicture(reinterpret_cast<const uint8_t*>(m.data.data()), m.data.size(), *gif))
+            picture = std::move(gif);
+        break;
+    }
+    return decoded.emplace(name, std::move(picture)).first->second.get();
+}
+
 }  // namespace
+
+Screen FromPicture(const RgbPicture& picture) {
+    Screen screen;
+    if (picture.width != kWidth || picture.height != kHeight) return screen;
+    screen.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            screen.pixels[static_cast<size_t>(y) * kWidth + x] = To555(picture.At(x, y));
+    return screen;
+}
+
+FaceMatch MatchFace(const Screen& screen, const Face& face) {
+    FaceMatch match;
+    const GifPicture* picture = SamplePicture(face.picture);
+    if (picture == nullptr || face.frames < 1) return match;
+    const int height = picture->height / face.frames;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+            const int sx = face.x + x, sy = face.y + y;
+            if (sx < 0 || sy < 0 || sx >= kWidth || sy >= kHeight) continue;
+            const uint8_t index =
+                picture->pixels[static_cast<size_t>(face.frame * height + y) * picture->width + x];
+            const uint8_t* rgb = &picture->colorMap[static_cast<size_t>(index) * 3];
+            if (rgb[0] == 252 && rgb[1] == 0 && rgb[2] == 252) continue;
+            ++match.drawn;
+            const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            if (screen.At(sx, sy) != To555(colour) && match.differing++ == 0) {
+                match.firstX = sx;
+                match.firstY = sy;
+            }
+        }
+    return match;
+}
+
+bool SomethingDrawn(const Screen& screen, const Rect& r) {
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            if (screen.At(x, y) != screen.At(r.x, r.y)) return true;
+    return false;
+}
 
 Screen ReadScreen(const std::string& tga) {
     Screen screen;
@@ -192,6 +252,11 @@ void ScreenTour::Shot(int ms, const Step& step) {
     if (!step.frameOnly) script_ += e2e::DumpAt(ms);
     script_ += std::to_string(ms + 40) + " frame\n";
     shots_.push_back({step, ms, pointerKnown_, pointerX_, pointerY_});
+}
+
+void ScreenTour::WaitUntilStill(int ms, int quietMs, int limitMs) {
+    script_ += std::to_string(ms) + " still " + std::to_string(quietMs) + " " +
+               std::to_string(limitMs) + "\n";
 }
 
 int ScreenTour::TypeKeys(int ms, const std::string& keys, int gap) {
@@ -414,12 +479,19 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
                            << " are as they were at the step before, the first at (" << firstX
                            << ", " << firstY << ")";
     }
-    for (const Rect& r : step.controls) {
-        int other = 0;
-        for (int y = r.y; y < r.y + r.height; ++y)
-            for (int x = r.x; x < r.x + r.width; ++x)
-                other += dump.At(x, y) != dump.At(r.x, r.y);
-        EXPECT_GT(other, 0) << at << "nothing is drawn at the control " << Where(r);
+    for (const Rect& r : step.controls)
+        EXPECT_TRUE(SomethingDrawn(dump, r))
+            << at << "nothing is drawn at the control " << Where(r);
+    for (const Face& face : step.faces) {
+        const FaceMatch m = MatchFace(dump, face);
+        const std::string control =
+            face.picture + " at (" + std::to_string(face.x) + ", " + std::to_string(face.y) + ")";
+        EXPECT_GT(m.drawn, 0) << at << "the control " << control
+                              << " has no face of the sample's on the screen";
+        EXPECT_EQ(m.differing, 0) << at << "the control " << control
+                                  << " is not drawn whole: " << m.differing << " of its " << m.drawn
+                                  << " pixels differ from its face, the first at (" << m.firstX
+                                  << ", " << m.firstY << ")";
     }
 }
 

@@ -8,7 +8,10 @@
 //   - no pixel has the see-through colour, magenta;
 //   - the rectangles the step names hold nothing of the screen before: a "cleared" one is all one
 //     colour, a "replaced" one has no 8 x 8 block (of its own grid) the same as the previous
-//     step's dump there.
+//     step's dump there;
+//   - the controls where the next clicks go are drawn: a picture button (a Face) whole, every
+//     pixel of the face it draws of itself in its place; any other control (a rectangle) as
+//     something other than one colour, which a half-erased button would pass.
 // A mismatch names the step and writes the dump and a difference picture (differing pixels red
 // over the dump, dimmed) into the build tree's screens-actual/. With WARDHALL_SCREENS_UPDATE=1 the
 // references are rewritten from the dumps instead (scripts/screens --update).
@@ -18,10 +21,12 @@
 //
 // Adding steps: a test of a ScreenTour fixture writes its input with Move, Click, Drag, Key and
 // Add, calls Shot at each screen to keep (its name listed in steps.txt; Control names where the
-// next click goes, so that every click lands where the dump before it shows the control), and
-// ends with Walk. scripts/screens --update writes the new pictures; look at each. Dump a screen
-// once it stands still (a panel that still slides differs between the dump and the frame shown
-// 40 ms later), with the pointer whole on the screen (the arrow is found by its whole picture).
+// next click goes, a picture button by its Face, so that every click lands where the dump before
+// it shows the control whole), and ends with Walk. scripts/screens --update writes the new
+// pictures; look at each. Dump a screen once it stands still (a panel that still slides differs
+// between the dump and the frame shown 40 ms later; WaitUntilStill waits for it where the time it
+// takes is the program's own), with the pointer whole on the screen (the arrow is found by its
+// whole picture).
 // A key press drops a carried item, the dump's Alt+F10 too: such a screen is a FrameOnly step.
 // A step name may recur in other walks; its picture is then the same in each.
 #pragma once
@@ -41,6 +46,24 @@ struct Rect {
     int width = 0;
     int height = 0;
 };
+
+// A picture control's face as its window draws it: frame 'frame' of the 'frames' frames stacked
+// downwards in the sample game's picture 'picture' (a member of its GRAPHICS.LS), with the
+// see-through colour (252, 0, 252) left out, its top-left at (x, y) on the screen.
+struct Face {
+    std::string picture;
+    int frames = 1;
+    int frame = 0;
+    int x = 0;
+    int y = 0;
+};
+// The panels' two-frame buttons: pressed above, released below.
+inline Face Released(std::string picture, int x, int y) {
+    return {std::move(picture), 2, 1, x, y};
+}
+inline Face Pressed(std::string picture, int x, int y) {
+    return {std::move(picture), 2, 0, x, y};
+}
 
 // What the pointer is at a step. The arrow is found by its picture; another picture (the
 // crosshair, a carried item) is whatever differs from the dump, within a 64-pixel square about
@@ -65,6 +88,10 @@ struct Step {
         controls.push_back(r);
         return *this;
     }
+    Step& Control(const Face& face) {
+        faces.push_back(face);
+        return *this;
+    }
     // The frame shown is the step's picture, pointer and all, and no dump is taken: for a screen
     // that a key press would change (any key drops a carried item, the dump's among them).
     Step& FrameOnly() {
@@ -77,6 +104,7 @@ struct Step {
     std::vector<Rect> cleared;   // all one colour
     std::vector<Rect> replaced;  // nothing the same as the previous step's dump
     std::vector<Rect> controls;  // where the next clicks go: something is drawn there
+    std::vector<Face> faces;     // picture buttons the player may click next: drawn whole
     bool frameOnly = false;
 };
 
@@ -88,6 +116,20 @@ struct Screen {
 };
 Screen ReadScreen(const std::string& tga);
 RgbPicture ToPicture(const Screen& screen);
+// A 640 x 480 picture in the dump's pixels; empty when it is of another size.
+Screen FromPicture(const RgbPicture& picture);
+
+// How a screen shows a face: the face's drawn pixels that lie on the screen, how many of them
+// the screen shows otherwise, and the first of those.
+struct FaceMatch {
+    int drawn = 0;
+    int differing = 0;
+    int firstX = -1;
+    int firstY = -1;
+};
+FaceMatch MatchFace(const Screen& screen, const Face& face);
+// The control check for a rectangle: something is drawn there (it is not all one colour).
+bool SomethingDrawn(const Screen& screen, const Rect& r);
 
 // The steps listed in tests/screens/steps.txt, in its order: name and description.
 std::vector<std::pair<std::string, std::string>> ListedSteps();
@@ -113,6 +155,10 @@ protected:
     void PutLastPlayer(const std::string& name, int level);
     // Dumps the screen at 'ms' (the frame shown is written 40 ms later, the dump's keys up).
     void Shot(int ms, const Step& step);
+    // From 'ms' on, everything written after this waits until the frames shown have stayed the
+    // same for 'quietMs' (at most 'limitMs'), and comes as much later as that took: a Shot at
+    // 'ms' then takes the screen once it stands still. The times written stay the script's own.
+    void WaitUntilStill(int ms, int quietMs = 300, int limitMs = 10000);
     // Runs the script (the window made active at 'activate' ms, closed at 'end') and checks every
     // step; 'environment' is added to the program's. A window active from the start, as a
     // player's is, gets no activation's repaint to draw what a screen left out.

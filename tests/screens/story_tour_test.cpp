@@ -36,11 +36,18 @@ protected:
     // The chest's verb icons, Look and Get, above the click that opened them.
     static constexpr Rect kLook{411, 264, 24, 24};
     static constexpr Rect kGet{481, 264, 24, 24};
-    // The inventory's magnifier at rest, and its lock.
+    // The inventory's magnifier at rest, and its lock as the button draws itself.
     static constexpr Rect kMagnifier{573, 68, 12, 12};
-    static constexpr Rect kInventoryLock{364, 458, 16, 16};
-    // The lock in the peek strip (the panel's first 109 columns at the right edge).
-    static constexpr Rect kPeekLock{536, 458, 16, 16};
+    static screens::Face InventoryLock() { return screens::Released("invlock.gif", 360, 450); }
+    // The lock, pressed, in the peek strip (the panel's first 109 columns at the right edge).
+    static screens::Face PeekLock() { return screens::Pressed("invlock.gif", 531 + 40, 450); }
+    // The open inventory's four buttons, released: up, down, lock and expand.
+    static Step WithInventoryButtons(Step step) {
+        return step.Control(screens::Released("invup.gif", 330, 124))
+            .Control(screens::Released("invdn.gif", 329, 397))
+            .Control(InventoryLock())
+            .Control(screens::Released("invexp.gif", 329, 450));
+    }
 
     void IntoTheGatehouse(bool shots);
 };
@@ -63,7 +70,7 @@ void StoryTour::IntoTheGatehouse(bool shots) {
     Click(7000, kDoneTab.x + 13, kDoneTab.y + 7);
     shot(7600, Step("scene-notebook-closed").Control(Reply(2)));
     Click(8000, 480, ReplyRowY(2));
-    shot(8600, Step("scene-inventory").Control(Slot(0, 1)));
+    shot(8600, WithInventoryButtons(Step("scene-inventory").Control(Slot(0, 1))));
     Click(9000, 396, 156 + 64);
     shot(9300, Step("scene-letter-carried").FrameOnly());
     Click(9400, 200, 150);
@@ -111,7 +118,8 @@ TEST_F(StoryTour, TheGatehousesVerbsInventoryAndTravel) {
     Move(16550, 639, 240);
     Click(16600, 639, 240);
     Move(17000, 560, 330);
-    Shot(17500, Step("inventory-open").Control(Slot(0, 1)).Control(Slot(0, 0)));
+    Shot(17500,
+         WithInventoryButtons(Step("inventory-open").Control(Slot(0, 1)).Control(Slot(0, 0))));
     Click(18000, 396, 220);
     Shot(18300, Step("inventory-item-carried").FrameOnly());
     Click(18600, 396, 156);
@@ -119,11 +127,11 @@ TEST_F(StoryTour, TheGatehousesVerbsInventoryAndTravel) {
     Drag(24000, kMagnifier.x + 6, kMagnifier.y + 6, 396, 284);
     Shot(26000, Step("inventory-letter-examined"));
     Key(26500, "ESCAPE");
-    Shot(27500, Step("inventory-after-examining").Control(kInventoryLock));
-    Click(28000, kInventoryLock.x + 8, kInventoryLock.y + 8);
+    Shot(27500, Step("inventory-after-examining").Control(InventoryLock()));
+    Click(28000, InventoryLock().x + 12, InventoryLock().y + 16);
     Move(28500, 300, 240);
     Move(28600, 150, 120);
-    Shot(30000, Step("inventory-peek").Control(kPeekLock));
+    Shot(30000, Step("inventory-peek").Control(PeekLock()));
     Walk({"/D", "/C1", "/I"}, 31000);
 }
 

@@ -5,20 +5,23 @@
 
 namespace {
 
+using screens::Face;
 using screens::Pointer;
+using screens::Pressed;
 using screens::Rect;
+using screens::Released;
 using screens::Step;
 
 class TravelTour : public screens::ScreenTour {
 protected:
     // At 640 x 480 the open panel is 321 wide: the strip's second slot (destination 4, after the
-    // home destination 1), the lock, and Go at the foot of the panel.
-    // Each rectangle takes in a little of the face around the control.
+    // home destination 1), taking in a little of the face around it; the lock and Go at the
+    // foot of the panel, each as its button draws itself.
     static constexpr Rect kSecondSlot{210, 190, 64, 64};
-    static constexpr Rect kLock{251, 440, 32, 40};
-    static constexpr Rect kGo{0, 395, 60, 30};
-    // The lock in the peek strip, the panel's last 110 columns at the left edge.
-    static constexpr Rect kPeekLock{kLock.x - (321 - 110), kLock.y, 32, 40};
+    static Face Lock() { return Released("travlk.gif", 255, 444); }
+    static Face Go() { return Released("travgo.gif", 0, 401); }
+    // The lock, pressed, in the peek strip: the panel's last 110 columns at the left edge.
+    static Face PeekLock() { return Pressed("travlk.gif", 255 - (321 - 110), 444); }
     // The panel's info area, where the destination's large picture stands.
     static constexpr Rect kInfoArea{18, 281, 169, 169};
 };
@@ -29,26 +32,27 @@ TEST_F(TravelTour, TheBoxRoomsTravelPanel) {
     Move(3000, 320, 240);
     Move(3300, 0, 240);
     Move(4300, 150, 120);
-    Shot(4600, Step("travel-open").Control(kSecondSlot).Control(kLock));
+    Shot(4600, Step("travel-open").Control(kSecondSlot).Control(Lock()));
     Click(5000, kSecondSlot.x + 28, kSecondSlot.y + 28);
-    Shot(5600, Step("travel-destination-picked").Control(kLock));
-    Click(6000, kLock.x + 16, kLock.y + 26);
+    Shot(5600, Step("travel-destination-picked").Control(Lock()));
+    Click(6000, Lock().x + 12, Lock().y + 22);
     Move(6500, 500, 240);
     Move(6600, 600, 120);
     // Of the panel only the strip is left: the view is back where the large picture stood.
-    Shot(8000, Step("travel-peek").Control(kPeekLock).Replaced({112, 288, 72, 160}));
+    Shot(8000, Step("travel-peek").Control(PeekLock()).Replaced({112, 288, 72, 160}));
     Walk({"/D", "/R1", "/I"}, 9000);
 }
 
 // Room 5's set-up opens the panel locked: the player must pick a destination and press Go (or
 // double-click it); the journey ends at the travel room, the panel gone. The window is active
-// from the start, so the buttons are drawn by the choice itself.
+// from the start, so the buttons are drawn by the choice itself; the pick repaints the strip,
+// whose area reaches under Go and the lock, and both stay whole.
 TEST_F(TravelTour, AForcedChoice) {
     Move(3000, 150, 120);
-    Shot(3200, Step("travel-modal").Control(kSecondSlot).Control(kGo));
+    Shot(3200, Step("travel-modal").Control(kSecondSlot).Control(Go()).Control(Lock()));
     Click(3500, kSecondSlot.x + 28, kSecondSlot.y + 28);
-    Shot(4000, Step("travel-modal-picked").Control(kGo));
-    Click(4300, 20, 440);
+    Shot(4000, Step("travel-modal-picked").Control(Go()).Control(Lock()));
+    Click(4300, Go().x + 20, Go().y + 39);
     Shot(5500, Step("travel-modal-arrived").Replaced({24, 288, 160, 160}));
     Walk({"/D", "/R5", "/I"}, 6500, {}, 0);
 }

@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/program_resources.h"
 #include "platform/debug_output.h"
 #include "platform/display_surfaces.h"
+#include "platform/gdi.h"
 #include "platform/headless_backend.h"
+#include "platform/resource_module.h"
+#include "testkit/dib_writer.h"
+#include "testkit/temp_drive.h"
 #ifdef WARDHALL_HAVE_SDL
 #include "platform/sdl_backend.h"
 #endif
@@ -517,6 +522,24 @@ TEST(DriverCriteriaTest, ListsByRasterMode) {
     }
 }
 
+// A picture as 0x00RRGGBB pixels, rows top first.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// A bitmap of the program's own resources, read as the dialogs read theirs.
+Picture ProgramBitmap(const char* name) {
+    Picture out;
+    HBITMAP bitmap = LoadImage(GetModuleHandle(nullptr), name, IMAGE_BITMAP, 0, 0, 0);
+    EXPECT_NE(bitmap, nullptr) << name;
+    if (bitmap == nullptr) return out;
+    EXPECT_TRUE(GetBitmapPixels(bitmap, out.width, out.height, out.pixels));
+    DeleteObject(bitmap);
+    return out;
+}
+
 // A bitmap file: headers, then `tableEntries` colour entries (blue, green, red, 0).
 std::vector<uint8_t> BitmapFile(uint32_t headerSize, uint16_t bits, uint32_t used,
                                 int tableEntries) {
@@ -588,21 +611,231 @@ TEST_F(DDVideoTest, LoadBitmapPaletteStartsFromARampAndReadsTheFile) {
     EXPECT_EQ(entries[0x01].blue, 85);
     ramp->Release();
 
-    const std::filesystem::path path =
-        std::filesystem::path(testing::TempDir()) / "wardhall_palette.bmp";
+    // The file is found by its game path, as the bitmap loaders find it.
+    testkit::TempDrive drive;
     const std::vector<uint8_t> file = BitmapFile(40, 8, 2, 256);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
-    IDirectDrawPalette* read = LoadBitmapPalette(video.directDraw, path.c_str());
+    drive.Put("ART/Palette.bmp", std::string(file.begin(), file.end()));
+    IDirectDrawPalette* read = LoadBitmapPalette(video.directDraw, "C:\\art\\PALETTE.BMP");
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->GetEntries(0, 0, 256, entries), DD_OK);
     EXPECT_EQ(entries[1].red, 200);
     EXPECT_EQ(entries[1].blue, 1);
     EXPECT_EQ(entries[2].red, 2);  // beyond the used colours, as the file holds it
     read->Release();
-    std::filesystem::remove(path);
+}
+
+TEST_F(DDVideoTest, LoadBitmapPaletteTakesTheProgramsBitmapBeforeAFile) {
+    ASSERT_TRUE(InstallProgramResources());
+    DDVideo video;
+    StartScreen(video);
+    // The system checker's picture: every colour it shows is one of the palette's entries,
+    // and the entries past its colour table keep the ramp.
+    const Picture picture = ProgramBitmap("#1045");
+    ASSERT_EQ(picture.width, 320);
+    IDirectDrawPalette* palette = LoadBitmapPalette(video.directDraw, "#1045");
+    ASSERT_NE(palette, nullptr);
+    PALETTEENTRY entries[256];
+    ASSERT_EQ(palette->GetEntries(0, 0, 256, entries), DD_OK);
+    palette->Release();
+    int used = 0;
+    while (used < 256 && !(entries[used].red == ((used >> 5) & 7) * 255 / 7 &&
+                           entries[used].green == ((used >> 2) & 7) * 255 / 7 &&
+                           entries[used].blue == (used & 3) * 255 / 3))
+        ++used;
+    ASSERT_GT(used, 1);
+    for (int i = used; i < 256; ++i)
+        ASSERT_EQ(entries[i].red, ((i >> 5) & 7) * 255 / 7) << i;
+    for (uint32_t colour : picture.pixels) {
+        bool found = false;
+        for (int i = 0; i < used && !found; ++i)
+            found = (static_cast<uint32_t>(entries[i].red) << 16 | entries[i].green << 8 |
+                     entries[i].blue) == colour;
+        ASSERT_TRUE(found) << std::hex << colour;
+    }
+}
+
+TEST(BitmapPaletteTest, AResourceTableIsReadRedFromItsThirdByteAsFarAsItGoes) {
+    struct Case {
+        const char* name;
+        uint32_t headerSize;
+        uint16_t bits;
+        uint32_t used;
+        int table;     // entries present after the header
+        bool read;     // the header could be read
+        int replaced;  // entries taken from the table
+    };
+    const Case cases[] = {
+        {"the used colours", 40, 8, 3, 10, true, 3},
+        {"all of 4 bits", 40, 4, 0, 16, true, 16},
+        {"a count beyond the bytes", 40, 8, 200, 5, true, 5},
+        {"a longer header", 108, 8, 2, 4, true, 2},
+        {"no table above 8 bits", 40, 24, 0, 4, true, 0},
+        {"a core header gives no count", 12, 8, 0, 4, true, 0},
+        {"a header past the bytes", 200, 8, 2, 4, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t header = c.headerSize < 40 ? 40 : c.headerSize;
+        // A header that does not fit is given 60 bytes.
+        std::vector<uint8_t> data((c.read ? header : 60) + 4 * c.table, 0);
+        data[0] = static_cast<uint8_t>(c.headerSize);
+        if (data.size() > 15) data[14] = static_cast<uint8_t>(c.bits);
+        if (data.size() > 33) data[32] = static_cast<uint8_t>(c.used);
+        const size_t tableAt = c.headerSize <= data.size() ? c.headerSize : data.size();
+        for (int i = 0; i < c.table && tableAt + 4 * i + 2 < data.size(); ++i) {
+            data[tableAt + 4 * i] = 7;                            // blue
+            data[tableAt + 4 * i + 2] = static_cast<uint8_t>(i);  // red
+        }
+        PALETTEENTRY entries[256];
+        for (PALETTEENTRY& e : entries)
+            e = {1, 2, 3, 0};
+        EXPECT_EQ(ReadBitmapResourcePalette(data.data(), data.size(), entries), c.read);
+        for (int i = 0; i < 256; ++i) {
+            const bool replaced = i < c.replaced;
+            ASSERT_EQ(entries[i].red, replaced ? i : 1) << i;
+            ASSERT_EQ(entries[i].blue, replaced ? 7 : 3) << i;
+        }
+    }
+}
+
+// ---- bitmaps onto surfaces ----
+
+// A 16-bit surface pixel as the display stores a colour: each channel cut to its width.
+uint16_t To565(uint32_t rgb) {
+    return static_cast<uint16_t>(((rgb >> 19) & 31) << 11 | ((rgb >> 10) & 63) << 5 |
+                                 ((rgb >> 3) & 31));
+}
+
+uint16_t SurfacePixel(IDirectDrawSurface* surface, int x, int y) {
+    DisplaySurface* s = AsDisplaySurface(surface);
+    const uint8_t* p = s->Memory() + static_cast<size_t>(y) * s->Pitch() + 2 * x;
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// A plain 16-bit surface of the display.
+IDirectDrawSurface* PlainSurface(DDVideo& video, int width, int height) {
+    DDSURFACEDESC desc;
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    desc.width = static_cast<uint32_t>(width);
+    desc.height = static_cast<uint32_t>(height);
+    IDirectDrawSurface* surface = nullptr;
+    EXPECT_EQ(video.CreateSurface(&desc, &surface, nullptr), DD_OK);
+    return surface;
+}
+
+// Every pixel of the surface is the picture's pixel under it, the picture's rectangle
+// (x, y, width, height) stretched over the whole surface by nearest pixel.
+void ExpectStretched(IDirectDrawSurface* surface, const Picture& picture, int x, int y, int width,
+                     int height) {
+    DDSURFACEDESC desc;
+    ASSERT_EQ(surface->GetSurfaceDesc(&desc), DD_OK);
+    const int w = static_cast<int>(desc.width), h = static_cast<int>(desc.height);
+    for (int row = 0; row < h; ++row) {
+        for (int column = 0; column < w; ++column) {
+            const int sx = x + column * width / w, sy = y + row * height / h;
+            ASSERT_EQ(SurfacePixel(surface, column, row),
+                      To565(picture.pixels[static_cast<size_t>(sy) * picture.width + sx]))
+                << column << "," << row;
+        }
+    }
+}
+
+TEST_F(DDVideoTest, AProgramBitmapIsStretchedOverTheWholeSurface) {
+    ASSERT_TRUE(InstallProgramResources());
+    DDVideo video;
+    StartScreen(video);
+    const Picture picture = ProgramBitmap("#1045");
+    IDirectDrawSurface* back = nullptr;
+    ASSERT_EQ(video.GetBackBufferSurface(&back), DD_OK);
+    ScopedDebugCapture debug;
+    const int liveBefore = LiveGdiObjects();
+    EXPECT_EQ(LoadBitmapToSurface(back, "#1045"), DD_OK);
+    EXPECT_EQ(debug.Text(), "");
+    EXPECT_EQ(LiveGdiObjects(), liveBefore);  // the bitmap and both contexts are gone
+    ExpectStretched(back, picture, 0, 0, picture.width, picture.height);
+    // A lost surface is restored first and gets the picture.
+    AsDisplaySurface(back)->MarkLost();
+    std::memset(AsDisplaySurface(back)->Memory(), 0, 640 * 2);
+    EXPECT_EQ(LoadBitmapToSurface(back, "#1045"), DD_OK);
+    ExpectStretched(back, picture, 0, 0, picture.width, picture.height);
+}
+
+TEST_F(DDVideoTest, ABitmapFileIsReadWhenTheProgramHasNoBitmapOfThatName) {
+    DDVideo video;
+    StartScreen(video);
+    testkit::TempDrive drive;
+    // 4 x 3, every pixel its own colour.
+    Picture picture{4, 3, {}};
+    for (uint32_t i = 0; i < 12; ++i)
+        picture.pixels.push_back(0x100000 * (i + 1) + 0x0800 * i + 0x08 * (12 - i));
+    testkit::DibOptions o;
+    o.fileHeader = true;
+    const std::vector<uint8_t> file = testkit::WriteDib(4, 3, picture.pixels, o);
+    drive.Put("Pictures/Tiles.bmp", std::string(file.begin(), file.end()));
+    IDirectDrawSurface* surface = PlainSurface(video, 10, 7);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(LoadBitmapToSurface(surface, "c:\\pictures\\tiles.bmp"), DD_OK);
+    ExpectStretched(surface, picture, 0, 0, 4, 3);
+
+    // A part of the bitmap, stretched.
+    HBITMAP bitmap = LoadNamedBitmap("C:\\PICTURES\\TILES.BMP");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(DDCopyBitmap(surface, bitmap, 1, 1, 2, 2), DD_OK);
+    ExpectStretched(surface, picture, 1, 1, 2, 2);
+    // Width and height 0 are the bitmap's own.
+    EXPECT_EQ(DDCopyBitmap(surface, bitmap, 0, 0, 0, 0), DD_OK);
+    ExpectStretched(surface, picture, 0, 0, 4, 3);
+    DeleteObject(bitmap);
+    surface->Release();
+}
+
+TEST_F(DDVideoTest, BitmapCopiesFailWithTheirDebugLines) {
+    DDVideo video;
+    StartScreen(video);
+    testkit::TempDrive drive;
+    drive.Put("broken.bmp", "BM not really a bitmap");
+    IDirectDrawSurface* surface = PlainSurface(video, 4, 4);
+    ASSERT_NE(surface, nullptr);
+    struct Case {
+        const char* name;
+        IDirectDrawSurface* surface;
+        const char* bitmap;
+        HRESULT result;
+        std::string debug;
+    };
+    const Case cases[] = {
+        {"no such bitmap", surface, "missing.bmp", E_FAIL, "handle is null\n"},
+        {"no name", surface, nullptr, E_FAIL, "handle is null\n"},
+        {"a damaged file", surface, "broken.bmp", E_FAIL,
+         "LoadImage: bitmap broken.bmp: the info header is cut short\nhandle is null\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedDebugCapture debug;
+        EXPECT_EQ(LoadBitmapToSurface(c.surface, c.bitmap), c.result);
+        EXPECT_EQ(debug.Text(), c.debug);
+    }
+    testkit::DibOptions o;
+    o.fileHeader = true;
+    const std::vector<uint8_t> file = testkit::WriteDib(1, 1, {0xFFFFFF}, o);
+    drive.Put("white.bmp", std::string(file.begin(), file.end()));
+    {
+        ScopedDebugCapture debug;
+        EXPECT_EQ(LoadBitmapToSurface(nullptr, "white.bmp"), E_FAIL);
+        EXPECT_EQ(debug.Text(), "ddcopybitmap failed\n");
+    }
+    HBITMAP bitmap = LoadNamedBitmap("white.bmp");
+    EXPECT_EQ(DDCopyBitmap(surface, nullptr, 0, 0, 0, 0), E_FAIL);
+    EXPECT_EQ(DDCopyBitmap(nullptr, bitmap, 0, 0, 0, 0), E_FAIL);
+    // A surface whose memory cannot be reached has not been copied onto.
+    AsDisplaySurface(surface)->SetLockFailure(true);
+    EXPECT_NE(DDCopyBitmap(surface, bitmap, 0, 0, 0, 0), DD_OK);
+    AsDisplaySurface(surface)->SetLockFailure(false);
+    EXPECT_EQ(DDCopyBitmap(surface, bitmap, 0, 0, 0, 0), DD_OK);
+    EXPECT_EQ(SurfacePixel(surface, 3, 3), 0xFFFF);
+    DeleteObject(bitmap);
+    surface->Release();
 }
 
 #ifdef WARDHALL_HAVE_SDL
@@ -620,16 +853,5 @@ TEST(DDVideoSdlTest, TheSameFrameRunsThroughTheSdlWindow) {
     EXPECT_TRUE(PresentDisplay());
 }
 #endif
-
-}  // namespace
-
-namespace {
-
-TEST(BitmapCopyTest, WithoutGdiBitmapsTheCopiesFailWithADebugLine) {
-    plat::ScopedDebugCapture capture;
-    EXPECT_EQ(LoadBitmapToSurface(nullptr, "picture.bmp"), plat::E_FAIL);
-    EXPECT_TRUE(capture.Contains("handle is null\n"));
-    EXPECT_EQ(DDCopyBitmap(nullptr, nullptr, 0, 0, 0, 0), plat::E_FAIL);
-}
 
 }  // namespace

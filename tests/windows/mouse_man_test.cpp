@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/app_active.h"
 #include "platform/cursor.h"
 #include "platform/input_state.h"
@@ -355,6 +357,38 @@ TEST_F(MouseManTest, TheTimerNeverDrawsWhileAWindowPaints) {
     winMan_->UnlockSurface();
     Tick();
     ExpectPointer(100, 100, 1);
+}
+
+// A modal loop shows the screen again only when something was drawn since it was last shown:
+// the pointer drawn outside a paint bracket counts, or a pointer moved over a screen nothing
+// repaints would never be seen where it is.
+TEST_F(MouseManTest, EveryDrawingOfThePointerCountsAsAChangeOfTheScreen) {
+    auto strip = Strip(4, MouseCursor::kLoop);
+    Select(strip.get());
+    const auto shownNow = [this] {
+        winMan_->MarkShown();
+        return !winMan_->PaintedSinceShown();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> step;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"a move", [this] { Mouse()->MouseMoved(200, 150); }, true},
+        {"no move", [this] { Mouse()->MouseMoved(200, 150); }, false},
+        {"an animation step", [this] { Mouse()->AnimateCursor(); }, true},
+        {"hidden", [this] { Mouse()->HideMouse(1); }, true},
+        {"a move while hidden", [this] { Mouse()->MouseMoved(300, 250); }, false},
+        {"shown", [this] { Mouse()->ShowMouse(); }, true},
+        {"set", [this] { Mouse()->SetMousePos(320, 240); }, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(shownNow()) << c.what;
+        c.step();
+        EXPECT_EQ(winMan_->PaintedSinceShown(), c.changed) << c.what;
+    }
+    ExpectPointer(320, 240, 0);
 }
 
 TEST_F(MouseManTest, WithoutAFineTimerTheStepStillRunsAfterEachFrame) {

@@ -388,9 +388,10 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
 
     // The pointer, once.
     if (step.frameOnly) {
-        // Only the arrow can be told apart here: at most one, at the pointer.
+        // Only the arrow can be told apart here: at most one, at the pointer; none where the
+        // step has the pointer hidden.
         const std::vector<std::pair<int, int>> arrows = FindArrows(frame);
-        EXPECT_LE(arrows.size(), 1u)
+        EXPECT_LE(arrows.size(), step.pointer == Pointer::None ? 0u : 1u)
             << at << "the frame shown holds " << arrows.size() << " pictures of the arrow";
         if (arrows.size() == 1u && taken.pointerKnown) {
             EXPECT_TRUE(arrows[0].first == taken.pointerX && arrows[0].second == taken.pointerY)

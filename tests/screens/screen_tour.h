@@ -93,7 +93,9 @@ struct Step {
         return *this;
     }
     // The frame shown is the step's picture, pointer and all, and no dump is taken: for a screen
-    // that a key press would change (any key drops a carried item, the dump's among them).
+    // that a key press would change (any key drops a carried item, the dump's among them), or
+    // one that never stands still (the brain maze's marker, core and enemies move on every tick:
+    // a dump and the frame shown 40 ms later differ). With Pointer::None the frame holds no arrow.
     Step& FrameOnly() {
         frameOnly = true;
         return *this;

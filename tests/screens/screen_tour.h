@@ -48,8 +48,9 @@ struct Rect {
 };
 
 // A picture control's face as its window draws it: frame 'frame' of the 'frames' frames stacked
-// downwards in the sample game's picture 'picture' (a member of its GRAPHICS.LS), with the
-// see-through colour (252, 0, 252) left out, its top-left at (x, y) on the screen.
+// downwards in the sample game's picture 'picture' (a member of its main picture library for the
+// screen's width, GRAPHICS.LS or GRAPHIC8.LS), with the see-through colour (252, 0, 252) left out,
+// its top-left at (x, y) on the screen.
 struct Face {
     std::string picture;
     int frames = 1;
@@ -110,15 +111,18 @@ struct Step {
     bool frameOnly = false;
 };
 
-// A 640 x 480 screen in the dump's 16-bit 5-5-5 pixels; empty when the file is not one.
+// A screen of 640 x 480 or 800 x 600 in the dump's 16-bit 5-5-5 pixels; empty when the file is
+// not one.
 struct Screen {
+    int width = 0;
+    int height = 0;
     std::vector<uint16_t> pixels;
-    bool Valid() const { return pixels.size() == 640u * 480u; }
-    uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * 640 + x]; }
+    bool Valid() const { return width > 0 && pixels.size() == static_cast<size_t>(width) * height; }
+    uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 Screen ReadScreen(const std::string& tga);
 RgbPicture ToPicture(const Screen& screen);
-// A 640 x 480 picture in the dump's pixels; empty when it is of another size.
+// A picture of 640 x 480 or 800 x 600 in the dump's pixels; empty when it is of another size.
 Screen FromPicture(const RgbPicture& picture);
 
 // How a screen shows a face: the face's drawn pixels that lie on the screen, how many of them

@@ -7,7 +7,6 @@
 // save dialog's long comment and overwrite question; new game with earlier players; the keys
 // page with a key captured and a conflict; the DVD drive page.
 
-#include "core/game_settings.h"
 #include "game/game_state.h"
 #include "testkit/exchange_sample.h"
 #include "testkit/sample_game.h"
@@ -54,6 +53,13 @@ protected:
         Click(ms, x, y);
     }
     void ClickOn(int ms, const Face& face, int dx, int dy) { Click(ms, face.x + dx, face.y + dy); }
+    // The left button pressed at (x, y) and let go 'heldMs' later.
+    void Hold(int ms, int x, int y, int heldMs) {
+        Move(ms, x, y);
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        Add(std::to_string(ms + 50) + " down left" + at + std::to_string(ms + 50 + heldMs) +
+            " up left" + at);
+    }
     // The date and time the save dialog shows and stamps; with 'pause', a room's load holds its
     // progress window that long at each step.
     static std::vector<std::pair<std::string, std::string>> Environment(int pause = 0) {
@@ -116,7 +122,7 @@ TEST_F(ExchangeTour, TheBoxRoomsPanelsAndTheExchange) {
     Move(3300, 320, 479);
     Move(4300, 270, 455);
     Shot(4500, Step("move-panel-open").Control(Forward()).Control(MoveClose()));
-    Add("4700 move 319 399\n4750 down left 319 399\n5750 up left 319 399\n");
+    Hold(4700, Forward().x + 3, Forward().y + 3, 1000);
     Move(5900, 270, 455);
     Shot(6100, Step("move-panel-forward").Control(MoveClose()));
     ClickOn(6300, MoveClose(), 27, 8);
@@ -179,8 +185,7 @@ TEST_F(ExchangeTour, TheBoxRoomsPanelsAndTheExchange) {
     Walk({"/R1", "/I"}, 28500, Environment(400));
 }
 
-// ---- the gatehouse's dialogs
-// ---------------------------------------------------------------------
+// ---- the gatehouse's dialogs -------------------------------------------------------------------
 
 class GatehouseDialogsTour : public UiStatesTour {
 protected:
@@ -250,8 +255,9 @@ protected:
 // a game or a player is deleted; reopened, it sorts by number again; the saved game "Chest open"
 // loaded, whose achieved hints the hint screen shows, a hint revealed and the pages turned; the
 // help's back, forward, search and history; the save dialog with a long comment, over the game
-// loaded (the overwrite question).
-TEST_F(GatehouseDialogsTour, LoadHintsHelpAndSave) {
+// loaded (the overwrite question); the configuration screen of a game whose movies are on DVD,
+// its keys page and its drive page.
+TEST_F(GatehouseDialogsTour, LoadHintsHelpSaveAndConfiguration) {
     PutLastPlayer("Ann Lee", 0);
     PutPlayer("Bob Hart", 1);
     PutPlayer("Cy Moss", 0);
@@ -289,10 +295,10 @@ TEST_F(GatehouseDialogsTour, LoadHintsHelpAndSave) {
         ClickOn(7700 + 200 * i, kListDown);
     Shot(8900, Step("load-scrolled").Control(kDeleteGame));
     ClickOn(9100, kDeleteGame);
-    Shot(9900, Step("load-delete-game-question"));
+    Shot(9900, Step("load-delete-game-question").Control(kDeletePlayer));
     Key(10100, "N");
     ClickOn(10500, kDeletePlayer);
-    Shot(11300, Step("load-current-player-kept"));
+    Shot(11300, Step("load-current-player-kept").Control(kPlayerArrow));
     Key(11500, "RETURN");
     ClickOn(11900, kPlayerArrow);
     Shot(12500, Step("load-players").Control(PlayerRow(1)));

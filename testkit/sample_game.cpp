@@ -20,6 +20,7 @@
 #include "testkit/config_data.h"
 #include "testkit/console_pictures.h"
 #include "testkit/exam_table_writer.h"
+#include "testkit/exchange_sample.h"
 #include "testkit/font_writer.h"
 #include "testkit/gif_writer.h"
 #include "testkit/hint_pictures.h"
@@ -632,7 +633,10 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     const std::string font = InterfaceFont();
     const std::string roomProgram =
         Program(TwoEntryProgram(kSampleRoomSetUpVar, kSampleRoomPassVar));
-    std::string boxText = "entry 0\n";
+    // The exchange's destination first, so that it comes last in the strip, past its end; its
+    // sub-destination is noted open and stays off the strip.
+    std::string boxText = "entry 0\nSETDEST " + std::to_string(kSampleExchangeDestination) +
+                          " 1\nSETDEST " + std::to_string(kSampleSwitchboardDestination) + " 1\n";
     for (int destination : kSampleBoxRoomDestinations)
         boxText += "SETDEST " + std::to_string(destination) + " 1\n";
     boxText += TwoEntryProgram(kSampleBoxRoomSetUpVar, -1).substr(std::string("entry 0\n").size());
@@ -686,9 +690,9 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
         ok = ok && AddScreenRoom(screen, viewpoints, roomMaps, roomPrograms);
     for (const SampleOutcomeRoom& screen : kSampleOutcomeRooms)
         ok = ok && AddOutcomeRoom(screen, viewpoints, roomMaps, roomPrograms);
-    // The story: scene 1, the gatehouse and the archive.
+    // The story: scene 1, the gatehouse and the archive; and the exchange, off the box room.
     StoryMembers story;
-    ok = ok && AddSampleStory(folder, story);
+    ok = ok && AddSampleStory(folder, story) && AddSampleExchange(folder, viewpoints, story);
     std::ranges::move(story.roomMaps, std::back_inserter(roomMaps));
     std::ranges::move(story.roomPrograms, std::back_inserter(roomPrograms));
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(), roomMaps);
@@ -741,6 +745,8 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     ok = ok && WriteLibraryFile((folder / "puzzle.ls").string(), puzzles);
     std::vector<int> items(std::begin(kSampleInventoryItems), std::end(kSampleInventoryItems));
     items.push_back(kSampleCombinedItem);
+    for (int i = 0; i < kSampleTokenCount; ++i)
+        items.push_back(kSampleFirstToken + i);
     ok = ok && WriteLibraryFile((folder / "inv.ls").string(), InventoryItemPictures(items));
     ok = ok && WriteSampleSpeech(folder, options.standInSpeech);
     ok = ok && Put(folder / "exam.dat", ExamTable());

@@ -291,7 +291,7 @@ TEST_F(SavedGamesTest, LocationsOfRoomsScenesAndContinuations) {
     };
     const std::string seven = pgRes->GetString(6007);
     const Case cases[] = {
-        {0, 7, 4, "Travel Room"},       {0, 0, 3, ""},  // no string for the room
+        {0, 7, 4, "Travel Room"},       {0, 0, 40, ""},  // no string for the room
         {1, 0, 4, "Game continuation"}, {1, 7, 4, "Talking to " + seven},
         {1, 21, 4, "Narrator"},  // scene 21 takes no prefix
     };

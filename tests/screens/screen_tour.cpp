@@ -175,6 +175,15 @@ bool SomethingDrawn(const Screen& screen, const Rect& r) {
     return false;
 }
 
+int PixelsOfColour(const Screen& screen, const Rect& r, uint32_t rgb) {
+    const uint16_t pixel = To555(rgb);
+    int count = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            count += screen.At(x, y) == pixel;
+    return count;
+}
+
 Screen ReadScreen(const std::string& tga) {
     const auto byte = [&](size_t at) { return static_cast<uint8_t>(tga[at]); };
     if (tga.size() < 18u || byte(2) != 2 || byte(16) != 16) return {};
@@ -288,6 +297,15 @@ void ScreenTour::Put(const std::string& name, const std::vector<uint8_t>& bytes)
 }
 
 void ScreenTour::PutLastPlayer(const std::string& name, int level) {
+    PutPlayer(name, level);
+    std::string defaults = Get("Default.ini");
+    const size_t at = defaults.find("LastPlayer=");
+    ASSERT_NE(at, std::string::npos);
+    defaults.insert(at + 11, name);
+    std::ofstream(game_ / "Default.ini", std::ios::binary) << defaults;
+}
+
+void ScreenTour::PutPlayer(const std::string& name, int level) {
     testkit::PlayerFileContents player;
     player.name = name;
     player.playLevel = static_cast<uint8_t>(level);
@@ -298,11 +316,6 @@ void ScreenTour::PutLastPlayer(const std::string& name, int level) {
     for (char& c : file)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     Put("players/" + file, bytes);
-    std::string defaults = Get("Default.ini");
-    const size_t at = defaults.find("LastPlayer=");
-    ASSERT_NE(at, std::string::npos);
-    defaults.insert(at + 11, name);
-    std::ofstream(game_ / "Default.ini", std::ios::binary) << defaults;
 }
 
 void ScreenTour::Walk(const std::vector<std::string>& args, int end,
@@ -498,16 +511,25 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     for (const Rect& r : step.controls)
         EXPECT_TRUE(SomethingDrawn(dump, r))
             << at << "nothing is drawn at the control " << Where(r);
-    for (const Face& face : step.faces) {
+    const auto whole = [&](const Face& face, const char* what) {
         const FaceMatch m = MatchFace(dump, face);
-        const std::string control =
-            face.picture + " at (" + std::to_string(face.x) + ", " + std::to_string(face.y) + ")";
-        EXPECT_GT(m.drawn, 0) << at << "the control " << control
-                              << " has no face of the sample's on the screen";
-        EXPECT_EQ(m.differing, 0) << at << "the control " << control
-                                  << " is not drawn whole: " << m.differing << " of its " << m.drawn
+        const std::string name = std::string(what) + " " + face.picture + " at (" +
+                                 std::to_string(face.x) + ", " + std::to_string(face.y) + ")";
+        EXPECT_GT(m.drawn, 0) << at << name << " has no face of the sample's on the screen";
+        EXPECT_EQ(m.differing, 0) << at << name << " is not drawn whole: " << m.differing
+                                  << " of its " << m.drawn
                                   << " pixels differ from its face, the first at (" << m.firstX
                                   << ", " << m.firstY << ")";
+    };
+    for (const Face& face : step.faces)
+        whole(face, "the control");
+    for (const Face& face : step.pictures)
+        whole(face, "the picture");
+    for (const auto& [r, rgb] : step.colours) {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(rgb));
+        EXPECT_GT(PixelsOfColour(dump, r, rgb), 0)
+            << at << "nothing in " << Where(r) << " is drawn in the colour " << colour;
     }
 }
 

@@ -31,6 +31,7 @@
 // A step name may recur in other walks; its picture is then the same in each.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,9 +135,26 @@ bool SomethingDrawn(const Screen& screen, const Rect& r);
 // The steps listed in tests/screens/steps.txt, in its order: name and description.
 std::vector<std::pair<std::string, std::string>> ListedSteps();
 
+// A step's reference picture: tests/screens/expected/<name>.png, or for a step of the player's
+// sample (its name begins "player-") tests/screens/expected-player/<name>.png.
+std::filesystem::path ReferencePicture(const std::string& name);
+
+// How a dump differs from its reference: the pixels that differ and the rectangle about them
+// (all of the screen when the sizes differ); 'diff', when given, gets the differing pixels red
+// over the dump, dimmed.
+struct Difference {
+    int differing = 0;
+    Rect box;
+};
+Difference Compare(const RgbPicture& actual, const RgbPicture& expected,
+                   RgbPicture* diff = nullptr);
+
 class ScreenTour : public e2e::SampleRunTest {
 protected:
     void SetUp() override;
+    // Writes the game into game_ and sets drives_: the test kit's sample with its tests' plain
+    // fonts and pictures and the stand-in speech.
+    virtual void LayOutSample();
 
     // The script being written, in ms from the program's start.
     void Add(const std::string& events) { script_ += events; }

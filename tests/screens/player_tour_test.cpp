@@ -15,7 +15,8 @@ using screens::Step;
 
 class PlayerSampleTour : public screens::PlayerTour {
 protected:
-    // Dumps the screen at 'ms' once it stands still.
+    // Dumps the screen at 'ms' once it stands still. The gatehouse's banner moves on and on:
+    // where it shows, the screen never stands still and is dumped at its time (Shot).
     void StillShot(int ms, const Step& step) {
         WaitUntilStill(ms);
         Shot(ms, step);
@@ -128,10 +129,10 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     StillShot(24600, Step("player-scene-inventory").Control(Slot(0, 1)));
     Click(25000, 396, 156 + 64);
     Click(25400, 200, 150);
-    StillShot(27000, Step("player-gatehouse").Control(kChest));
+    Shot(27000, Step("player-gatehouse").Control(kChest));
     Click(27500, kChest.x + 8, kChest.y + 8);
     Move(27800, kLook.x + 12, kLook.y + 12);
-    StillShot(28800, Step("player-verb-menu").Control(kLook).Control(kGet));
+    Shot(28800, Step("player-verb-menu").Control(kLook).Control(kGet));
     Click(29000, kLook.x + 12, kLook.y + 12);
     Click(30500, kChest.x + 8, kChest.y + 8);
     Click(31500, kGet.x + 12, kGet.y + 12);
@@ -139,25 +140,24 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(32550, 639, 240);
     Click(32600, 639, 240);
     Move(33000, 560, 330);
-    StillShot(33500, Step("player-inventory").Control(Slot(0, 0)));
+    Shot(33500, Step("player-inventory").Control(Slot(0, 0)));
     // Across the view to the left edge: the inventory slides away, the travel panel comes.
     Move(34000, 200, 300);
     Move(34500, 0, 240);
     Move(35500, 150, 120);
-    StillShot(36000, Step("player-travel"));
+    Shot(36000, Step("player-travel"));
     // The panel left over the view; the stair's Move, its ladder question and at its top the
     // money question (a new player has no dollars).
     Move(36500, 450, 300);
     Click(38000, kStairStep.x + 10, kStairStep.y + 10);
     Move(38300, kMoveIcon.x + 12, kMoveIcon.y + 12);
-    StillShot(39300, Step("player-stair-verb-menu").Control(kMoveIcon));
+    Shot(39300, Step("player-stair-verb-menu").Control(kMoveIcon));
     Click(39500, kMoveIcon.x + 12, kMoveIcon.y + 12);
-    StillShot(40500, Step("player-ladder-question").Control(kLadderYes));
+    Shot(40500, Step("player-ladder-question").Control(kLadderYes));
     Click(40700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);
-    StillShot(41700, Step("player-money-question").Control(kMoneyYes));
+    Shot(41700, Step("player-money-question").Control(kMoneyYes));
     Click(41900, kMoneyYes.x + kMoneyYes.width / 2, kMoneyYes.y + kMoneyYes.height / 2);
     Move(42100, 320, 200);
-    // The banner in view moves on: the screen never stands still here.
     Shot(43100, Step("player-stair-climbed"));
     Walk({}, 44000);
 }
@@ -177,9 +177,9 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     StillShot(7500, Step("player-hints-revealed"));
     Click(8000, 570, 453);
     Key(8500, "F1");
-    StillShot(9300, Step("player-help"));
+    Shot(9300, Step("player-help"));
     Click(9500, 60, 237);
-    StillShot(10300, Step("player-help-topic"));
+    Shot(10300, Step("player-help-topic"));
     Click(10500, 582, 360);
     Key(11500, "F2");
     StillShot(12300, Step("player-save"));
@@ -190,7 +190,7 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     StillShot(15800, Step("player-load"));
     Key(16000, "ESCAPE");
     Move(16500, 320, 0);
-    StillShot(17800, Step("player-console-gatehouse").Control(kConfigure()));
+    Shot(17800, Step("player-console-gatehouse").Control(kConfigure()));
     Click(18000, 318, 49);
     StillShot(19000, Step("player-config-brightness").Control(Tab(1)));
     Click(19500, 315, 105);
@@ -206,14 +206,14 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     StillShot(24800, Step("player-config-drives"));
     Key(25000, "ESCAPE");
     Move(27000, 320, 0);
-    StillShot(28300, Step("player-console-exit").Control(kExit()));
+    Shot(28300, Step("player-console-exit").Control(kExit()));
     Click(28500, 451, 19);
-    StillShot(29300, Step("player-exit-question"));
+    Shot(29300, Step("player-exit-question"));
     Key(29500, "N");
     Move(30500, 320, 300);
     Move(31000, 0, 240);
     Move(32000, 150, 120);
-    StillShot(38500, Step("player-travel-panel").Control(kArchiveSlot));
+    Shot(38500, Step("player-travel-panel").Control(kArchiveSlot));
     DoubleClick(39000, 242, 222);
     StillShot(39500, Step("player-going-to").With(Pointer::Other));
     // The progress window moves on a second at a time.
@@ -231,6 +231,142 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
           kFinalScoreOk.y + kFinalScoreOk.height / 2);
     StillShot(53500, Step("player-game-ended"));
     Walk({"/R7"}, 55000, Environment());
+}
+
+// How a puzzle screen is left once pictured: the hidden skip sequence (which solves it at the
+// Entertainment level), Esc, its Exit at the lower right; or not at all, the walk's last.
+enum class Leave { Skip, Escape, Exit, Stay };
+
+// The longest opening narration of a puzzle screen, spoken by espeak-ng, is shorter; it takes
+// no input while it plays.
+constexpr int kNarrationMs = 6000;
+
+struct PuzzleScreen {
+    Step step;
+    Leave leave;
+    // How long after the leaving the next screen is pictured: a solved screen may be held.
+    int nextAfterMs = 1500;
+    // The screen moves on by itself (a clock, a blinking lamp, a marker): dumped at its time,
+    // not once it stands still.
+    bool moving = false;
+    // How long after it opens it is pictured: once its narration is over.
+    int atMs = kNarrationMs;
+};
+
+class PlayerPuzzleTour : public PlayerSampleTour {
+protected:
+    // Saved games of Ann Lee, an Entertainment player, one in each room of 'rooms', the first the
+    // newest in the last slot: Load Game lists them in that order.
+    void PutSavesIn(const std::vector<int>& rooms) {
+        PutLastPlayer("Ann Lee", 0);
+        for (size_t k = 0; k < rooms.size(); ++k) {
+            testkit::SaveGameContents save;
+            save.name = "Ann Lee";
+            save.yearsSince1900 = 126;
+            save.month = 3;
+            save.day = static_cast<uint8_t>(20 - k);
+            save.hour = 20;
+            save.minute = 15;
+            save.comment = "Room " + std::to_string(rooms[k]);
+            save.room = static_cast<uint16_t>(rooms[k]);
+            save.playLevel = 0;
+            testkit::PutStateWord(save, kRoomOffset, rooms[k]);
+            char name[32];
+            std::snprintf(name, sizeof name, "games/ANN LEE.%03zu", rooms.size() - k);
+            Put(name, testkit::SaveGameBytes(save));
+        }
+    }
+    // F3 over the room's view, then the saved game of row 'row' loaded; the time after.
+    int LoadRow(int ms, int row) {
+        Move(ms, 320, 240);
+        Key(ms + 200, "F3");
+        Click(ms + 1200, 100, 258 + 16 * row);
+        Click(ms + 1700, 545, 75);
+        Move(ms + 1900, 620, 240);
+        return ms + 2000;
+    }
+    // Each screen pictured once its opening narration is over (from 'ms' on) and left; the time
+    // after the last.
+    int Screens(int ms, const std::vector<PuzzleScreen>& screens) {
+        for (const PuzzleScreen& screen : screens) {
+            ms += screen.atMs;
+            if (screen.moving) {
+                Shot(ms, screen.step);
+            } else {
+                StillShot(ms, screen.step);
+            }
+            ms += 500;
+            switch (screen.leave) {
+                case Leave::Skip:
+                    ms = TypeKeys(ms, "839");
+                    break;
+                case Leave::Escape:
+                    Key(ms, "ESCAPE");
+                    break;
+                case Leave::Exit:
+                    Click(ms, 600, 465);
+                    break;
+                case Leave::Stay:
+                    break;
+            }
+            Move(ms + 300, 620, 240);
+            ms += screen.nextAfterMs;
+        }
+        return ms;
+    }
+};
+
+// Room 23's piece puzzles, then the rooms of the cash machine, the brain maze, the fight game,
+// the terminal and the chess problem, each loaded from a saved game.
+TEST_F(PlayerPuzzleTour, ThePieceRoomAndTheSingleScreens) {
+    PutSavesIn({11, 13, 18, 21, 24});
+    int ms = Screens(0, {{Step("player-domino-square"), Leave::Skip, 7000},
+                         {Step("player-passcard-ten"), Leave::Skip, 3500},
+                         {Step("player-name-grille"), Leave::Skip, 3500},
+                         {Step("player-eight-brick"), Leave::Skip},
+                         {Step("player-chess-squares"), Leave::Skip}});
+    ms = Screens(LoadRow(ms, 0), {{Step("player-cash-machine"), Leave::Skip}});
+    ms = Screens(LoadRow(ms, 1),
+                 {{Step("player-brain-maze").With(Pointer::None), Leave::Skip, 1500, true}});
+    ms = Screens(LoadRow(ms, 2), {{Step("player-fight-game").With(Pointer::Other), Leave::Escape,
+                                   1500, false, 1000}});
+    ms = Screens(LoadRow(ms, 3), {{Step("player-terminal"), Leave::Escape}});
+    ms = Screens(LoadRow(ms, 4), {{Step("player-chess-problem"), Leave::Skip}});
+    Walk({"/R23"}, ms + 1000);
+}
+
+// The verse puzzle's room, then the rooms of the number keypad, the alarm keypad, the pass
+// picture, the jigsaw and the video phone, each loaded from a saved game.
+TEST_F(PlayerPuzzleTour, TheVerseTheKeypadsThePicturesAndThePhone) {
+    PutSavesIn({10, 12, 14, 15, 2});
+    int ms = Screens(0, {{Step("player-verse"), Leave::Exit}});
+    ms = Screens(LoadRow(ms, 0), {{Step("player-number-keypad"), Leave::Skip}});
+    ms = Screens(LoadRow(ms, 1), {{Step("player-alarm-keypad"), Leave::Skip}});
+    ms = Screens(LoadRow(ms, 2), {{Step("player-pass-picture"), Leave::Escape}});
+    ms = Screens(LoadRow(ms, 3), {{Step("player-jigsaw"), Leave::Skip}});
+    ms = Screens(LoadRow(ms, 4), {{Step("player-video-phone"), Leave::Stay, 1500, true}});
+    Walk({"/R26"}, ms + 1000);
+}
+
+// The lock room's screens one after another, then the study's and the wall room's, each room
+// loaded from a saved game.
+TEST_F(PlayerPuzzleTour, TheLockRoomTheStudyAndTheWallRoom) {
+    PutSavesIn({30, 16});
+    int ms = Screens(0, {{Step("player-colour-keypad"), Leave::Exit},
+                         {Step("player-letter-keypad"), Leave::Exit},
+                         {Step("player-telephone"), Leave::Exit},
+                         {Step("player-telephone-second"), Leave::Exit},
+                         {Step("player-set-time-clocks"), Leave::Exit}});
+    ms = Screens(LoadRow(ms, 0), {{Step("player-briefcase"), Leave::Skip},
+                                  {Step("player-gears"), Leave::Skip},
+                                  {Step("player-braille"), Leave::Escape},
+                                  {Step("player-braille-second"), Leave::Skip},
+                                  {Step("player-letter-grid"), Leave::Exit}});
+    ms = Screens(LoadRow(ms, 1), {{Step("player-magnetic-key"), Leave::Exit, 1500, false, 9000},
+                                  {Step("player-brick-wall"), Leave::Exit},
+                                  {Step("player-cell-door"), Leave::Exit},
+                                  {Step("player-circuit-board"), Leave::Exit}});
+    Walk({"/R9"}, ms + 1000);
 }
 
 }  // namespace

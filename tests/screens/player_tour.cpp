@@ -22,11 +22,6 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
-bool Update() {
-    const char* update = std::getenv("WARDHALL_SCREENS_UPDATE");
-    return update != nullptr && std::string(update) == "1";
-}
-
 // make_sample's layout in the build tree (CMakeLists.txt), copied for each walk.
 fs::path Layout() {
     return fs::path(WARDHALL_BINARY_DIR) / "player-sample";
@@ -109,6 +104,11 @@ std::string VersionNote(const std::map<std::string, std::string>& recorded,
            RecordedVersionsFile().string();
 }
 
+bool UpdatingReferences() {
+    const char* update = std::getenv("WARDHALL_SCREENS_UPDATE");
+    return update != nullptr && std::string(update) == "1";
+}
+
 std::map<std::string, std::string> MachineVersions() {
     return InstalledVersions(ReadText("/var/lib/dpkg/status"));
 }
@@ -141,7 +141,7 @@ void PlayerTour::LayOutSample() {
 void PlayerTour::TearDown() {
     if (IsSkipped()) return;
     const std::map<std::string, std::string> installed = MachineVersions();
-    if (Update()) {
+    if (UpdatingReferences()) {
         // Every walk writes the same lines; only a change is written.
         const std::string lines = VersionLines(installed);
         if (ReadText(RecordedVersionsFile()) != lines) {

@@ -36,6 +36,9 @@ std::string VersionLines(const std::map<std::string, std::string>& versions);
 std::string VersionNote(const std::map<std::string, std::string>& recorded,
                         const std::map<std::string, std::string>& installed);
 
+// scripts/screens --update is rewriting the references (WARDHALL_SCREENS_UPDATE=1).
+bool UpdatingReferences();
+
 // The versions on this machine (from /var/lib/dpkg/status) and those recorded.
 std::map<std::string, std::string> MachineVersions();
 std::filesystem::path RecordedVersionsFile();

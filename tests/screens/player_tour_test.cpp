@@ -2,8 +2,13 @@
 // out, started as a player starts it, each screen dumped once it stands still (the speech's
 // lengths are espeak-ng's, so the times a screen changes at are not the script's own).
 #include "tests/screens/player_tour.h"
+#include <gtest/gtest-spi.h>
+
 #include "core/game_settings.h"
 #include "game/game_state.h"
+#include "testkit/library_writer.h"
+#include "testkit/outline_font.h"
+#include "testkit/sample_game.h"
 #include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
 
@@ -367,6 +372,49 @@ TEST_F(PlayerPuzzleTour, TheLockRoomTheStudyAndTheWallRoom) {
                                   {Step("player-cell-door"), Leave::Exit},
                                   {Step("player-circuit-board"), Leave::Exit}});
     Walk({"/R9"}, ms + 1000);
+}
+
+// A planted fault in the outline-font path: the dialog font's glyphs drawn 2 pixels right of
+// where the font places them, as a label moved in the font or by the code that draws it. The
+// hint screen, the walk's first picture in the fonts as laid out, then differs from its
+// reference, and that is the walk's one failure.
+TEST_F(PlayerSampleTour, ALabelMovedTwoPixelsFailsTheTour) {
+    if (screens::UpdatingReferences())
+        GTEST_SKIP() << "an update would take the planted picture for the reference";
+    // The planted dump stays out of the tour's own screens-actual/.
+    actualDir_ = dir_ / "planted";
+    auto dialog = testkit::MakeOutlineFont(testkit::OutlineFace::kSans, {.pixelSize = 11});
+    ASSERT_TRUE(dialog);
+    for (testkit::AaGlyph& glyph : dialog->glyphs)
+        for (std::vector<uint8_t>& row : glyph.rows)
+            if (!row.empty()) row.insert(row.begin(), 2, 0);
+    std::vector<testkit::LibraryMember> fonts = testkit::SampleOutlineFonts();
+    ASSERT_FALSE(fonts.empty());
+    int replaced = 0;
+    for (testkit::LibraryMember& member : fonts)
+        if (member.name == "bed12W.mfa") {
+            const std::vector<uint8_t> bytes = testkit::WriteAaFont(*dialog);
+            ASSERT_FALSE(bytes.empty());
+            member.data.assign(bytes.begin(), bytes.end());
+            ++replaced;
+        }
+    ASSERT_EQ(replaced, 1);
+    ASSERT_TRUE(testkit::WriteLibraryFile((game_ / "fonts.ls").string(), fonts));
+
+    PutPlayer(0);
+    Move(3200, 320, 300);
+    Key(5000, "F4");
+    StillShot(5800, Step("player-hints"));
+    testing::TestPartResultArray failures;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        Walk({"/R7"}, 6500, Environment());
+    }
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find("step player-hints: "), std::string::npos) << message;
+    EXPECT_NE(message.find(" pixels differ from "), std::string::npos) << message;
 }
 
 }  // namespace

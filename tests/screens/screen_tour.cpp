@@ -237,6 +237,7 @@ std::vector<std::pair<std::string, std::string>> ListedSteps() {
 
 void ScreenTour::SetUp() {
     SampleRunTest::SetUp();
+    actualDir_ = ActualDir();
     LayOutSample();
 }
 
@@ -364,7 +365,7 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
                       expected.height == actual.height && expected.rgb == actual.rgb;
     if (Update()) {
         // The frame shown too, to look at beside the new reference.
-        (void)WritePng(ActualDir() / (step.name + "-frame.png"), ToPicture(frame));
+        (void)WritePng(actualDir_ / (step.name + "-frame.png"), ToPicture(frame));
         if (!same) {
             EXPECT_TRUE(WritePng(expectedPath, actual)) << at << "cannot write " << expectedPath;
         }
@@ -374,8 +375,8 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     } else if (!same) {
         RgbPicture diff;
         const Difference difference = Compare(actual, expected, &diff);
-        const fs::path actualPath = ActualDir() / (step.name + ".png");
-        const fs::path diffPath = ActualDir() / (step.name + "-diff.png");
+        const fs::path actualPath = actualDir_ / (step.name + ".png");
+        const fs::path diffPath = actualDir_ / (step.name + "-diff.png");
         const bool written = WritePng(actualPath, actual) && WritePng(diffPath, diff);
         ADD_FAILURE() << at << difference.differing << " pixels differ from " << expectedPath
                       << " within " << Where(difference.box) << "; the dump is "

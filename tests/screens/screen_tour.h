@@ -152,6 +152,9 @@ Difference Compare(const RgbPicture& actual, const RgbPicture& expected,
 class ScreenTour : public e2e::SampleRunTest {
 protected:
     void SetUp() override;
+    // Where a step that differs from its reference leaves its dump and the difference (the build
+    // tree's screens-actual/).
+    std::filesystem::path actualDir_;
     // Writes the game into game_ and sets drives_: the test kit's sample with its tests' plain
     // fonts and pictures and the stand-in speech.
     virtual void LayOutSample();

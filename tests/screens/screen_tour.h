@@ -1,7 +1,8 @@
 // The screen tour's harness: a walk through the sample game, headless, with an input script that
 // dumps the screen (Alt+F10) at each step and writes the frame last shown beside it. Each dump
-// is compared pixel for pixel with the step's reference picture, tests/screens/expected/<step>.png,
-// and every dump is checked whatever its reference says:
+// is compared pixel for pixel with the step's reference picture, tests/screens/expected/<step>.png
+// (expected-player/ for the player's sample, tests/screens/player_tour.h), and every dump is
+// checked whatever its reference says:
 //   - the pointer is drawn once: the frame shown differs from the dump (which leaves the pointer
 //     out) in the pointer's picture at the pointer's place and nowhere else, and the dump itself
 //     holds no picture of the arrow (one left behind);

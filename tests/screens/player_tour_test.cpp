@@ -3,6 +3,9 @@
 // lengths are espeak-ng's, so the times a screen changes at are not the script's own).
 #include "tests/screens/player_tour.h"
 #include <gtest/gtest-spi.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "core/game_settings.h"
 #include "game/game_state.h"
@@ -90,6 +93,7 @@ protected:
     // The console over the game: Configure and Exit.
     static screens::Face kConfigure() { return screens::Released("config.gif", 69 + 179, 36); }
     static screens::Face kExit() { return screens::Released("conexit.gif", 69 + 316, 0); }
+    static screens::Face kLoadGame() { return screens::Released("conload.gif", 69 + 82, 67); }
     // The advanced page's way back to the display page.
     static constexpr Rect kBasic{400, 380, 200, 30};
     // The gatehouse's stair (its middle step) and the Move icon its click offers above it.
@@ -415,6 +419,62 @@ TEST_F(PlayerSampleTour, ALabelMovedTwoPixelsFailsTheTour) {
     const std::string message = failures.GetTestPartResult(0).message();
     EXPECT_NE(message.find("step player-hints: "), std::string::npos) << message;
     EXPECT_NE(message.find(" pixels differ from "), std::string::npos) << message;
+}
+
+// Files a player meets damaged, each told in a box naming the file and why, in one run started as
+// scripts/play starts it: the last player's file a folder, at start-up, and the settings
+// read-only when they are written next; a player's file that is a pipe and a damaged saved game,
+// as Load Game opens; the jigsaw's picture library cut to nothing, when the saved game in its
+// room is loaded.
+TEST_F(PlayerSampleTour, FilesThatCannotBeReadOrSavedAreTold) {
+    namespace fs = std::filesystem;
+    std::string settings = Get("Default.ini");
+    const size_t at = settings.find("LastPlayer=");
+    ASSERT_NE(at, std::string::npos);
+    settings.insert(at + 11, "Ann");
+    Put("Dak.ini", std::vector<uint8_t>(settings.begin(), settings.end()));
+    fs::create_directories(game_ / "players" / "Ann.PLR");
+    testkit::PlayerFileContents bob;
+    bob.name = "Bob";
+    Put("players/Bob.plr", testkit::PlayerFileBytes(bob));
+    ASSERT_EQ(::mkfifo((game_ / "players" / "Cy.plr").c_str(), 0600), 0);
+    for (const auto& [file, room] :
+         {std::pair{"games/Bob.001", 15}, std::pair{"games/Bob.002", 300}}) {
+        testkit::SaveGameContents save;
+        save.name = "Bob";
+        save.yearsSince1900 = 126;
+        save.month = 3;
+        save.day = 14;
+        save.hour = 9;
+        save.minute = 30;
+        save.comment = "By the jigsaw";
+        save.room = static_cast<uint16_t>(room);
+        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(room));
+        Put(file, testkit::SaveGameBytes(save));
+    }
+    fs::resize_file(game_ / "jigsaw.ls", 0);
+    fs::permissions(game_ / "Dak.ini", fs::perms::owner_read);
+
+    StillShot(4000, Step("player-fault-last-player"));
+    Key(4500, "RETURN");
+    StillShot(5500, Step("player-fault-not-saved"));
+    Key(6000, "RETURN");
+    Move(6500, 300, 200);
+    StillShot(7500, Step("player-fault-console").Control(kLoadGame()));
+    Click(8000, 220, 82);
+    StillShot(9000, Step("player-fault-load-game"));
+    Key(9500, "RETURN");
+    Click(10000, 268, 97);
+    StillShot(10500, Step("player-fault-players"));
+    Click(11000, 100, 113);
+    StillShot(11500, Step("player-fault-saves"));
+    Key(12000, "RETURN");
+    Click(12500, 545, 75);
+    StillShot(16000, Step("player-fault-library"));
+    Key(16500, "RETURN");
+    StillShot(18000, Step("player-fault-library-told"));
+    Walk({}, 19000);
+    fs::permissions(game_ / "Dak.ini", fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "testkit/smacker_writer.h"
 #include "testkit/tga_writer.h"
 #include "testkit/travel_data.h"
+#include "testkit/travel_labels.h"
 #include "testkit/world_writer.h"
 
 namespace testkit {
@@ -618,7 +619,9 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
               Put(folder / "CD" / "DATA" / "C01" / "C01.022", Text(LogoMovie())) &&
               Put(folder / "DakHelp.CMD", Text(SampleHelpFile())) &&
               Put(folder / "BUTTON16.TGA", ReplyBullet());
-    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), SampleGraphics());
+    std::vector<LibraryMember> graphics = SampleGraphics();
+    if (options.outlineFonts) (void)LabelTravelPictures(graphics);
+    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
     std::vector<LibraryMember> fonts;
     if (options.outlineFonts) fonts = SampleOutlineFonts();
     if (fonts.empty())
@@ -712,7 +715,9 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
                               std::end(kSampleBoxRoomDestinations));
     pictured.push_back(kSampleBoxRoom);
     pictured.insert(pictured.end(), story.destinations.begin(), story.destinations.end());
-    ok = ok && WriteLibraryFile((folder / "travel.ls").string(), TravelLibraryMembers(pictured));
+    std::vector<LibraryMember> travel = TravelLibraryMembers(pictured);
+    if (options.outlineFonts) (void)LabelTravelPictures(travel);
+    ok = ok && WriteLibraryFile((folder / "travel.ls").string(), travel);
     return ok;
 }
 

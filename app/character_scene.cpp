@@ -43,7 +43,7 @@ int CharacterScene::ReadMapRecord(const char* library, const char* member) {
     if (!file) {
         ReportFailure("CharacterScene: library %s cannot be opened\n",
                       library ? library : "(null)");
-        if (library) NoteFileFault(FileFault::kNotRead, library);
+        if (library) NoteFileFault(FileFault::kNotRead, library, ReadFaultOf(library));
         return 0;
     }
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kRecordCapacity]());
@@ -52,7 +52,7 @@ int CharacterScene::ReadMapRecord(const char* library, const char* member) {
     if (size < 0) {
         ReportFailure("CharacterScene: %s of %s cannot be read or exceeds %d bytes\n", member,
                       library, kRecordCapacity);
-        NoteFileFault(FileFault::kNotRead, library);
+        NoteFileFault(FileFault::kNotRead, library, FaultReason::kDamaged);
         return 0;
     }
     record_ = std::move(buffer);
@@ -124,7 +124,8 @@ int CharacterScene::LoadScript(int character, std::span<const uint8_t> record) {
         !vm->LoadProgram("char.ls", program.c_str())) {
         ReportFailure("CharacterScene: program %d of scene %d is missing\n", script, character);
         NoteFileFault(FileFault::kNotRead,
-                      listsRead && !in.Failed() && !program.empty() ? "char.ls" : "cmap.ls");
+                      listsRead && !in.Failed() && !program.empty() ? "char.ls" : "cmap.ls",
+                      FaultReason::kDamaged);
         (void)vm->LoadProgramBytes(nullptr, 0);
         return 0;
     }
@@ -132,7 +133,7 @@ int CharacterScene::LoadScript(int character, std::span<const uint8_t> record) {
     if (!ReadFilePairs(in, vm->movieFiles, kScriptFileCapacity, "movie") ||
         !ReadFilePairs(in, vm->speechFiles, kScriptFileCapacity, "speech")) {
         ReportFailure("CharacterScene: file tables of scene %d are damaged\n", character);
-        NoteFileFault(FileFault::kNotRead, "cmap.ls");
+        NoteFileFault(FileFault::kNotRead, "cmap.ls", FaultReason::kDamaged);
         return 0;
     }
     gGameState.GetCharacterFlags(character, topicFlags_);

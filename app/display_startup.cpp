@@ -83,7 +83,7 @@ void NoteUnreadableRegistry() {
     const std::string file = plat::UnreadableRegistryFile();
     if (file.empty()) return;
     ReportFailure("the registry in %s could not be read; it is left as it is\n", file.c_str());
-    NoteFileFault(FileFault::kNotRead, file);
+    NoteFileFault(FileFault::kNotRead, file, ReadFaultOfError(plat::UnreadableRegistryError()));
 }
 
 // Without texture memory only the software rasterizer can run, at most at 640 x 480.

@@ -1,7 +1,6 @@
 #include "app/main_loop.h"
 
 #include "app/character_scene.h"
-#include "app/file_fault_box.h"
 #include "app/room.h"
 #include "app/shutdown.h"
 #include "core/app_active.h"
@@ -21,6 +20,7 @@
 #include "media/sound_3d.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "windows/file_fault_box.h"
 #include "windows/mouse_man.h"
 #include "windows/win_man.h"
 

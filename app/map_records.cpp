@@ -19,7 +19,7 @@ bool MapHoldsPlace(const char* library, char prefix, int n) {
     if (member.empty() || pgFileManager == nullptr) return false;
     FileEntry* file = pgFileManager->Open(library, plat::OF_READ);
     if (file == nullptr) return false;
-    const bool held = pgFileManager->FindMember(file, member.c_str(), nullptr) >= 0;
+    const bool held = pgFileManager->HasMember(file, member.c_str());
     pgFileManager->Close(file);
     return held;
 }

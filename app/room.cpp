@@ -13,6 +13,7 @@
 #include "game/camera_state.h"
 #include "game/data_files.h"
 #include "game/game_state.h"
+#include "game/player_files.h"
 #include "game/script_vm.h"
 #include "platform/files.h"
 #include "windows/resource32.h"
@@ -29,10 +30,6 @@ constexpr int kEnteredAtPresentPlaceVar = 471;
 constexpr int kMessageBoxOk = 2;
 constexpr const char* kRoomMap = "rmap.ls";
 
-const char* ResourceString(int id) {
-    return pgRes ? pgRes->GetString(id) : kInvalidStringId;
-}
-
 }  // namespace
 
 Room::Room() : record_(new uint8_t[kRecordCapacity]()) {}
@@ -43,7 +40,7 @@ int Room::ReadRoomMap(const char* library, const char* member) {
     FileEntry* file = pgFileManager ? pgFileManager->Open(library, plat::OF_READ) : nullptr;
     if (!file) {
         ReportFailure("Room: library %s cannot be opened\n", library ? library : "(null)");
-        if (library) NoteFileFault(FileFault::kNotRead, library);
+        if (library) NoteFileFault(FileFault::kNotRead, library, ReadFaultOf(library));
         return 0;
     }
     // Read aside, so that a member that fails leaves the record as it was.
@@ -53,13 +50,13 @@ int Room::ReadRoomMap(const char* library, const char* member) {
     if (size < 0) {
         ReportFailure("Room: %s of %s cannot be read or exceeds %d bytes\n", member, library,
                       kRecordCapacity);
-        NoteFileFault(FileFault::kNotRead, library);
+        NoteFileFault(FileFault::kNotRead, library, FaultReason::kDamaged);
         return 0;
     }
     if (size < kViewpointsOffset + kCameraStateSize) {
         ReportFailure("Room: %s of %s is too short (%d bytes) for its first viewpoint\n", member,
                       library, size);
-        NoteFileFault(FileFault::kNotRead, library);
+        NoteFileFault(FileFault::kNotRead, library, FaultReason::kDamaged);
         return 0;
     }
     std::memcpy(buffer.get() + kViewpointsOffset, gGameState.Record() + kCameraOffset,
@@ -103,7 +100,7 @@ int Room::Load(int room, int viewpoint, int /*unused*/) {
         section = Record().subspan(offset);
     } else {
         ReportFailure("Room: section of room %d at %u lies outside its record\n", room, offset);
-        NoteFileFault(FileFault::kNotRead, kRoomMap);
+        NoteFileFault(FileFault::kNotRead, kRoomMap, FaultReason::kDamaged);
     }
     if (!ParseRoomSection(room, viewpoint, section))
         DebugPrint(1, "Room: room %d loaded incompletely\n", room);
@@ -148,7 +145,7 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
     const int16_t script = in.I16();
     if (!listsRead || in.Failed()) {
         ReportFailure("Room: section of room %d ends before its program number\n", room);
-        NoteFileFault(FileFault::kNotRead, kRoomMap);
+        NoteFileFault(FileFault::kNotRead, kRoomMap, FaultReason::kDamaged);
         (void)vm->LoadProgramBytes(nullptr, 0);
         return 0;
     }
@@ -163,7 +160,8 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
         (void)vm->LoadProgramBytes(nullptr, 0);
     if (!loaded) {
         ReportFailure("Room: program %d of room %d is missing\n", script, room);
-        NoteFileFault(FileFault::kNotRead, room != 0 && program.empty() ? kRoomMap : programs);
+        NoteFileFault(FileFault::kNotRead, room != 0 && program.empty() ? kRoomMap : programs,
+                      FaultReason::kDamaged);
         return 0;
     }
 
@@ -181,7 +179,7 @@ int Room::ParseRoomSection(int room, int viewpoint, std::span<const uint8_t> sec
     const int16_t gamma = in.I16();
     if (!tablesRead || in.Failed()) {
         ReportFailure("Room: tables of room %d are damaged\n", room);
-        NoteFileFault(FileFault::kNotRead, kRoomMap);
+        NoteFileFault(FileFault::kNotRead, kRoomMap, FaultReason::kDamaged);
         return 0;
     }
 
@@ -215,7 +213,8 @@ void Room::FailWorldLoad() {
     const bool saved = gGameState.EmergencySave() == 0;
     if (!saved) {
         DebugPrint(1, "Room: the emergency save could not be written\n");
-        (void)TakeFileFaults(FileFault::kNotSaved);  // this box says so
+        // This box says so; any other file not saved is still told.
+        CountAsTold(FileFault::kNotSaved, std::string(kGamesDirectory) + "\\" + kResumeSaveName);
     }
     Places().ShowMessage(ResourceString(saved ? kStrRoomLoadFatal : kStrRoomLoadNotSaved),
                          ResourceString(kStrRoomLoadError), kMessageBoxOk);

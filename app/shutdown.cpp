@@ -1,7 +1,6 @@
 #include "app/shutdown.h"
 
 #include "app/character_scene.h"
-#include "app/file_fault_box.h"
 #include "app/room.h"
 #include "app/startup.h"
 #include "core/file_manager.h"
@@ -21,6 +20,7 @@
 #include "media/sound_3d.h"
 #include "menus/help_system.h"
 #include "windows/dd_video.h"
+#include "windows/file_fault_box.h"
 #include "windows/interface_fonts.h"
 #include "windows/resource32.h"
 #include "windows/win_man.h"

@@ -14,6 +14,7 @@
 #include "core/app_active.h"
 #include "core/debug_log.h"
 #include "core/disc_locator.h"
+#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/memory_manager.h"
@@ -48,6 +49,7 @@
 #include "platform/profile.h"
 #include "platform/resource_module.h"
 #include "windows/dd_video.h"
+#include "windows/file_fault_box.h"
 #include "windows/interface_fonts.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
@@ -122,7 +124,7 @@ bool ChosenDriverLocksVideo() {
 }
 
 // The player named by LastPlayer, when the name can name a file and the file is valid; else a
-// fresh nameless player.
+// fresh nameless player, and the player, who would miss the one they played, is told why.
 void LoadLastPlayer() {
     GameSettings& s = *pgUserSettings;
     const std::string name(s.lastPlayer, strnlen(s.lastPlayer, sizeof s.lastPlayer));
@@ -130,7 +132,13 @@ void LoadLastPlayer() {
     if (!name.empty() && IsSafePlayerName(name) &&
         gGameState.ReadPlayerFile((name + ".plr").c_str(), record, kInDirectory) == 0)
         return;
-    if (!name.empty()) DebugPrint(1, "Start-up: player \"%s\" not loaded\n", name.c_str());
+    if (!name.empty()) {
+        DebugPrint(1, "Start-up: player \"%s\" not loaded\n", name.c_str());
+        if (IsSafePlayerName(name)) {
+            const std::string path = std::string(kPlayersDirectory) + "\\" + name + ".plr";
+            NoteFileFault(FileFault::kLeftOut, path, ReadFaultOf(path));
+        }
+    }
     gGameState.NewPlayer("", 0);
     s.lastPlayer[0] = '\0';
 }
@@ -273,6 +281,9 @@ int StartUp(StartupParams& params, plat::HINSTANCE instance, int show, int& exit
         pgFileManager->Open(GraphicsLibraryFor(pgScreenCanvas->width), plat::OF_READ);
     if (gGraphicsLibrary == nullptr) {
         plat::OutputDebugString("@CANT OPEN GRAPHICS.LS");
+        // The run cannot go on; the player learns which file and why before it ends.
+        if (pgRes == nullptr) pgRes = new Resource32(plat::GetModuleHandle(nullptr));
+        TellFilesNeededToStart();
         screen.release();  // the shutdown deletes the screen canvas
         return Fail(exitCode);
     }

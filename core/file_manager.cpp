@@ -46,6 +46,15 @@ void RecordDirectoryEntry(const std::string& fullPath, FileEntry& entry) {
     }
 }
 
+// A library the game asked for and cannot have is noted for the player; other files are looked
+// for where missing is no fault (a picture tried as a plain file first).
+void NoteLibraryNotOpened(const std::string& fullPath, uint32_t mode) {
+    const size_t slash = fullPath.rfind('\\');
+    const std::string name = fullPath.substr(slash == std::string::npos ? 2 : slash + 1);
+    if ((mode & (kOpenCreate | kAccessBits)) != 0 || !IsLibraryName(name)) return;
+    NoteFileFault(FileFault::kNotRead, name, ReadFaultOf(fullPath));
+}
+
 }  // namespace
 
 std::string FileEntry::FullPath() const {
@@ -160,6 +169,7 @@ FileEntry* FileManager::OpenNew(const std::string& fullPath, uint32_t mode) {
     if (handle == plat::INVALID_HANDLE_VALUE) {
         DebugPrint(2, "FileManager: cannot open %s (error %u)\n", fullPath.c_str(),
                    plat::GetLastError());
+        NoteLibraryNotOpened(fullPath, mode);
         return nullptr;
     }
     uint32_t size = plat::SetFilePointer(handle, 0, plat::FILE_END);
@@ -167,6 +177,7 @@ FileEntry* FileManager::OpenNew(const std::string& fullPath, uint32_t mode) {
     if (size == plat::INVALID_SET_FILE_POINTER || size > INT32_MAX) {
         DebugPrint(1, "FileManager: %s has no size below 2 GiB\n", fullPath.c_str());
         plat::CloseHandle(handle);
+        NoteLibraryNotOpened(fullPath, mode);
         return nullptr;
     }
     auto* entry = new (std::nothrow) FileEntry;
@@ -179,20 +190,31 @@ FileEntry* FileManager::OpenNew(const std::string& fullPath, uint32_t mode) {
     entry->handle = handle;
     entry->fileSize = static_cast<int32_t>(size);
     RecordDirectoryEntry(fullPath, *entry);
-    ReadLibraryDirectory(*entry);
+    ReadLibraryDirectory(*entry, (mode & (kOpenCreate | kAccessBits)) == 0);
     return entry;
 }
 
 // A library starts with "LSls" or "MDmd" and a first member named "~INDEX~" whose data is
-// the directory. Anything else, or a directory that does not fit in the file, is a plain file.
-void FileManager::ReadLibraryDirectory(FileEntry& entry) {
+// the directory. Anything else, or a directory that does not fit in the file, is a plain file;
+// a file named as a library ("*.LS") that reads as a plain file is damaged, and the player is
+// told rather than left to find its pictures gone.
+void FileManager::ReadLibraryDirectory(FileEntry& entry, bool asked) {
     uint8_t bytes[kLibraryHeaderSize];
     int kind = Read(&entry, bytes, 4) == 4 ? LibraryMagicKind(std::span(bytes).first<4>()) : 0;
     Seek(&entry, 0, plat::FILE_BEGIN);
-    if (kind == 0) return;
+    const bool named = asked && IsLibraryName(entry.name);
+    const FaultReason damage = entry.fileSize == 0 ? FaultReason::kEmpty : FaultReason::kDamaged;
+    if (kind == 0) {
+        if (named) {
+            ReportFailure("FileManager: %s has no library mark\n", entry.FullPath().c_str());
+            NoteFileFault(FileFault::kNotRead, entry.name, damage);
+        }
+        return;
+    }
     entry.variant = kind == 2 ? 1 : 0;
     if (Read(&entry, bytes, kLibraryHeaderSize) != kLibraryHeaderSize) {
         Seek(&entry, 0, plat::FILE_BEGIN);
+        if (named) NoteFileFault(FileFault::kNotRead, entry.name, damage);
         return;
     }
     LibraryHeader header = LibraryHeader::Parse(bytes);
@@ -203,11 +225,14 @@ void FileManager::ReadLibraryDirectory(FileEntry& entry) {
         if (start + length > entry.fileSize) {
             ReportFailure("FileManager: directory of %s (%d entries) runs past its end\n",
                           entry.FullPath().c_str(), header.entryCount);
-            NoteFileFault(FileFault::kNotRead, entry.name);
+            NoteFileFault(FileFault::kNotRead, entry.name, FaultReason::kDamaged);
         } else if (Seek(&entry, static_cast<int32_t>(start), plat::FILE_BEGIN) == start) {
             raw.resize(static_cast<size_t>(length));
             if (Read(&entry, raw.data(), static_cast<int32_t>(length)) != length) raw.clear();
         }
+    } else if (named) {
+        ReportFailure("FileManager: %s has no directory\n", entry.FullPath().c_str());
+        NoteFileFault(FileFault::kNotRead, entry.name, FaultReason::kDamaged);
     }
     for (size_t at = 0; at + kLibraryDirEntrySize <= raw.size(); at += kLibraryDirEntrySize) {
         entry.libraryDirectory.push_back(

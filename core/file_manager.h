@@ -76,7 +76,11 @@ public:
     int ListOpenFiles();
 
     // Library members, found by name without regard to case (the first match wins). A null
-    // entry, a file without directory or an unknown name gives -1.
+    // entry, a file without directory or an unknown name gives -1; a name the library lacks is
+    // noted for the player (core/file_faults.h), as the game asked for it.
+
+    // Whether the library holds the member; a look that asks for nothing, so notes nothing.
+    bool HasMember(FileEntry* entry, const char* name);
 
     // The offset of the member's header; its stored size (span to the next member minus 55)
     // through 'storedSize' when given.
@@ -107,7 +111,8 @@ private:
     FileEntry* FindOpen(const std::string& fullPath);
     bool Locate(FileEntry* entry);
     FileEntry* OpenNew(const std::string& fullPath, uint32_t mode);
-    void ReadLibraryDirectory(FileEntry& entry);
+    // 'asked': opened for reading, so that a library name without a library is damage.
+    void ReadLibraryDirectory(FileEntry& entry, bool asked);
     int32_t FindMemberIndex(FileEntry* entry, const char* name);
     int32_t ReadMemberData(FileEntry* entry, const char* name, uint8_t** buffer, int32_t capacity);
 

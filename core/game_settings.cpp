@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +147,8 @@ GameSettings::GameSettings(const char* name) {
 }
 
 std::string GameSettings::Path() const {
+    // At a drive's root the current directory ends in its backslash already ("C:\").
+    if (!gszCurrentDir.empty() && gszCurrentDir.back() == '\\') return gszCurrentDir + fileName;
     return gszCurrentDir + "\\" + fileName;
 }
 
@@ -270,7 +273,7 @@ void GameSettings::Read(int flag) {
             "the settings in %s could not be read (%s); the defaults are used and the "
             "file is left as it is\n",
             path.c_str(), std::strerror(file.Error()));
-        NoteFileFault(FileFault::kNotRead, path);
+        NoteFileFault(FileFault::kNotRead, path, ReadFaultOfError(file.Error()));
     }
     for (const SettingKey& k : kSettingKeys) {
         if (k.readAtStartOnly && flag != 1) continue;
@@ -414,8 +417,9 @@ int GameSettings::Write() {
     }
     const std::string path = Path();
     if (plat::WritePrivateProfileKeys(keys, path.c_str())) return 1;
+    const int error = errno;  // why the system refused, kept past the report
     ReportFailure("the settings were not saved to %s; the old file stays\n", path.c_str());
-    NoteFileFault(FileFault::kNotSaved, path);
+    NoteFileFault(FileFault::kNotSaved, path, WriteFaultOf(path, error));
     return 0;
 }
 

@@ -16,7 +16,7 @@ constexpr int32_t kMaxUnpackedSize = 64 << 20;
 // A damaged member makes its library one the player is told of.
 int32_t Refuse(const FileEntry* entry, const char* name, const char* why) {
     ReportFailure("FileManager: member %s %s\n", name, why);
-    if (entry != nullptr) NoteFileFault(FileFault::kNotRead, entry->name);
+    if (entry != nullptr) NoteFileFault(FileFault::kNotRead, entry->name, FaultReason::kDamaged);
     return -1;
 }
 
@@ -29,7 +29,7 @@ void ZeroShortTail(const FileEntry* entry, const char* name, uint8_t* buffer, in
                    int32_t unpacked) {
     if (got >= unpacked) return;
     ReportFailure("FileManager: member %s unpacked to %d of %d bytes\n", name, got, unpacked);
-    if (entry != nullptr) NoteFileFault(FileFault::kNotRead, entry->name);
+    if (entry != nullptr) NoteFileFault(FileFault::kNotRead, entry->name, FaultReason::kDamaged);
     std::memset(buffer + got, 0, static_cast<size_t>(unpacked - got));
 }
 
@@ -43,9 +43,21 @@ int32_t FileManager::FindMemberIndex(FileEntry* entry, const char* name) {
     return -1;
 }
 
+bool FileManager::HasMember(FileEntry* entry, const char* name) {
+    return FindMemberIndex(entry, name) >= 0;
+}
+
 int32_t FileManager::FindMember(FileEntry* entry, const char* name, int32_t* storedSize) {
     int32_t index = FindMemberIndex(entry, name);
-    if (index < 0) return -1;
+    if (index < 0) {
+        // Asked of a library that lacks it: the player is told which. A file without a
+        // directory was told of when it was opened.
+        if (entry != nullptr && name != nullptr && !entry->libraryDirectory.empty()) {
+            ReportFailure("FileManager: %s holds no member %s\n", entry->name.c_str(), name);
+            NoteFileFault(FileFault::kNotRead, entry->name, FaultReason::kMemberMissing, name);
+        }
+        return -1;
+    }
     const auto& directory = entry->libraryDirectory;
     int64_t offset = directory[index].offset;
     int64_t end = static_cast<size_t>(index) + 1 < directory.size() ? directory[index + 1].offset

@@ -10,6 +10,7 @@
 #include <string>
 
 struct SaveGameHeader;
+enum class FaultReason : uint8_t;
 
 // A byte array of the record that scripts and data index: where it starts and how many entries
 // it has, so that every index is checked against it.
@@ -177,20 +178,24 @@ public:
     // file noted for the player as not read; the file is mended at its next write.
     [[nodiscard]] int ReadPlayerFile(const char* fileName,
                                      std::span<uint8_t, kPlayerRecordSize> record, int flags);
-    // Calls 'addName' with the name of every valid player file; the number of names.
+    // Calls 'addName' with the name of every valid player file; the number of names. A player
+    // file that cannot be read is left out and noted for the player (core/file_faults.h).
     int ListPlayers(const std::function<void(const char* name)>& addName);
     // Deletes the player's file and every file in games named after the player.
     [[nodiscard]] int DeletePlayer(const char* name);
     // Replaces games\<fileName> with the header and record bytes 256-8191; the old file stays
-    // when anything fails. A null comment is an empty one.
-    [[nodiscard]] int WriteSaveGame(const char* fileName, const char* comment);
+    // when anything fails, and 'why' (when given) learns the reason. A null comment is an empty
+    // one.
+    [[nodiscard]] int WriteSaveGame(const char* fileName, const char* comment,
+                                    FaultReason* why = nullptr);
     // Reads a saved game's header and, with kReadState, the state; with kInDirectory the name is
     // a plain name in games. The state changes only when the whole file was accepted; a saved
     // game of an unknown play level, room or scene is damaged and not accepted.
     [[nodiscard]] int ReadSaveGame(const char* fileName, SaveGameHeader* header, int flags);
     // Calls 'found' with the header and file name of every accepted saved game of the current
     // player, and 'left' (when given) with the name of each other file named after the player;
-    // the number of saved games found, or -1 when the player's name cannot name files.
+    // the number of saved games found, or -1 when the player's name cannot name files. A saved
+    // game that cannot be read is left out and noted for the player.
     int ListSaveGames(
         const std::function<void(const SaveGameHeader& header, const char* fileName)>& found,
         const std::function<void(const char* fileName)>& left = {});

@@ -386,6 +386,8 @@ int Inventory::Combine(int a, int pa, int b, int pb) {
 void Inventory::Compact(int slot) {
     const int count = gGameState.ListCount(kItemList);
     const int from = std::max(0, FirstShown() + slot);
+    // A list that ends before the slot has no gap to close: its count must not grow to the slot.
+    if (from >= count) return;
     int write = from;
     for (int read = from; read < count; ++read) {
         const uint16_t id = gGameState.ListId(kItemList, read);

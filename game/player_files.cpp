@@ -76,24 +76,30 @@ bool GamePath(const char* directory, const char* fileName, int flags, std::strin
 }
 
 // Replaces a game file with 'bytes' through a temporary file. The name is upper-cased as the
-// file manager does; an existing file keeps its name. A read-only file is not replaced.
-bool ReplaceGameFile(const std::string& gamePath, std::span<const uint8_t> bytes) {
+// file manager does; an existing file keeps its name. A read-only file is not replaced. On a
+// failure 'why' says why, in the words the player is told.
+bool ReplaceGameFile(const std::string& gamePath, std::span<const uint8_t> bytes,
+                     FaultReason& why) {
     std::string full;
     plat::HostPath host;
     if (!plat::GetFullPathName(plat::AsciiUpper(gamePath), full) ||
         plat::ResolveHostPath(full, host) != plat::ERROR_SUCCESS) {
         ReportFailure("%s was not saved: its folder cannot be reached\n", gamePath.c_str());
+        why = FaultReason::kFolderMissing;
         return false;
     }
     if (host.exists && (host.isDirectory ||
                         (plat::GetFileAttributes(full.c_str()) & plat::FILE_ATTRIBUTE_READONLY))) {
         ReportFailure("%s was not saved: the file is read-only\n", host.path.c_str());
+        why = host.isDirectory ? FaultReason::kFolder : FaultReason::kReadOnlyFile;
         return false;
     }
     const std::string content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!plat::ReplaceFileAtomically(host.path, content)) {
+        const int error = errno;
         ReportFailure("%s was not saved: %s; the old file stays\n", host.path.c_str(),
-                      std::strerror(errno));
+                      std::strerror(error));
+        why = WriteFaultOf(full, error);
         return false;
     }
     return true;
@@ -129,18 +135,26 @@ private:
     FileEntry* entry_ = nullptr;
 };
 
-// The names of the files (not directories) of a game directory.
-std::vector<std::string> FilesIn(const char* directory, const char* pattern) {
+// The names of the files (or, with 'folders', of the folders) of a game directory.
+std::vector<std::string> FilesIn(const char* directory, const char* pattern, bool folders = false) {
     std::vector<std::string> names;
     plat::FindData data;
     const std::string search = InDirectory(directory, pattern);
     const plat::FileHandle find = plat::FindFirstFile(search.c_str(), data);
     if (find == plat::INVALID_HANDLE_VALUE) return names;
     do {
-        if (!(data.attributes & plat::FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.name);
+        const bool folder = (data.attributes & plat::FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (folder == folders && data.name != "." && data.name != "..") names.push_back(data.name);
     } while (plat::FindNextFile(find, data));
     plat::FindClose(find);
     return names;
+}
+
+// A folder where a player's file or saved game belongs holds nothing the program can read; the
+// player, who would miss that file, is told.
+void NoteFoldersIn(const char* directory, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        NoteFileFault(FileFault::kLeftOut, InDirectory(directory, name), FaultReason::kFolder);
 }
 
 bool DirectoryExists(const char* directory) {
@@ -150,8 +164,8 @@ bool DirectoryExists(const char* directory) {
 }
 
 // The files of games that belong to the player: their stem is the player's name.
-std::vector<std::string> SavesOf(std::string_view player) {
-    std::vector<std::string> saves = FilesIn(kGamesDirectory, "*");
+std::vector<std::string> SavesOf(std::string_view player, bool folders = false) {
+    std::vector<std::string> saves = FilesIn(kGamesDirectory, "*", folders);
     std::erase_if(saves, [&](const std::string& file) {
         return !plat::EqualsNoCase(FileStem(file), player);
     });
@@ -186,7 +200,7 @@ bool ReadValidRecord(const std::string& path, std::span<uint8_t, kPlayerRecordSi
             "%s is damaged: play level %d; the player is read at the Entertainment "
             "level\n",
             path.c_str(), bytes[kPlayLevelOffset]);
-        NoteFileFault(FileFault::kNotRead, path);
+        NoteFileFault(FileFault::kNotRead, path, FaultReason::kDamaged);
         bytes[kPlayLevelOffset] = 0;
     }
     bytes[kNameOffset + kNameSize - 1] = 0;
@@ -340,9 +354,10 @@ int GameState::WritePlayerFile() {
         return -1;
     }
     const std::string path = InDirectory(kPlayersDirectory, name + ".plr");
-    if (ReplaceGameFile(path, std::span<const uint8_t>(record_.data(), kPlayerRecordSize)))
+    FaultReason why = FaultReason::kUnknown;
+    if (ReplaceGameFile(path, std::span<const uint8_t>(record_.data(), kPlayerRecordSize), why))
         return 0;
-    NoteFileFault(FileFault::kNotSaved, path);
+    NoteFileFault(FileFault::kNotSaved, path, why);
     return -1;
 }
 
@@ -355,13 +370,20 @@ int GameState::ReadPlayerFile(const char* fileName, std::span<uint8_t, kPlayerRe
 
 int GameState::ListPlayers(const std::function<void(const char* name)>& addName) {
     int count = 0;
+    NoteFoldersIn(kPlayersDirectory, FilesIn(kPlayersDirectory, "*.plr", true));
     for (const std::string& file : FilesIn(kPlayersDirectory, "*.plr")) {
         std::array<uint8_t, kPlayerRecordSize> record{};
-        if (ReadPlayerFile(file.c_str(), record, kInDirectory) != 0) continue;
+        const std::string path = InDirectory(kPlayersDirectory, file);
+        if (ReadPlayerFile(file.c_str(), record, kInDirectory) != 0) {
+            // The player would miss a name that is not offered: say which file and why.
+            NoteFileFault(FileFault::kLeftOut, path, ReadFaultOf(path));
+            continue;
+        }
         const std::string name =
             FieldText(std::span<const uint8_t>(record).subspan(kNameOffset, kNameSize));
         if (!IsSafePlayerName(name)) {
             DebugPrint(1, "GameState: %s names an unusable player\n", file.c_str());
+            NoteFileFault(FileFault::kLeftOut, path, FaultReason::kDamaged);
             continue;
         }
         if (addName) addName(name.c_str());
@@ -390,9 +412,12 @@ int GameState::DeletePlayer(const char* name) {
 
 // --- Saved games ---
 
-int GameState::WriteSaveGame(const char* fileName, const char* comment) {
+int GameState::WriteSaveGame(const char* fileName, const char* comment, FaultReason* why) {
     std::string path;
-    if (!GamePath(kGamesDirectory, fileName, kInDirectory, path)) return -1;
+    if (!GamePath(kGamesDirectory, fileName, kInDirectory, path)) {
+        if (why != nullptr) *why = FaultReason::kUnknown;
+        return -1;
+    }
     plat::SYSTEMTIME now;
     plat::GetLocalTime(&now);
     SaveGameHeader header;
@@ -416,7 +441,10 @@ int GameState::WriteSaveGame(const char* fileName, const char* comment) {
     const auto head = header.Bytes();
     std::copy(head.begin(), head.end(), bytes.begin());
     std::copy(record_.begin() + kPlayerRecordSize, record_.end(), bytes.begin() + kSaveHeaderSize);
-    return ReplaceGameFile(path, bytes) ? 0 : -1;
+    FaultReason failure = FaultReason::kUnknown;
+    if (ReplaceGameFile(path, bytes, failure)) return 0;
+    if (why != nullptr) *why = failure;
+    return -1;
 }
 
 int GameState::ReadSaveGame(const char* fileName, SaveGameHeader* header, int flags) {
@@ -464,6 +492,9 @@ int GameState::ListSaveGames(
         return -1;
     }
     Host().SetPointer(kSoftwareWait);
+    std::vector<std::string> folders = SavesOf(player, true);
+    std::erase_if(folders, [](const std::string& name) { return SaveNumber(name) < 0; });
+    NoteFoldersIn(kGamesDirectory, folders);
     int count = 0;
     int seen = 0;
     for (const std::string& file : SavesOf(player)) {
@@ -471,8 +502,14 @@ int GameState::ListSaveGames(
         if (ReadSaveGame(file.c_str(), &header, kInDirectory) == 0) {
             if (found) found(header, file.c_str());
             ++count;
-        } else if (left) {
-            left(file.c_str());
+        } else {
+            if (SaveNumber(file) >= 0) {
+                // A saved game left out of the list: the player is told which and why, rather
+                // than finding it gone.
+                const std::string path = InDirectory(kGamesDirectory, file);
+                NoteFileFault(FileFault::kLeftOut, path, ReadFaultOf(path));
+            }
+            if (left) left(file.c_str());
         }
         if (++seen % 8 != 0) Host().WaitWithMessages(1, 1);
     }
@@ -499,10 +536,11 @@ int GameState::HasResumeSave() {
 int GameState::EmergencySave() {
     const uint8_t changed = stateChanged;
     stateChanged = 0;
-    const int result = WriteSaveGame(kResumeSaveName, ResourceString(kStrEmergencyComment));
+    FaultReason why = FaultReason::kUnknown;
+    const int result = WriteSaveGame(kResumeSaveName, ResourceString(kStrEmergencyComment), &why);
     if (result != 0) {
         stateChanged = changed;  // nothing was saved
-        NoteFileFault(FileFault::kNotSaved, InDirectory(kGamesDirectory, kResumeSaveName));
+        NoteFileFault(FileFault::kNotSaved, InDirectory(kGamesDirectory, kResumeSaveName), why);
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "graphics/font.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -111,20 +112,21 @@ Font* LoadFontFile(const char* fileName) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName, "rb"));
     if (!file) {
         ReportFailure("LoadFontFile: cannot open %s\n", fileName);
-        NoteFileFault(FileFault::kNotRead, fileName);
+        NoteFileFault(FileFault::kNotRead, fileName,
+                      errno == ENOENT ? FaultReason::kMissing : FaultReason::kUnknown);
         return nullptr;
     }
     uint8_t raw[FontHeader::kSize];
     if (std::fread(raw, 1, sizeof raw, file.get()) != sizeof raw) {
         ReportFailure("LoadFontFile: %s is shorter than a font header\n", fileName);
-        NoteFileFault(FileFault::kNotRead, fileName);
+        NoteFileFault(FileFault::kNotRead, fileName, FaultReason::kDamaged);
         return nullptr;
     }
     const FontHeader header = FontHeader::Read(raw);
     std::unique_ptr<uint8_t[]> bits(new uint8_t[header.StripBytes()]);
     if (std::fread(bits.get(), 1, header.StripBytes(), file.get()) != header.StripBytes()) {
         ReportFailure("LoadFontFile: %s is shorter than its glyph strip\n", fileName);
-        NoteFileFault(FileFault::kNotRead, fileName);
+        NoteFileFault(FileFault::kNotRead, fileName, FaultReason::kDamaged);
         return nullptr;
     }
     auto* font = new Font;

@@ -19,6 +19,7 @@
 #include "media/caption_box.h"
 #include "media/sound_3d.h"
 #include "platform/debug_output.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_keys.h"
 #include "windows/interface_fonts.h"
@@ -82,12 +83,14 @@ std::unique_ptr<Canvas> LoadExamPicture(const char* library, const char* name) {
 
 int IsInExamLibrary(const char* name) {
     if (name == nullptr || pgFileManager == nullptr) return 0;
+    // The library is one place of two an examined item may be in: without it nothing is amiss.
+    if (plat::GetFileAttributes(kExamLibrary) == plat::INVALID_FILE_ATTRIBUTES) return 0;
     FileEntry* library = pgFileManager->Open(kExamLibrary, plat::OF_READ);
     if (library == nullptr) return 0;
     std::string upper(name);
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const int found = pgFileManager->FindMember(library, upper.c_str(), nullptr) >= 0 ? 1 : 0;
+    const int found = pgFileManager->HasMember(library, upper.c_str()) ? 1 : 0;
     (void)pgFileManager->Close(library);
     return found;
 }

@@ -15,6 +15,7 @@
 #include "menus/player_deletion.h"
 #include "menus/saved_game_list.h"
 #include "windows/combo_box.h"
+#include "windows/file_fault_box.h"
 #include "windows/list_box.h"
 #include "windows/string_ids.h"
 #include "windows/win_man.h"
@@ -106,6 +107,8 @@ void LoadGameDlg::FillList() {
     list_->Fill();
     if (ListBox* list = list_->List()) list->Paint();
     (void)SetFocus();
+    // Players and saved games left out are named once the list stands.
+    TellFileFaults();
 }
 
 void LoadGameDlg::OnCommand(Window* sender, int code) {

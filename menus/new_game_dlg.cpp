@@ -18,9 +18,11 @@
 #include "menus/saved_game_list.h"
 #include "platform/virtual_keys.h"
 #include "windows/entry.h"
+#include "windows/file_fault_box.h"
 #include "windows/list_box.h"
 #include "windows/resource32.h"
 #include "windows/string_ids.h"
+#include "windows/win_man.h"
 
 namespace {
 
@@ -117,6 +119,13 @@ void NewGameDlg::Init() {
         network->Hide(0);
         network->Disable();
     }
+    // Players left out of the list are named over the dialog, once it stands.
+    if (pgWinMan != nullptr) {
+        pgWinMan->BeginPaint(nullptr);
+        Show();
+        pgWinMan->EndPaint();
+    }
+    TellFileFaults();
 }
 
 std::string NewGameDlg::TypedName() {

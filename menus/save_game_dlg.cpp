@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "windows/entry.h"
+#include "windows/file_fault_box.h"
 #include "windows/list_box.h"
 #include "windows/string_ids.h"
 #include "windows/win_man.h"
@@ -103,6 +104,8 @@ void SaveGameDlg::Init() {
         slot->SetEntry(text, 1);
     }
     (void)SetFocus();
+    // Saved games the list leaves out are named once the dialog stands.
+    TellFileFaults();
 }
 
 int SaveGameDlg::SaveToSlot() {
@@ -123,10 +126,12 @@ int SaveGameDlg::SaveToSlot() {
     char comment[kSaveCommentMax + 1] = {};
     if (Entry* entry = EntryItem(kSaveCommentId)) entry->GetEntry(comment, sizeof comment);
     // Only a name that cannot leave games or match another's files becomes a file name.
-    if (!IsSafePlayerName(player) || gGameState.WriteSaveGame(file.c_str(), comment) != 0) {
+    FaultReason why = FaultReason::kUnknown;
+    if (!IsSafePlayerName(player) || gGameState.WriteSaveGame(file.c_str(), comment, &why) != 0) {
         DebugPrint(1, "SaveGameDlg: %s was not saved\n", file.c_str());
-        (void)Message_Box(FillIn(StringOrEmpty(kStrSaveFailed).c_str(), file.c_str()).c_str(),
-                          warning.c_str(), kBoxOk);
+        const std::string text = FillIn(StringOrEmpty(kStrSaveFailed).c_str(),
+                                        {file, FaultReasonText(FileFaultNote{file, why, {}})});
+        (void)Message_Box(text.c_str(), warning.c_str(), kBoxOk);
         return -1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "game/player_files.h"
@@ -96,6 +97,18 @@ std::string FillIn(const char* format, const char* argument) {
     std::string text = format != nullptr ? format : "";
     const size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, argument != nullptr ? argument : "");
+    return text;
+}
+
+std::string FillIn(const char* format, std::initializer_list<std::string> arguments) {
+    std::string text = format != nullptr ? format : "";
+    size_t from = 0;
+    for (const std::string& argument : arguments) {
+        const size_t at = text.find("%s", from);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, argument);
+        from = at + argument.size();
+    }
     return text;
 }
 

@@ -7,6 +7,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -78,7 +79,8 @@ extern std::bitset<1024> gUsedSaveNumbers;
 
 // Called for each saved game of the player: marks its number and adds its row. Files whose
 // extension is not three characters long are left out, as a row cannot name them, and so are
-// damaged games (an unknown play level), whose number stays taken.
+// damaged games (an unknown play level), whose number stays taken and which are noted for the
+// player (core/file_faults.h).
 void AddSavedGameItem(ListBox* list, const SaveGameHeader& header, const char* fileName);
 
 // One column: its header control, where it is drawn and hit, whether it is right-aligned and
@@ -145,5 +147,7 @@ private:
 
 // Formats 'format' with 'argument' in place of its first "%s", within 'size' bytes.
 std::string FillIn(const char* format, const char* argument);
+// The same with each "%s" in turn taking the next argument; a "%s" inside an argument stays.
+std::string FillIn(const char* format, std::initializer_list<std::string> arguments);
 // The resource string, or "" when the resources have none.
 std::string StringOrEmpty(int id);

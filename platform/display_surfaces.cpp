@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/windows_api.h"
 
 namespace plat {
 
@@ -36,6 +37,12 @@ bool ValidBitCount(uint32_t bits) {
 
 bool SameMode(const DisplayMode& a, const DisplayMode& b) {
     return a.width == b.width && a.height == b.height && a.bits == b.bits;
+}
+
+// The screen's size the system reports, and with it the pointer's reach, is the display mode's.
+void ReportScreenSize(const DisplayMode& mode) {
+    SetSystemMetric(SM_CXSCREEN, mode.width);
+    SetSystemMetric(SM_CYSCREEN, mode.height);
 }
 
 // A colour of a 24- or 32-bit or paletted pixel as a 5-6-5 value.
@@ -159,6 +166,8 @@ DisplayDevice::DisplayDevice(const DisplayDriverConfig& config)
 
 DisplayDevice::~DisplayDevice() {
     if (gShownDevice == this) gShownDevice = nullptr;
+    // Releasing the object that changed the display mode puts the desktop's mode back.
+    if (!SameMode(mode_, config_.desktopMode)) ReportScreenSize(config_.desktopMode);
     // Whatever the program did not release goes with the display object. Attachments are
     // dropped first so that no surface releases one already destroyed.
     std::vector<DisplaySurface*> left = std::move(surfaces_);
@@ -247,6 +256,7 @@ HRESULT DisplayDevice::SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWO
         mode_ = wanted;
         ++modeChanges_;
     }
+    ReportScreenSize(mode_);
     return DD_OK;
 }
 
@@ -256,6 +266,7 @@ HRESULT DisplayDevice::RestoreDisplayMode() {
         mode_ = config_.desktopMode;
         ++modeChanges_;
     }
+    ReportScreenSize(mode_);
     return DD_OK;
 }
 

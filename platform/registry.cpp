@@ -35,6 +35,7 @@ struct Registry {
     std::string file;
     bool loaded = false;
     bool unreadable = false;  // the file exists but could not be read: never written over
+    int readError = 0;        // why, as an error number
     std::map<std::string, RegistryKey> keys;  // by case-folded path
     std::map<HKEY, OpenKey> open;
     HKEY nextHandle = 1;
@@ -174,6 +175,7 @@ void EnsureLoaded(Registry& registry) {
     RemoveStaleTemporaries(registry.file);
     const FileForUpdate file = ReadFileForUpdate(registry.file);
     registry.unreadable = file.status == FileReadStatus::kUnreadable;
+    registry.readError = file.error;
     if (registry.unreadable)
         OutputDebugString("registry: cannot read " + registry.file + " (" +
                           std::strerror(file.error) + "); it will not be written\n");
@@ -316,6 +318,13 @@ std::string UnreadableRegistryFile() {
     std::lock_guard<std::mutex> lock(registry.mutex);
     EnsureLoaded(registry);
     return registry.unreadable ? registry.file : std::string();
+}
+
+int UnreadableRegistryError() {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    EnsureLoaded(registry);
+    return registry.unreadable ? registry.readError : 0;
 }
 
 bool RegistrySetString(HKEY root, const std::string& subKey, const std::string& valueName,

@@ -54,6 +54,8 @@ std::string GetRegistryFile();
 // kMaxSmallFileBytes, a read error): the registry then starts empty and the file is never
 // written. Empty when the file was read or is missing.
 std::string UnreadableRegistryFile();
+// The error number of that read (EFBIG when too large); 0 when the file was read or is missing.
+int UnreadableRegistryError();
 
 // For set-up and tests: create a key (and its parents) with a string value, and read one back.
 bool RegistrySetString(HKEY root, const std::string& subKey, const std::string& valueName,

@@ -67,6 +67,10 @@ bool SdlBackend::EnsureTexture(int width, int height, PixelLayout layout) {
         return true;
     }
     if (texture_) SDL_DestroyTexture(texture_);
+    // A frame of another size comes of a change of display mode, which fills the screen: the
+    // window takes the mode's size (the player may resize it afterwards).
+    if (width != textureWidth_ || height != textureHeight_)
+        SDL_SetWindowSize(window_, width, height);
     const Uint32 format =
         layout == PixelLayout::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
     texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "game/game_state.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
@@ -80,12 +81,14 @@ FightGame::FightGame(FightField::Random random)
     if (background_ == nullptr || work_ == nullptr) {
         DebugPrint(1, "FightGame: %s or %s missing in %s; the game does not open\n",
                    kBackgroundName, kTitleName, kLibrary);
+        NoteFileFault(FileFault::kNotRead, kLibrary, FaultReason::kDamaged);
         failed_ = 1;
         return;
     }
     // A figure without its strip could be neither drawn nor hit: without all eight the game does
     // not open.
     if (!LoadStrips()) {
+        NoteFileFault(FileFault::kNotRead, kLibrary, FaultReason::kDamaged);
         failed_ = 1;
         return;
     }

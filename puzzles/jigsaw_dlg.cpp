@@ -67,6 +67,7 @@ JigsawDlg::JigsawDlg(int row) : PuzzleScreen(TemplateOf(row), kJigsawSolvedBase)
     }
     row_ = row;
     info_ = &kJigsawInfo[row];
+    library_ = info_->library;
     tolerance_ = static_cast<int>(info_->tolerance);
     pieceCount_ = std::min<int>(info_->pieceCount, kJigsawMaxPieces);
     pictureCount_ = std::min<int>(static_cast<int>(info_->pictureCount), kJigsawMaxPictures);

@@ -51,6 +51,7 @@ PuzzleDlg::PuzzleDlg(int row) : PuzzleScreen(TemplateOf(row), 0) {
     }
     row_ = row;
     info_ = &kPuzzleInfo[row];
+    library_ = info_->library;
     if (pgRes != nullptr) font_ = pgRes->GetFont(kFontId);
     aaFont_ = gDialogFont;
     exitColor_ = PuzzleRgb(info_->exitColor);

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "game/game_events.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
@@ -9,6 +11,13 @@
 #include "platform/virtual_keys.h"
 #include "windows/resource32.h"
 #include "windows/win_man.h"
+
+void PuzzleScreen::NoteNotOpened() const {
+    if (library_ == nullptr) return;
+    // A member the library lacks was noted by name when it was asked for; that note stands.
+    ReportFailure("PuzzleScreen: row %d did not open for want of its data in %s\n", row_, library_);
+    NoteFileFault(FileFault::kNotRead, library_, FaultReason::kDamaged);
+}
 
 PuzzleScreen::PuzzleScreen(int dialogId, int solvedBase)
     : Dialog(dialogId, nullptr, nullptr), solvedBase_(solvedBase) {

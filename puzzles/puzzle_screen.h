@@ -35,11 +35,15 @@ public:
     ~PuzzleScreen() override;
 
     // The screen built from its arguments, or null when it cannot be built (a row outside its
-    // table, a missing background or state buffer): there is then nothing to run.
+    // table, a missing background or state buffer): there is then nothing to run, and the
+    // player is told of its library, which lacks what the screen needs.
     template <class Screen, class... Args>
     static std::unique_ptr<Screen> Open(Args&&... args) {
         auto screen = std::make_unique<Screen>(std::forward<Args>(args)...);
-        if (screen->failed_) return nullptr;
+        if (screen->failed_) {
+            screen->NoteNotOpened();
+            return nullptr;
+        }
         return screen;
     }
 
@@ -91,6 +95,8 @@ protected:
 
     // Set while constructing when the screen cannot be built; Open then gives no screen.
     int Failed() const { return failed_; }
+    // Notes the screen's library for the player: the screen did not open for want of its data.
+    void NoteNotOpened() const;
 
     // Centred on the screen, below the score panel when they would overlap.
     void CentreOnScreen();
@@ -117,4 +123,5 @@ protected:
     Color24 captionBorder_;
     Point helpPointer_;  // where the pointer was when help opened
     int failed_ = 0;
+    const char* library_ = nullptr;  // where the screen's pictures and data lie, once known
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "game/game_events.h"
 #include "game/game_host.h"
 #include "game/game_state.h"
@@ -81,6 +82,7 @@ VideoPhoneDlg::VideoPhoneDlg() : Dialog(kVideoPhoneTemplate, nullptr, nullptr) {
     if (background_ == nullptr) {
         DebugPrint(1, "VideoPhoneDlg: %s:%s not read; the phone does not open\n", kPictureLibrary,
                    kBackground);
+        NoteFileFault(FileFault::kNotRead, kPictureLibrary, FaultReason::kDamaged);
         failed_ = 1;
         return;
     }

@@ -36,24 +36,36 @@ void Well(IndexedImage& image, int x0, int y0, int x1, int y1, uint8_t inside) {
     Fill(image, x0, y0, x1, y1, inside);
 }
 
-std::string Panel() {
-    constexpr int kW = 320, kH = 480, kBand = 108;
-    IndexedImage image(kW, kH, 2);
+// The panel's layout at a screen width: the see-through corner above the slanted edge of the
+// glass band, the slider's groove (its thumb's width, as tall as the thumb's travel and the
+// thumb), the slot wells.
+struct PanelLayout {
+    int width, height, band, edge;  // the edge meets the top at x = edge, slanting one to one
+    int sliderTop, thumbWidth, thumbHeight, thumbTravel;
+    int columns, rows, columnStep, rowStep, firstSlotY;
+};
+constexpr PanelLayout kNarrowPanel = {320, 480, 108, 249, 159, 23, 33, 223, 4, 5, 64, 64, 128};
+constexpr PanelLayout kWidePanel = {400, 600, 135, 310, 197, 25, 38, 283, 5, 6, 70, 67, 160};
+
+std::string Panel(const PanelLayout& l) {
+    IndexedImage image(l.width, l.height, 2);
     image.palette = kPanelPalette;
     // The upper left is see-through down to the slanted edge of the glass band.
-    for (int y = 0; y < kBand; ++y) {
-        const int edge = 249 - y;
+    for (int y = 0; y < l.band; ++y) {
+        const int edge = l.edge - y;
         Fill(image, 0, y, edge - 1, y, 0);
-        Fill(image, edge, y, kW - 1, y, y < 3 ? 3 : 5);
+        Fill(image, edge, y, l.width - 1, y, y < 3 ? 3 : 5);
         Fill(image, edge, y, edge + 2, y, 3);
     }
-    Fill(image, 0, kBand, kW - 1, kBand + 2, 3);
-    Fill(image, 0, kBand, 2, kH - 1, 3);
-    Fill(image, 0, kH - 3, kW - 1, kH - 1, 4);
-    Well(image, 11, 159, 33, 159 + 223 + 32, 6);  // the slider's groove
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 5; ++r) {
-            const int x = 48 + 64 * c, y = 128 + 64 * r;
+    Fill(image, 0, l.band, l.width - 1, l.band + 2, 3);
+    Fill(image, 0, l.band, 2, l.height - 1, 3);
+    Fill(image, 0, l.height - 3, l.width - 1, l.height - 1, 4);
+    // The slider's groove.
+    Well(image, 11, l.sliderTop, 11 + l.thumbWidth - 1,
+         l.sliderTop + l.thumbTravel + l.thumbHeight - 1, 6);
+    for (int c = 0; c < l.columns; ++c)
+        for (int r = 0; r < l.rows; ++r) {
+            const int x = 48 + l.columnStep * c, y = l.firstSlotY + l.rowStep * r;
             Well(image, x, y, x + 55, y + 55, 1);
         }
     return Text(WriteGif(image));
@@ -95,15 +107,16 @@ std::string Button(int w, int h, Glyph glyph) {
     return Text(WriteGif(strip));
 }
 
-std::string Thumb() {
-    IndexedImage image(23, 33, 1);
+std::string Thumb(int w, int h) {
+    IndexedImage image(w, h, 1);
     image.palette = {kSeeThrough, 0xB0A080, 0xE8DCC0, 0x504430};
-    Fill(image, 0, 0, 22, 0, 2);
-    Fill(image, 0, 0, 0, 32, 2);
-    Fill(image, 0, 32, 22, 32, 3);
-    Fill(image, 22, 0, 22, 32, 3);
-    for (int y = 10; y <= 22; y += 4)
-        Fill(image, 5, y, 17, y, 3);
+    Fill(image, 0, 0, w - 1, 0, 2);
+    Fill(image, 0, 0, 0, h - 1, 2);
+    Fill(image, 0, h - 1, w - 1, h - 1, 3);
+    Fill(image, w - 1, 0, w - 1, h - 1, 3);
+    // Four grip lines about the middle.
+    for (int y = h / 2 - 6; y <= h / 2 + 6; y += 4)
+        Fill(image, 5, y, w - 6, y, 3);
     return Text(WriteGif(image));
 }
 
@@ -170,13 +183,23 @@ std::string Item(int item) {
 
 }  // namespace
 
-std::vector<LibraryMember> InventoryPanelPictures() {
-    return {{"inv.gif", Panel()},
+std::vector<LibraryMember> InventoryPanelPictures(int screenWidth) {
+    // Each button one pixel larger than its shape's far corner.
+    if (screenWidth == 800)
+        return {{"inv.gif", Panel(kWidePanel)},
+                {"invup.gif", Button(33, 48, Glyph::kUp)},
+                {"invdn.gif", Button(33, 69, Glyph::kDown)},
+                {"invlock.gif", Button(31, 43, Glyph::kLock)},
+                {"invexp.gif", Button(33, 32, Glyph::kExpand)},
+                {"invslide.gif", Thumb(25, 38)},
+                {"InvGlass.gif", Glass()},
+                {"invframe.gif", Frame()}};
+    return {{"inv.gif", Panel(kNarrowPanel)},
             {"invup.gif", Button(21, 40, Glyph::kUp)},
             {"invdn.gif", Button(22, 50, Glyph::kDown)},
             {"invlock.gif", Button(22, 26, Glyph::kLock)},
             {"invexp.gif", Button(22, 27, Glyph::kExpand)},
-            {"invslide.gif", Thumb()},
+            {"invslide.gif", Thumb(23, 33)},
             {"InvGlass.gif", Glass()},
             {"invframe.gif", Frame()}};
 }

@@ -1,5 +1,6 @@
-// The inventory's pictures for the sample game at 640 x 480: for graphics.ls the panel "inv.gif"
-// (a dark case, its upper left see-through, a slider track and twenty slot wells), the
+// The inventory's pictures for the sample game: for the picture library of a screen width the
+// panel "inv.gif" (a dark case, its upper left see-through, a slider track and the slot wells of
+// the width's layout: 20 at 640 x 480, 30 at 800 x 600), the
 // two-frame buttons "invup.gif", "invdn.gif", "invlock.gif" and "invexp.gif", the slider thumb
 // "invslide.gif", the magnifier "InvGlass.gif" (on 255, 0, 255) and the slot frame
 // "invframe.gif"; for inv.ls one 56 x 56 picture "inv%03d.gif" per item, a coloured token
@@ -14,7 +15,7 @@
 
 namespace testkit {
 
-std::vector<LibraryMember> InventoryPanelPictures();
+std::vector<LibraryMember> InventoryPanelPictures(int screenWidth = 640);
 std::vector<LibraryMember> InventoryItemPictures(std::span<const int> items);
 // An examine picture of 640 x 480: the item's token large on a dark cloth.
 std::string InventoryExamPicture(int item);

@@ -20,6 +20,7 @@
 #include "testkit/config_data.h"
 #include "testkit/console_pictures.h"
 #include "testkit/exam_table_writer.h"
+#include "testkit/exchange_sample.h"
 #include "testkit/font_writer.h"
 #include "testkit/gif_writer.h"
 #include "testkit/hint_pictures.h"
@@ -405,32 +406,44 @@ std::string RadarMarker() {
     return Text(WriteGif(image));
 }
 
-// The movement panel at 640 x 480: a grey trapezoid with the drag pad darker, and its thirteen
-// two-frame buttons (pressed above, released below), each as large as its shape.
-std::vector<LibraryMember> MovePanelPictures() {
+// The movement panel at a screen width: a grey trapezoid (its open shape) with the drag pad
+// darker, and its thirteen two-frame buttons (pressed above, released below), each as large as
+// its shape.
+std::vector<LibraryMember> MovePanelPictures(int screenWidth) {
+    const bool wide = screenWidth == 800;
+    // The shape's top corners and its lower right one; the lower left is (0, height - 1).
+    const int topLeft = wide ? 74 : 60, topRight = wide ? 286 : 230, right = wide ? 356 : 288;
+    const int width = right + 1, height = wide ? 94 : 84;
+    const int padLeft = wide ? 145 : 117, padTop = wide ? 22 : 18;
+    const int padRight = wide ? 215 : 172, padBottom = wide ? 69 : 54;
     std::vector<LibraryMember> out;
-    IndexedImage panel(289, 84, 0);
+    IndexedImage panel(width, height, 0);
     panel.palette = {kWaitKey, 0x5A606E, 0x282C34};
-    for (int y = 0; y < 84; ++y)
-        for (int x = 0; x < 289; ++x) {
-            const int left = 60 - 60 * y / 83, right = 230 + 58 * y / 83;
-            if (x < left || x > right) continue;
-            panel.Set(x, y, x >= 117 && x <= 172 && y >= 18 && y <= 54 ? 2 : 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int left = topLeft - topLeft * y / (height - 1);
+            const int rightEdge = topRight + (right - topRight) * y / (height - 1);
+            if (x < left || x > rightEdge) continue;
+            const bool pad = x >= padLeft && x <= padRight && y >= padTop && y <= padBottom;
+            panel.Set(x, y, pad ? 2 : 1);
         }
     out.push_back({"vpanel.gif", Text(WriteGif(panel))});
     const struct {
         const char* name;
-        int w, h;
-    } buttons[] = {{"vclose", 54, 15},  {"vlookup", 24, 20}, {"vlook", 24, 19},
-                   {"vlookdn", 24, 20}, {"velevup", 24, 19}, {"velev", 24, 19},
-                   {"velevdn", 24, 19}, {"vslidlf", 26, 16}, {"vslidrt", 28, 16},
-                   {"vmovefo", 7, 8},   {"vmovert", 8, 8},   {"vmovebk", 8, 8},
-                   {"vmovelf", 8, 8}};
+        int w, h;          // at 640
+        int wideW, wideH;  // at 800
+    } buttons[] = {
+        {"vclose", 54, 15, 67, 20},  {"vlookup", 24, 20, 29, 25}, {"vlook", 24, 19, 29, 23},
+        {"vlookdn", 24, 20, 29, 24}, {"velevup", 24, 19, 30, 24}, {"velev", 24, 19, 30, 23},
+        {"velevdn", 24, 19, 30, 24}, {"vslidlf", 26, 16, 33, 20}, {"vslidrt", 28, 16, 33, 20},
+        {"vmovefo", 7, 8, 9, 10},    {"vmovert", 8, 8, 10, 10},   {"vmovebk", 8, 8, 9, 10},
+        {"vmovelf", 8, 8, 10, 9}};
     for (const auto& b : buttons) {
-        IndexedImage strip(b.w, 2 * b.h, 0);
+        const int w = wide ? b.wideW : b.w, h = wide ? b.wideH : b.h;
+        IndexedImage strip(w, 2 * h, 0);
         strip.palette = {0xE0E0A0, 0x8C96A8};
-        for (int y = b.h; y < 2 * b.h; ++y)
-            for (int x = 0; x < b.w; ++x)
+        for (int y = h; y < 2 * h; ++y)
+            for (int x = 0; x < w; ++x)
                 strip.Set(x, y, 1);
         out.push_back({std::string(b.name) + ".gif", Text(WriteGif(strip))});
     }
@@ -573,7 +586,29 @@ std::string SampleDriveTable(const fs::path& folder) {
            ",cdrom,ZELTDEMO1";
 }
 
-std::vector<LibraryMember> SampleGraphics() {
+namespace {
+
+// The panels' pictures and their buttons, in the layout of a screen width.
+std::vector<LibraryMember> PanelPictures(int screenWidth) {
+    std::vector<LibraryMember> panels = MovePanelPictures(screenWidth);
+    std::ranges::move(TravelPanelPictures(screenWidth), std::back_inserter(panels));
+    std::ranges::move(InventoryPanelPictures(screenWidth), std::back_inserter(panels));
+    std::ranges::move(ConsolePanelPictures(screenWidth, Label), std::back_inserter(panels));
+    return panels;
+}
+
+// The narrow library's members with the panels' pictures of another width in their places.
+std::vector<LibraryMember> WithPanelsOfWidth(std::vector<LibraryMember> graphics, int screenWidth) {
+    for (LibraryMember& panel : PanelPictures(screenWidth)) {
+        const auto same = std::ranges::find(graphics, panel.name, &LibraryMember::name);
+        if (same != graphics.end()) same->data = std::move(panel.data);
+    }
+    return graphics;
+}
+
+}  // namespace
+
+std::vector<LibraryMember> SampleGraphics(int screenWidth) {
     std::vector<LibraryMember> graphics = {{"tile.tga", DialogTexture()},
                                            {"ARROW.TGA", ArrowPointer()},
                                            {"WAIT.GIF", WaitPointer()},
@@ -582,14 +617,14 @@ std::vector<LibraryMember> SampleGraphics() {
     for (const char* title : {"WARDHALL", "SPLSHAD", "HOTEL", "CLOCKTWR", "AID", "DAY1"})
         graphics.push_back({std::string(title) + ".GIF", TitlePicture(title)});
     std::ranges::move(HintPictures(), std::back_inserter(graphics));
-    std::ranges::move(MovePanelPictures(), std::back_inserter(graphics));
+    std::ranges::move(MovePanelPictures(640), std::back_inserter(graphics));
     std::ranges::move(TravelPanelPictures(640), std::back_inserter(graphics));
     std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
-    std::ranges::move(InventoryPanelPictures(), std::back_inserter(graphics));
+    std::ranges::move(InventoryPanelPictures(640), std::back_inserter(graphics));
     std::ranges::move(ConsolePanelPictures(640, Label), std::back_inserter(graphics));
     graphics.push_back(NotebookPage());
     std::ranges::move(VerbIconAnimations(), std::back_inserter(graphics));
-    return graphics;
+    return screenWidth == 640 ? graphics : WithPanelsOfWidth(std::move(graphics), screenWidth);
 }
 
 bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
@@ -599,7 +634,10 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     const std::string font = InterfaceFont();
     const std::string roomProgram =
         Program(TwoEntryProgram(kSampleRoomSetUpVar, kSampleRoomPassVar));
-    std::string boxText = "entry 0\n";
+    // The exchange's destination first, so that it comes last in the strip, past its end; its
+    // sub-destination is noted open and stays off the strip.
+    std::string boxText = "entry 0\nSETDEST " + std::to_string(kSampleExchangeDestination) +
+                          " 1\nSETDEST " + std::to_string(kSampleSwitchboardDestination) + " 1\n";
     for (int destination : kSampleBoxRoomDestinations)
         boxText += "SETDEST " + std::to_string(destination) + " 1\n";
     boxText += TwoEntryProgram(kSampleBoxRoomSetUpVar, -1).substr(std::string("entry 0\n").size());
@@ -619,9 +657,15 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
               Put(folder / "CD" / "DATA" / "C01" / "C01.022", Text(LogoMovie())) &&
               Put(folder / "DakHelp.CMD", Text(SampleHelpFile())) &&
               Put(folder / "BUTTON16.TGA", ReplyBullet());
-    std::vector<LibraryMember> graphics = SampleGraphics();
-    if (options.outlineFonts) (void)LabelTravelPictures(graphics);
+    std::vector<LibraryMember> graphics = SampleGraphics(640);
+    // The 800 x 600 display modes read their panels' pictures from GRAPHIC8.LS.
+    std::vector<LibraryMember> wide = WithPanelsOfWidth(graphics, 800);
+    if (options.outlineFonts) {
+        (void)LabelTravelPictures(graphics, 640);
+        (void)LabelTravelPictures(wide, 800);
+    }
     ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
+    ok = ok && WriteLibraryFile((folder / "GRAPHIC8.LS").string(), wide);
     std::vector<LibraryMember> fonts;
     if (options.outlineFonts) fonts = SampleOutlineFonts();
     if (fonts.empty())
@@ -651,9 +695,9 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
         ok = ok && AddScreenRoom(screen, viewpoints, roomMaps, roomPrograms);
     for (const SampleOutcomeRoom& screen : kSampleOutcomeRooms)
         ok = ok && AddOutcomeRoom(screen, viewpoints, roomMaps, roomPrograms);
-    // The story: scene 1, the gatehouse and the archive.
+    // The story: scene 1, the gatehouse and the archive; and the exchange, off the box room.
     StoryMembers story;
-    ok = ok && AddSampleStory(folder, story);
+    ok = ok && AddSampleStory(folder, story) && AddSampleExchange(folder, viewpoints, story);
     std::ranges::move(story.roomMaps, std::back_inserter(roomMaps));
     std::ranges::move(story.roomPrograms, std::back_inserter(roomPrograms));
     ok = ok && WriteLibraryFile((folder / "rmap.ls").string(), roomMaps);
@@ -706,6 +750,8 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     ok = ok && WriteLibraryFile((folder / "puzzle.ls").string(), puzzles);
     std::vector<int> items(std::begin(kSampleInventoryItems), std::end(kSampleInventoryItems));
     items.push_back(kSampleCombinedItem);
+    for (int i = 0; i < kSampleTokenCount; ++i)
+        items.push_back(kSampleFirstToken + i);
     ok = ok && WriteLibraryFile((folder / "inv.ls").string(), InventoryItemPictures(items));
     ok = ok && WriteSampleSpeech(folder, options.standInSpeech);
     ok = ok && Put(folder / "exam.dat", ExamTable());
@@ -719,6 +765,10 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     if (options.outlineFonts) (void)LabelTravelPictures(travel);
     ok = ok && WriteLibraryFile((folder / "travel.ls").string(), travel);
     return ok;
+}
+
+std::string SampleInterfaceFont() {
+    return InterfaceFont();
 }
 
 int SampleInterfaceFontHeight() {

@@ -108,13 +108,14 @@ inline constexpr int kSampleBoxRoomDestinations[] = {30, 26, 21, 16, 13, 9, 5, 4
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;
 
-// Writes the game into 'folder' (made when missing): Default.ini, the picture library
-// GRAPHICS.LS (dialog texture, arrow and wait pointers), fonts.ls (the two interface fonts),
-// the test room, the box room and the phone room (rmap.ls, test.ls, room.ls), character
-// scenes 1, 3 (the notebook's), 7, 12, 15 and 18 (cmap.ls, char.ls), the video phone's pictures
-// (puzzle.ls), the game disc in CD/ with the logo movie and the box room's world in CD/DATA, and
-// drives.txt: the drive table that maps C: to the folder and D: to the disc (a CD-ROM drive
-// labelled as disc 1), for WARDHALL_DRIVES. False when a file cannot be written.
+// Writes the game into 'folder' (made when missing): Default.ini, the picture libraries
+// GRAPHICS.LS and GRAPHIC8.LS (dialog texture, pointers, panels at 640 and at 800 pixels wide),
+// fonts.ls (the two interface fonts), the test room, the box room and the phone room (rmap.ls,
+// test.ls, room.ls), character scenes 1, 3 (the notebook's), 7, 12, 15 and 18 (cmap.ls, char.ls),
+// the video phone's pictures (puzzle.ls), the game disc in CD/ with the logo movie and the box
+// room's world in CD/DATA, and drives.txt: the drive table that maps C: to the folder and D: to the
+// disc (a CD-ROM drive labelled as disc 1), for WARDHALL_DRIVES. False when a file cannot be
+// written.
 struct SampleGameOptions {
     // fonts.ls made from the free outline fonts (testkit/outline_font.h) where FreeType and the
     // fonts are there; otherwise, and by default, from the program's own bitmap font, every lit
@@ -125,9 +126,10 @@ struct SampleGameOptions {
     bool standInSpeech = false;
 };
 bool WriteSampleGame(const std::filesystem::path& folder, const SampleGameOptions& options = {});
-// The members of the sample's GRAPHICS.LS: pointers, title pictures, the panels' and screens'
-// pictures and their buttons.
-std::vector<LibraryMember> SampleGraphics();
+// The members of the sample's main picture library for a screen width, GRAPHICS.LS at 640 and
+// GRAPHIC8.LS at 800: pointers, title pictures, the panels' and screens' pictures and their
+// buttons, the panels' in the width's layout.
+std::vector<LibraryMember> SampleGraphics(int screenWidth = 640);
 // The fonts.ls members made from the free outline fonts (empty when FreeType or a font file is
 // missing): the dialog, caption and heading fonts, the reply menu's and the handwriting.
 std::vector<LibraryMember> SampleOutlineFonts();
@@ -138,6 +140,9 @@ inline constexpr uint32_t kSampleArrowKey = 0xFFFF00FFu;
 RgbImage SampleArrowStrip();
 // The height of the sample's interface fonts ("bed12W.mfa", "attitude.mfa" and the others).
 int SampleInterfaceFontHeight();
+// The data of those fonts as fonts.ls holds them by default: the program's own bitmap font,
+// every lit pixel fully covered; empty when the program's font cannot be read.
+std::string SampleInterfaceFont();
 
 // The sample's help command file (DakHelp.CMD): contents, a page for each screen's topic and a
 // few search topics.

@@ -40,7 +40,7 @@ std::vector<uint8_t> SampleHelpFile() {
           "Keys|F1 help|F4 hints\n",
           1}},
         {60, page("The console",
-                  "The console at the bottom of the screen holds the game's "
+                  "The console at the top of the screen holds the game's "
                   "buttons: new game, load, save, hints, settings, help and quit.")},
         {80, page("Starting a new game", "Type your name and choose how hard the game is.")},
         {90, page("Moving about", "Use the arrow keys or the movement panel to walk and turn.")},

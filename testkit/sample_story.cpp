@@ -87,7 +87,8 @@ std::string StairTop() {
 
 // The gatehouse: the way on to the archive, two hint topics, the theme's first section; the
 // chest gives the lamp once, the door slides up and down, the stair asks whether to climb it and
-// offers the lamp oil at its top.
+// offers the lamp oil at its top. Looking into the chest, taking the lamp and opening the door
+// achieve steps of hint topic 0.
 std::string GatehouseProgram() {
     std::string text = "entry 0\n SETB " + N(kStoryGatehouseVar) + " 1\n";
     // Each destination listed goes first: the archive heads the strip, the gatehouse follows.
@@ -109,19 +110,21 @@ std::string GatehouseProgram() {
             "\nasked:\n ENDASK\n"
             " JVERB_LOOK look\n JVERB_GET get\n STOP\n"
             "look:\n SETB " +
-            N(kStoryLookedVar) + " 1\n JEQB " + N(kStoryTookVar) + " 1 empty\n SAY_ASYNC " +
-            N(kChestLookLine) + "\n STOP\nempty:\n SAY_ASYNC " + N(kChestEmptyLine) +
+            N(kStoryLookedVar) + " 1\n EVENT " + N(kStoryChestLookedEvent) + "\n JEQB " +
+            N(kStoryTookVar) + " 1 empty\n SAY_ASYNC " + N(kChestLookLine) +
+            "\n STOP\nempty:\n SAY_ASYNC " + N(kChestEmptyLine) +
             "\n STOP\n"
             "get:\n JEQB " +
-            N(kStoryTookVar) + " 1 none\n SETITEM " + N(kStoryLamp) + " 1\n SETB " +
-            N(kStoryTookVar) + " 1\n SCORE_ADD " + N(kStoryLampPoints) + "\n SAY_ASYNC " +
-            N(kChestTakenLine) + "\nnone:\n STOP\n";
+            N(kStoryTookVar) + " 1 none\n SETITEM " + N(kStoryLamp) + " 1\n EVENT " +
+            N(kStoryLampTakenEvent) + "\n SETB " + N(kStoryTookVar) + " 1\n SCORE_ADD " +
+            N(kStoryLampPoints) + "\n SAY_ASYNC " + N(kChestTakenLine) + "\nnone:\n STOP\n";
     // The door (region 1): Open and Close.
     text += "entry " + N(kStoryDoorRegion + 2) + "\n VERBS " + N(kVerbOpen | kVerbClose) +
             "\n ENDASK\n JVERB_OPEN open\n JVERB_CLOSE close\n STOP\n"
             "open:\n OBJ_PATH " +
-            N(kStoryDoorRegion) + " 1\n SETB " + N(kStoryDoorVar) +
-            " 1\n STOP\n"
+            N(kStoryDoorRegion) + " 1\n SETB " + N(kStoryDoorVar) + " 1\n EVENT " +
+            N(kStoryDoorOpenedEvent) +
+            "\n STOP\n"
             "close:\n OBJ_PATH " +
             N(kStoryDoorRegion) + " " + N(kStoryDoorLastKey) + "\n SETB " + N(kStoryDoorVar) +
             " 0\n STOP\n";

@@ -74,6 +74,11 @@ inline constexpr int kStoryOilPrice = 500;
 // The hint topics the gatehouse opens, and the music theme (0, "PITheme1") it starts: section
 // 1's two segments (1 and 2) follow each other; its closing segment 8 ends the song.
 inline constexpr int kStoryHintTopics[] = {0, 80};
+// The game events the gatehouse achieves, steps of hint topic 0: the chest looked at, the lamp
+// taken, the door opened; each is worth a point.
+inline constexpr int kStoryChestLookedEvent = 0;
+inline constexpr int kStoryLampTakenEvent = 1;
+inline constexpr int kStoryDoorOpenedEvent = 3;
 inline constexpr int kStoryTheme = 0;
 inline constexpr int kStoryThemeSection = 1;
 // The theme's song "PITheme1.hmi" (a standard MIDI file) and its segment table "PITheme1.tbl".

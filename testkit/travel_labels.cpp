@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -156,15 +157,9 @@ std::string ButtonPicture(const TravelButtonShape& button, const Inside& inside,
     return Gif(strip);
 }
 
-const TravelButtonShape* ShapeOf(const char* name) {
-    for (const TravelButtonShape& button : TravelButtonShapes(640))
-        if (std::string(button.name) == name) return &button;
-    return nullptr;
-}
-
 }  // namespace
 
-bool LabelTravelPictures(std::vector<LibraryMember>& members) {
+bool LabelTravelPictures(std::vector<LibraryMember>& members, int screenWidth) {
     const std::optional<Fonts> fonts = MakeFonts();
     if (!fonts) return false;
     const Sign up = [](Painter& p, int cx, int cy, uint32_t ink) {
@@ -188,25 +183,6 @@ bool LabelTravelPictures(std::vector<LibraryMember>& members) {
     const Sign go = [&fonts](Painter& p, int cx, int cy, uint32_t ink) {
         p.Text(fonts->sign, "Go", cx, cy, ink);
     };
-    // Go covers the large picture's lower left corner up to the diagonal the strip draws across
-    // it (from the info area's left edge 119 rows down to its bottom 49 columns on): its face
-    // reaches that line, so the corner reads as the button's, and its picture is as wide as the
-    // corner (its shape, which takes the clicks, stays as the panel gives it). The info area's
-    // corner lies 18 pixels right of the button and one row above it.
-    constexpr int kGoWidth = 18 + 49 + 1;
-    const Inside goFace = [](int x, int y) {
-        return x >= 10 && x < kGoWidth && y >= std::max(x - 19, 0) && y <= 54;
-    };
-    // Each sign at the middle of its shape.
-    const struct {
-        const char* name;
-        int x, y;
-        const Sign& sign;
-    } kButtons[] = {{"travup.gif", 23, 40, up},
-                    {"travdn.gif", 13, 31, down},
-                    {"travlk.gif", 13, 22, lock},
-                    {"travex.gif", 13, 18, expand},
-                    {"travgo.gif", 25, 38, go}};
     for (LibraryMember& member : members) {
         int id = 0;
         char tail = 0;
@@ -214,14 +190,40 @@ bool LabelTravelPictures(std::vector<LibraryMember>& members) {
             member.data = StripPicture(id, *fonts);
         else if (std::sscanf(member.name.c_str(), "pict%3d.gi%c", &id, &tail) == 2 && tail == 'f')
             member.data = InfoPicture(id, *fonts);
-        for (const auto& button : kButtons)
-            if (member.name == button.name)
-                if (const TravelButtonShape* shape = ShapeOf(button.name)) {
-                    const Inside inShape = [shape](int x, int y) { return InShape(*shape, x, y); };
-                    const bool isGo = member.name == "travgo.gif";
-                    member.data = ButtonPicture(*shape, isGo ? goFace : inShape, button.x, button.y,
-                                                button.sign, isGo ? kGoWidth : 0);
-                }
+    }
+    const std::pair<const char*, const Sign*> kSigns[] = {{"travup.gif", &up},
+                                                          {"travdn.gif", &down},
+                                                          {"travlk.gif", &lock},
+                                                          {"travex.gif", &expand},
+                                                          {"travgo.gif", &go}};
+    for (const TravelButtonShape& shape : TravelButtonShapes(screenWidth)) {
+        const auto sign = std::ranges::find(kSigns, std::string(shape.name),
+                                            [](const auto& s) { return std::string(s.first); });
+        const auto member =
+            std::ranges::find(members, std::string(shape.name), &LibraryMember::name);
+        if (sign == std::end(kSigns) || member == members.end()) continue;
+        Inside face = [&shape](int x, int y) { return InShape(shape, x, y); };
+        int wider = 0;
+        if (screenWidth == 640 && member->name == "travgo.gif") {
+            // At 640 x 480 Go covers the large picture's lower left corner up to the diagonal the
+            // strip draws across it (from the info area's left edge 119 rows down to its bottom
+            // 49 columns on): its face reaches that line, so the corner reads as the button's,
+            // and its picture is as wide as the corner (its shape, which takes the clicks, stays
+            // as the panel gives it). The info area's corner lies 18 pixels right of the button
+            // and one row above it.
+            wider = 18 + 49 + 1;
+            face = [wider](int x, int y) {
+                return x >= 10 && x < wider && y >= std::max(x - 19, 0) && y <= 54;
+            };
+        }
+        // The sign at the middle of the face.
+        int width = 0, height = 0, count = 0, sumX = 0, sumY = 0;
+        TravelButtonSize(shape, width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < std::max(width, wider); ++x)
+                if (face(x, y)) ++count, sumX += x, sumY += y;
+        if (count == 0) continue;
+        member->data = ButtonPicture(shape, face, sumX / count, sumY / count, *sign->second, wider);
     }
     return true;
 }

@@ -13,9 +13,9 @@ namespace testkit {
 // The large picture, drawn 1:1 into the info area of a 640 x 480 screen.
 inline constexpr int kTravelInfoSide = 169;
 
-// Replaces the members that have a labelled form: "trav%03d.gif", "pict%03d.gif" and the 640 x
-// 480 buttons "travup.gif", "travdn.gif", "travlk.gif", "travex.gif", "travgo.gif". False
-// (members untouched) when the fonts cannot be made.
-bool LabelTravelPictures(std::vector<LibraryMember>& members);
+// Replaces the members that have a labelled form: "trav%03d.gif", "pict%03d.gif" and the buttons
+// "travup.gif", "travdn.gif", "travlk.gif", "travex.gif", "travgo.gif" of the layout at that
+// screen width (640 or 800). False (members untouched) when the fonts cannot be made.
+bool LabelTravelPictures(std::vector<LibraryMember>& members, int screenWidth = 640);
 
 }  // namespace testkit

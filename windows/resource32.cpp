@@ -239,7 +239,7 @@ AAFont* Resource32::AttachInSlot(int slot, uint8_t* data, size_t size, int id, c
     const bool owned = font->Attach(data, size, id) != 0;
     if (!owned) {
         ReportFailure("Resource32: font %d is damaged; its text is not drawn\n", id);
-        if (file != nullptr) NoteFileFault(FileFault::kNotRead, file);
+        if (file != nullptr) NoteFileFault(FileFault::kNotRead, file, FaultReason::kDamaged);
     }
     return aaFonts_.Place(slot, font, owned ? nullptr : data);
 }
@@ -268,7 +268,8 @@ uint8_t* Resource32::ReadFontBytes(const char* fileName, const char* memberName,
     if (size < 0 || !buffer) {
         ReportFailure("Resource32: font %s %s cannot be read\n", fileName ? fileName : "library",
                       memberName ? memberName : "");
-        if (const char* source = FontSource(fileName)) NoteFileFault(FileFault::kNotRead, source);
+        if (const char* source = FontSource(fileName))
+            NoteFileFault(FileFault::kNotRead, source, FaultReason::kDamaged);
         delete[] buffer;
         return nullptr;
     }

@@ -36,6 +36,11 @@ inline constexpr int kStrReloading = 16023;
 inline constexpr int kStrFilesNotRead = 16040;
 inline constexpr int kStrFilesNotSaved = 16041;
 inline constexpr int kStrRoomLoadNotSaved = 16042;
+inline constexpr int kStrFilesLeftOut = 16043;
+inline constexpr int kStrFilesNeeded = 16044;
+// Why a file could not be read or written, in the order of FaultReason.
+inline constexpr int kStrFaultReasonFirst = 16080;
+inline constexpr int kStrFaultReasonLast = 16093;
 inline constexpr int kStrLocationBase = 5000;  // + room
 
 // The interpreter and the opcodes that ask the player.

@@ -10,6 +10,7 @@
 
 #include "app/display_startup.h"
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/game_settings.h"
 #include "core/program_resources.h"
 #include "core/stack_top.h"
@@ -44,6 +45,7 @@ protected:
         gDebugMode = 0;
         gszCurrentDir.clear();
         gStackTop = nullptr;
+        ResetFileFaults();  // a run of its own: no file noted or told before
     }
     plat::HeadlessBackend& Headless() {
         return static_cast<plat::HeadlessBackend&>(backend_.Get());
@@ -63,7 +65,8 @@ TEST_F(WinMainTest, FirstCopyScansSwitchesAndKeepsTheDirectory) {
     const std::string previousDataHome = dataHome != nullptr ? dataHome : "";
     setenv("XDG_DATA_HOME", temp.File("").c_str(), 1);
     // An empty directory has no picture library: the start-up ends there with -1, after
-    // writing the settings it made from the defaults.
+    // telling the player which file it lacks and writing the settings it made from the
+    // defaults.
     EXPECT_EQ(WinMain("/D /c12/r5"), -1);
     if (ghMainWnd != nullptr) plat::DestroyWindow(ghMainWnd);
     ghMainWnd = nullptr;
@@ -76,7 +79,10 @@ TEST_F(WinMainTest, FirstCopyScansSwitchesAndKeepsTheDirectory) {
     EXPECT_EQ(gDebugMode, 1);
     EXPECT_EQ(gszCurrentDir, "C:\\");
     EXPECT_NE(gStackTop, nullptr);
-    EXPECT_TRUE(Headless().MessageBoxes().History().empty());
+    const auto shown = Headless().MessageBoxes().History();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text,
+              "The game cannot start without GRAPHICS.LS (the file is missing).");
     EXPECT_TRUE(drive.Exists("Dak.ini"));
 }
 

@@ -403,10 +403,14 @@ TEST_F(GameSettingsTest, AFileThatCannotBeReadIsToldReadAsDefaultsAndLeftAsItIs)
         settings.Read(0);
         EXPECT_TRUE(settings.FileUnreadable());
         EXPECT_EQ(settings.soundVolume, 100);
-        EXPECT_EQ(TakeFileFaults(FileFault::kNotRead), settings.Path());
+        const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kNotRead);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].file, FaultFileName(settings.Path()));
+        EXPECT_EQ(notes[0].reason, std::string(name) == "Big.ini" ? FaultReason::kTooLarge
+                                                                   : FaultReason::kFolder);
         settings.soundVolume = 20;
         EXPECT_EQ(settings.Write(), 0);
-        EXPECT_EQ(TakeFileFaults(FileFault::kNotSaved), "");
+        EXPECT_TRUE(TakeFileFaults(FileFault::kNotSaved).empty());
 
         GameSettings readable("Dak.ini");
         readable.Read(0);

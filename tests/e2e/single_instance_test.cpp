@@ -56,11 +56,15 @@ TEST_F(SingleInstanceTest, SecondCopyIsRefusedWithTheMessage) {
 }
 
 TEST_F(SingleInstanceTest, OnlyCopyStartsAndEnds) {
-    // An empty directory: the start-up goes as far as the picture library and ends with -1.
+    // An empty directory: the start-up goes as far as the picture library and ends with -1,
+    // the player told which file it lacks.
     const testkit::ProgramRun only = Start({"/D", "/c12/r5"});
     EXPECT_EQ(only.exitCode, 255);
     EXPECT_NE(only.output.find("@CANT OPEN GRAPHICS.LS"), std::string::npos) << only.output;
-    EXPECT_EQ(only.output.find("MessageBox"), std::string::npos) << only.output;
+    const std::string box = "MessageBox \"File Error\": The game cannot start without GRAPHICS.LS";
+    EXPECT_NE(only.output.find(box), std::string::npos) << only.output;
+    EXPECT_EQ(only.output.find("MessageBox", only.output.find(box) + 1), std::string::npos)
+        << only.output;
     EXPECT_NE(only.output.find("command line \"/D /c12/r5\""), std::string::npos) << only.output;
 }
 

@@ -444,8 +444,8 @@ TEST_F(StartupRunTest, ADamagedRoomProgramIsToldInOneBox) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run, "Start-up: room 1, entry 1")) << run.output;
     EXPECT_TRUE(Has(run,
-                    "MsgBox \"File Error\": Some game files could not be read: ROOM.LS.  "
-                    "Parts of the game may be missing."))
+                    "MsgBox \"File Error\": Some game files could not be read: room.ls (the "
+                    "file is damaged).  Parts of the game may be missing."))
         << run.output;
     EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
 }
@@ -495,7 +495,7 @@ TEST_F(StartupRunTest, SettingsThatCannotBeSavedAreToldOnce) {
     EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
     EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be saved: "))
         << run.output;
-    EXPECT_TRUE(Has(run, "Dak.ini.\n")) << run.output;
+    EXPECT_TRUE(Has(run, "C:\\Dak.ini (the file is read-only).\n")) << run.output;
 }
 
 // Settings and registry files that cannot be read (8 GB sparse files, each refused before a
@@ -525,8 +525,11 @@ TEST_F(StartupRunTest, SettingsAndRegistryThatCannotBeReadAreToldAndLeftAsTheyWe
         EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
         EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be read: "))
             << run.output;
-        EXPECT_TRUE(
-            Has(run, "Dak.ini, " + registry.string() + ".  Parts of the game may be missing."))
+        // Each named with why, the settings as the game spells them, the registry by its path.
+        const std::string why = huge ? "the file is too large" : "it is not a plain file";
+        const std::string registryWhy = huge ? "the file is too large" : "a folder has its name";
+        EXPECT_TRUE(Has(run, "C:\\Dak.ini (" + why + "), " + registry.string() + " (" +
+                                 registryWhy + ").  Parts of the game may be missing."))
             << run.output;
         if (huge) {
             EXPECT_EQ(fs::file_size(ini), uintmax_t{8} << 30);
@@ -567,7 +570,7 @@ TEST_F(StartupRunTest, ASaveOfAPlayerWithADamagedLevelIsInTheirLoadList) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run,
                     "MsgBox \"File Error\": Some game files could not be read: "
-                    "PLAYERS\\Ann Lee.plr."))
+                    "PLAYERS\\Ann Lee.plr (the file is damaged)."))
         << run.output;
     EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
     const std::string save = Get("games/Ann Lee.000");

@@ -71,7 +71,7 @@ plat::SYSTEMTIME FixedTime() {
 
 // Saves 'file' while no file of the process may grow past 4 KB (a full disk, or a file size
 // limit); the save's result, or -2 when the limit could not be set.
-int SaveWithFilesCappedAt4Kb(const char* file, const char* comment) {
+int SaveWithFilesCappedAt4Kb(const char* file, const char* comment, FaultReason* why = nullptr) {
     rlimit previous{};
     if (getrlimit(RLIMIT_FSIZE, &previous) != 0) return -2;
     rlimit small = previous;
@@ -81,7 +81,7 @@ int SaveWithFilesCappedAt4Kb(const char* file, const char* comment) {
         std::signal(SIGXFSZ, previousHandler);
         return -2;
     }
-    const int result = gGameState.WriteSaveGame(file, comment);
+    const int result = gGameState.WriteSaveGame(file, comment, why);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     return result;
@@ -607,7 +607,10 @@ TEST_F(PlayerFilesTest, APlayerFileOfAnUnknownPlayLevelIsReadAtEntertainment) {
     ASSERT_EQ(gGameState.ReadPlayerFile("bob.plr", record, kInDirectory), 0);
     EXPECT_EQ(record[kPlayLevelOffset], 0);
     EXPECT_EQ(record[kPlayerVarsOffset + 3], 33);
-    EXPECT_EQ(TakeFileFaults(FileFault::kNotRead), "PLAYERS\\bob.plr");
+    const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kNotRead);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].file, "PLAYERS\\bob.plr");
+    EXPECT_EQ(notes[0].reason, FaultReason::kDamaged);
 
     std::copy(record.begin(), record.end(), gGameState.Record());
     ASSERT_EQ(gGameState.WriteSaveGame("Bob.000", nullptr), 0);
@@ -673,13 +676,16 @@ TEST_F(PlayerFilesTest, FailedWritesKeepThePreviousFile) {
 }
 
 // A failed write says what the system said; the emergency save and the player file, which no
-// dialog reports, are noted for the player. A save of the save dialog is told by the dialog.
+// dialog reports, are noted for the player with why. A save of the save dialog is told by the
+// dialog, which learns why.
 TEST_F(PlayerFilesTest, FailedWritesSayWhyAndAreNotedForThePlayer) {
     ResetFileFaults();
     plat::ScopedDebugCapture capture;
     ASSERT_EQ(::chmod(drive_.Host("games").c_str(), 0555), 0);
     ASSERT_EQ(::chmod(drive_.Host("players").c_str(), 0555), 0);
-    EXPECT_EQ(gGameState.WriteSaveGame("ann.000", "first"), -1);
+    FaultReason why = FaultReason::kUnknown;
+    EXPECT_EQ(gGameState.WriteSaveGame("ann.000", "first", &why), -1);
+    EXPECT_EQ(why, FaultReason::kReadOnlyFolder);
     EXPECT_EQ(gGameState.EmergencySave(), -1);
     EXPECT_EQ(gGameState.WritePlayerFile(), -1);
     ASSERT_EQ(::chmod(drive_.Host("games").c_str(), 0755), 0);
@@ -687,14 +693,20 @@ TEST_F(PlayerFilesTest, FailedWritesSayWhyAndAreNotedForThePlayer) {
     EXPECT_TRUE(capture.Contains(drive_.Host("games/SAVEGAME.000") +
                                  " was not saved: " + std::strerror(EACCES)))
         << capture.Text();
-    EXPECT_EQ(TakeFileFaults(FileFault::kNotSaved), "GAMES\\savegame.000, PLAYERS\\Ann.plr");
+    const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kNotSaved);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].file, "GAMES\\savegame.000");
+    EXPECT_EQ(notes[0].reason, FaultReason::kReadOnlyFolder);
+    EXPECT_EQ(notes[1].file, "PLAYERS\\Ann.plr");
+    EXPECT_EQ(notes[1].reason, FaultReason::kReadOnlyFolder);
 
     // A file that may not grow says so, not that the disk is full.
-    EXPECT_EQ(SaveWithFilesCappedAt4Kb("ann.001", "second"), -1);
+    EXPECT_EQ(SaveWithFilesCappedAt4Kb("ann.001", "second", &why), -1);
+    EXPECT_EQ(why, FaultReason::kTooLarge);
     EXPECT_TRUE(
         capture.Contains(drive_.Host("games/ANN.001") + " was not saved: " + std::strerror(EFBIG)))
         << capture.Text();
-    EXPECT_EQ(TakeFileFaults(FileFault::kNotSaved), "");
+    EXPECT_TRUE(TakeFileFaults(FileFault::kNotSaved).empty());
     ResetFileFaults();
 }
 

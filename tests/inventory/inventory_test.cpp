@@ -322,6 +322,11 @@ TEST_F(InventoryTest, CompactClosesEveryGapFromTheSlotOn) {
     EXPECT_EQ(List(), (std::vector<int>{1, -1, 2, 3}));
     inventory.Compact(0);
     EXPECT_EQ(List(), (std::vector<int>{1, 2, 3}));
+    // Two items and the panel's first column of five: nothing to close, and no empty ids (item
+    // 0) added up to the slot.
+    SetList({12, 53}, 0);
+    inventory.Compact(5);
+    EXPECT_EQ(List(), (std::vector<int>{12, 53}));
 }
 
 TEST_F(InventoryTest, TheOutlineMarksItemsNotYetLookedAt) {

@@ -15,6 +15,7 @@
 
 #include "../graphics/aa_font_fixture.h"
 #include "core/app_active.h"
+#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/program_resources.h"
@@ -67,6 +68,7 @@ protected:
     MenuTest() : backend_(std::make_unique<plat::HeadlessBackend>()), surface_(640, 480, 16) {}
 
     void SetUp() override {
+        ResetFileFaults();  // each test a run of its own: no file noted or told before
         plat::ResetMessageSystem();
         gAppActive.store(1);
         winMan_ = std::make_unique<WinMan>(new Canvas16(&surface_), nullptr);
@@ -93,6 +95,7 @@ protected:
         winMan_->CancelUserExit();
         winMan_.reset();
         plat::ResetMessageSystem();
+        ResetFileFaults();
     }
 
     Canvas* Screen() { return winMan_->Screen(); }

@@ -360,6 +360,10 @@ TEST_F(NewGameDlgTest, APlayerFileWithACraftedNameIsMadeAnew) {
     spec.name = "..\\..\\Dak";
     spec.playerVars[0] = 0x5A;
     PutPlayer("Eve.plr", spec);
+    // Left out of the list, the file is named as the dialog opens.
+    std::string leftOut;
+    std::string caption;
+    AnswerBox(kIdOK, &leftOut, &caption);
     Step([](NewGameDlg& dialog) {
         EXPECT_TRUE(Items(dialog).empty());
         Type(dialog, "Eve");
@@ -368,6 +372,9 @@ TEST_F(NewGameDlgTest, APlayerFileWithACraftedNameIsMadeAnew) {
         Press(dialog, kIdCancel);
     });
     EXPECT_EQ(NewGameDlg::Run(), 0);
+    EXPECT_EQ(leftOut,
+              "Some player files and saved games could not be read and are left out: "
+              "PLAYERS\\Eve.plr (the file is damaged).");
     EXPECT_EQ(gGameState.PlayerName(), "Eve");
     EXPECT_EQ(gGameState.Byte(kPlayerVarsOffset), 0);
     EXPECT_STREQ(Player("Eve").c_str() + kNameOffset, "Eve");

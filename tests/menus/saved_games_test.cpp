@@ -291,7 +291,7 @@ TEST_F(SavedGamesTest, LocationsOfRoomsScenesAndContinuations) {
     };
     const std::string seven = pgRes->GetString(6007);
     const Case cases[] = {
-        {0, 7, 4, "Travel Room"},       {0, 0, 3, ""},  // no string for the room
+        {0, 7, 4, "Travel Room"},       {0, 0, 40, ""},  // no string for the room
         {1, 0, 4, "Game continuation"}, {1, 7, 4, "Talking to " + seven},
         {1, 21, 4, "Narrator"},  // scene 21 takes no prefix
     };
@@ -530,6 +530,10 @@ TEST_F(SavedGamesTest, AnUnknownPlayLevelIsADamagedSave) {
         std::vector<std::string> rows;
         std::string levelShown = "unset";
         std::string refusal;
+        std::string leftOut;
+        ResetFileFaults();  // each case a run of its own
+        // The damaged save is named as the dialog opens, rather than left out without a word.
+        if (!c.listed) Answer(kIdOK, &leftOut);
         On(kLoadGameTemplate, [&](Dialog* d) {
             rows = Numbers(d);
             levelShown = TextOf(d, kSavedGameLevelId);
@@ -551,6 +555,9 @@ TEST_F(SavedGamesTest, AnUnknownPlayLevelIsADamagedSave) {
             continue;
         }
         EXPECT_EQ(levelShown, "");
+        EXPECT_EQ(leftOut,
+                  "Some player files and saved games could not be read and are left out: "
+                  "GAMES\\Ann.002 (the file is damaged).");
         EXPECT_EQ(refusal, "The saved game Ann.002 is damaged and cannot be loaded.");
         EXPECT_TRUE(recording_.places.empty());
         EXPECT_EQ(drive_.Get("players/Ann.plr"), playerBefore);
@@ -560,15 +567,22 @@ TEST_F(SavedGamesTest, AnUnknownPlayLevelIsADamagedSave) {
 }
 
 // A player whose file is missing or damaged still has his saves listed; Load says why it fails.
+// A damaged file is left out of the players and named as the dialog opens.
 TEST_F(SavedGamesTest, AnUnreadablePlayerFileIsReportedOnLoad) {
     struct Case {
         const char* what;
         std::string playerFile;  // "" removes it
+        std::string leftOut;     // the box that names it, or nothing
     };
-    const Case cases[] = {{"missing", ""}, {"short", "damaged"}};
+    const Case cases[] = {{"missing", "", ""},
+                          {"short", "damaged",
+                           "Some player files and saved games could not be read and are left "
+                           "out: PLAYERS\\Ann.plr (the file is damaged)."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         recording_.places.clear();
+        std::string leftOut;
+        if (!c.leftOut.empty()) Answer(kIdOK, &leftOut);
         gGameState.NewPlayer("Ann", 0);
         PutStamped("Ann.001", {126, 0, 1, 0, 0});
         if (c.playerFile.empty())
@@ -588,6 +602,7 @@ TEST_F(SavedGamesTest, AnUnreadablePlayerFileIsReportedOnLoad) {
             Press(d, kIdCancel);
         });
         EXPECT_EQ(LoadGameDlg::Run(), 0);
+        EXPECT_EQ(leftOut, c.leftOut);
         EXPECT_EQ(rows, std::vector<std::string>{"001"});
         EXPECT_EQ(report,
                   "The player file Ann.plr cannot be read, so this player's saved games cannot "
@@ -739,8 +754,8 @@ TEST_F(SavedGamesTest, AFailedSaveIsReportedAndTheDialogStays) {
     EXPECT_EQ(SaveGameDlg::Run(), 0);
     fs::permissions(drive_.Host("games/Ann.001"), fs::perms::owner_all);
     EXPECT_EQ(report,
-              "The game could not be saved as Ann.001.  Your earlier saved games are "
-              "unchanged.");
+              "The game could not be saved as Ann.001: the file is read-only.  Your earlier saved "
+              "games are unchanged.");
     EXPECT_EQ(stillOpen, 1);
     EXPECT_EQ(drive_.Get("games/Ann.001"), before);
     gGameState.gameActive = 0;

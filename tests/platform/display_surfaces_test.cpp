@@ -4,8 +4,11 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
+#include "platform/cursor.h"
 #include "platform/headless_backend.h"
+#include "platform/windows_api.h"
 #ifdef WARDHALL_HAVE_SDL
 #include "platform/sdl_backend.h"
 #endif
@@ -132,6 +135,32 @@ TEST_F(DisplaySurfacesTest, ModesOutsideTheListFailAndAModeChangeLosesTheSurface
     EXPECT_EQ(primary->Restore(), DDERR_WRONGMODE);
     EXPECT_EQ(display.device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
     EXPECT_EQ(primary->Restore(), DD_OK);
+}
+
+// The screen the system reports is the display mode's, so the pointer reaches the whole screen
+// of a wider mode: at 800 x 600 the lower right corner is (799, 599), not (639, 479). Putting
+// back the desktop's mode, or releasing the display object that changed it, gives back the
+// desktop's size.
+TEST_F(DisplaySurfacesTest, TheScreensSizeAndThePointersReachFollowTheDisplayMode) {
+    const auto reach = [] {
+        SetCursorPos(5000, 5000);
+        POINT at{};
+        GetCursorPos(&at);
+        return std::pair{at.x, at.y};
+    };
+    {
+        Display display(800, 600);
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+        EXPECT_EQ(reach(), std::pair(799, 599));
+        EXPECT_EQ(display.device->RestoreDisplayMode(), DD_OK);
+        EXPECT_EQ(reach(), std::pair(639, 479));
+        EXPECT_EQ(display.device->SetDisplayMode(800, 600, 16, 0, 0), DD_OK);
+        EXPECT_EQ(reach(), std::pair(799, 599));
+    }
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
+    EXPECT_EQ(reach(), std::pair(639, 479));
 }
 
 TEST_F(DisplaySurfacesTest, CooperativeLevelsPairFullScreenWithExclusive) {

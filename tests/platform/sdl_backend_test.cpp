@@ -29,6 +29,24 @@ TEST_F(SdlBackendTest, PresentsBothLayoutsAndResizes) {
     EXPECT_FALSE(backend_->Present({large.data(), 800, 600, 10, plat::PixelLayout::Rgb555}));
 }
 
+// A frame of another size comes of a change of display mode: the window takes the mode's size
+// and shows the frame pixel for pixel, an 800 x 600 screen not shrunk into a 640 x 480 window.
+TEST_F(SdlBackendTest, AFrameOfAnotherSizeSizesTheWindowToIt) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case& c : {Case{800, 600}, Case{640, 480}}) {
+        std::vector<uint16_t> frame(static_cast<size_t>(c.width) * c.height, 0x7C00);
+        ASSERT_TRUE(backend_->Present(
+            {frame.data(), c.width, c.height, c.width * 2, plat::PixelLayout::Rgb555}));
+        std::vector<uint32_t> shown;
+        int width = 0, height = 0;
+        ASSERT_TRUE(backend_->ReadShownPixels(shown, width, height));
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+}
+
 TEST_F(SdlBackendTest, TurnsSdlEventsIntoInput) {
     plat::InputEvent drained;
     while (backend_->PollInput(drained)) {

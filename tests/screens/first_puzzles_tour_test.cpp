@@ -3,6 +3,8 @@
 // it is solved or left. The screens that keep a score show its panel at the Gamer level, so those
 // rooms are walked by a player of that level.
 
+#include "game/game_state.h"
+#include "testkit/save_game_writer.h"
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -161,26 +163,72 @@ TEST_F(StudyTour, TheBriefcaseTheGearsTheBrailleAndTheLetterGrid) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The phone room: the video phone, which keeps no score.
+// The phone room: the video phone, which keeps no score: a call, then (the room loaded again from
+// a saved game) a message played, then (loaded once more) Exit with a message seen before.
 
 namespace {
 
 class PhoneRoomTour : public PuzzleTour {
 protected:
-    // The contact list's first row (rows 23 pixels high from y 41) and the Exit button.
+    // The contact list's first row (rows 23 pixels high from y 41), Dial and the Exit button.
     static constexpr Rect kFirstContact{48, 41, 332, 23};
+    static constexpr Rect kDial{296, 325, 83, 41};
     static constexpr Rect kPhoneExit{34, 321, 91, 49};
+    // The load dialog's Load.
+    static constexpr Rect kLoad{486, 62, 120, 28};
+    // The Yes of the question whether to delete the messages seen.
+    static constexpr Rect kYes{244, 262, 62, 24};
+
+    // The player "CALLER" and a saved game of theirs in the phone room in which contact 2's
+    // message has been seen (the room's set-up marks only contacts 0 and 1 unseen).
+    void PutCaller() {
+        PutLastPlayer("CALLER", 0);
+        testkit::SaveGameContents save;
+        save.name = "CALLER";
+        save.yearsSince1900 = 126;
+        save.month = 2;
+        save.day = 9;
+        save.hour = 20;
+        save.minute = 15;
+        save.comment = "At the phone";
+        save.room = testkit::kSamplePhoneRoom;
+        testkit::PutStateWord(save, kRoomOffset, testkit::kSamplePhoneRoom);
+        testkit::PutStateByte(save, kContactFlagsOffset + 2, 5);
+        Put("games/CALLER.001", testkit::SaveGameBytes(save));
+    }
+    // F3 and the saved game loaded: the phone room's set-up opens the phone again. 'ms' is the
+    // time of F3; the time after.
+    int LoadAgain(int ms) {
+        Key(ms, "F3");
+        Shot(ms + 1000, Step("puzzle-video-phone-load").Control(kLoad));
+        Click(ms + 1500, kLoad.x + 60, kLoad.y + 14);
+        // The Message lamp blinks: taken while it shows the count.
+        Shot(ms + 4500, Step("puzzle-video-phone-again").Control(kPhoneExit));
+        return ms + 5000;
+    }
 };
 
 TEST_F(PhoneRoomTour, TheVideoPhone) {
+    PutCaller();
     Move(3000, 600, 240);
     // The Message lamp blinks (400 ms on, 400 off): taken while it shows the count.
     Shot(3900, Step("puzzle-video-phone").Control(kFirstContact));
     Click(4000, 90, 52);
-    Shot(4500, Step("puzzle-video-phone-contact").Control(kPhoneExit));
-    Click(5000, 79, 345);
-    Shot(7000, Step("puzzle-video-phone-left"));
-    Walk({"/D", "/R2", "/I"}, 8000);
+    Shot(4500, Step("puzzle-video-phone-contact").Control(kDial));
+    // Contact 3 has no call: Dial leaves the phone open. Contact 7 is called.
+    Click(4700, 310, 340);
+    Click(5200, 90, 75);
+    Click(5700, 310, 340);
+    Shot(7000, Step("puzzle-video-phone-calling"));
+    int ms = LoadAgain(7500);
+    Click(ms, 140, 340);
+    Shot(ms + 1500, Step("puzzle-video-phone-message"));
+    ms = LoadAgain(ms + 2000);
+    Click(ms, 79, 345);
+    Shot(ms + 1000, Step("puzzle-video-phone-delete-question").Control(kYes));
+    Click(ms + 1500, 275, 274);
+    Shot(ms + 3500, Step("puzzle-video-phone-left"));
+    Walk({"/D", "/R2", "/I"}, ms + 4500);
 }
 
 }  // namespace
@@ -188,7 +236,8 @@ TEST_F(PhoneRoomTour, TheVideoPhone) {
 // ---------------------------------------------------------------------------------------------
 // The wall room: the magnetic key, the brick wall, the cell door lock and the circuit board, each
 // opening when the one before is left; walked at the Gamer level, where the key, the wall and the
-// board show their score panels (the cell door keeps none).
+// board show their score panels (the cell door keeps none). On the wall a brick is dropped where
+// nothing holds it.
 
 namespace {
 
@@ -197,6 +246,10 @@ protected:
     // The brick lying lowest beside the wall, and the gap in the wall's bottom row it fills.
     static constexpr Rect kLooseBrick{20, 270, 60, 60};
     static constexpr Rect kBottomGap{230, 350, 60, 60};
+    // The other two loose bricks, and the doorway's first cell in the row under the lintel.
+    static constexpr Rect kUpperBrick{20, 130, 60, 60};
+    static constexpr Rect kMiddleBrick{20, 200, 60, 60};
+    static constexpr Rect kDoorway{290, 170, 60, 60};
 
     // Drags with the left button from (x0, y0) to (x1, y1) in four moves from 'ms'.
     void Drag(int ms, int x0, int y0, int x1, int y1) {
@@ -219,14 +272,23 @@ TEST_F(WallRoomTour, TheMagneticKeyTheBrickWallTheCellDoorAndTheCircuitBoard) {
     Click(6000, 600, 465);
     Shot(8000, Step("puzzle-brick-wall").Control(Around(kLooseBrick)).Control(kExit));
     Drag(8500, kLooseBrick.x + 30, kLooseBrick.y + 30, kBottomGap.x + 30, kBottomGap.y + 30);
-    Shot(9500, Step("puzzle-brick-wall-placed").Control(kExit));
-    Click(10000, 600, 465);
-    Shot(12000, Step("puzzle-cell-door").Control(kExit));
-    Click(12500, 600, 465);
-    Shot(14500, Step("puzzle-circuit-board").Control(kExit));
-    Click(15000, 600, 465);
-    Shot(16500, Step("puzzle-circuit-board-left"));
-    Walk({"/D", "/R16", "/I"}, 17500);
+    Shot(9500, Step("puzzle-brick-wall-placed").Control(Around(kUpperBrick)).Control(kExit));
+    // The upper loose brick dropped into the doorway with nothing under it: outlined in red and
+    // explained by speech the first time. While it would fall no other brick can be taken: a
+    // press on one outlines it again, now without speech, for half a second.
+    Drag(10000, kUpperBrick.x + 30, kUpperBrick.y + 30, kDoorway.x + 30, kDoorway.y + 30);
+    Shot(10700, Step("puzzle-brick-wall-unstable"));
+    Shot(12500, Step("puzzle-brick-wall-explained").Control(Around(kMiddleBrick)));
+    Click(13000, kMiddleBrick.x + 30, kMiddleBrick.y + 30);
+    Shot(13200, Step("puzzle-brick-wall-unstable-again"));
+    Shot(14000, Step("puzzle-brick-wall-outline-gone").Control(kExit));
+    Click(14500, 600, 465);
+    Shot(16500, Step("puzzle-cell-door").Control(kExit));
+    Click(17000, 600, 465);
+    Shot(19000, Step("puzzle-circuit-board").Control(kExit));
+    Click(19500, 600, 465);
+    Shot(21000, Step("puzzle-circuit-board-left"));
+    Walk({"/D", "/R16", "/I"}, 22000);
 }
 
 }  // namespace

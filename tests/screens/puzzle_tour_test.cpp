@@ -1,7 +1,9 @@
 // The screen tour of the puzzle screens the sample's rooms open: the piece puzzles of room 23,
 // the screens of rooms 11, 13, 18, 21, 24 and 26, the outcome rooms' screens (room 22's circuit
 // board with its alarm's clock running) and the archive's letter keypad, each at its start and
-// once solved or left, and the score panel at the Gamer level.
+// once solved or left, and the score panel at the Gamer level; on the way F1 and F4 over the number
+// keypad, a wrong code, "Alarm deactivated", a passcard piece turned, the cash machine's clock run
+// out and the fight game lost.
 
 #include "testkit/puzzle_data.h"
 #include "tests/screens/screen_tour.h"
@@ -61,7 +63,8 @@ protected:
     static constexpr int kActivatedAt = 2900;
 };
 
-// Room 23's piece puzzles one after another, each skipped: what each screen does at its end.
+// Room 23's piece puzzles one after another, each skipped: what each screen does at its end;
+// before the passcard is skipped a piece is turned over and F1 pressed while it is held.
 TEST_F(PuzzleTour, ThePieceRoomSkipped) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-domino-square"));
@@ -74,16 +77,30 @@ TEST_F(PuzzleTour, ThePieceRoomSkipped) {
     Skip(4400);
     Shot(6900, Step("puzzle-domino-square-solved").With(Pointer::None));
     Shot(11400, Step("puzzle-passcard-ten"));
-    Skip(11900);
-    Shot(12900, Step("puzzle-passcard-ten-solved").With(Pointer::None));
-    Shot(15400, Step("puzzle-name-grille"));
-    Skip(15900);
-    Shot(19400, Step("puzzle-eight-brick"));
-    Skip(19900);
-    Shot(21400, Step("puzzle-chess-squares"));
-    Skip(21900);
-    Shot(23400, Step("puzzle-piece-room-left"));
-    Room(23, 23900);
+    // The first piece taken up and carried to the middle (the pointer hidden while a piece is
+    // held), turned over with the right arrow; F1 while it is held shows the pointer for the
+    // help, and Esc drops the piece where the pointer is.
+    Move(11500, 32, 32);
+    Add("11520 down left 32 32\n");
+    for (int step = 1; step <= 4; ++step)
+        Move(11520 + 40 * step, 32 + (300 - 32) * step / 4, 32 + (240 - 32) * step / 4);
+    Key(11900, "RIGHT");
+    Shot(12200, Step("puzzle-passcard-ten-turned").With(Pointer::None));
+    Key(12500, "F1");
+    Shot(13300, Step("puzzle-passcard-ten-help"));
+    Key(13600, "ESCAPE");
+    Add("13900 up left 300 240\n");
+    Shot(14400, Step("puzzle-passcard-ten-dropped"));
+    Skip(14900);
+    Shot(15900, Step("puzzle-passcard-ten-solved").With(Pointer::None));
+    Shot(18400, Step("puzzle-name-grille"));
+    Skip(18900);
+    Shot(22400, Step("puzzle-eight-brick"));
+    Skip(22900);
+    Shot(24400, Step("puzzle-chess-squares"));
+    Skip(24900);
+    Shot(26400, Step("puzzle-piece-room-left"));
+    Room(23, 26900);
 }
 
 // Room 23 at the Gamer level: the piece puzzles with their score panels, each left with Esc.
@@ -119,11 +136,15 @@ TEST_F(PuzzleTour, TheCashMachine) {
     Room(11, typed + 3000);
 }
 
+// Room 11 at the Gamer level: the cash machine's two minutes left to run out.
 TEST_F(PuzzleTour, TheCashMachineAtTheGamerLevel) {
     AtTheGamerLevel();
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-cash-machine-gamer"));
-    Room(11, 4000);
+    // The two minutes run out: the machine closes.
+    Shot(119000, Step("puzzle-cash-machine-running-out"));
+    Shot(122000, Step("puzzle-cash-machine-timed-out"));
+    Room(11, 122500);
 }
 
 // Room 13: the brain maze, skipped.
@@ -144,15 +165,18 @@ TEST_F(PuzzleTour, TheBrainMazeAtTheGamerLevel) {
     Room(13, 4000);
 }
 
-// Room 18: the fight game's title, a moment of play, and Esc.
+// Room 18: the fight game's title, a moment of play, the game lost, and Esc.
 TEST_F(PuzzleTour, TheFightGame) {
     Move(3000, 620, 240);
     Shot(3500, Step("fight-game").With(Pointer::Other));
     Key(4000, "SPACE");
     Shot(5000, Step("fight-game-play").With(Pointer::Other));
-    Key(5500, "ESCAPE");
-    Shot(6500, Step("fight-game-left"));
-    Room(18, 7000);
+    // The hero walks right a while and then stands; the enemies' shots bring him down.
+    Add("5200 keydown RIGHT\n6700 keyup RIGHT\n");
+    Shot(15000, Step("fight-game-over").With(Pointer::Other));
+    Key(15500, "ESCAPE");
+    Shot(16500, Step("fight-game-left"));
+    Room(18, 17000);
 }
 
 // Room 21: the computer terminal's password, its page, and Esc.
@@ -196,17 +220,27 @@ TEST_F(PuzzleTour, TheVersePuzzle) {
     Room(26, ms + 2500);
 }
 
-// Room 10: the number keypad.
+// Room 10: the number keypad: F1's help and F4's hints over it, a wrong code, the right one.
 TEST_F(PuzzleTour, TheNumberKeypad) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-number-keypad"));
-    const int typed = TypeKeys(4000, "4719302658");
+    Key(4000, "F1");
+    Shot(5000, Step("puzzle-number-keypad-help"));
+    Key(5500, "ESCAPE");
+    Shot(6500, Step("puzzle-number-keypad-help-closed"));
+    Key(7000, "F4");
+    Shot(8000, Step("puzzle-number-keypad-hints"));
+    Key(8500, "ESCAPE");
+    int wrong = TypeKeys(9500, "123");
+    Key(wrong, "RETURN");
+    Shot(wrong + 2100, Step("puzzle-number-keypad-incorrect"));
+    const int typed = TypeKeys(wrong + 3500, "4719302658");
     Key(typed + 200, "RETURN");
     Shot(typed + 1500, Step("puzzle-number-keypad-solved"));
     Room(10, typed + 2000);
 }
 
-// Room 12: the alarm keypad.
+// Room 12: the alarm keypad, set and deactivated.
 TEST_F(PuzzleTour, TheAlarmKeypad) {
     Move(3000, 620, 240);
     // The eight positions above (two rows of four), the digits below (0-4, then 5-9).
@@ -229,6 +263,7 @@ TEST_F(PuzzleTour, TheAlarmKeypad) {
         ms += 600;
         if (p == 6) Shot(ms - 100, Step("puzzle-alarm-keypad-set"));
     }
+    Shot(ms + 800, Step("puzzle-alarm-keypad-deactivated").With(Pointer::None));
     Shot(ms + 4000, Step("puzzle-alarm-keypad-solved"));
     Room(12, ms + 4500);
 }

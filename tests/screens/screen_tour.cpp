@@ -22,11 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 constexpr uint16_t kMagenta = 0x7C1F;   // 255, 0, 255 in 5-5-5
 constexpr int kBlock = 8;               // the grid of a "replaced" rectangle's blocks
 constexpr int kOtherPointerReach = 32;  // a pointer picture's farthest pixel from its hot spot
+
+// The screens the program opens: 640 x 480, and 800 x 600 in the wide display modes.
+bool ScreenSize(int width, int height) {
+    return (width == 640 && height == 480) || (width == 800 && height == 600);
+}
+
+Screen EmptyScreen(int width, int height) {
+    Screen screen;
+    screen.width = width;
+    screen.height = height;
+    screen.pixels.resize(static_cast<size_t>(width) * height);
+    return screen;
+}
 
 uint16_t To555(uint32_t argb) {
     return static_cast<uint16_t>(((argb >> 19) & 0x1F) << 10 | ((argb >> 11) & 0x1F) << 5 |
@@ -65,7 +76,7 @@ bool ArrowAt(const Screen& screen, int x, int y) {
         bool all = true;
         for (const ArrowPixel& p : frame) {
             const int px = x + p.dx, py = y + p.dy;
-            if (px >= kWidth || py >= kHeight || screen.At(px, py) != p.value) {
+            if (px >= screen.width || py >= screen.height || screen.At(px, py) != p.value) {
                 all = false;
                 break;
             }
@@ -78,8 +89,8 @@ bool ArrowAt(const Screen& screen, int x, int y) {
 // The hot spots of every whole picture of the arrow on the screen.
 std::vector<std::pair<int, int>> FindArrows(const Screen& screen) {
     std::vector<std::pair<int, int>> found;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
             if (ArrowAt(screen, x, y)) found.emplace_back(x, y);
     return found;
 }
@@ -102,44 +113,47 @@ fs::path ActualDir() {
     return fs::path(WARDHALL_BINARY_DIR) / "screens-actual";
 }
 
-// The sample's picture of that name, decoded once; null when it is not a GIF of GRAPHICS.LS.
-const GifPicture* SamplePicture(const std::string& name) {
-    static std::map<std::string, std::unique_ptr<GifPicture>> decoded;
-    auto found = decoded.find(name);
+// The sample's picture of that name in the main picture library of a screen width, decoded
+// once; null when it is not a GIF of that library.
+const GifPicture* SamplePicture(const std::string& name, int screenWidth) {
+    static std::map<std::pair<int, std::string>, std::unique_ptr<GifPicture>> decoded;
+    auto found = decoded.find({screenWidth, name});
     if (found != decoded.end()) return found->second.get();
-    static const std::vector<testkit::LibraryMember> members = testkit::SampleGraphics();
+    static std::map<int, std::vector<testkit::LibraryMember>> libraries;
+    auto library = libraries.find(screenWidth);
+    if (library == libraries.end())
+        library = libraries.emplace(screenWidth, testkit::SampleGraphics(screenWidth)).first;
     std::unique_ptr<GifPicture> picture;
-    for (const testkit::LibraryMember& m : members) {
+    for (const testkit::LibraryMember& m : library->second) {
         if (m.name != name) continue;
         auto gif = std::make_unique<GifPicture>();
         if (DecodeGifPicture(reinterpret_cast<const uint8_t*>(m.data.data()), m.data.size(), *gif))
             picture = std::move(gif);
         break;
     }
-    return decoded.emplace(name, std::move(picture)).first->second.get();
+    return decoded.emplace(std::pair{screenWidth, name}, std::move(picture)).first->second.get();
 }
 
 }  // namespace
 
 Screen FromPicture(const RgbPicture& picture) {
-    Screen screen;
-    if (picture.width != kWidth || picture.height != kHeight) return screen;
-    screen.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            screen.pixels[static_cast<size_t>(y) * kWidth + x] = To555(picture.At(x, y));
+    if (!ScreenSize(picture.width, picture.height)) return {};
+    Screen screen = EmptyScreen(picture.width, picture.height);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            screen.pixels[static_cast<size_t>(y) * screen.width + x] = To555(picture.At(x, y));
     return screen;
 }
 
 FaceMatch MatchFace(const Screen& screen, const Face& face) {
     FaceMatch match;
-    const GifPicture* picture = SamplePicture(face.picture);
+    const GifPicture* picture = SamplePicture(face.picture, screen.width);
     if (picture == nullptr || face.frames < 1) return match;
     const int height = picture->height / face.frames;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < picture->width; ++x) {
             const int sx = face.x + x, sy = face.y + y;
-            if (sx < 0 || sy < 0 || sx >= kWidth || sy >= kHeight) continue;
+            if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
             const uint8_t index =
                 picture->pixels[static_cast<size_t>(face.frame * height + y) * picture->width + x];
             const uint8_t* rgb = &picture->colorMap[static_cast<size_t>(index) * 3];
@@ -161,21 +175,29 @@ bool SomethingDrawn(const Screen& screen, const Rect& r) {
     return false;
 }
 
+int PixelsOfColour(const Screen& screen, const Rect& r, uint32_t rgb) {
+    const uint16_t pixel = To555(rgb);
+    int count = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            count += screen.At(x, y) == pixel;
+    return count;
+}
+
 Screen ReadScreen(const std::string& tga) {
-    Screen screen;
     const auto byte = [&](size_t at) { return static_cast<uint8_t>(tga[at]); };
-    if (tga.size() < 18u || byte(2) != 2 || (byte(12) | byte(13) << 8) != kWidth ||
-        (byte(14) | byte(15) << 8) != kHeight || byte(16) != 16)
-        return screen;
+    if (tga.size() < 18u || byte(2) != 2 || byte(16) != 16) return {};
+    const int width = byte(12) | byte(13) << 8, height = byte(14) | byte(15) << 8;
+    if (!ScreenSize(width, height)) return {};
     const size_t start = 18u + byte(0);
-    if (tga.size() < start + 2u * kWidth * kHeight) return screen;
+    if (tga.size() < start + 2u * width * height) return {};
     const bool topFirst = (byte(17) & 0x20) != 0;
-    screen.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        const int row = topFirst ? y : kHeight - 1 - y;
-        for (int x = 0; x < kWidth; ++x) {
-            const size_t at = start + (static_cast<size_t>(row) * kWidth + x) * 2;
-            screen.pixels[static_cast<size_t>(y) * kWidth + x] =
+    Screen screen = EmptyScreen(width, height);
+    for (int y = 0; y < height; ++y) {
+        const int row = topFirst ? y : height - 1 - y;
+        for (int x = 0; x < width; ++x) {
+            const size_t at = start + (static_cast<size_t>(row) * width + x) * 2;
+            screen.pixels[static_cast<size_t>(y) * width + x] =
                 static_cast<uint16_t>(byte(at) | byte(at + 1) << 8);
         }
     }
@@ -184,11 +206,11 @@ Screen ReadScreen(const std::string& tga) {
 
 RgbPicture ToPicture(const Screen& screen) {
     RgbPicture picture;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.rgb.resize(static_cast<size_t>(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    picture.width = screen.width;
+    picture.height = screen.height;
+    picture.rgb.resize(static_cast<size_t>(screen.width) * screen.height * 3);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
             picture.Set(x, y, ToRgb(screen.At(x, y)));
     return picture;
 }
@@ -275,6 +297,15 @@ void ScreenTour::Put(const std::string& name, const std::vector<uint8_t>& bytes)
 }
 
 void ScreenTour::PutLastPlayer(const std::string& name, int level) {
+    PutPlayer(name, level);
+    std::string defaults = Get("Default.ini");
+    const size_t at = defaults.find("LastPlayer=");
+    ASSERT_NE(at, std::string::npos);
+    defaults.insert(at + 11, name);
+    std::ofstream(game_ / "Default.ini", std::ios::binary) << defaults;
+}
+
+void ScreenTour::PutPlayer(const std::string& name, int level) {
     testkit::PlayerFileContents player;
     player.name = name;
     player.playLevel = static_cast<uint8_t>(level);
@@ -285,11 +316,6 @@ void ScreenTour::PutLastPlayer(const std::string& name, int level) {
     for (char& c : file)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     Put("players/" + file, bytes);
-    std::string defaults = Get("Default.ini");
-    const size_t at = defaults.find("LastPlayer=");
-    ASSERT_NE(at, std::string::npos);
-    defaults.insert(at + 11, name);
-    std::ofstream(game_ / "Default.ini", std::ios::binary) << defaults;
 }
 
 void ScreenTour::Walk(const std::vector<std::string>& args, int end,
@@ -308,9 +334,10 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
         const Screen frame = ReadScreen(Get(frameName));
         const Screen dump = shots_[i].step.frameOnly ? frame : ReadScreen(Get(dumpName));
         if (!shots_[i].step.frameOnly) ++dumps;
-        if (!dump.Valid() || !frame.Valid()) {
+        if (!dump.Valid() || !frame.Valid() || frame.width != dump.width ||
+            (before.Valid() && before.width != dump.width)) {
             ADD_FAILURE() << "step " << shots_[i].step.name << ": no dump " << dumpName
-                          << " or frame " << frameName << "\n"
+                          << " or frame " << frameName << " of the walk's screen size\n"
                           << run.output;
             return;
         }
@@ -323,6 +350,7 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
                        const Screen* before) {
     const Step& step = taken.step;
     const std::string at = "step " + step.name + ": ";
+    const int width = dump.width, height = dump.height;
 
     // The picture, against its reference.
     const RgbPicture actual = ToPicture(dump);
@@ -344,11 +372,11 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     } else if (!same) {
         RgbPicture diff = actual;
         int differing = 0;
-        Rect box{kWidth, kHeight, 0, 0};
+        Rect box{width, height, 0, 0};
         int right = -1, bottom = -1;
         const bool sized = expected.width == actual.width && expected.height == actual.height;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 const uint32_t a = actual.At(x, y);
                 if (!sized || a != expected.At(x, y)) {
                     diff.Set(x, y, 0xFF0000);
@@ -377,8 +405,8 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     // No see-through colour.
     int magenta = 0;
     int firstX = -1, firstY = -1;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             if (dump.At(x, y) == kMagenta && magenta++ == 0) {
                 firstX = x;
                 firstY = y;
@@ -388,9 +416,10 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
 
     // The pointer, once.
     if (step.frameOnly) {
-        // Only the arrow can be told apart here: at most one, at the pointer.
+        // Only the arrow can be told apart here: at most one, at the pointer; none where the
+        // step has the pointer hidden.
         const std::vector<std::pair<int, int>> arrows = FindArrows(frame);
-        EXPECT_LE(arrows.size(), 1u)
+        EXPECT_LE(arrows.size(), step.pointer == Pointer::None ? 0u : 1u)
             << at << "the frame shown holds " << arrows.size() << " pictures of the arrow";
         if (arrows.size() == 1u && taken.pointerKnown) {
             EXPECT_TRUE(arrows[0].first == taken.pointerX && arrows[0].second == taken.pointerY)
@@ -402,10 +431,10 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
         step.frameOnly ? std::vector<std::pair<int, int>>{} : FindArrows(dump);
     EXPECT_TRUE(left.empty()) << at << "the dump holds a picture of the arrow at (" << left[0].first
                               << ", " << left[0].second << ")";
-    Rect changed{kWidth, kHeight, 0, 0};
+    Rect changed{width, height, 0, 0};
     int right = -1, bottom = -1;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             if (frame.At(x, y) != dump.At(x, y)) {
                 changed.x = std::min(changed.x, x);
                 changed.y = std::min(changed.y, y);
@@ -482,16 +511,25 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     for (const Rect& r : step.controls)
         EXPECT_TRUE(SomethingDrawn(dump, r))
             << at << "nothing is drawn at the control " << Where(r);
-    for (const Face& face : step.faces) {
+    const auto whole = [&](const Face& face, const char* what) {
         const FaceMatch m = MatchFace(dump, face);
-        const std::string control =
-            face.picture + " at (" + std::to_string(face.x) + ", " + std::to_string(face.y) + ")";
-        EXPECT_GT(m.drawn, 0) << at << "the control " << control
-                              << " has no face of the sample's on the screen";
-        EXPECT_EQ(m.differing, 0) << at << "the control " << control
-                                  << " is not drawn whole: " << m.differing << " of its " << m.drawn
+        const std::string name = std::string(what) + " " + face.picture + " at (" +
+                                 std::to_string(face.x) + ", " + std::to_string(face.y) + ")";
+        EXPECT_GT(m.drawn, 0) << at << name << " has no face of the sample's on the screen";
+        EXPECT_EQ(m.differing, 0) << at << name << " is not drawn whole: " << m.differing
+                                  << " of its " << m.drawn
                                   << " pixels differ from its face, the first at (" << m.firstX
                                   << ", " << m.firstY << ")";
+    };
+    for (const Face& face : step.faces)
+        whole(face, "the control");
+    for (const Face& face : step.pictures)
+        whole(face, "the picture");
+    for (const auto& [r, rgb] : step.colours) {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(rgb));
+        EXPECT_GT(PixelsOfColour(dump, r, rgb), 0)
+            << at << "nothing in " << Where(r) << " is drawn in the colour " << colour;
     }
 }
 

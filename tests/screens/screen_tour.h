@@ -11,7 +11,10 @@
 //     step's dump there;
 //   - the controls where the next clicks go are drawn: a picture button (a Face) whole, every
 //     pixel of the face it draws of itself in its place; any other control (a rectangle) as
-//     something other than one colour, which a half-erased button would pass.
+//     something other than one colour, which a half-erased button would pass;
+//   - the marks a step names are there: a picture (a Face) whole in its place, a colour (text
+//     drawn in it) somewhere in its rectangle. These hold whatever the reference says, so that a
+//     reference rewritten over a fault (scripts/screens --update) still fails the step.
 // A mismatch names the step and writes the dump and a difference picture (differing pixels red
 // over the dump, dimmed) into the build tree's screens-actual/. With WARDHALL_SCREENS_UPDATE=1 the
 // references are rewritten from the dumps instead (scripts/screens --update).
@@ -48,8 +51,9 @@ struct Rect {
 };
 
 // A picture control's face as its window draws it: frame 'frame' of the 'frames' frames stacked
-// downwards in the sample game's picture 'picture' (a member of its GRAPHICS.LS), with the
-// see-through colour (252, 0, 252) left out, its top-left at (x, y) on the screen.
+// downwards in the sample game's picture 'picture' (a member of its main picture library for the
+// screen's width, GRAPHICS.LS or GRAPHIC8.LS), with the see-through colour (252, 0, 252) left out,
+// its top-left at (x, y) on the screen.
 struct Face {
     std::string picture;
     int frames = 1;
@@ -92,8 +96,20 @@ struct Step {
         faces.push_back(face);
         return *this;
     }
+    // A picture the screen shows whole, as a control's face is checked.
+    Step& Shows(const Face& face) {
+        pictures.push_back(face);
+        return *this;
+    }
+    // Something in the rectangle drawn in the colour (0xRRGGBB).
+    Step& Shows(Rect r, uint32_t rgb) {
+        colours.emplace_back(r, rgb);
+        return *this;
+    }
     // The frame shown is the step's picture, pointer and all, and no dump is taken: for a screen
-    // that a key press would change (any key drops a carried item, the dump's among them).
+    // that a key press would change (any key drops a carried item, the dump's among them), or
+    // one that never stands still (the brain maze's marker, core and enemies move on every tick:
+    // a dump and the frame shown 40 ms later differ). With Pointer::None the frame holds no arrow.
     Step& FrameOnly() {
         frameOnly = true;
         return *this;
@@ -105,18 +121,23 @@ struct Step {
     std::vector<Rect> replaced;  // nothing the same as the previous step's dump
     std::vector<Rect> controls;  // where the next clicks go: something is drawn there
     std::vector<Face> faces;     // picture buttons the player may click next: drawn whole
+    std::vector<Face> pictures;  // marks drawn whole
+    std::vector<std::pair<Rect, uint32_t>> colours;  // a colour somewhere in a rectangle
     bool frameOnly = false;
 };
 
-// A 640 x 480 screen in the dump's 16-bit 5-5-5 pixels; empty when the file is not one.
+// A screen of 640 x 480 or 800 x 600 in the dump's 16-bit 5-5-5 pixels; empty when the file is
+// not one.
 struct Screen {
+    int width = 0;
+    int height = 0;
     std::vector<uint16_t> pixels;
-    bool Valid() const { return pixels.size() == 640u * 480u; }
-    uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * 640 + x]; }
+    bool Valid() const { return width > 0 && pixels.size() == static_cast<size_t>(width) * height; }
+    uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 Screen ReadScreen(const std::string& tga);
 RgbPicture ToPicture(const Screen& screen);
-// A 640 x 480 picture in the dump's pixels; empty when it is of another size.
+// A picture of 640 x 480 or 800 x 600 in the dump's pixels; empty when it is of another size.
 Screen FromPicture(const RgbPicture& picture);
 
 // How a screen shows a face: the face's drawn pixels that lie on the screen, how many of them
@@ -130,6 +151,9 @@ struct FaceMatch {
 FaceMatch MatchFace(const Screen& screen, const Face& face);
 // The control check for a rectangle: something is drawn there (it is not all one colour).
 bool SomethingDrawn(const Screen& screen, const Rect& r);
+// How many pixels of the rectangle have the colour (0xRRGGBB, as the dump's 5-5-5 pixels hold
+// it).
+int PixelsOfColour(const Screen& screen, const Rect& r, uint32_t rgb);
 
 // The steps listed in tests/screens/steps.txt, in its order: name and description.
 std::vector<std::pair<std::string, std::string>> ListedSteps();
@@ -153,6 +177,8 @@ protected:
     // Makes 'name' at play level 'level' (1: Gamer) the last player, whom a run started in a room
     // or scene plays: the player's file, with a new player's keys, and the settings naming it.
     void PutLastPlayer(const std::string& name, int level);
+    // The player's file alone: a player begun earlier, whom the player dialogs list.
+    void PutPlayer(const std::string& name, int level);
     // Dumps the screen at 'ms' (the frame shown is written 40 ms later, the dump's keys up).
     void Shot(int ms, const Step& step);
     // From 'ms' on, everything written after this waits until the frames shown have stayed the

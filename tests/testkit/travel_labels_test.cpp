@@ -90,27 +90,31 @@ TEST_F(TravelLabelsTest, DestinationPicturesAreNamedOnTheirColour) {
 
 // The five buttons: each a face inside the shape the panel hit-tests, see-through around it,
 // with a sign at rest (the lower frame) and pressed (the upper).
+// At either screen width.
 TEST_F(TravelLabelsTest, PanelButtonsCarryTheirSigns) {
-    std::vector<LibraryMember> members = TravelPanelPictures(640);
-    ASSERT_TRUE(LabelTravelPictures(members));
-    const auto labelled = ByName(members);
-    for (const TravelButtonShape& button : TravelButtonShapes(640)) {
-        SCOPED_TRACE(button.name);
-        int width = 0, height = 0;
-        TravelButtonSize(button, width, height);
-        const Picture p = Decode(labelled.at(button.name));
-        ASSERT_GE(p.width, width);
-        ASSERT_EQ(p.height, 2 * height);
-        // Every corner of the shape is on the face; the picture's top right corner is not.
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NE(p.At(button.shape[2 * i], height + button.shape[2 * i + 1]), 0xFC00FCu) << i;
-        EXPECT_EQ(p.At(p.width - 1, height), 0xFC00FCu);
-        for (int frame = 0; frame < 2; ++frame) {
-            int sign = 0;
-            for (int y = frame * height; y < (frame + 1) * height; ++y)
-                for (int x = 0; x < p.width; ++x)
-                    sign += Luminance(p.At(x, y)) > 0.6;
-            EXPECT_GT(sign, 12) << frame;
+    for (int screenWidth : {640, 800}) {
+        std::vector<LibraryMember> members = TravelPanelPictures(screenWidth);
+        ASSERT_TRUE(LabelTravelPictures(members, screenWidth));
+        const auto labelled = ByName(members);
+        for (const TravelButtonShape& button : TravelButtonShapes(screenWidth)) {
+            SCOPED_TRACE(std::to_string(screenWidth) + " " + button.name);
+            int width = 0, height = 0;
+            TravelButtonSize(button, width, height);
+            const Picture p = Decode(labelled.at(button.name));
+            ASSERT_GE(p.width, width);
+            ASSERT_EQ(p.height, 2 * height);
+            // Every corner of the shape is on the face; the picture's top right corner is not.
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NE(p.At(button.shape[2 * i], height + button.shape[2 * i + 1]), 0xFC00FCu)
+                    << i;
+            EXPECT_EQ(p.At(p.width - 1, height), 0xFC00FCu);
+            for (int frame = 0; frame < 2; ++frame) {
+                int sign = 0;
+                for (int y = frame * height; y < (frame + 1) * height; ++y)
+                    for (int x = 0; x < p.width; ++x)
+                        sign += Luminance(p.At(x, y)) > 0.6;
+                EXPECT_GT(sign, 12) << frame;
+            }
         }
     }
 }

@@ -1,0 +1,278 @@
+// Whole runs of the sample with a file damaged where a player meets it, the box that tells of it
+// read off the screen dump: the last player's file at start-up (a folder, a pipe, a link to a
+// device, 8 GB), players and saved games left out of Load Game's lists, picture libraries cut to
+// nothing, their mark zeroed or inverted, or removed, and a maze whose maps its intact library
+// lacks; and files that cannot be saved, each told once in a run though written again, a later
+// one in a box of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/library_header.h"
+#include "game/game_state.h"
+#include "testkit/library_writer.h"
+#include "testkit/puzzle_data.h"
+#include "testkit/sample_game.h"
+#include "testkit/save_game_writer.h"
+#include "tests/e2e/sample_run.h"
+#include "tests/e2e/screen_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::ClickAt;
+using e2e::DumpAt;
+using e2e::KeyAt;
+
+constexpr char kLeftOut[] = "Some player files and saved games could not be read and are left out:";
+constexpr char kNotRead[] = "Some game files could not be read:";
+constexpr char kNotSaved[] = "Some game files could not be saved:";
+
+class FileFaultRunTest : public e2e::SampleRunTest {
+protected:
+    void SetUp() override {
+        SampleRunTest::SetUp();
+        ASSERT_TRUE(text_.Loaded());
+        Sample();
+    }
+    void Put(const std::string& name, const std::string& bytes) {
+        fs::create_directories((game_ / name).parent_path());
+        std::ofstream(game_ / name, std::ios::binary) << bytes;
+    }
+    // The user settings as the defaults give them, with 'lastPlayer' as the last player.
+    void PutSettings(const std::string& lastPlayer) {
+        std::string settings = Get("Default.ini");
+        const std::string key = "LastPlayer=";
+        const size_t at = settings.find(key);
+        ASSERT_NE(at, std::string::npos);
+        settings.insert(at + key.size(), lastPlayer);
+        Put("Dak.ini", settings);
+    }
+    void PutPlayer(const std::string& name) {
+        testkit::PlayerFileContents spec;
+        spec.name = name;
+        const std::vector<uint8_t> bytes = testkit::PlayerFileBytes(spec);
+        Put("players/" + name + ".plr", std::string(bytes.begin(), bytes.end()));
+    }
+    void PutSave(const std::string& file, int room, int level = 0) {
+        testkit::SaveGameContents save;
+        save.name = "Ann";
+        save.room = static_cast<uint16_t>(room);
+        save.playLevel = static_cast<uint8_t>(level);
+        save.comment = file;
+        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(room));
+        const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+        Put("games/" + file, std::string(bytes.begin(), bytes.end()));
+    }
+    // Something other than a player's file or a saved game at 'name'.
+    enum class Unusable { kFolder, kPipe, kDeviceLink, kHuge };
+    void PutUnusable(const std::string& name, Unusable kind) {
+        const fs::path path = game_ / name;
+        fs::create_directories(path.parent_path());
+        switch (kind) {
+            case Unusable::kFolder:
+                fs::create_directories(path);
+                break;
+            case Unusable::kPipe:
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                break;
+            case Unusable::kDeviceLink:
+                fs::create_symlink("/dev/zero", path);
+                break;
+            case Unusable::kHuge:
+                std::ofstream(path).put('\1');
+                fs::resize_file(path, uint64_t{8} << 30);  // sparse: takes no room
+                break;
+        }
+    }
+    static int Count(const testkit::ProgramRun& run, const std::string& text) {
+        int count = 0;
+        for (size_t at = run.output.find(text); at != std::string::npos;
+             at = run.output.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
+    e2e::ScreenText text_;
+};
+
+// The last player's file is something the program cannot read: the player starts nameless, and
+// is told at once which file and why. The file is left as it was.
+TEST_F(FileFaultRunTest, TheLastPlayersUnusableFileIsToldAtStartUp) {
+    const struct {
+        Unusable kind;
+        const char* reason;
+    } cases[] = {
+        {Unusable::kFolder, "(a folder has its name)."},
+        {Unusable::kPipe, "(it is not a plain file)."},
+        {Unusable::kDeviceLink, "(it is not a plain file)."},
+        {Unusable::kHuge, "(the file is too large)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        fs::remove_all(game_ / "players");
+        for (const char* dump : {"SCRN0000.TGA", "SCRN0001.TGA"})
+            fs::remove(game_ / dump);
+        PutSettings("Ann");
+        PutUnusable("players/Ann.PLR", c.kind);
+        const testkit::ProgramRun run =
+            Start({"/D", "/R0", "/I"}, "200 activate\n" + DumpAt(3500) + KeyAt(4000, "RETURN") +
+                                           DumpAt(4500) + "5500 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string box = Get("SCRN0000.TGA");
+        const std::string after = Get("SCRN0001.TGA");
+        EXPECT_TRUE(text_.Shows(box, std::string(kLeftOut) + " PLAYERS\\Ann.plr " + c.reason))
+            << run.output;
+        EXPECT_FALSE(text_.Find(box, "PLAYERS\\\\Ann.plr")) << run.output;  // one backslash
+        EXPECT_FALSE(text_.Find(after, "PLAYERS\\Ann.plr")) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(game_ / "players/Ann.PLR")));
+        if (c.kind == Unusable::kHuge) {
+            EXPECT_EQ(fs::file_size(game_ / "players/Ann.PLR"), uint64_t{8} << 30);
+        }
+    }
+}
+
+// Load Game (F3) lists Ann's one good saved game; the players and saved games it leaves out are
+// named over it as it opens, each with why: a pipe and an 8 GB file among the players; among
+// Ann's saves a pipe, a folder, a link to a device, a save of a room that does not exist and
+// one of an unknown play level. Opened again, it names none of them again.
+TEST_F(FileFaultRunTest, PlayersAndSavedGamesLeftOutOfLoadGameAreNamed) {
+    PutSettings("Ann");
+    PutPlayer("Ann");
+    PutUnusable("players/Bob.plr", Unusable::kPipe);
+    PutUnusable("players/Cy.plr", Unusable::kHuge);
+    PutSave("Ann.001", testkit::kSampleBoxRoom);
+    PutUnusable("games/Ann.002", Unusable::kPipe);
+    PutUnusable("games/Ann.003", Unusable::kFolder);
+    PutUnusable("games/Ann.004", Unusable::kDeviceLink);
+    PutSave("Ann.005", 300);
+    PutSave("Ann.006", testkit::kSampleBoxRoom, 9);
+    std::string script = "200 activate\n3000 move 320 300\n" + KeyAt(3500, "F3") + DumpAt(4500) +
+                         KeyAt(5000, "RETURN") + DumpAt(5800) + KeyAt(6200, "ESCAPE") +
+                         KeyAt(7000, "F3") + DumpAt(8000) + KeyAt(8500, "ESCAPE") + "9500 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string box = Get("SCRN0000.TGA");
+    const std::string list = Get("SCRN0001.TGA");
+    const std::string again = Get("SCRN0002.TGA");
+    // The players come first (the combo box is filled first), the saves in the order found.
+    EXPECT_TRUE(text_.Shows(box, std::string(kLeftOut) +
+                                     " PLAYERS\\Bob.plr (it is not a plain file), PLAYERS\\Cy.plr "
+                                     "(the file is too large)"))
+        << run.output;
+    for (const char* save :
+         {"GAMES\\Ann.003 (a folder has its name)", "GAMES\\Ann.002 (it is not a plain file)",
+          "GAMES\\Ann.004 (it is not a plain file)", "GAMES\\Ann.005 (the file is damaged)",
+          "GAMES\\Ann.006 (the file is damaged)"})
+        EXPECT_TRUE(text_.Shows(box, save)) << save << "\n" << run.output;
+    EXPECT_FALSE(text_.Find(box, "GAMES\\Ann.001")) << run.output;
+    // The list under the box: the good save, selected, its file name in the details.
+    EXPECT_TRUE(text_.Find(list, "Ann.001")) << run.output;
+    EXPECT_FALSE(text_.Find(list, "PLAYERS\\Bob.plr")) << run.output;
+    EXPECT_TRUE(text_.Find(again, "Ann.001")) << run.output;
+    EXPECT_FALSE(text_.Find(again, "PLAYERS\\Bob.plr")) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+}
+
+// A picture library that cannot serve: each room that needs it tells which and why, once its
+// screen did not open (the room comes back) or its pictures are drawn without it. The maze's
+// library intact but without the maze's maps names the first map missing.
+TEST_F(FileFaultRunTest, LibrariesThatCannotServeAreNamedWithWhy) {
+    enum class Damage { kCut, kZeroed, kInverted, kRemoved, kMazeMapsGone };
+    const struct {
+        const char* library;
+        Damage damage;
+        int room;
+        const char* told;
+    } cases[] = {
+        {"jigsaw.ls", Damage::kCut, 15, "jigsaw.ls (the file is empty)."},
+        {"special.ls", Damage::kInverted, 13, "special.ls (the file is damaged)."},
+        {"special.ls", Damage::kMazeMapsGone, 13, "special.ls (brainlv1.dat is missing from it)."},
+        {"puzzle.ls", Damage::kRemoved, testkit::kSamplePhoneRoom,
+         "puzzle.ls (the file is missing)."},
+        {"inv.ls", Damage::kZeroed, testkit::kSampleInventoryRoom, "inv.ls (the file is damaged)."},
+        {"travel.ls", Damage::kRemoved, testkit::kSampleBoxRoom,
+         "travel.ls (the file is missing)."},
+        {"GRAPHICS.LS", Damage::kCut, 0, "GRAPHICS.LS (the file is empty)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        fs::remove_all(game_);
+        Sample();
+        const fs::path library = game_ / c.library;
+        std::string bytes = Get(c.library);
+        switch (c.damage) {
+            case Damage::kCut:
+                fs::resize_file(library, 0);
+                break;
+            case Damage::kZeroed:
+                std::fill_n(bytes.begin(), 4, '\0');
+                Put(c.library, bytes);
+                break;
+            case Damage::kInverted:
+                for (size_t i = 0; i < kLibraryHeaderSize; ++i)
+                    bytes[i] = static_cast<char>(~bytes[i]);
+                Put(c.library, bytes);
+                break;
+            case Damage::kRemoved:
+                fs::remove(library);
+                break;
+            case Damage::kMazeMapsGone: {
+                std::vector<testkit::LibraryMember> kept = testkit::SpecialLibraryMembers();
+                std::erase_if(kept, [](const testkit::LibraryMember& member) {
+                    return member.name.rfind("brainlv", 0) == 0;
+                });
+                ASSERT_TRUE(testkit::WriteLibraryFile(library.string(), kept));
+                break;
+            }
+        }
+        const testkit::ProgramRun run =
+            Start({"/D", "/R" + std::to_string(c.room), "/I"}, "200 activate\n" + DumpAt(4500) +
+                                                                   KeyAt(5000, "RETURN") +
+                                                                   DumpAt(5800) + "6500 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string box = Get("SCRN0000.TGA");
+        EXPECT_TRUE(text_.Shows(box, std::string(kNotRead) + " " + c.told)) << run.output;
+        EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), c.library)) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    }
+}
+
+// The settings cannot be saved when the configuration screen's OK writes them: told at once. The
+// new player's file, which cannot be saved next, is told in a box of its own; the settings, which
+// fail again with it and at the end of the run, are not told again.
+TEST_F(FileFaultRunTest, ALaterFileThatCannotBeSavedIsToldInABoxOfItsOwn) {
+    PutSettings("");
+    fs::create_directories(game_ / "players");
+    fs::permissions(game_ / "Dak.ini", fs::perms::owner_read);
+    fs::permissions(game_ / "players", fs::perms::owner_read | fs::perms::owner_exec);
+    std::string script = "200 activate\n3000 move 320 0\n" + ClickAt(4300, 318, 49) +
+                         ClickAt(5500, 560, 444) + DumpAt(6800) + KeyAt(7200, "RETURN");
+    script += "7800 move 320 300\n8300 move 320 0\n" + ClickAt(9600, 180, 19) + KeyAt(10400, "Z") +
+              KeyAt(11000, "RETURN") + KeyAt(11800, "RETURN") + DumpAt(14000) +
+              KeyAt(14500, "RETURN") + "15500 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, script);
+    fs::permissions(game_ / "players", fs::perms::owner_all);
+    fs::permissions(game_ / "Dak.ini", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string settings = Get("SCRN0000.TGA");
+    const std::string player = Get("SCRN0001.TGA");
+    EXPECT_TRUE(
+        text_.Shows(settings, std::string(kNotSaved) + " C:\\Dak.ini (the file is read-only)."))
+        << run.output;
+    EXPECT_TRUE(
+        text_.Shows(player, std::string(kNotSaved) + " PLAYERS\\z.plr (the folder is read-only)."))
+        << run.output;
+    EXPECT_FALSE(text_.Find(settings, "C:\\\\Dak.ini")) << run.output;  // one backslash
+    EXPECT_FALSE(text_.Find(player, "C:\\Dak.ini")) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 2) << run.output;
+    EXPECT_EQ(Count(run, "MessageBox \""), 0) << run.output;
+}
+
+}  // namespace

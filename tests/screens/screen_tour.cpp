@@ -105,10 +105,6 @@ bool Update() {
     return update != nullptr && std::string(update) == "1";
 }
 
-fs::path Expected(const std::string& name) {
-    return fs::path(WARDHALL_SOURCE_DIR) / "tests" / "screens" / "expected" / (name + ".png");
-}
-
 fs::path ActualDir() {
     return fs::path(WARDHALL_BINARY_DIR) / "screens-actual";
 }
@@ -135,6 +131,36 @@ const GifPicture* SamplePicture(const std::string& name, int screenWidth) {
 }
 
 }  // namespace
+
+fs::path ReferencePicture(const std::string& name) {
+    const bool player = name.rfind("player-", 0) == 0;
+    return fs::path(WARDHALL_SOURCE_DIR) / "tests" / "screens" /
+           (player ? "expected-player" : "expected") / (name + ".png");
+}
+
+Difference Compare(const RgbPicture& actual, const RgbPicture& expected, RgbPicture* diff) {
+    Difference result;
+    const bool sized = expected.width == actual.width && expected.height == actual.height;
+    if (diff != nullptr) *diff = actual;
+    int left = actual.width, top = actual.height, right = -1, bottom = -1;
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x) {
+            const uint32_t a = actual.At(x, y);
+            if (!sized || a != expected.At(x, y)) {
+                ++result.differing;
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+                if (diff != nullptr) diff->Set(x, y, 0xFF0000);
+            } else if (diff != nullptr) {
+                const uint32_t grey = (((a >> 16) & 0xFF) + ((a >> 8) & 0xFF) + (a & 0xFF)) / 12;
+                diff->Set(x, y, grey * 0x010101);
+            }
+        }
+    if (result.differing > 0) result.box = {left, top, right - left + 1, bottom - top + 1};
+    return result;
+}
 
 Screen FromPicture(const RgbPicture& picture) {
     if (!ScreenSize(picture.width, picture.height)) return {};
@@ -233,6 +259,11 @@ std::vector<std::pair<std::string, std::string>> ListedSteps() {
 
 void ScreenTour::SetUp() {
     SampleRunTest::SetUp();
+    actualDir_ = ActualDir();
+    LayOutSample();
+}
+
+void ScreenTour::LayOutSample() {
     testkit::SampleGameOptions options;
     options.standInSpeech = true;
     ASSERT_TRUE(testkit::WriteSampleGame(game_, options));
@@ -354,7 +385,7 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
 
     // The picture, against its reference.
     const RgbPicture actual = ToPicture(dump);
-    const fs::path expectedPath = Expected(step.name);
+    const fs::path expectedPath = ReferencePicture(step.name);
     RgbPicture expected;
     std::string error;
     const bool haveExpected = ReadPng(expectedPath, expected, error);
@@ -362,7 +393,7 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
                       expected.height == actual.height && expected.rgb == actual.rgb;
     if (Update()) {
         // The frame shown too, to look at beside the new reference.
-        (void)WritePng(ActualDir() / (step.name + "-frame.png"), ToPicture(frame));
+        (void)WritePng(actualDir_ / (step.name + "-frame.png"), ToPicture(frame));
         if (!same) {
             EXPECT_TRUE(WritePng(expectedPath, actual)) << at << "cannot write " << expectedPath;
         }
@@ -370,34 +401,13 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
         ADD_FAILURE() << at << "no reference picture (" << error
                       << "); scripts/screens --update makes it";
     } else if (!same) {
-        RgbPicture diff = actual;
-        int differing = 0;
-        Rect box{width, height, 0, 0};
-        int right = -1, bottom = -1;
-        const bool sized = expected.width == actual.width && expected.height == actual.height;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint32_t a = actual.At(x, y);
-                if (!sized || a != expected.At(x, y)) {
-                    diff.Set(x, y, 0xFF0000);
-                    ++differing;
-                    box.x = std::min(box.x, x);
-                    box.y = std::min(box.y, y);
-                    right = std::max(right, x);
-                    bottom = std::max(bottom, y);
-                } else {
-                    const uint32_t grey =
-                        (((a >> 16) & 0xFF) + ((a >> 8) & 0xFF) + (a & 0xFF)) / 12;
-                    diff.Set(x, y, grey * 0x010101);
-                }
-            }
-        box.width = right - box.x + 1;
-        box.height = bottom - box.y + 1;
-        const fs::path actualPath = ActualDir() / (step.name + ".png");
-        const fs::path diffPath = ActualDir() / (step.name + "-diff.png");
+        RgbPicture diff;
+        const Difference difference = Compare(actual, expected, &diff);
+        const fs::path actualPath = actualDir_ / (step.name + ".png");
+        const fs::path diffPath = actualDir_ / (step.name + "-diff.png");
         const bool written = WritePng(actualPath, actual) && WritePng(diffPath, diff);
-        ADD_FAILURE() << at << differing << " pixels differ from " << expectedPath << " within "
-                      << Where(box) << "; the dump is "
+        ADD_FAILURE() << at << difference.differing << " pixels differ from " << expectedPath
+                      << " within " << Where(difference.box) << "; the dump is "
                       << (written ? actualPath.string() : "(not written)") << ", the difference "
                       << diffPath.string();
     }

@@ -1,7 +1,8 @@
 // The screen tour's harness: a walk through the sample game, headless, with an input script that
 // dumps the screen (Alt+F10) at each step and writes the frame last shown beside it. Each dump
-// is compared pixel for pixel with the step's reference picture, tests/screens/expected/<step>.png,
-// and every dump is checked whatever its reference says:
+// is compared pixel for pixel with the step's reference picture, tests/screens/expected/<step>.png
+// (expected-player/ for the player's sample, tests/screens/player_tour.h), and every dump is
+// checked whatever its reference says:
 //   - the pointer is drawn once: the frame shown differs from the dump (which leaves the pointer
 //     out) in the pointer's picture at the pointer's place and nowhere else, and the dump itself
 //     holds no picture of the arrow (one left behind);
@@ -34,6 +35,7 @@
 // A step name may recur in other walks; its picture is then the same in each.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,9 +160,29 @@ int PixelsOfColour(const Screen& screen, const Rect& r, uint32_t rgb);
 // The steps listed in tests/screens/steps.txt, in its order: name and description.
 std::vector<std::pair<std::string, std::string>> ListedSteps();
 
+// A step's reference picture: tests/screens/expected/<name>.png, or for a step of the player's
+// sample (its name begins "player-") tests/screens/expected-player/<name>.png.
+std::filesystem::path ReferencePicture(const std::string& name);
+
+// How a dump differs from its reference: the pixels that differ and the rectangle about them
+// (all of the screen when the sizes differ); 'diff', when given, gets the differing pixels red
+// over the dump, dimmed.
+struct Difference {
+    int differing = 0;
+    Rect box;
+};
+Difference Compare(const RgbPicture& actual, const RgbPicture& expected,
+                   RgbPicture* diff = nullptr);
+
 class ScreenTour : public e2e::SampleRunTest {
 protected:
     void SetUp() override;
+    // Where a step that differs from its reference leaves its dump and the difference (the build
+    // tree's screens-actual/).
+    std::filesystem::path actualDir_;
+    // Writes the game into game_ and sets drives_: the test kit's sample with its tests' plain
+    // fonts and pictures and the stand-in speech.
+    virtual void LayOutSample();
 
     // The script being written, in ms from the program's start.
     void Add(const std::string& events) { script_ += events; }

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "testkit/build_paths.h"
-#include "tests/screens/screen_tour.h"
+#include "tests/screens/player_tour.h"
 
 namespace {
 
@@ -25,17 +25,22 @@ TEST(ScreenTourSteps, EveryStepHasItsPictureAndItsPlaceInTheContactSheet) {
     for (const auto& [name, text] : steps) {
         EXPECT_TRUE(names.insert(name).second) << name << " is listed twice";
         EXPECT_FALSE(text.empty()) << name << " has no description";
-        EXPECT_TRUE(fs::exists(source / "tests" / "screens" / "expected" / (name + ".png")))
-            << name;
-        EXPECT_NE(sheet.str().find("](../tests/screens/expected/" + name + ".png)"),
+        const fs::path picture = screens::ReferencePicture(name);
+        EXPECT_TRUE(fs::exists(picture)) << name;
+        const std::string folder = picture.parent_path().filename().string();
+        EXPECT_NE(sheet.str().find("](../tests/screens/" + folder + "/" + name + ".png)"),
                   std::string::npos)
             << name << " is not in docs/screens.md; scripts/screens writes it again";
         EXPECT_NE(sheet.str().find(text), std::string::npos)
             << name << "'s line is not in docs/screens.md; scripts/screens writes it again";
     }
-    for (const auto& item : fs::directory_iterator(source / "tests" / "screens" / "expected"))
-        EXPECT_TRUE(names.count(item.path().stem().string()) == 1u)
-            << item.path() << " is the picture of no listed step";
+    // The player's folder holds the versions its pictures were made with beside them.
+    for (const char* folder : {"expected", "expected-player"})
+        for (const auto& item : fs::directory_iterator(source / "tests" / "screens" / folder))
+            EXPECT_TRUE(item.path() == screens::RecordedVersionsFile() ||
+                        (names.count(item.path().stem().string()) == 1u &&
+                         screens::ReferencePicture(item.path().stem().string()) == item.path()))
+                << item.path() << " is the picture of no listed step";
 }
 
 }  // namespace

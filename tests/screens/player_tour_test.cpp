@@ -1,0 +1,480 @@
+// The tour of the player's sample (tests/screens/player_tour.h): the game as scripts/play lays it
+// out, started as a player starts it, each screen dumped once it stands still (the speech's
+// lengths are espeak-ng's, so the times a screen changes at are not the script's own).
+#include "tests/screens/player_tour.h"
+#include <gtest/gtest-spi.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/game_settings.h"
+#include "game/game_state.h"
+#include "testkit/library_writer.h"
+#include "testkit/outline_font.h"
+#include "testkit/sample_game.h"
+#include "testkit/sample_story.h"
+#include "testkit/save_game_writer.h"
+
+namespace {
+
+using screens::Pointer;
+using screens::Rect;
+using screens::Step;
+
+class PlayerSampleTour : public screens::PlayerTour {
+protected:
+    // Dumps the screen at 'ms' once it stands still. The gatehouse's banner moves on and on:
+    // where it shows, the screen never stands still and is dumped at its time (Shot).
+    void StillShot(int ms, const Step& step) {
+        WaitUntilStill(ms);
+        Shot(ms, step);
+    }
+    // Types 'text' from 'ms' on, a key every 100 ms, capitals with Shift.
+    void Type(int ms, const std::string& text) {
+        for (const char c : text) {
+            if (c == ' ') {
+                Key(ms, "SPACE");
+            } else if (c >= 'A' && c <= 'Z') {
+                Add(std::to_string(ms) + " keydown SHIFT\n");
+                Key(ms + 5, std::string(1, c));
+                Add(std::to_string(ms + 60) + " keyup SHIFT\n");
+            } else {
+                Key(ms, std::string(1, static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c)));
+            }
+            ms += 100;
+        }
+    }
+    // The console (the narrow one, at x 69, y 0, over a 640 x 480 screen): New Game.
+    static screens::Face kNewGame() { return screens::Released("connew.gif", 69 + 51, 0); }
+    // The keeper's reply rows at the lower right, 24 pixels apart in the sample's reply font.
+    static int ReplyY(int row) { return 350 + 24 * row; }
+    static Rect Reply(int row) { return {360, ReplyY(row) - 6, 150, 12}; }
+    // The notebook's page (227 x 253) at the lower right: its first topic's line, its Done tab.
+    static constexpr Rect kFirstTopic{412 + 70, 226 + 48, 50, 14};
+    static constexpr Rect kDoneTab{412 + 135, 226 + 2, 26, 14};
+    // Inventory slots when the panel is open: 56 square, 64 apart, the first at (368, 128).
+    static Rect Slot(int column, int row) { return {368 + 64 * column, 128 + 64 * row, 56, 56}; }
+    // The gatehouse's chest from the first viewpoint, and its verb icons Look and Get.
+    static constexpr Rect kChest{450, 318, 16, 16};
+    static constexpr Rect kLook{411, 264, 24, 24};
+    static constexpr Rect kGet{481, 264, 24, 24};
+
+    // The player Ann Lee at 'level' is the last player, with one saved game (slot 1, at the
+    // Gamer level, in the gatehouse).
+    void PutPlayer(int level) {
+        PutLastPlayer("Ann Lee", level);
+        testkit::SaveGameContents save;
+        save.name = "Ann Lee";
+        save.yearsSince1900 = 126;
+        save.month = 2;
+        save.day = 9;
+        save.hour = 20;
+        save.minute = 15;
+        save.comment = "By the gate";
+        save.room = testkit::kStoryGatehouse;
+        save.playLevel = 1;
+        save.score = 7;
+        testkit::PutStateWord(save, kRoomOffset, testkit::kStoryGatehouse);
+        Put("games/ANN LEE.001", testkit::SaveGameBytes(save));
+    }
+    // Two clicks 80 ms apart, as a double click.
+    void DoubleClick(int ms, int x, int y) {
+        Move(ms, x, y);
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        for (int i = 0; i < 2; ++i)
+            Add(std::to_string(ms + 40 + 80 * i) + " down left" + at +
+                std::to_string(ms + 80 + 80 * i) + " up left" + at);
+    }
+    // The date and time the save dialog shows and stamps; a room's load holds its progress
+    // window a second at each step.
+    static std::vector<std::pair<std::string, std::string>> Environment() {
+        return {{"WARDHALL_LOCAL_TIME", "2026-03-14 09:26:53"}, {"WARDHALL_LOAD_PAUSE_MS", "1000"}};
+    }
+    // The console over the game: Configure and Exit.
+    static screens::Face kConfigure() { return screens::Released("config.gif", 69 + 179, 36); }
+    static screens::Face kExit() { return screens::Released("conexit.gif", 69 + 316, 0); }
+    static screens::Face kLoadGame() { return screens::Released("conload.gif", 69 + 82, 67); }
+    // The advanced page's way back to the display page.
+    static constexpr Rect kBasic{400, 380, 200, 30};
+    // The gatehouse's stair (its middle step) and the Move icon its click offers above it.
+    static constexpr Rect kStairStep{70, 310, 20, 20};
+    static constexpr Rect kMoveIcon{68, 257, 24, 24};
+    // The Yes of the ladder and money questions.
+    static constexpr Rect kLadderYes{250, 264, 50, 18};
+    static constexpr Rect kMoneyYes{250, 270, 50, 18};
+    // The travel panel's second slot, the archive, with its edge.
+    static constexpr Rect kArchiveSlot{208, 188, 70, 70};
+    // The OK of the final score.
+    static constexpr Rect kFinalScoreOk{295, 283, 50, 18};
+    // The configuration screen's tab n (0 Brightness ... 4 Drives).
+    static Rect Tab(int n) { return {185 + 90 * n, 86, 82, 40}; }
+};
+
+// A new game from the console after the logo, as a player meets it: the keeper's scene, her
+// answer captioned, the notebook, the letter shown from the inventory; the gatehouse, the chest's
+// verb menu and its tip, the inventory and the travel panel.
+TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
+    Move(3500, 300, 200);
+    StillShot(4000, Step("player-console").Control(kNewGame()));
+    Click(4500, 180, 19);
+    Type(5000, "Ann");
+    StillShot(5500, Step("player-new-game"));
+    Key(6000, "RETURN");
+    StillShot(6500, Step("player-play-level"));
+    Key(7000, "RETURN");
+    Move(7500, 480, ReplyY(0));
+    StillShot(8000, Step("player-scene-replies").Control(Reply(0)));
+    Click(8500, 480, ReplyY(0));
+    StillShot(9500, Step("player-keeper-answers").Control(Reply(1)));
+    // Her answer spoken out before the next reply.
+    Click(16000, 480, ReplyY(1));
+    StillShot(16500, Step("player-notebook").Control(kFirstTopic).Control(kDoneTab));
+    Click(17000, kFirstTopic.x + 22, kFirstTopic.y + 7);
+    StillShot(17600, Step("player-topic-answered").Control(kDoneTab));
+    Click(23000, kDoneTab.x + 13, kDoneTab.y + 7);
+    Move(23300, 480, ReplyY(2));
+    StillShot(23600, Step("player-notebook-closed").Control(Reply(2)));
+    Click(24000, 480, ReplyY(2));
+    StillShot(24600, Step("player-scene-inventory").Control(Slot(0, 1)));
+    Click(25000, 396, 156 + 64);
+    Click(25400, 200, 150);
+    Shot(27000, Step("player-gatehouse").Control(kChest));
+    Click(27500, kChest.x + 8, kChest.y + 8);
+    Move(27800, kLook.x + 12, kLook.y + 12);
+    Shot(28800, Step("player-verb-menu").Control(kLook).Control(kGet));
+    Click(29000, kLook.x + 12, kLook.y + 12);
+    Click(30500, kChest.x + 8, kChest.y + 8);
+    Click(31500, kGet.x + 12, kGet.y + 12);
+    Move(32500, 600, 240);
+    Move(32550, 639, 240);
+    Click(32600, 639, 240);
+    Move(33000, 560, 330);
+    Shot(33500, Step("player-inventory").Control(Slot(0, 0)));
+    // Across the view to the left edge: the inventory slides away, the travel panel comes.
+    Move(34000, 200, 300);
+    Move(34500, 0, 240);
+    Move(35500, 150, 120);
+    Shot(36000, Step("player-travel"));
+    // The panel left over the view; the stair's Move, its ladder question and at its top the
+    // money question (a new player has no dollars).
+    Move(36500, 450, 300);
+    Click(38000, kStairStep.x + 10, kStairStep.y + 10);
+    Move(38300, kMoveIcon.x + 12, kMoveIcon.y + 12);
+    Shot(39300, Step("player-stair-verb-menu").Control(kMoveIcon));
+    Click(39500, kMoveIcon.x + 12, kMoveIcon.y + 12);
+    Shot(40500, Step("player-ladder-question").Control(kLadderYes));
+    Click(40700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);
+    Shot(41700, Step("player-money-question").Control(kMoneyYes));
+    Click(41900, kMoneyYes.x + kMoneyYes.width / 2, kMoneyYes.y + kMoneyYes.height / 2);
+    Move(42100, 320, 200);
+    Shot(43100, Step("player-stair-climbed"));
+    Walk({}, 44000);
+}
+
+// The gatehouse as scripts/play /R7 starts it, a player with a saved game: the hints, the help,
+// save and load, every page of the configuration screen, the Advanced page among them, the
+// console's Exit declined; the stair's ladder and money questions; the archive reached by travel,
+// its keypad answered, the closing movie and the final score.
+TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
+    PutPlayer(0);
+    Move(3200, 320, 300);
+    Key(5000, "F4");
+    StillShot(5800, Step("player-hints"));
+    Click(6000, 43, 177);
+    StillShot(6800, Step("player-hints-topic"));
+    Click(7000, 43, 153);
+    StillShot(7500, Step("player-hints-revealed"));
+    Click(8000, 570, 453);
+    Key(8500, "F1");
+    Shot(9300, Step("player-help"));
+    Click(9500, 60, 237);
+    Shot(10300, Step("player-help-topic"));
+    Click(10500, 582, 360);
+    Key(11500, "F2");
+    StillShot(12300, Step("player-save"));
+    Click(12500, 300, 135);
+    Type(12700, "By the door");
+    Click(14100, 555, 55);
+    Key(15000, "F3");
+    StillShot(15800, Step("player-load"));
+    Key(16000, "ESCAPE");
+    Move(16500, 320, 0);
+    Shot(17800, Step("player-console-gatehouse").Control(kConfigure()));
+    Click(18000, 318, 49);
+    StillShot(19000, Step("player-config-brightness").Control(Tab(1)));
+    Click(19500, 315, 105);
+    StillShot(20300, Step("player-config-sound").Control(Tab(2)));
+    Click(20500, 405, 105);
+    StillShot(21300, Step("player-config-keys").Control(Tab(3)));
+    Click(21500, 495, 105);
+    StillShot(22300, Step("player-config-display").Control(Tab(4)));
+    Click(22500, 510, 315);
+    StillShot(23300, Step("player-config-advanced").Control(kBasic));
+    Click(23500, kBasic.x + 100, kBasic.y + 15);
+    Click(24000, 585, 105);
+    StillShot(24800, Step("player-config-drives"));
+    Key(25000, "ESCAPE");
+    Move(27000, 320, 0);
+    Shot(28300, Step("player-console-exit").Control(kExit()));
+    Click(28500, 451, 19);
+    Shot(29300, Step("player-exit-question"));
+    Key(29500, "N");
+    Move(30500, 320, 300);
+    Move(31000, 0, 240);
+    Move(32000, 150, 120);
+    Shot(38500, Step("player-travel-panel").Control(kArchiveSlot));
+    DoubleClick(39000, 242, 222);
+    StillShot(39500, Step("player-going-to").With(Pointer::Other));
+    // The progress window moves on a second at a time.
+    WaitUntilStill(40000, 1500);
+    Shot(40000, Step("player-archive-keypad"));
+    Type(40500, "LANTERN");
+    Key(41300, "RETURN");
+    Key(43500, "ESCAPE");
+    // The keeper's caption under the movie (the frame shown: the movie moves on between a dump
+    // and its frame).
+    Shot(46000, Step("player-movie-caption").FrameOnly());
+    WaitUntilStill(49500, 1500);
+    Shot(49500, Step("player-final-score").Control(kFinalScoreOk));
+    Click(50000, kFinalScoreOk.x + kFinalScoreOk.width / 2,
+          kFinalScoreOk.y + kFinalScoreOk.height / 2);
+    StillShot(53500, Step("player-game-ended"));
+    Walk({"/R7"}, 55000, Environment());
+}
+
+// How a puzzle screen is left once pictured: the hidden skip sequence (which solves it at the
+// Entertainment level), Esc, its Exit at the lower right; or not at all, the walk's last.
+enum class Leave { Skip, Escape, Exit, Stay };
+
+// The longest opening narration of a puzzle screen, spoken by espeak-ng, is shorter; it takes
+// no input while it plays.
+constexpr int kNarrationMs = 6000;
+
+struct PuzzleScreen {
+    Step step;
+    Leave leave;
+    // How long after the leaving the next screen is pictured: a solved screen may be held.
+    int nextAfterMs = 1500;
+    // The screen moves on by itself (a clock, a blinking lamp, a marker): dumped at its time,
+    // not once it stands still.
+    bool moving = false;
+    // How long after it opens it is pictured: once its narration is over.
+    int atMs = kNarrationMs;
+};
+
+class PlayerPuzzleTour : public PlayerSampleTour {
+protected:
+    // Saved games of Ann Lee, an Entertainment player, one in each room of 'rooms', the first the
+    // newest in the last slot: Load Game lists them in that order.
+    void PutSavesIn(const std::vector<int>& rooms) {
+        PutLastPlayer("Ann Lee", 0);
+        for (size_t k = 0; k < rooms.size(); ++k) {
+            testkit::SaveGameContents save;
+            save.name = "Ann Lee";
+            save.yearsSince1900 = 126;
+            save.month = 3;
+            save.day = static_cast<uint8_t>(20 - k);
+            save.hour = 20;
+            save.minute = 15;
+            save.comment = "Room " + std::to_string(rooms[k]);
+            save.room = static_cast<uint16_t>(rooms[k]);
+            save.playLevel = 0;
+            testkit::PutStateWord(save, kRoomOffset, rooms[k]);
+            char name[32];
+            std::snprintf(name, sizeof name, "games/ANN LEE.%03zu", rooms.size() - k);
+            Put(name, testkit::SaveGameBytes(save));
+        }
+    }
+    // F3 over the room's view, then the saved game of row 'row' loaded; the time after.
+    int LoadRow(int ms, int row) {
+        Move(ms, 320, 240);
+        Key(ms + 200, "F3");
+        Click(ms + 1200, 100, 258 + 16 * row);
+        Click(ms + 1700, 545, 75);
+        Move(ms + 1900, 620, 240);
+        return ms + 2000;
+    }
+    // Each screen pictured once its opening narration is over (from 'ms' on) and left; the time
+    // after the last.
+    int Screens(int ms, const std::vector<PuzzleScreen>& screens) {
+        for (const PuzzleScreen& screen : screens) {
+            ms += screen.atMs;
+            if (screen.moving) {
+                Shot(ms, screen.step);
+            } else {
+                StillShot(ms, screen.step);
+            }
+            ms += 500;
+            switch (screen.leave) {
+                case Leave::Skip:
+                    ms = TypeKeys(ms, "839");
+                    break;
+                case Leave::Escape:
+                    Key(ms, "ESCAPE");
+                    break;
+                case Leave::Exit:
+                    Click(ms, 600, 465);
+                    break;
+                case Leave::Stay:
+                    break;
+            }
+            Move(ms + 300, 620, 240);
+            ms += screen.nextAfterMs;
+        }
+        return ms;
+    }
+};
+
+// Room 23's piece puzzles, then the rooms of the cash machine, the brain maze, the fight game,
+// the terminal and the chess problem, each loaded from a saved game.
+TEST_F(PlayerPuzzleTour, ThePieceRoomAndTheSingleScreens) {
+    PutSavesIn({11, 13, 18, 21, 24});
+    int ms = Screens(0, {{Step("player-domino-square"), Leave::Skip, 7000},
+                         {Step("player-passcard-ten"), Leave::Skip, 3500},
+                         {Step("player-name-grille"), Leave::Skip, 3500},
+                         {Step("player-eight-brick"), Leave::Skip},
+                         {Step("player-chess-squares"), Leave::Skip}});
+    ms = Screens(LoadRow(ms, 0), {{Step("player-cash-machine"), Leave::Skip}});
+    ms = Screens(LoadRow(ms, 1),
+                 {{Step("player-brain-maze").With(Pointer::None), Leave::Skip, 1500, true}});
+    ms = Screens(LoadRow(ms, 2), {{Step("player-fight-game").With(Pointer::Other), Leave::Escape,
+                                   1500, false, 1000}});
+    ms = Screens(LoadRow(ms, 3), {{Step("player-terminal"), Leave::Escape}});
+    ms = Screens(LoadRow(ms, 4), {{Step("player-chess-problem"), Leave::Skip}});
+    Walk({"/R23"}, ms + 1000);
+}
+
+// The verse puzzle's room, then the rooms of the number keypad, the alarm keypad, the pass
+// picture, the jigsaw and the video phone, each loaded from a saved game.
+TEST_F(PlayerPuzzleTour, TheVerseTheKeypadsThePicturesAndThePhone) {
+    PutSavesIn({10, 12, 14, 15, 2});
+    int ms = Screens(0, {{Step("player-verse"), Leave::Exit}});
+    ms = Screens(LoadRow(ms, 0), {{Step("player-number-keypad"), Leave::Skip}});
+    ms = Screens(LoadRow(ms, 1), {{Step("player-alarm-keypad"), Leave::Skip}});
+    ms = Screens(LoadRow(ms, 2), {{Step("player-pass-picture"), Leave::Escape}});
+    ms = Screens(LoadRow(ms, 3), {{Step("player-jigsaw"), Leave::Skip}});
+    ms = Screens(LoadRow(ms, 4), {{Step("player-video-phone"), Leave::Stay, 1500, true}});
+    Walk({"/R26"}, ms + 1000);
+}
+
+// The lock room's screens one after another, then the study's and the wall room's, each room
+// loaded from a saved game.
+TEST_F(PlayerPuzzleTour, TheLockRoomTheStudyAndTheWallRoom) {
+    PutSavesIn({30, 16});
+    int ms = Screens(0, {{Step("player-colour-keypad"), Leave::Exit},
+                         {Step("player-letter-keypad"), Leave::Exit},
+                         {Step("player-telephone"), Leave::Exit},
+                         {Step("player-telephone-second"), Leave::Exit},
+                         {Step("player-set-time-clocks"), Leave::Exit}});
+    ms = Screens(LoadRow(ms, 0), {{Step("player-briefcase"), Leave::Skip},
+                                  {Step("player-gears"), Leave::Skip},
+                                  {Step("player-braille"), Leave::Escape},
+                                  {Step("player-braille-second"), Leave::Skip},
+                                  {Step("player-letter-grid"), Leave::Exit}});
+    ms = Screens(LoadRow(ms, 1), {{Step("player-magnetic-key"), Leave::Exit, 1500, false, 9000},
+                                  {Step("player-brick-wall"), Leave::Exit},
+                                  {Step("player-cell-door"), Leave::Exit},
+                                  {Step("player-circuit-board"), Leave::Exit}});
+    Walk({"/R9"}, ms + 1000);
+}
+
+// A planted fault in the outline-font path: the dialog font's glyphs drawn 2 pixels right of
+// where the font places them, as a label moved in the font or by the code that draws it. The
+// hint screen, the walk's first picture in the fonts as laid out, then differs from its
+// reference, and that is the walk's one failure.
+TEST_F(PlayerSampleTour, ALabelMovedTwoPixelsFailsTheTour) {
+    if (screens::UpdatingReferences())
+        GTEST_SKIP() << "an update would take the planted picture for the reference";
+    // The planted dump stays out of the tour's own screens-actual/.
+    actualDir_ = dir_ / "planted";
+    auto dialog = testkit::MakeOutlineFont(testkit::OutlineFace::kSans, {.pixelSize = 11});
+    ASSERT_TRUE(dialog);
+    for (testkit::AaGlyph& glyph : dialog->glyphs)
+        for (std::vector<uint8_t>& row : glyph.rows)
+            if (!row.empty()) row.insert(row.begin(), 2, 0);
+    std::vector<testkit::LibraryMember> fonts = testkit::SampleOutlineFonts();
+    ASSERT_FALSE(fonts.empty());
+    int replaced = 0;
+    for (testkit::LibraryMember& member : fonts)
+        if (member.name == "bed12W.mfa") {
+            const std::vector<uint8_t> bytes = testkit::WriteAaFont(*dialog);
+            ASSERT_FALSE(bytes.empty());
+            member.data.assign(bytes.begin(), bytes.end());
+            ++replaced;
+        }
+    ASSERT_EQ(replaced, 1);
+    ASSERT_TRUE(testkit::WriteLibraryFile((game_ / "fonts.ls").string(), fonts));
+
+    PutPlayer(0);
+    Move(3200, 320, 300);
+    Key(5000, "F4");
+    StillShot(5800, Step("player-hints"));
+    testing::TestPartResultArray failures;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        Walk({"/R7"}, 6500, Environment());
+    }
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find("step player-hints: "), std::string::npos) << message;
+    EXPECT_NE(message.find(" pixels differ from "), std::string::npos) << message;
+}
+
+// Files a player meets damaged, each told in a box naming the file and why, in one run started as
+// scripts/play starts it: the last player's file a folder, at start-up, and the settings
+// read-only when they are written next; a player's file that is a pipe and a damaged saved game,
+// as Load Game opens; the jigsaw's picture library cut to nothing, when the saved game in its
+// room is loaded.
+TEST_F(PlayerSampleTour, FilesThatCannotBeReadOrSavedAreTold) {
+    namespace fs = std::filesystem;
+    std::string settings = Get("Default.ini");
+    const size_t at = settings.find("LastPlayer=");
+    ASSERT_NE(at, std::string::npos);
+    settings.insert(at + 11, "Ann");
+    Put("Dak.ini", std::vector<uint8_t>(settings.begin(), settings.end()));
+    fs::create_directories(game_ / "players" / "Ann.PLR");
+    testkit::PlayerFileContents bob;
+    bob.name = "Bob";
+    Put("players/Bob.plr", testkit::PlayerFileBytes(bob));
+    ASSERT_EQ(::mkfifo((game_ / "players" / "Cy.plr").c_str(), 0600), 0);
+    for (const auto& [file, room] :
+         {std::pair{"games/Bob.001", 15}, std::pair{"games/Bob.002", 300}}) {
+        testkit::SaveGameContents save;
+        save.name = "Bob";
+        save.yearsSince1900 = 126;
+        save.month = 3;
+        save.day = 14;
+        save.hour = 9;
+        save.minute = 30;
+        save.comment = "By the jigsaw";
+        save.room = static_cast<uint16_t>(room);
+        testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(room));
+        Put(file, testkit::SaveGameBytes(save));
+    }
+    fs::resize_file(game_ / "jigsaw.ls", 0);
+    fs::permissions(game_ / "Dak.ini", fs::perms::owner_read);
+
+    StillShot(4000, Step("player-fault-last-player"));
+    Key(4500, "RETURN");
+    StillShot(5500, Step("player-fault-not-saved"));
+    Key(6000, "RETURN");
+    Move(6500, 300, 200);
+    StillShot(7500, Step("player-fault-console").Control(kLoadGame()));
+    Click(8000, 220, 82);
+    StillShot(9000, Step("player-fault-load-game"));
+    Key(9500, "RETURN");
+    Click(10000, 268, 97);
+    StillShot(10500, Step("player-fault-players"));
+    Click(11000, 100, 113);
+    StillShot(11500, Step("player-fault-saves"));
+    Key(12000, "RETURN");
+    Click(12500, 545, 75);
+    StillShot(16000, Step("player-fault-library"));
+    Key(16500, "RETURN");
+    StillShot(18000, Step("player-fault-library-told"));
+    Walk({}, 19000);
+    fs::permissions(game_ / "Dak.ini", fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace

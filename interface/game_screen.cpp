@@ -291,10 +291,7 @@ void GameScreen::UpdatePointer(int x, int y, int force) {
     if (region == lastRegion_ && force == 0) return;
     lastRegion_ = region;
     if (region >= 0 && pgScriptVM != nullptr) {
-        pgScriptVM->askingMode = 1;
-        const int ran = pgScriptVM->RunEntry(region);
-        pgScriptVM->askingMode = 0;
-        if (ran != 0 && pgScriptVM->verbMask != 0 && crosshair_ != nullptr && pgWinMan != nullptr) {
+        if (pgScriptVM->AskVerbs(region) != 0 && crosshair_ != nullptr && pgWinMan != nullptr) {
             pgWinMan->SetCursor(crosshair_.get());
             return;
         }

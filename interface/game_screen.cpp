@@ -145,15 +145,15 @@ int GameScreen::PlayPanels(SlidePanel* out[4]) {
 // ---- what the panels ask ----------------------------------------------------------------------
 
 bool GameScreen::ModalTravel() const {
-    return travelPanel_->busy != 0;
+    return travelPanel_->InModalTravel();
 }
 
 void GameScreen::EndModalTravel() {
-    travelPanel_->busy = 0;
+    travelPanel_->EndModalTravel();
 }
 
 void GameScreen::ResetTravelPanel() {
-    if (travelPanel_->State() == SlidePanel::kLockedOpen) travelPanel_->SetState(SlidePanel::kOpen);
+    travelPanel_->Unlock();
     travelPanel_->HideAndDisable(0);
     travelPanel_->Close(0);
     travelPanel_->ShowAndEnable(0);
@@ -161,25 +161,24 @@ void GameScreen::ResetTravelPanel() {
 
 void GameScreen::ClearForModalTravel() {
     MovePanel* move = GetMovePanel();
-    if (move != nullptr) move->Disable();
+    move->Disable();
     inventoryPanel_->Disable();
-    if (console_->State() == SlidePanel::kLockedOpen) console_->SetState(SlidePanel::kOpen);
+    console_->Unlock();
     console_->Enable();
     console_->Close(0);
     if (!InScene()) {
         if (pgWorldView != nullptr) (void)pgWorldView->RenderFrame(nullptr, nullptr);
         EndMouseLook(0);
-        if (move != nullptr) move->StopMotion();
+        move->StopMotion();
     }
-    if (NotebookPanel* notebook = GetNotebookPanel()) {
-        if (notebook->State() == SlidePanel::kLockedOpen) notebook->SetState(SlidePanel::kOpen);
-        notebook->CloseAndClear(0);
-        notebook->Disable();
-    }
+    NotebookPanel* notebook = GetNotebookPanel();
+    notebook->Unlock();
+    notebook->CloseAndClear(0);
+    notebook->Disable();
 }
 
 void GameScreen::OpenNotebookForPick() {
-    if (NotebookPanel* notebook = GetNotebookPanel()) notebook->OpenForPick();
+    GetNotebookPanel()->OpenForPick();
 }
 
 // Shown over a save-under, enabled and slid open.
@@ -202,48 +201,85 @@ void GameScreen::ShowReplies() {
     responseMenu_->PlaceAndShow();
 }
 
+// ---- what app/ asks ---------------------------------------------------------------------------
+
+void GameScreen::SetPanelsSaveUnder(bool on) {
+    for (SlidePanel* panel :
+         {static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_),
+          static_cast<SlidePanel*>(GetMovePanel()), static_cast<SlidePanel*>(GetNotebookPanel())})
+        panel->SetSaveUnder(on);
+}
+
+void GameScreen::HidePlayPanels() {
+    for (SlidePanel* panel :
+         {static_cast<SlidePanel*>(travelPanel_), static_cast<SlidePanel*>(inventoryPanel_),
+          static_cast<SlidePanel*>(GetMovePanel())})
+        panel->HideAndDisable(0);
+}
+
+void GameScreen::LeavePlay() {
+    inventoryPanel_->HideAndDisable(0);
+    travelPanel_->HideAndDisable(0);
+    EndMouseLook(0);
+    StopMotion();
+}
+
+void GameScreen::StopMotion() {
+    GetMovePanel()->StopMotion();
+}
+
+bool GameScreen::TravelPanelShown() const {
+    return travelPanel_->Shown();
+}
+
+bool GameScreen::NotebookShown() {
+    return GetNotebookPanel()->Shown();
+}
+
+void GameScreen::ResetReplies() {
+    GetNotebookPanel()->Reset(0);
+    responseMenu_->Reset(0);
+}
+
 // ---- modes -------------------------------------------------------------------------------------
 
 void GameScreen::EnterMenuMode() {
     console_->SetSaveUnder(true);
     console_->Open(1, 1);
-    if (console_->State() == SlidePanel::kOpen) console_->SetState(SlidePanel::kLockedOpen);
+    console_->Lock();
     for (SlidePanel* panel :
          {static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_)}) {
         panel->Close(0);
         panel->Disable();
     }
-    if (NotebookPanel* notebook = GetNotebookPanel()) {
-        notebook->CloseAndClear();
-        notebook->Disable();
-    }
-    if (MovePanel* move = GetMovePanel()) {
-        move->Close(0);
-        move->Disable();
-    }
+    NotebookPanel* notebook = GetNotebookPanel();
+    notebook->CloseAndClear();
+    notebook->Disable();
+    MovePanel* move = GetMovePanel();
+    move->Close(0);
+    move->Disable();
 }
 
 void GameScreen::EnterPlayMode() {
-    if (console_->State() == SlidePanel::kLockedOpen) console_->SetState(SlidePanel::kOpen);
+    console_->Unlock();
     console_->Close(1);
     console_->SetSaveUnder(false);
     console_->Enable();
     SlidePanel* playPanels[] = {inventoryPanel_, travelPanel_, GetMovePanel()};
     for (SlidePanel* panel : {playPanels[0], playPanels[1], playPanels[2],
                               static_cast<SlidePanel*>(GetNotebookPanel())}) {
-        if (panel != nullptr && panel->State() == SlidePanel::kLockedOpen)
-            panel->SetState(SlidePanel::kOpen);
+        panel->Unlock();
     }
-    if (NotebookPanel* notebook = GetNotebookPanel()) notebook->Disable();
+    GetNotebookPanel()->Disable();
     if (InScene()) {
         for (SlidePanel* panel : playPanels)
-            if (panel != nullptr) panel->HideAndDisable(0);
+            panel->HideAndDisable(0);
         return;
     }
     EndMouseLook(0);
-    if (MovePanel* move = GetMovePanel()) move->StopMotion();
+    StopMotion();
     for (SlidePanel* panel : playPanels)
-        if (panel != nullptr) panel->ShowAndEnable(0);
+        panel->ShowAndEnable(0);
 }
 
 // ---- title pictures and painting
@@ -475,7 +511,7 @@ void GameScreen::PollMovementKeys() {
 
 void GameScreen::LeaveForConsole() {
     EndMouseLook(0);
-    if (MovePanel* move = GetMovePanel()) move->StopMotion();
+    StopMotion();
 }
 
 void GameScreen::OnKeyDown(int key) {

@@ -112,6 +112,21 @@ public:
     void ClearTitlePending() { titlePending_ = 0; }
     Point LookOrigin() const { return {lookOriginX_, lookOriginY_}; }
 
+    // ---- what app/ asks of the panels ----
+    // Every slide panel keeps a save-under picture, or none.
+    void SetPanelsSaveUnder(bool on);
+    // The travel, inventory and movement panels hidden and disabled.
+    void HidePlayPanels();
+    // A game ends: the inventory and travel panels hidden and disabled, mouse-look and the
+    // viewer's motion ended.
+    void LeavePlay();
+    // The movement panel's drag ended and the viewer stopped.
+    void StopMotion();
+    bool TravelPanelShown() const;
+    bool NotebookShown();
+    // The notebook and the reply menu emptied for a new game.
+    void ResetReplies();
+
     // ---- what the panels ask of the screen (PanelHost) ----
     bool ModalTravel() const override;
     void EndModalTravel() override;

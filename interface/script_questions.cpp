@@ -47,7 +47,7 @@ int Ask(const std::string& text, const std::string& caption, unsigned long type)
 
 void EndMouseLookAndMotion(GameScreen& screen, int reenable) {
     screen.EndMouseLook(reenable);
-    if (MovePanel* move = screen.GetMovePanel()) move->StopMotion();
+    screen.StopMotion();
 }
 
 void OpLadder(ScriptVM& vm) {
@@ -111,16 +111,16 @@ void OpTravelPanel(ScriptVM& vm) {
         return;
     }
     GameScreen* screen = Screen();
-    if (screen && screen->GetTravelPanel()) {
+    if (screen) {
         TravelPanel* travel = screen->GetTravelPanel();
         if (gGameState.Byte(kSceneActiveOffset) == 0) {
             if (pgWorldView) pgWorldView->RenderFrame(nullptr, nullptr);
             EndMouseLookAndMotion(*screen, 0);
-            if (MovePanel* move = screen->GetMovePanel()) move->ShowAndEnable(0);
-            if (SlidePanel* inventory = screen->GetInventoryPanel()) inventory->ShowAndEnable(0);
+            screen->GetMovePanel()->ShowAndEnable(0);
+            screen->GetInventoryPanel()->ShowAndEnable(0);
             travel->ShowAndEnable(0);
         }
-        if (SlidePanel* console = screen->GetConsolePanel()) console->Enable();
+        screen->GetConsolePanel()->Enable();
         if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
         travel->openedByScript = 1;
         travel->ShowAndEnable(0);
@@ -141,7 +141,7 @@ void OpTravelPanel(ScriptVM& vm) {
 void OpRunTravel(ScriptVM& vm) {
     const uint8_t n = vm.ReadByte();
     GameScreen* screen = Screen();
-    if (screen && screen->GetTravelPanel()) screen->GetTravelPanel()->RunTravel(n);
+    if (screen) screen->GetTravelPanel()->RunTravel(n);
     // A journey put the destination's program in place of this one at its start: the run goes
     // on there, as after the room and scene opcodes, before the main loop steps the new place.
     if (vm.runRequest) {

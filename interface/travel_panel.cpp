@@ -25,11 +25,8 @@
 
 namespace {
 
-constexpr int kArrowPointer = 5;
 constexpr int kWideScreen = 800;
 constexpr int kButtonFrames = 2;
-// A pointer this far right of the open panel closes a panel waiting to close at once.
-constexpr int kCloseDistance = 60;
 constexpr int kTipTextSize = 61;
 
 struct TravelGeometry {
@@ -111,7 +108,7 @@ int MainSlots() {
 
 // ---- construction ------------------------------------------------------------------------------
 
-TravelPanel::TravelPanel(Window* parent) : SlidePanel(parent, kDockLeft, "trav.gif", 0, 0, 0) {
+TravelPanel::TravelPanel(Window* parent) : SlidePanel(parent, kDockLeft, "trav.gif", 0) {
     const TravelGeometry& g = Geometry();
     openShape_ = QuadOf(g.openShape);
     peekShape_ = QuadOf(g.peekShape);
@@ -158,7 +155,7 @@ int TravelPanel::OffsetOf(int position, int count, int travel) {
 }
 
 bool TravelPanel::ShowsOnScreen() const {
-    return state_ == kOpen || state_ == kLockedOpen || peekMode_;
+    return State() == kOpen || State() == kLockedOpen || peekMode_;
 }
 
 void TravelPanel::RefreshStrip() {
@@ -188,7 +185,7 @@ void TravelPanel::PreparePicture() {
 
 void TravelPanel::PlaceThumb() {
     const TravelGeometry& g = Geometry();
-    const int x = state_ == kClosing ? peek_.left : Left();
+    const int x = State() == kClosing ? peek_.left : Left();
     const int y = Top() + g.sliderTop + thumbOffset_;
     thumb_ = Rect(x + g.sliderX, y, x + g.sliderX + g.thumbWidth, y + g.thumbHeight, 0);
 }
@@ -359,43 +356,23 @@ void TravelPanel::FollowTravelBlock() {
 int TravelPanel::OnHitTest(int x, int y) {
     if (!Enabled()) return 0;
     FollowTravelBlock();
+    // A drag of the thumb keeps the pointer, and the arrow it has.
     if (dragging_) return 1;
-    int hit = 0;
-    switch (state_) {
-        case kClosed:
-            hit = closed_.Contains(x, y);
-            if (hit) BeginHover();
-            break;
-        case kHover:
-            hit = closed_.Contains(x, y);
-            if (!hit) EndHover(1);
-            break;
-        case kOpen:
-        case kLockedOpen:
-            hit = open_.Contains(x, y) && !openShape_.Contains(x, y);
-            if (!hit && state_ == kOpen) StartAutoClose();
-            break;
-        case kAutoClosePending:
-            hit = open_.Contains(x, y) && !openShape_.Contains(x, y);
-            if (hit)
-                CancelAutoClose();
-            else if (x > open_.right + kCloseDistance)
-                Close(1);
-            break;
-        case kPeeking:
-            hit = peek_.Contains(x, y) && !peekShape_.Contains(x, y);
-            if (hit && closed_.Contains(x, y)) BeginHover();
-            if (!hit && tip_ != nullptr) CancelTip();
-            break;
-        default:
-            hit = closed_.Contains(x, y);
-            break;
-    }
-    pointerInside_ = hit;
-    if (hit) {
-        if (pgWinMan != nullptr) pgWinMan->SetCursor(kArrowPointer);
-        if (host_ != nullptr) host_->ForgetPointerTarget();
-    }
+    return SlidePanel::OnHitTest(x, y);
+}
+
+bool TravelPanel::EdgeHit(int x, int y) {
+    return closed_.Contains(x, y);
+}
+
+bool TravelPanel::OpenHit(int x, int y) {
+    return open_.Contains(x, y) && !openShape_.Contains(x, y);
+}
+
+bool TravelPanel::PeekHit(int x, int y) {
+    const bool hit = peek_.Contains(x, y) && !peekShape_.Contains(x, y);
+    if (hit && closed_.Contains(x, y)) BeginHover();
+    if (!hit && tip_ != nullptr) CancelTip();
     return hit;
 }
 
@@ -421,7 +398,7 @@ void TravelPanel::OnMouseMove(int x, int y) {
 
 void TravelPanel::OnLBDown(int x, int y) {
     CancelTip();
-    if (state_ == kHover) {
+    if (State() == kHover) {
         Open(1, 1);
         return;
     }
@@ -442,7 +419,7 @@ void TravelPanel::OnLBUp(int, int) {
 }
 
 void TravelPanel::OnLBDblClick(int x, int y) {
-    if (state_ == kHover) {
+    if (State() == kHover) {
         Open(1, 1);
         return;
     }
@@ -498,7 +475,7 @@ void TravelPanel::OnHelp() {
 }
 
 void TravelPanel::OnCancel() {
-    if (permitted_ && busy && pgTravelStrip != nullptr) {
+    if (permitted_ && busy_ && pgTravelStrip != nullptr) {
         StopSpeech();
         (void)pgTravelStrip->Travel(1);
         return;
@@ -509,20 +486,20 @@ void TravelPanel::OnCancel() {
 // ---- modal travel ------------------------------------------------------------------------------
 
 void TravelPanel::RunTravel(int animate) {
-    busy = 1;
+    busy_ = 1;
     if (host_ != nullptr) host_->ClearForModalTravel();
     permitted_ = 1;
     SetSaveUnder(true);
     if (pgTravelStrip != nullptr) pgTravelStrip->Refresh(0, -1);
     ShowAndEnable(1);
     Open(1, animate);
-    if (state_ == kOpen) state_ = kLockedOpen;
+    Lock();
     // The slide draws the picture alone, and no 3-D frame's refresh comes while the player
     // chooses: the buttons are drawn now.
     OnRefresh(1);
     // A quit request ends the wait too: closing the window must not leave the loop spinning.
-    while (busy) {
+    while (busy_) {
         if (pgWinMan == nullptr || pgWinMan->ModalPass() != 0) break;
     }
-    busy = 0;
+    busy_ = 0;
 }

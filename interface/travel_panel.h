@@ -56,9 +56,11 @@ public:
     void DrawThumb(Canvas* screen);
     void EraseThumb(Canvas* screen);
     void CancelTip();
+    // Whether modal travel waits for a journey, and its end: the screen asks and ends it for the
+    // console's new-game, load and exit paths and for the strip when a journey starts.
+    bool InModalTravel() const { return busy_ != 0; }
+    void EndModalTravel() { busy_ = 0; }
 
-    // Modal travel is running; the console's new-game, load and exit paths clear it too.
-    int busy = 0;
     // Opened by the script's travel choice (its closing moves the viewer).
     int openedByScript = 0;
 
@@ -78,7 +80,16 @@ public:
     // Thumb offset of a position with 'count' positions and a slider of 'travel' pixels.
     static int OffsetOf(int position, int count, int travel);
 
+protected:
+    // Closed and hovering the edge line alone takes the pointer; open and peeking, the panel's
+    // picture but for its see-through corner; every hit sets the arrow again.
+    bool EdgeHit(int x, int y) override;
+    bool OpenHit(int x, int y) override;
+    bool PeekHit(int x, int y) override;
+    bool ClaimsEveryHit() const override { return true; }
+
 private:
+    friend struct PanelProbe;
     bool ShowsOnScreen() const;
     void FollowTravelBlock();
     // Refreshes the strip, repainting when the panel shows.
@@ -92,6 +103,8 @@ private:
     void EndDrag();
     void ShowTip();
 
+    // Modal travel is running.
+    int busy_ = 0;
     std::unique_ptr<Canvas> composition_;
     std::unique_ptr<Canvas> thumbPicture_;
     HotQuad openShape_;

@@ -94,14 +94,14 @@ float LookRate(int distance, float speed) {
 
 // ---- construction ------------------------------------------------------------------------------
 
-GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
+GameScreen::GameScreen(TravelStrip* travelStrip) : Window(nullptr, nullptr, 0, 0) {
     const bool wide = Wide();
     captionBox_ = new CaptionBox(wide ? 140 : 60, 5, kCaptionWidth, kCaptionHeight, this);
     captionBox_->Disable();
     movePanel_ = new MovePanel(this);
     console_ = new ConsolePanel(this);
     inventoryPanel_ = new InventoryPanel(this);
-    travelPanel_ = new TravelPanel(this);
+    travelPanel_ = new TravelPanel(this, travelStrip);
     responseMenu_ = new ResponseMenu(this);
     notebook_ = new NotebookPanel(this);
     for (SlidePanel* panel :
@@ -153,10 +153,7 @@ void GameScreen::EndModalTravel() {
 }
 
 void GameScreen::ResetTravelPanel() {
-    travelPanel_->Unlock();
-    travelPanel_->HideAndDisable(0);
-    travelPanel_->Close(0);
-    travelPanel_->ShowAndEnable(0);
+    travelPanel_->CloseAtOnce();
 }
 
 void GameScreen::ClearForModalTravel() {

@@ -27,6 +27,7 @@ class MovePanel;
 class NotebookPanel;
 class ResponseMenu;
 class TravelPanel;
+class TravelStrip;
 
 // The title pictures, in "graphics.ls"; a number past the table shows the first.
 inline constexpr int kTitlePictureCount = 6;
@@ -51,9 +52,10 @@ inline constexpr float kLookPixelsPerRate = 100.0f;
 
 class GameScreen : public Window, public PanelHost {
 public:
-    // A window over the whole root; the caption box and the panels built so far as its children,
-    // the reply menu, the crosshair and radar pointers; shown and given the focus.
-    GameScreen();
+    // A window over the whole root; the caption box and the panels as its children, the travel
+    // panel showing 'travelStrip' (none: a screen without destinations), the reply menu, the
+    // crosshair and radar pointers; shown and given the focus.
+    explicit GameScreen(TravelStrip* travelStrip = nullptr);
     ~GameScreen() override;
 
     // ---- the panels (made by the constructor) ----

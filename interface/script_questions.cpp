@@ -17,7 +17,6 @@
 #include "interface/inventory_panel.h"
 #include "interface/move_panel.h"
 #include "interface/travel_panel.h"
-#include "interface/travel_strip.h"
 #include "windows/mouse_man.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
@@ -125,7 +124,7 @@ void OpTravelPanel(ScriptVM& vm) {
         travel->openedByScript = 1;
         travel->ShowAndEnable(0);
         travel->SetSaveUnder(true);
-        if (pgTravelStrip) pgTravelStrip->Refresh(0, -1);
+        travel->ComposeStrip();
         travel->Open(1, 1);
         if (MouseMan* mouse = Mouse()) {
             const int width = pgScreenCanvas ? pgScreenCanvas->width : 640;

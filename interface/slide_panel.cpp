@@ -420,6 +420,13 @@ void SlidePanel::ShowAndEnable(int repaint) {
     if (repaint) OnRefresh(1);
 }
 
+void SlidePanel::CloseAtOnce() {
+    Unlock();
+    HideAndDisable(0);
+    Close(0);
+    ShowAndEnable(0);
+}
+
 void SlidePanel::RefreshItemsOver(const Rect& area) {
     if (IsHidden()) return;
     if (state_ != kOpen && state_ != kLockedOpen && state_ != kAutoClosePending &&

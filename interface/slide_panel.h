@@ -101,6 +101,8 @@ public:
     void SetPeekSize(int n);
     void HideAndDisable(int restore);
     void ShowAndEnable(int repaint);
+    // Unlocked and closed where it stands: no slide drawn and nothing repainted.
+    void CloseAtOnce();
     // The children that lie over 'area' (screen coordinates) drawn again, where the panel shows
     // them: for an owner that copied part of the panel's picture to the screen over them.
     void RefreshItemsOver(const Rect& area);

@@ -99,16 +99,16 @@ void SetFirstShown(int position) {
     gGameState.SetWord(kDestinationListOffset + kListFirstShown, static_cast<uint16_t>(position));
 }
 
-int MainSlots() {
-    return pgTravelStrip != nullptr ? pgTravelStrip->Layout().mainSlots
-                                    : TravelLayoutFor(ScreenWidth()).mainSlots;
+int MainSlots(const TravelStrip* strip) {
+    return strip != nullptr ? strip->Layout().mainSlots : TravelLayoutFor(ScreenWidth()).mainSlots;
 }
 
 }  // namespace
 
 // ---- construction ------------------------------------------------------------------------------
 
-TravelPanel::TravelPanel(Window* parent) : SlidePanel(parent, kDockLeft, "trav.gif", 0) {
+TravelPanel::TravelPanel(Window* parent, TravelStrip* strip)
+    : SlidePanel(parent, kDockLeft, "trav.gif", 0), strip_(strip) {
     const TravelGeometry& g = Geometry();
     openShape_ = QuadOf(g.openShape);
     peekShape_ = QuadOf(g.peekShape);
@@ -132,15 +132,14 @@ TravelPanel::TravelPanel(Window* parent) : SlidePanel(parent, kDockLeft, "trav.g
             composition_->Blit(0, 0, background_.get());
         }
     }
-    if (pgTravelStrip != nullptr)
-        pgTravelStrip->AttachPanel(this, composition_.get(), background_.get());
+    if (strip_ != nullptr) strip_->AttachPanel(this, composition_.get(), background_.get());
     SetDblClick();
 }
 
 TravelPanel::~TravelPanel() {
     CancelTip();
-    if (pgTravelStrip != nullptr && pgTravelStrip->Panel() == this)
-        pgTravelStrip->AttachPanel(nullptr, nullptr, nullptr);
+    if (strip_ != nullptr && strip_->Panel() == this)
+        strip_->AttachPanel(nullptr, nullptr, nullptr);
 }
 
 ImageButton* TravelPanel::Button(int id) const {
@@ -158,8 +157,12 @@ bool TravelPanel::ShowsOnScreen() const {
     return State() == kOpen || State() == kLockedOpen || peekMode_;
 }
 
+void TravelPanel::ComposeStrip() {
+    if (strip_ != nullptr) strip_->Refresh(0, -1);
+}
+
 void TravelPanel::RefreshStrip() {
-    if (pgTravelStrip != nullptr) pgTravelStrip->Refresh(ShowsOnScreen() ? 1 : 0, -1);
+    if (strip_ != nullptr) strip_->Refresh(ShowsOnScreen() ? 1 : 0, -1);
 }
 
 // ---- the slider --------------------------------------------------------------------------------
@@ -167,7 +170,7 @@ void TravelPanel::RefreshStrip() {
 void TravelPanel::PreparePicture() {
     if (pgMoviePlayer != nullptr) (void)pgMoviePlayer->CloseMciDevice(1);
     const int count = gGameState.ListCount(kDestinationList);
-    positions_ = count - MainSlots() + 1;
+    positions_ = count - MainSlots(strip_) + 1;
     if (positions_ <= 0) {
         positions_ = 0;
         position_ = 0;
@@ -328,9 +331,9 @@ void TravelPanel::OnCommand(Window* sender, int code) {
             Open(1, 1);
             break;
         case kGo:
-            if (permitted_ && pgTravelStrip != nullptr) {
+            if (permitted_ && strip_ != nullptr) {
                 StopSpeech();
-                (void)pgTravelStrip->Travel(0);
+                (void)strip_->Travel(0);
             }
             break;
         default:
@@ -350,7 +353,7 @@ void TravelPanel::FollowTravelBlock() {
     const int permitted = gGameState.Byte(kTravelBlockOffset) == 0 ? 1 : 0;
     if (permitted == permitted_) return;
     permitted_ = permitted;
-    if (pgTravelStrip != nullptr) pgTravelStrip->ClearSelection();
+    if (strip_ != nullptr) strip_->ClearSelection();
 }
 
 int TravelPanel::OnHitTest(int x, int y) {
@@ -385,8 +388,8 @@ void TravelPanel::OnMouseMove(int x, int y) {
         Drag(y);
         return;
     }
-    if (pgTravelStrip == nullptr) return;
-    const int id = pgTravelStrip->SlotAt(x, y);
+    if (strip_ == nullptr) return;
+    const int id = strip_->SlotAt(x, y);
     if (id == tipDestination_) return;
     tipDestination_ = id;
     CancelTip();
@@ -407,10 +410,10 @@ void TravelPanel::OnLBDown(int x, int y) {
         StartDrag(y);
         return;
     }
-    if (pgTravelStrip == nullptr) return;
+    if (strip_ == nullptr) return;
     // The press itself names the slot, also when no move came before it.
-    (void)pgTravelStrip->SlotAt(x, y);
-    pgTravelStrip->ClickAt(x, y);
+    (void)strip_->SlotAt(x, y);
+    strip_->ClickAt(x, y);
 }
 
 void TravelPanel::OnLBUp(int, int) {
@@ -424,10 +427,10 @@ void TravelPanel::OnLBDblClick(int x, int y) {
         return;
     }
     CancelTip();
-    if (!permitted_ || pgTravelStrip == nullptr || !pgTravelStrip->SelectAt(x, y)) return;
+    if (!permitted_ || strip_ == nullptr || !strip_->SelectAt(x, y)) return;
     StopSpeech();
-    pgTravelStrip->Refresh(1, -1);
-    (void)pgTravelStrip->Travel(0);
+    strip_->Refresh(1, -1);
+    (void)strip_->Travel(0);
 }
 
 // ---- tips --------------------------------------------------------------------------------------
@@ -475,9 +478,9 @@ void TravelPanel::OnHelp() {
 }
 
 void TravelPanel::OnCancel() {
-    if (permitted_ && busy_ && pgTravelStrip != nullptr) {
+    if (permitted_ && busy_ && strip_ != nullptr) {
         StopSpeech();
-        (void)pgTravelStrip->Travel(1);
+        (void)strip_->Travel(1);
         return;
     }
     Window::OnCancel();
@@ -490,7 +493,7 @@ void TravelPanel::RunTravel(int animate) {
     if (host_ != nullptr) host_->ClearForModalTravel();
     permitted_ = 1;
     SetSaveUnder(true);
-    if (pgTravelStrip != nullptr) pgTravelStrip->Refresh(0, -1);
+    ComposeStrip();
     ShowAndEnable(1);
     Open(1, animate);
     Lock();

@@ -14,6 +14,7 @@
 
 class ImageButton;
 class TipWindow;
+class TravelStrip;
 
 class TravelPanel : public SlidePanel {
 public:
@@ -26,8 +27,9 @@ public:
     // The game state's travel-block byte: travel is permitted while it is 0.
     static constexpr int kTravelBlockOffset = 808;
 
-    // On the game screen (null: the root).
-    explicit TravelPanel(Window* parent = nullptr);
+    // On the game screen (null: the root), showing and travelling through 'strip' (none: a
+    // panel without destinations).
+    TravelPanel(Window* parent, TravelStrip* strip);
     ~TravelPanel() override;
 
     // Modal travel: the other panels locked away, this one opened locked, messages pumped until
@@ -56,6 +58,8 @@ public:
     void DrawThumb(Canvas* screen);
     void EraseThumb(Canvas* screen);
     void CancelTip();
+    // The strip drawn again into the panel's picture, the screen left alone.
+    void ComposeStrip();
     // Whether modal travel waits for a journey, and its end: the screen asks and ends it for the
     // console's new-game, load and exit paths and for the strip when a journey starts.
     bool InModalTravel() const { return busy_ != 0; }
@@ -103,6 +107,7 @@ private:
     void EndDrag();
     void ShowTip();
 
+    TravelStrip* strip_;
     // Modal travel is running.
     int busy_ = 0;
     std::unique_ptr<Canvas> composition_;

@@ -305,8 +305,7 @@ void AppNetMessageTarget::SetReplyValue(int value) {
 }
 
 void AppNetMessageTarget::ChooseResponse(int response) {
-    if (pgGameScreen == nullptr) return;
-    if (ResponseMenu* menu = pgGameScreen->GetResponseMenu()) menu->ChooseResponse(response);
+    if (pgGameScreen != nullptr) pgGameScreen->GetResponseMenu()->ChooseResponse(response);
 }
 
 void AppNetMessageTarget::RunSpecialScreen(int entry, int32_t a, int32_t b) {

@@ -84,7 +84,7 @@ const PanelButtonRow ConsolePanel::kWideButtons[kButtonCount] = {
 
 // ---- construction ------------------------------------------------------------------------------
 
-ConsolePanel::ConsolePanel(Window* parent) : SlidePanel(parent, kDockTop, "console.gif", 0) {
+ConsolePanel::ConsolePanel(Window* parent) : SlidePanel(parent, kDockTop, "console.gif") {
     const bool wide = WideScreen();
     shape_ = QuadOf(wide ? kWideShape : kNarrowShape);
     shape_.PlaceAt(Left(), Top());

@@ -108,7 +108,7 @@ const InventoryPanelGeometry InventoryPanel::kNarrow = {5,
                                                         {0, 0, 320, 0, 320, 107, 0, 107}};
 
 InventoryPanel::InventoryPanel(Window* parent)
-    : SlidePanel(parent, kDockRight, "inv.gif", 0), geometry_(WideScreen() ? &kWide : &kNarrow) {
+    : SlidePanel(parent, kDockRight, "inv.gif"), geometry_(WideScreen() ? &kWide : &kNarrow) {
     openShape_ = QuadOf(geometry_->openShape);
     peekShape_ = QuadOf(geometry_->peekShape);
     // The buttons are placed where they sit on the open panel; the window starts closed.

@@ -125,7 +125,7 @@ ButtonAction ActionOf(int id) {
 
 }  // namespace
 
-MovePanel::MovePanel(Window* parent) : SlidePanel(parent, kDockBottom, "vpanel.gif", 0) {
+MovePanel::MovePanel(Window* parent) : SlidePanel(parent, kDockBottom, "vpanel.gif") {
     const PadGeometry& pad = Pad();
     const int32_t* q = pad.shape;
     shape_ = HotQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);

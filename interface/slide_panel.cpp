@@ -48,7 +48,7 @@ bool RoomShowing() {
 
 }  // namespace
 
-SlidePanel::SlidePanel(Window* parent, int dock, const char* picture, int saveUnder)
+SlidePanel::SlidePanel(Window* parent, int dock, const char* picture)
     : Window(0, 0, 1, 1, parent, 0, 0), dock_(dock) {
     if (picture != nullptr) {
         background_ = LoadPicture(nullptr, picture);
@@ -57,7 +57,6 @@ SlidePanel::SlidePanel(Window* parent, int dock, const char* picture, int saveUn
     picture_ = background_.get();
     ComputeRects();
     PlaceWindow(closed_);
-    restore_ = saveUnder ? 1 : 0;
     Show();
     state_ = kClosed;
 }

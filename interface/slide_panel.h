@@ -60,7 +60,7 @@ public:
     static constexpr int kStepMs = 10;
 
     // The picture is a plain file (or a member of the main picture library) named 'picture'.
-    SlidePanel(Window* parent, int dock, const char* picture, int saveUnder);
+    SlidePanel(Window* parent, int dock, const char* picture);
     ~SlidePanel() override;
 
     void OnLBDown(int, int) override {}

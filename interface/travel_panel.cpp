@@ -108,7 +108,7 @@ int MainSlots(const TravelStrip* strip) {
 // ---- construction ------------------------------------------------------------------------------
 
 TravelPanel::TravelPanel(Window* parent, TravelStrip* strip)
-    : SlidePanel(parent, kDockLeft, "trav.gif", 0), strip_(strip) {
+    : SlidePanel(parent, kDockLeft, "trav.gif"), strip_(strip) {
     const TravelGeometry& g = Geometry();
     openShape_ = QuadOf(g.openShape);
     peekShape_ = QuadOf(g.peekShape);

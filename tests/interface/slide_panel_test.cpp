@@ -43,7 +43,7 @@ std::unique_ptr<Canvas> MakePicture(int w = kW, int h = kH) {
 // A panel over a synthetic picture, as a derived panel that composes its own would be.
 class TestPanel : public SlidePanel {
 public:
-    TestPanel(int dock, std::unique_ptr<Canvas> picture) : SlidePanel(nullptr, dock, nullptr, 0) {
+    TestPanel(int dock, std::unique_ptr<Canvas> picture) : SlidePanel(nullptr, dock, nullptr) {
         background_ = std::move(picture);
         picture_ = background_.get();
         ComputeRects();
@@ -359,7 +359,7 @@ TEST(SlidePanelSlideTest, WithoutAPictureOrASavedBackgroundNothingIsDrawn) {
     PanelScreen screen(640, 480);
     screen.Pattern();
     const std::vector<uint32_t> before = screen.All();
-    SlidePanel bare(nullptr, SlidePanel::kDockTop, nullptr, 0);
+    SlidePanel bare(nullptr, SlidePanel::kDockTop, nullptr);
     bare.Open(1, 1);
     EXPECT_EQ(bare.State(), SlidePanel::kOpen);
     bare.Close(1);

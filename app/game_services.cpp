@@ -41,6 +41,15 @@
 #include "windows/resource32.h"
 #include "windows/win_man.h"
 
+namespace {
+
+// The game screen's travel strip; none before start-up made the screen or after shutdown.
+TravelStrip* Strip() {
+    return pgGameScreen != nullptr ? pgGameScreen->GetTravelStrip() : nullptr;
+}
+
+}  // namespace
+
 void AppGameHost::MarkRoomStarted() {
     if (pgRoom) pgRoom->MarkStarted();
 }
@@ -100,7 +109,8 @@ void AppGameHost::ClearResponses() {
 }
 
 int AppGameHost::IsDestinationOpen(int destination) {
-    return !pgTravelStrip || pgTravelStrip->IsDestinationOpen(destination);
+    TravelStrip* strip = Strip();
+    return !strip || strip->IsDestinationOpen(destination);
 }
 
 int AppGameHost::IsRoomKnown(int room) {
@@ -112,11 +122,11 @@ int AppGameHost::IsSceneKnown(int scene) {
 }
 
 void AppGameHost::RefreshTravelStrip(int repaint, int selection) {
-    if (pgTravelStrip) pgTravelStrip->Refresh(repaint, selection);
+    if (TravelStrip* strip = Strip()) strip->Refresh(repaint, selection);
 }
 
 void AppGameHost::ClearTravelSelection() {
-    if (pgTravelStrip) pgTravelStrip->ClearSelection();
+    if (TravelStrip* strip = Strip()) strip->ClearSelection();
 }
 
 void AppGameHost::SetPointer(int cursor) {
@@ -180,7 +190,7 @@ int AppGameHost::ShowHelpTopic(Window* caller, int topic) {
 }
 
 void AppGameHost::ResetPlayState() {
-    if (pgTravelStrip) pgTravelStrip->ClearSelection();
+    if (TravelStrip* strip = Strip()) strip->ClearSelection();
     if (pgScriptVM) {
         pgScriptVM->choicesInNotebook = 0;
         pgScriptVM->waitingForItem = 0;

@@ -263,22 +263,25 @@ void AppNetMessageTarget::TravelPanel(int open) {
 }
 
 void AppNetMessageTarget::SelectDestination(int row) {
-    if (pgGameScreen == nullptr || pgTravelStrip == nullptr) return;
+    if (pgGameScreen == nullptr) return;
+    TravelStrip* strip = pgGameScreen->GetTravelStrip();
+    if (strip == nullptr) return;
     ::TravelPanel* panel = pgGameScreen->GetTravelPanel();
     if (!panel->Shown()) return;
     if (row < 0 || row >= kTravelRows) return;
-    pgTravelStrip->SetSelection(row);
-    pgTravelStrip->Refresh(1, row);
+    strip->SetSelection(row);
+    strip->Refresh(1, row);
 }
 
 void AppNetMessageTarget::TravelTo(int row) {
-    if (pgTravelStrip == nullptr) return;
+    TravelStrip* strip = pgGameScreen != nullptr ? pgGameScreen->GetTravelStrip() : nullptr;
+    if (strip == nullptr) return;
     if (row < 0 || row >= kTravelRows) {
         DebugPrint(1, "DispatchNetMessage: no destination row %d\n", row);
         return;
     }
-    pgTravelStrip->SetSelection(row);
-    (void)pgTravelStrip->Travel(0);
+    strip->SetSelection(row);
+    (void)strip->Travel(0);
 }
 
 void AppNetMessageTarget::NotebookPanel(int open) {

@@ -13,7 +13,6 @@
 #include "graphics/canvas.h"
 #include "graphics/screen_canvas.h"
 #include "interface/game_screen.h"
-#include "interface/travel_strip.h"
 #include "media/avi_text.h"
 #include "media/movie_player.h"
 #include "media/music.h"
@@ -76,11 +75,10 @@ void CloseWindows() {
 void ShutdownGame() {
     SilenceSound();
     ReleaseMusicDriver();
-    DeleteAndClear(pgGameScreen);
+    DeleteAndClear(pgGameScreen);  // its travel strip with it
     DeleteAndClear(pgRoom);
     DeleteAndClear(pgCharacterScene);
     DeleteAndClear(pgScriptVM);
-    DeleteAndClear(pgTravelStrip);
     DeleteAndClear(pgInventory);
     DeleteAndClear(pgAviText);
     // The world gives its textures back while the rasterizer that holds them still exists.

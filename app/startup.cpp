@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/character_scene.h"
 #include "app/display_startup.h"
@@ -185,11 +186,11 @@ void MakeGameObjects() {
     pgMoviePlayer = new MoviePlayer();
     pgAviText = new AVIText();
     pgInventory = new Inventory(pgScreenCanvas != nullptr ? pgScreenCanvas->width : 640);
-    pgTravelStrip = new TravelStrip();
+    auto travelStrip = std::make_unique<TravelStrip>();
     pgScriptVM = new ScriptVM();
     pgCharacterScene = new CharacterScene();
     pgRoom = new Room();
-    pgGameScreen = new GameScreen(pgTravelStrip);
+    pgGameScreen = new GameScreen(std::move(travelStrip));
 }
 
 // The resume question; on Yes the saved game is loaded and decides where play starts.

@@ -1,6 +1,7 @@
 #include "interface/game_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/debug_log.h"
 #include "core/game_settings.h"
@@ -20,6 +21,7 @@
 #include "interface/notebook_panel.h"
 #include "interface/response_menu.h"
 #include "interface/travel_panel.h"
+#include "interface/travel_strip.h"
 #include "interface/verb_menu.h"
 #include "media/caption_box.h"
 #include "media/movie_player.h"
@@ -94,14 +96,17 @@ float LookRate(int distance, float speed) {
 
 // ---- construction ------------------------------------------------------------------------------
 
-GameScreen::GameScreen(TravelStrip* travelStrip) : Window(nullptr, nullptr, 0, 0) {
+GameScreen::GameScreen() : GameScreen(nullptr) {}
+
+GameScreen::GameScreen(std::unique_ptr<TravelStrip> travelStrip)
+    : Window(nullptr, nullptr, 0, 0), travelStrip_(std::move(travelStrip)) {
     const bool wide = Wide();
     captionBox_ = new CaptionBox(wide ? 140 : 60, 5, kCaptionWidth, kCaptionHeight, this);
     captionBox_->Disable();
     movePanel_ = new MovePanel(this);
     console_ = new ConsolePanel(this);
     inventoryPanel_ = new InventoryPanel(this);
-    travelPanel_ = new TravelPanel(this, travelStrip);
+    travelPanel_ = new TravelPanel(this, travelStrip_.get());
     responseMenu_ = new ResponseMenu(this);
     notebook_ = new NotebookPanel(this);
     for (SlidePanel* panel :

@@ -53,9 +53,10 @@ inline constexpr float kLookPixelsPerRate = 100.0f;
 class GameScreen : public Window, public PanelHost {
 public:
     // A window over the whole root; the caption box and the panels as its children, the travel
-    // panel showing 'travelStrip' (none: a screen without destinations), the reply menu, the
-    // crosshair and radar pointers; shown and given the focus.
-    explicit GameScreen(TravelStrip* travelStrip = nullptr);
+    // panel showing 'travelStrip', which the screen owns from now on (none: a screen without
+    // destinations), the reply menu, the crosshair and radar pointers; shown and given the focus.
+    GameScreen();
+    explicit GameScreen(std::unique_ptr<TravelStrip> travelStrip);
     ~GameScreen() override;
 
     // ---- the panels (made by the constructor) ----
@@ -63,6 +64,8 @@ public:
     ResponseMenu* GetResponseMenu() { return responseMenu_; }
     ConsolePanel* GetConsolePanel() { return console_; }
     TravelPanel* GetTravelPanel() { return travelPanel_; }
+    // The strip the travel panel shows; null on a screen made without one.
+    TravelStrip* GetTravelStrip() { return travelStrip_.get(); }
     InventoryPanel* GetInventoryPanel() { return inventoryPanel_; }
     virtual MovePanel* GetMovePanel() { return movePanel_; }
     virtual NotebookPanel* GetNotebookPanel() { return notebook_; }
@@ -150,6 +153,9 @@ private:
     void LeaveForConsole();
     void SetViewSize(int size);
 
+    // Outlives the panels: the destructor deletes them (the travel panel lets go of the strip)
+    // before the members go.
+    std::unique_ptr<TravelStrip> travelStrip_;
     CaptionBox* captionBox_ = nullptr;
     MovePanel* movePanel_ = nullptr;
     ConsolePanel* console_ = nullptr;

@@ -28,8 +28,6 @@
 #include "windows/string_ids.h"
 #include "windows/win_man.h"
 
-TravelStrip* pgTravelStrip = nullptr;
-
 namespace {
 
 constexpr uint8_t N = kTravelNone;

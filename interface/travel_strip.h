@@ -3,9 +3,8 @@
 // selected, and draws the column of destination pictures, the sub-destinations, the large
 // picture of the selection and the score into the panel's composition picture. It also makes
 // the journey: the room script may refuse it, the disc must be there, then the panel closes and
-// the destination's room or character scene is entered. One instance, pgTravelStrip, made by
-// app/, which hands it to the game screen for its travel panel; the interface never uses the
-// global.
+// the destination's room or character scene is entered. One instance, made by app/ and handed
+// to the game screen, which owns it and shows it in its travel panel.
 #pragma once
 
 #include <array>
@@ -171,5 +170,3 @@ private:
     uint8_t lastDiscs_ = 0;
     Font* font_ = nullptr;
 };
-
-extern TravelStrip* pgTravelStrip;

@@ -284,11 +284,11 @@ TEST_F(StartUpTest, EveryObjectExistsAfterTheStartAndIsGoneAfterTheRun) {
     EXPECT_NE(pgMoviePlayer, nullptr);
     EXPECT_NE(pgAviText, nullptr);
     EXPECT_NE(pgInventory, nullptr);
-    EXPECT_NE(pgTravelStrip, nullptr);
     EXPECT_NE(pgScriptVM, nullptr);
     EXPECT_NE(pgCharacterScene, nullptr);
     EXPECT_NE(pgRoom, nullptr);
-    EXPECT_NE(pgGameScreen, nullptr);
+    ASSERT_NE(pgGameScreen, nullptr);
+    EXPECT_NE(pgGameScreen->GetTravelStrip(), nullptr);
     EXPECT_EQ(gnMsPerRefresh, 16);  // 60 blanks of a 60 Hz display
     EXPECT_TRUE(drive_.Exists("games"));
     EXPECT_TRUE(drive_.Exists("players"));
@@ -713,10 +713,12 @@ TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
     gDeleted = &deleted;
     {
         testkit::ScopedHandOvers program;
-        program.Give(pgGameScreen, std::make_unique<Noted<GameScreen>>("game screen"));
+        // The game screen owns the travel strip: it goes with the screen.
+        program.Give(pgGameScreen,
+                     std::make_unique<Noted<GameScreen>>(
+                         "game screen", std::make_unique<Noted<TravelStrip>>("travel strip")));
         program.Give(pgRoom, std::make_unique<Noted<Room>>("room"));
         program.Give(pgCharacterScene, std::make_unique<Noted<CharacterScene>>("scene"));
-        program.Give(pgTravelStrip, std::make_unique<Noted<TravelStrip>>("travel strip"));
         program.Give(pgInventory, std::make_unique<Noted<Inventory>>("inventory"));
         program.Give(pgAviText, std::make_unique<AVIText>());
         program.Give(pgHelp, std::make_unique<Noted<HelpSystem>>("help", "DakHelp.CMD"));
@@ -726,7 +728,7 @@ TEST_F(StartUpTest, ShutdownCopesWithAnySubsetOfTheObjects) {
         ShutdownGame();
     }
     gDeleted = nullptr;
-    EXPECT_EQ(deleted, (std::vector<std::string>{"game screen", "room", "scene", "travel strip",
+    EXPECT_EQ(deleted, (std::vector<std::string>{"game screen", "travel strip", "room", "scene",
                                                  "inventory", "help"}));
     EXPECT_EQ(pgAviText, nullptr);
     EXPECT_EQ(pgMoviePlayer, nullptr);
@@ -777,11 +779,11 @@ TEST_F(StartUpTest, EverySubsetOfTheObjectsStillWritesTheUserSettings) {
             program.Give(pgMoviePlayer, std::make_unique<MoviePlayer>());
             program.Give(pgAviText, std::make_unique<AVIText>());
             program.Give(pgInventory, std::make_unique<Inventory>(640));
-            program.Give(pgTravelStrip, std::make_unique<TravelStrip>());
+            auto travelStrip = std::make_unique<TravelStrip>();
             program.Give(pgScriptVM, std::make_unique<ScriptVM>());
             program.Give(pgCharacterScene, std::make_unique<CharacterScene>());
             program.Give(pgRoom, std::make_unique<Room>());
-            program.Give(pgGameScreen, std::make_unique<GameScreen>());
+            program.Give(pgGameScreen, std::make_unique<GameScreen>(std::move(travelStrip)));
         }
         if (subset & 8) {
             program.Give(pgWorldView, std::make_unique<WorldView>());

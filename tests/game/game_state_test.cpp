@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/game_settings.h"
@@ -88,12 +89,12 @@ TEST_F(GameStateTest, ResetGameStartsTheStory) {
 
 TEST_F(GameStateTest, ResetGameTellsTheNeighboursThatExist) {
     testkit::RecordingInventory inventory;
-    GameScreen screen;
-    TravelStrip strip;
+    auto ownedStrip = std::make_unique<TravelStrip>();
+    TravelStrip& strip = *ownedStrip;
+    GameScreen screen(std::move(ownedStrip));
     ScriptVM vm;
     testkit::ScopedInstall installInventory(pgInventory, &inventory);
     testkit::ScopedInstall installGameScreen(pgGameScreen, &screen);
-    testkit::ScopedInstall installTravelStrip(pgTravelStrip, &strip);
     testkit::ScopedInstall installScriptVM(pgScriptVM, &vm);
     strip.SetSelection(4);
     vm.SetNextVolume(40);
@@ -188,8 +189,8 @@ TEST_F(GameStateTest, TopicZeroAndDestinationOneStayFirst) {
 }
 
 TEST_F(GameStateTest, ClosedDestinationIsAByteWriteOnly) {
-    TravelStrip strip;
-    testkit::ScopedInstall installTravelStrip(pgTravelStrip, &strip);
+    GameScreen screen(std::make_unique<TravelStrip>());
+    testkit::ScopedInstall installGameScreen(pgGameScreen, &screen);
     // Destination 3 is a sub-destination of the travel table: never in the list.
     GameState& s = *state_;
     s.stateChanged = 0;

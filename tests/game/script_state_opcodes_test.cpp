@@ -15,6 +15,7 @@
 #include "game/inventory.h"
 #include "game/script_opcodes.h"
 #include "game/script_vm.h"
+#include "interface/game_screen.h"
 #include "interface/travel_strip.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
@@ -33,6 +34,8 @@ protected:
         gGameState.NewPlayer("Ann", 0);
         std::filesystem::create_directories(drive_.Host("players"));
         installFiles_.emplace(pgFileManager, &files_);
+        // The reset above cleared the strip's selection, which recomposes the screen's panel.
+        strip_.refreshes = 0;
     }
 
     // Assembles 'body' as entry 0 and runs it.
@@ -60,11 +63,14 @@ protected:
     ScopedGameServices services_;
     Room room_;
     testkit::RecordingInventory inventory_;
-    testkit::RecordingTravelStrip strip_;
+    // The host reaches the travel strip through the game screen that owns it.
+    GameScreen screen_{std::make_unique<testkit::RecordingTravelStrip>()};
+    testkit::RecordingTravelStrip& strip_ =
+        static_cast<testkit::RecordingTravelStrip&>(*screen_.GetTravelStrip());
     ScriptVM vm_;
     testkit::ScopedInstall<Room> installRoom_{pgRoom, &room_};
     testkit::ScopedInstall<Inventory> installInventory_{pgInventory, &inventory_};
-    testkit::ScopedInstall<TravelStrip> installStrip_{pgTravelStrip, &strip_};
+    testkit::ScopedInstall<GameScreen> installScreen_{pgGameScreen, &screen_};
     testkit::ScopedInstall<ScriptVM> installVm_{pgScriptVM, &vm_};
     std::optional<testkit::ScopedInstall<FileManager>> installFiles_;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app_active.h"
@@ -44,7 +45,7 @@ struct JourneyHost : GameHost {
         return 1;
     }
     int IsDestinationOpen(int destination) override {
-        return pgTravelStrip != nullptr ? pgTravelStrip->IsDestinationOpen(destination) : 1;
+        return strip != nullptr ? strip->IsDestinationOpen(destination) : 1;
     }
     int ShowHelpTopic(Window*, int topic) override {
         helpTopic = topic;
@@ -52,6 +53,7 @@ struct JourneyHost : GameHost {
     }
     std::vector<std::string> log;
     int helpTopic = -1;
+    TravelStrip* strip = nullptr;  // the screen's, while there is one
 };
 
 // The destinations whose pictures "travel.ls" holds.
@@ -69,8 +71,7 @@ protected:
     }
     ~TravelFixture() override {
         screen_.reset();
-        stripInstall_.reset();
-        strip_.reset();
+        host_.strip = nullptr;
         resInstall_.reset();
         screenCanvas_.reset();
         winMan_->CancelUserExit();
@@ -95,17 +96,15 @@ protected:
         gGameState.ResetGame();
         gReachableDiscs = 1;
         gHardDiscs = 1;  // disc 1 on a hard drive: no journey asks for it
-        MakeStrip();
-        screen_ = std::make_unique<GameScreen>(strip_.get());
+        std::unique_ptr<TravelStrip> strip = MakeStrip();
+        host_.strip = strip.get();
+        screen_ = std::make_unique<GameScreen>(std::move(strip));
     }
-    // The strip the screen's panel attaches to; a test may put a recording one in first.
-    virtual void MakeStrip() {
-        strip_ = std::make_unique<TravelStrip>();
-        stripInstall_.emplace(pgTravelStrip, strip_.get());
-    }
+    // The strip handed to the screen for its travel panel; a test may make a recording one.
+    virtual std::unique_ptr<TravelStrip> MakeStrip() { return std::make_unique<TravelStrip>(); }
 
     TravelPanel& Panel() { return *screen_->GetTravelPanel(); }
-    TravelStrip& Strip() { return *pgTravelStrip; }
+    TravelStrip& Strip() { return *screen_->GetTravelStrip(); }
     Canvas* Composition() { return Panel().Composition(); }
 
     // The travel list, newest first as the game keeps it; every listed id available.
@@ -151,8 +150,6 @@ protected:
     ScopedGameHost hostInstall_{host_};
     uint8_t savedDiscs_ = gReachableDiscs;
     uint8_t savedHard_ = gHardDiscs;
-    std::unique_ptr<TravelStrip> strip_;
-    std::optional<testkit::ScopedInstall<TravelStrip>> stripInstall_;
     std::unique_ptr<GameScreen> screen_;
 };
 

@@ -226,10 +226,7 @@ protected:
 
 class TravelStripReadsTest : public TravelStripTest {
 protected:
-    void MakeStrip() override {
-        strip_ = std::make_unique<CountingStrip>();
-        stripInstall_.emplace(pgTravelStrip, strip_.get());
-    }
+    std::unique_ptr<TravelStrip> MakeStrip() override { return std::make_unique<CountingStrip>(); }
     CountingStrip& Counting() { return static_cast<CountingStrip&>(Strip()); }
 };
 

@@ -265,9 +265,7 @@ void AppNetMessageTarget::TravelPanel(int open) {
 void AppNetMessageTarget::SelectDestination(int row) {
     if (pgGameScreen == nullptr) return;
     TravelStrip* strip = pgGameScreen->GetTravelStrip();
-    if (strip == nullptr) return;
-    ::TravelPanel* panel = pgGameScreen->GetTravelPanel();
-    if (!panel->Shown()) return;
+    if (strip == nullptr || !pgGameScreen->TravelPanelShown()) return;
     if (row < 0 || row >= kTravelRows) return;
     strip->SetSelection(row);
     strip->Refresh(1, row);

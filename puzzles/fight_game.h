@@ -39,6 +39,7 @@ public:
     explicit FightGame(FightField::Random random = {});
     ~FightGame() override;
 
+    // The pointer put on the field, the modal loop, then the tick timer stopped.
     void RunDialog();
 
     bool TitleShowing() const { return titleShowing_; }

@@ -58,6 +58,7 @@ public:
     // letting the running interpreter go on in it.
     ~VideoPhoneDlg() override;
 
+    // The modal loop; the phone sets no outcome.
     void RunDialog();
 
     int Waiting() const { return waiting_; }
@@ -82,6 +83,9 @@ protected:
     void Init() override;
 
 private:
+    friend class ScreenFactory;
+    // The background and the light font; false, the file fault noted, without the background.
+    bool Create();
     void SetListColors();
     void PaintSurround(Canvas* screen);
     // Runs a modal screen over the phone with every window timer held.
@@ -93,9 +97,4 @@ private:
     uint8_t blink_ = 0;
     int32_t waiting_ = 0;
     int32_t unseen_ = 0;
-
-private:
-    friend class ScreenFactory;
-    // The background and the light font; false, the file fault noted, without the background.
-    bool Create();
 };

@@ -145,8 +145,7 @@ const char* SceneStillName(int scene, char (&name)[16]) {
 
 // ---- the panel ---------------------------------------------------------------------------------
 
-NotebookPanel::NotebookPanel(Window* parent)
-    : SlidePanel(parent, kDockBottom, "notebook.gif", 0, 0, 0) {
+NotebookPanel::NotebookPanel(Window* parent) : SlidePanel(parent, kDockBottom, "notebook.gif") {
     if (pgRes != nullptr) font_ = pgRes->GetAAFont("fonts.ls", "handwrit.mfa");
     if (font_ == nullptr) DebugPrint(1, "NotebookPanel: handwriting font not read\n");
     ComputeRects();

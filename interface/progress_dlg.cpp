@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/debug_log.h"
 #include "core/file_manager.h"
@@ -139,8 +140,8 @@ int CopyWithProgress(ProgressDlg* dialog, const char* source, const char* destin
         return 0;
     }
     const int32_t size = pgFileManager->Size(in);
-    std::string copied;
-    std::unique_ptr<char[]> block(new char[kProgressCopyBlock]);
+    std::vector<uint8_t> copied;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kProgressCopyBlock]);
     int ok = 1;
     for (int32_t remaining = std::max(size, 0); remaining > 0;) {
         const int32_t want = std::min(remaining, kProgressCopyBlock);
@@ -149,15 +150,13 @@ int CopyWithProgress(ProgressDlg* dialog, const char* source, const char* destin
             ok = 0;
             break;
         }
-        if (destination != nullptr) copied.append(block.get(), static_cast<size_t>(want));
+        if (destination != nullptr) copied.insert(copied.end(), block.get(), block.get() + want);
         if (dialog != nullptr) dialog->Advance(static_cast<float>(want));
         remaining -= want;
     }
     pgFileManager->Close(in);
     if (ok && destination != nullptr &&
-        !plat::ReplaceGameFileAtomically(
-            destination, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(copied.data()),
-                                                  copied.size()))) {
+        !plat::ReplaceGameFileAtomically(destination, copied)) {
         DebugPrint(1, "CopyWithProgress: %s could not be written\n", destination);
         ok = 0;
     }

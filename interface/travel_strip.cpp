@@ -623,10 +623,7 @@ int TravelStrip::Travel(int flag) {
     if (panel_ != nullptr) {
         // The journey ends the screen's wait on the panel.
         if (PanelHost* screen = panel_->Owner()) screen->EndModalTravel();
-        if (panel_->State() == SlidePanel::kLockedOpen) panel_->SetState(SlidePanel::kOpen);
-        panel_->HideAndDisable(0);
-        panel_->Close(0);
-        panel_->ShowAndEnable(0);
+        panel_->CloseAtOnce();
     }
     const TravelDestination& d = kTravelDestinations[row];
     const int scene = Scene(row);

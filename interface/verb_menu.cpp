@@ -416,10 +416,7 @@ void VerbMenu::OnLoseAppFocus() {
 int ShowVerbMenu(Window* screen, int region, int x, int y, int releaseChooses) {
     ScriptVM* vm = pgScriptVM;
     if (vm == nullptr) return 0;
-    vm->askingMode = 1;
-    const int ran = vm->RunEntry(region);
-    vm->askingMode = 0;
-    const uint16_t mask = ran != 0 ? vm->verbMask : 0;
+    const uint16_t mask = vm->AskVerbs(region);
     if (mask == 0) return 0;
     // Without a game screen the menu opens on the root.
     VerbMenu menu(screen);

@@ -10,6 +10,7 @@
 #include "game/inventory.h"
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/picture_helpers.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
@@ -65,10 +66,7 @@ void CopyPart(Canvas* target, int x, int y, Canvas* source, int x0, int y0, int 
     x1 = std::min(x1, source->width - 1);
     y1 = std::min(y1, source->height - 1);
     if (x0 > x1 || y0 > y1) return;
-    const int skip = target->SetKeySkip(0);
-    target->SetInk(InkCopy, -1);
-    target->BlitPart(x, y, source, x0, y0, x1, y1);
-    target->SetKeySkip(skip);
+    CopyCanvasRect(target, x, y, source, Rect(x0, y0, x1, y1, 0));
 }
 
 // The script's current speech ends before an examine shows its own.

@@ -10,6 +10,7 @@
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
@@ -104,7 +105,10 @@ void ProgressDlg::DrawBarAndFrame() {
     if (!visible_ || bar_.IsEmpty() || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(this);
     if (screen != nullptr) {
-        ShadeRect(screen, bar_, 1, 0);
+        {
+            CanvasStateSaver saved(screen);
+            ShadeRect(screen, bar_, 1, 0);
+        }
         if (done_ > 0) DrawBar(screen, Percent());
     }
     pgWinMan->EndPaint();
@@ -113,8 +117,7 @@ void ProgressDlg::DrawBarAndFrame() {
 // The bar from its left end to the percentage: filled, lit along the left and top, dark along
 // the bottom and right. What lies beyond its end stays as it is.
 void ProgressDlg::DrawBar(Canvas* screen, int percent) {
-    const int end = BarEnd(percent);
-    screen->SetInk(InkCopy, -1);
+    const int end = BarEnd(percent);  // drawn in the paint bracket's copy ink
     screen->fillFlag = 1;
     screen->SetColor(fill_.Rgb());
     screen->Rectangle(bar_.left, bar_.top, end, bar_.bottom);

@@ -141,7 +141,7 @@ void KeygPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
     if (dlg == nullptr) return;
     (void)dlg->DoModal();
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSolved) return;
-    MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     dlg->drawn_.fill(kKeygEmpty);  // the code boxes are drawn again with the board
     ShowPuzzleBoard(*dlg);

@@ -59,7 +59,7 @@ void KeypadCodePuzzle::Run(int32_t variant, int32_t /*b*/) {
 
 void KeypadCodePuzzle::Init() {
     PuzzleDlg::Init();
-    MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     if (!IsVisible() && pgWinMan != nullptr) {
         pgWinMan->BeginPaint(nullptr);

@@ -156,22 +156,12 @@ void ComboBox::DrawSelection(Canvas* canvas) {
     if (IsOwnerDraw()) {
         const Rect inner(field_.left + 1, field_.top + 1, field_.right - 1, field_.bottom - 1, 0);
         canvas->clip = canvas->clip.Intersect(inner);
-        if (parent_ != nullptr) {
-            odstruct od;
-            od.window = this;
-            od.canvas = canvas;
-            od.left = inner.left;
-            od.top = inner.top;
-            od.right = inner.right;
-            od.bottom = inner.bottom;
-            od.controlType = kOwnerDrawComboField;
-            od.controlId = id_;
-            od.item = selection;
-            od.state = kOwnerDrawField | (IsEnabled() ? 0u : kOwnerDrawDisabled) |
-                       (focused ? kOwnerDrawFocused : 0u);
-            od.data = list_->GetItemData(selection);
-            parent_->OnOwnerDraw(&od);
-        }
+        odstruct od = OwnerDrawRequest(kOwnerDrawComboField, inner,
+                                       kOwnerDrawField | OwnerDrawState(focused));
+        od.canvas = canvas;
+        od.item = selection;
+        od.data = list_->GetItemData(selection);
+        AskOwner(od);
         canvas->clip = saved;
         return;
     }

@@ -547,6 +547,29 @@ void Window::OnEnable() {
     if (visible_) Paint();
 }
 
+odstruct Window::OwnerDrawRequest(int controlType, const Rect& r, unsigned state) {
+    odstruct od;
+    od.window = this;
+    od.left = r.left;
+    od.top = r.top;
+    od.right = r.right;
+    od.bottom = r.bottom;
+    od.controlType = controlType;
+    od.controlId = id_;
+    od.state = state;
+    return od;
+}
+
+unsigned Window::OwnerDrawState(bool focused) const {
+    return (IsEnabled() ? 0u : kOwnerDrawDisabled) | (focused ? kOwnerDrawFocused : 0u);
+}
+
+bool Window::AskOwner(odstruct& request) {
+    if (parent_ == nullptr) return false;
+    parent_->OnOwnerDraw(&request);
+    return true;
+}
+
 void Window::OnDisable() {
     if (visible_) Paint();
 }

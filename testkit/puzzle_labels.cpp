@@ -1,6 +1,7 @@
 #include "testkit/puzzle_labels.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,104 +12,30 @@
 #include <vector>
 
 #include "puzzles/atm_puzzle.h"
+#include "puzzles/braille_puzzle.h"
 #include "puzzles/circuit_board.h"
+#include "puzzles/credo_grid.h"
+#include "puzzles/jigsaw_dlg.h"
 #include "puzzles/name_tag_puzzle.h"
+#include "puzzles/puzzle_dlg.h"
+#include "testkit/label_painter.h"
 #include "testkit/outline_font.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/rgb_image.h"
+#include "testkit/shipped_string.h"
+#include "windows/string_ids.h"
 
 namespace testkit {
 
 namespace {
 
-// An indexed picture drawn in true colours: each new colour takes the next palette entry.
-class Painter {
-public:
-    explicit Painter(IndexedImage& image) : image_(image) {}
-
-    uint8_t Index(uint32_t rgb) {
-        rgb &= 0xFFFFFFu;
-        for (size_t i = 0; i < image_.palette.size(); ++i)
-            if (image_.palette[i] == rgb) return static_cast<uint8_t>(i);
-        if (image_.palette.size() < 256) {
-            image_.palette.push_back(rgb);
-            return static_cast<uint8_t>(image_.palette.size() - 1);
-        }
-        // A full palette: the nearest entry.
-        size_t best = 0;
-        int bestDistance = 1 << 30;
-        for (size_t i = 0; i < image_.palette.size(); ++i) {
-            const uint32_t p = image_.palette[i];
-            const int dr = int(p >> 16 & 255) - int(rgb >> 16 & 255);
-            const int dg = int(p >> 8 & 255) - int(rgb >> 8 & 255);
-            const int db = int(p & 255) - int(rgb & 255);
-            const int d = dr * dr + dg * dg + db * db;
-            if (d < bestDistance) bestDistance = d, best = i;
-        }
-        return static_cast<uint8_t>(best);
-    }
-    bool Inside(int x, int y) const {
-        return x >= 0 && y >= 0 && x < image_.width && y < image_.height;
-    }
-    uint32_t At(int x, int y) const { return image_.palette[image_.At(x, y)]; }
-    void Set(int x, int y, uint32_t rgb) {
-        if (Inside(x, y)) image_.Set(x, y, Index(rgb));
-    }
-    void Fill(int x0, int y0, int x1, int y1, uint32_t rgb) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                Set(x, y, rgb);
-    }
-    // 'eighths' of 'ink' over what is there.
-    void Blend(int x, int y, uint32_t ink, int eighths) {
-        if (!Inside(x, y)) return;
-        const uint32_t under = At(x, y);
-        uint32_t out = 0;
-        for (int shift : {16, 8, 0}) {
-            const int a = int(ink >> shift & 255), b = int(under >> shift & 255);
-            out |= static_cast<uint32_t>((a * eighths + b * (8 - eighths)) / 8) << shift;
-        }
-        Set(x, y, out);
-    }
-    void Text(const AaFontGlyphs& font, const std::string& text, int cx, int cy, uint32_t ink) {
-        const int x = cx - AaTextWidth(font, text) / 2;
-        const int top = cy - InkMiddle(font, text);
-        DrawAaText(font, text, x, top,
-                   [&](int px, int py, int eighths) { Blend(px, py, ink, eighths); });
-    }
-
-private:
-    // The middle of the text's ink rows, from the line's top.
-    static int InkMiddle(const AaFontGlyphs& font, const std::string& text) {
-        int first = 1 << 20, last = -1;
-        DrawAaText(font, text, 0, 0, [&](int, int y, int) {
-            first = std::min(first, y);
-            last = std::max(last, y);
-        });
-        return last < 0 ? AaLineHeight(font) / 2 : (first + last) / 2;
-    }
-    IndexedImage& image_;
-};
-
-uint32_t Shade(uint32_t rgb, int percent) {
-    uint32_t out = 0;
-    for (int shift : {16, 8, 0}) {
-        const int v = std::clamp(int(rgb >> shift & 255) * percent / 100, 0, 255);
-        out |= static_cast<uint32_t>(v) << shift;
-    }
-    return out;
-}
-
-bool Light(uint32_t rgb) {
-    return (rgb >> 16 & 255) * 3 + (rgb >> 8 & 255) * 6 + (rgb & 255) > 1280;
-}
-
 struct Fonts {
-    AaFontGlyphs large;   // the letter keys
+    AaFontGlyphs large;   // the letter keys, the wheels' digits
     AaFontGlyphs medium;  // small keys' digits
     AaFontGlyphs small;   // words on buttons
-    AaFontGlyphs chart;   // the name grille's chart
+    AaFontGlyphs chart;   // the name grille's chart, the letter grid's clue
     AaFontGlyphs narrow;  // the cards' names
+    AaFontGlyphs grid;    // as the sample's "bed16.mfa", in which the letter grid writes
 };
 
 std::optional<Fonts> MakeFonts() {
@@ -117,20 +44,39 @@ std::optional<Fonts> MakeFonts() {
     auto small = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 11});
     auto chart = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 13});
     auto narrow = MakeOutlineFont(OutlineFace::kSansCondensedBold, {.pixelSize = 9});
-    if (!large || !medium || !small || !chart || !narrow) return std::nullopt;
-    return Fonts{std::move(*large), std::move(*medium), std::move(*small), std::move(*chart),
-                 std::move(*narrow)};
+    auto grid = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 15});
+    if (!large || !medium || !small || !chart || !narrow || !grid) return std::nullopt;
+    return Fonts{std::move(*large), std::move(*medium), std::move(*small),
+                 std::move(*chart), std::move(*narrow), std::move(*grid)};
 }
 
-// A key of 'frames' frames stacked (up, then pressed): a raised face with its label, the
-// pressed frame darker and sunken with the label a pixel down and right.
+uint32_t Rgb(const uint8_t (&c)[3]) {
+    return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+}
+
+// The colour a screen writes its Exit label in: the row of the dialog puzzles, or of the piece
+// puzzles, whose background is 'background'.
+uint32_t ExitInk(const char* background) {
+    for (const PuzzleInfo& row : kPuzzleInfo)
+        if (std::string(row.background) == background) return Rgb(row.exitColor);
+    return 0;
+}
+uint32_t CaptionInk(const char* background) {
+    for (const JigsawInfo& row : kJigsawInfo)
+        if (std::string(row.background) == background) return Rgb(row.captionColor);
+    return 0;
+}
+
+// A key of 'frames' frames stacked as a button plays them: pressed first, at rest last. At rest
+// a raised face with its label; the frames before it darker and sunken with the label a pixel
+// down and right.
 std::string KeyStrip(int width, int frameHeight, int frames, uint32_t face,
                      const std::string& label, const AaFontGlyphs& font) {
     IndexedImage image(width, frameHeight * frames, 0);
     image.palette = {kPuzzleKeyColor};
     Painter paint(image);
     for (int f = 0; f < frames; ++f) {
-        const bool pressed = f > 0;
+        const bool pressed = f < frames - 1;
         const int top = f * frameHeight, bottom = top + frameHeight - 1;
         const uint32_t body = pressed ? Shade(face, 80) : face;
         paint.Fill(0, top, width - 1, bottom, body);
@@ -155,19 +101,21 @@ std::string Name(const char* format, int n) {
     return name;
 }
 
-// A dark plate under the Exit button of the piece puzzles whose caption colour is their
-// background's, so that the label drawn onto the background shows.
-void ExitPlate(Painter& paint) {
-    paint.Fill(574, 453, 639, 479, 0x403020);
-    paint.Fill(574, 453, 639, 453, 0x806850);
-    paint.Fill(574, 453, 574, 479, 0x806850);
+// Where the screens without an Exit picture write their label: the Exit control of their
+// dialogs (the piece puzzles', the braille screens', the colour keypad's and the pass picture's).
+constexpr int kExitLeft = 574, kExitTop = 453, kExitRight = 639, kExitBottom = 479;
+
+// A raised plate under the Exit label that a screen writes onto its background, in a shade of the
+// background that the label's colour reads on.
+void ExitPlate(Painter& paint, uint32_t ink, uint32_t background) {
+    paint.RaisedFace(kExitLeft, kExitTop, kExitRight, kExitBottom, GroundFor(ink, background));
 }
 
-std::string PlatedBackground(uint32_t colour) {
+std::string PlatedBackground(uint32_t colour, uint32_t ink) {
     IndexedImage image =
         PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, colour, true);
     Painter paint(image);
-    ExitPlate(paint);
+    ExitPlate(paint, ink, colour);
     return PuzzleGif(image);
 }
 
@@ -179,7 +127,7 @@ std::string GrilleChart(const Fonts& fonts) {
     Painter paint(image);
     constexpr int kColumns = 20, kRows = 20;
     const int x0 = kNameTagChartX, y0 = kNameTagChartY;
-    ExitPlate(paint);
+    ExitPlate(paint, CaptionInk("templ.gif"), 0xB1632E);
     paint.Fill(x0 - 2, y0 - 2, x0 + kColumns * kNameTagCell + 1, y0 + kRows * kNameTagCell + 1,
                0xE8DCC0);
     std::map<std::pair<int, int>, char> letters;
@@ -253,6 +201,7 @@ std::string CircuitBackground(const std::string& board) {
     Painter paint(image);
     paint.Fill(kCircuitBoardRect.left, kCircuitBoardRect.top, kCircuitBoardRect.right,
                kCircuitBoardRect.bottom, 0x1C5030);
+    ExitPlate(paint, CaptionInk("circuit.gif"), kCircuitSurround);
     for (int cell = 0; cell < kCircuitCells && cell < static_cast<int>(board.size()); ++cell) {
         const auto flags = static_cast<uint8_t>(board[static_cast<size_t>(cell)]);
         const Point p = CircuitCellPoint(cell);
@@ -347,30 +296,108 @@ std::string Domino(int piece) {
     return PuzzleGif(image);
 }
 
-// A briefcase wheel on digit d: four frames of the roll (the last at rest on d), the previous
-// digit leaving downwards as d comes in from above.
+// A briefcase wheel on digit d, as tall as the wheel's button: four frames of the roll (the last
+// at rest on d), the digits coming in from above and leaving downwards, so the next digit shows
+// above the one read and the previous one below it, fainter towards the rim of the drum.
 std::string WheelDigits(int d, const Fonts& fonts) {
-    constexpr int kWidth = 39, kCell = 35, kCells = 4;
-    IndexedImage image(kWidth, kCell * kCells, 0);
+    constexpr int kRolls = 4;
+    const int middle = kBriefcaseWheelHeight / 2, pitch = kBriefcaseWheelHeight / 3;
+    IndexedImage image(kBriefcaseWheelWidth, kBriefcaseWheelHeight * kRolls, 0);
     image.palette = {kPuzzleKeyColor};
     Painter paint(image);
-    for (int k = 0; k < kCells; ++k) {
-        const int top = k * kCell;
-        paint.Fill(0, top, kWidth - 1, top + kCell - 1, 0xE8E4D8);
-        paint.Fill(0, top, kWidth - 1, top, 0x807868);
-        paint.Fill(0, top + kCell - 1, kWidth - 1, top + kCell - 1, 0x807868);
-        const int shift = (kCells - 1 - k) * 9;
-        const auto inCell = [&](int x, int y, int eighths) {
-            if (y > top && y < top + kCell - 1) paint.Blend(x, y, 0x181410, eighths);
-        };
-        for (const auto& [digit, dy] :
-             {std::pair{d, -shift}, std::pair{(d + 9) % 10, kCell - shift}}) {
+    for (int k = 0; k < kRolls; ++k) {
+        const int top = k * kBriefcaseWheelHeight, bottom = top + kBriefcaseWheelHeight - 1;
+        // The drum: light in the middle, darker towards its upper and lower rims.
+        for (int y = top; y <= bottom; ++y) {
+            const int away = std::abs(y - top - middle) * 100 / middle;
+            paint.Fill(1, y, kBriefcaseWheelWidth - 2, y, Shade(0xF0ECE0, 100 - away * 55 / 100));
+            paint.Set(0, y, 0x403828);
+            paint.Set(kBriefcaseWheelWidth - 1, y, 0x403828);
+        }
+        // The reading window round the digit read.
+        for (int edge : {top + middle - 17, top + middle + 17})
+            paint.Fill(0, edge, kBriefcaseWheelWidth - 1, edge, 0xA02818);
+        const int shift = (kRolls - 1 - k) * pitch / kRolls;
+        for (int step = -2; step <= 2; ++step) {
+            const int digit = ((d - step) % 10 + 10) % 10;
+            const int cy = top + middle + step * pitch - shift;
+            const int fade = std::min(std::abs(cy - top - middle) * 8 / (2 * pitch), 6);
             const std::string text(1, static_cast<char>('0' + digit));
-            const int x = kWidth / 2 - AaTextWidth(fonts.large, text) / 2;
-            const int y = top + dy + (kCell - AaLineHeight(fonts.large)) / 2;
-            DrawAaText(fonts.large, text, x, y, inCell);
+            const int x = kBriefcaseWheelWidth / 2 - AaTextWidth(fonts.large, text) / 2;
+            const int y = cy - AaLineHeight(fonts.large) / 2;
+            DrawAaText(fonts.large, text, x, y, [&](int px, int py, int eighths) {
+                if (py > top && py < bottom && px > 0 && px < kBriefcaseWheelWidth - 1)
+                    paint.Blend(px, py, 0x181410, std::max(eighths - fade, 0));
+            });
         }
     }
+    return PuzzleGif(image);
+}
+
+// The braille screens' backgrounds: a light card above the letter cells with the answer's five
+// letters in raised dots, one braille cell over each letter cell, and a plate under Exit.
+std::string BrailleBackground(int variant, uint32_t colour) {
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, colour, true);
+    Painter paint(image);
+    const std::string word =
+        ShippedString(static_cast<int>(kPuzzleInfo[kBrailleFirstRow].answerId));
+    const std::pair<int, int> first = BrailleDotCentre(variant, 0, 1);
+    const std::pair<int, int> last = BrailleDotCentre(variant, kBrailleCells - 1, 6);
+    paint.RaisedFace(first.first - 40, first.second - 26, last.first + 40, last.second + 26,
+                     0xD8CCB0);
+    for (int cell = 0; cell < kBrailleCells && cell < static_cast<int>(word.size()); ++cell) {
+        const int dots = BrailleLetterDots(word[static_cast<size_t>(cell)]);
+        for (int dot = 1; dot <= 6; ++dot) {
+            const auto [cx, cy] = BrailleDotCentre(variant, cell, dot);
+            const bool raised = (dots >> (dot - 1)) & 1;
+            for (int y = -5; y <= 5; ++y)
+                for (int x = -5; x <= 5; ++x) {
+                    const int r2 = x * x + y * y;
+                    if (raised && r2 <= 20)
+                        paint.Set(cx + x, cy + y,
+                                  r2 <= 4 && x + y < 0 ? 0xFFF8E8
+                                  : x + y > 3          ? 0x705C40
+                                                       : 0xB8A880);
+                    else if (!raised && r2 <= 2)
+                        paint.Set(cx + x, cy + y, 0xC8BCA0);  // where a dot could stand
+                }
+        }
+    }
+    ExitPlate(paint, ExitInk(variant == 0 ? "braille.gif" : "braille2.gif"), colour);
+    return PuzzleGif(image);
+}
+
+// The letter grid's background: a light box for every letter cell of the hidden text (a gap
+// between words has none) where the screen writes the typed letter, and at the left the coded
+// orders the player decodes, each letter of the text one further on in the alphabet, with the
+// key under them.
+std::string CredoBackground(const Fonts& fonts) {
+    constexpr uint32_t kGround = 0x505038;
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, kGround, true);
+    Painter paint(image);
+    const int rows = AaLineHeight(fonts.grid);
+    paint.RaisedFace(20, 130, 296, 380, 0xE8DCC0);
+    paint.Text(fonts.chart, "CODED ORDERS", 158, 150, 0x402818);
+    for (int r = 0; r < kCredoRows; ++r) {
+        const std::string line = ShippedString(kStrCredoFirst + r);
+        std::string coded;
+        for (char c : line) {
+            const int upper = std::toupper(static_cast<unsigned char>(c));
+            coded +=
+                upper >= 'A' && upper <= 'Z' ? static_cast<char>('A' + (upper - 'A' + 1) % 26) : c;
+        }
+        paint.Text(fonts.chart, coded, 158, 186 + 30 * r, 0x181410);
+        for (int c = 0; c < static_cast<int>(line.size()) && c < kCredoColumns; ++c) {
+            if (line[static_cast<size_t>(c)] == ' ') continue;
+            const int x = kCredoX + kCredoPitchX * c, base = kCredoBaseY + kCredoPitchY * r;
+            paint.Fill(x - 1, base - rows - 1, x + kCredoCursorWidth, base + 1, 0x282818);
+            paint.Fill(x, base - rows, x + kCredoCursorWidth - 1, base, 0xF0E8D0);
+        }
+    }
+    paint.Text(fonts.small, "Each letter stands for", 158, 340, 0x402818);
+    paint.Text(fonts.small, "the one before it: B is A.", 158, 356, 0x402818);
     return PuzzleGif(image);
 }
 
@@ -423,6 +450,30 @@ std::string AtmCard(int n, const Fonts& fonts) {
 
 }  // namespace
 
+int BrailleLetterDots(char letter) {
+    // a-z in braille's dots, each as the digits of its dots.
+    static constexpr int kLetters[26] = {1,   12,   14,  145,  15,   124,  1245,  125,   24,
+                                         245, 13,   123, 134,  1345, 135,  1234,  12345, 1235,
+                                         234, 2345, 136, 1236, 2456, 1346, 13456, 1356};
+    const int upper = std::toupper(static_cast<unsigned char>(letter));
+    if (upper < 'A' || upper > 'Z') return 0;
+    int bits = 0;
+    for (int digits = kLetters[upper - 'A']; digits > 0; digits /= 10)
+        bits |= 1 << (digits % 10 - 1);
+    return bits;
+}
+
+std::pair<int, int> BrailleDotCentre(int variant, int cell, int dot) {
+    // The letter cells' left edges and tops (45 x 64 each), as the two screens place them.
+    static constexpr int kCellX[2][5] = {{185, 240, 296, 352, 407}, {183, 238, 294, 350, 405}};
+    static constexpr int kCellTop[2] = {289, 380};
+    constexpr int kSpacing = 14, kAboveCells = 88;
+    const int column = (dot - 1) / 3, row = (dot - 1) % 3;
+    const int cx = kCellX[variant][cell] + 22 + (column == 0 ? -kSpacing / 2 : kSpacing / 2);
+    const int cy = kCellTop[variant] - kAboveCells + row * kSpacing;
+    return {cx, cy};
+}
+
 bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
     const std::optional<Fonts> fonts = MakeFonts();
     if (!fonts) return false;
@@ -465,19 +516,49 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
     labelled["tele.gif"] = [&] { return TelephoneBackground(*fonts); };
     labelled["tele10.gif"] = [&] { return KeyStrip(30, 28, 2, 0xB0B0B0, "*", fonts->medium); };
     labelled["tele11.gif"] = [&] { return KeyStrip(30, 28, 2, 0xB0B0B0, "#", fonts->medium); };
-    // Exit buttons get their caption from the screen: a plain raised face here.
-    const std::pair<const char*, uint32_t> exits[] = {
-        {"keya12.gif", 0x606878},   {"keyw12.gif", 0x687888},  {"keyg19.gif", 0x606060},
-        {"telebtn.gif", 0x707070},  {"brief10.gif", 0x806040}, {"plate04.gif", 0xA04804},
-        {"brainbtn.gif", 0xA32E0D}, {"keyaz28.gif", 0x908878}};
-    for (const auto& [name, colour] : exits)
-        labelled[name] = [face = colour] { return KeyStrip(66, 27, 2, face, "", {}); };
+    // Exit buttons get their caption from the screen, in the colour of the screen's row: a
+    // raised face of the button's hue that the caption reads on.
+    struct ExitButton {
+        const char* picture;
+        const char* background;  // names the screen's row
+        int width, height, frames;
+        uint32_t hue;
+    };
+    static constexpr ExitButton kExits[] = {{"keya12.gif", "keya.gif", 66, 27, 2, 0x606878},
+                                            {"keyw12.gif", "keyw.gif", 66, 27, 2, 0x687888},
+                                            {"keyg19.gif", "keyg.gif", 66, 27, 2, 0x606060},
+                                            {"telebtn.gif", "tele.gif", 66, 27, 2, 0x707070},
+                                            {"brief10.gif", "brief.gif", 66, 27, 2, 0x806040},
+                                            {"plate04.gif", "plate.gif", 66, 27, 2, 0xA04804},
+                                            {"brainbtn.gif", "brain.gif", 66, 27, 2, 0xA32E0D},
+                                            {"keyaz28.gif", "keyaz.gif", 67, 27, 2, 0x908878},
+                                            {"gearbtn.gif", "gear.gif", 40, 40, 2, 0x806850},
+                                            {"comp00.gif", "comp.gif", 61, 29, 1, 0x104010}};
+    for (const ExitButton& exit : kExits)
+        labelled[exit.picture] = [&exit] {
+            return KeyStrip(exit.width, exit.height, exit.frames,
+                            GroundFor(ExitInk(exit.background), exit.hue), "", {});
+        };
+    // The screens that write Exit onto their background: a plate under it.
+    static constexpr std::pair<const char*, uint32_t> kPlatedDialogs[] = {{"kp6.gif", 0x482840},
+                                                                          {"pass.gif", 0x384858}};
+    for (const auto& [name, colour] : kPlatedDialogs)
+        labelled[name] = [n = name, c = colour] { return PlatedBackground(c, ExitInk(n)); };
+    static constexpr std::pair<const char*, uint32_t> kPlatedPieces[] = {{"jig.gif", 0x405060},
+                                                                         {"card.gif", 0x506070},
+                                                                         {"dominos.gif", 0xB1632E},
+                                                                         {"card2.gif", 0xB8B098},
+                                                                         {"chess.gif", 0xBEBEBE}};
+    for (const auto& [name, colour] : kPlatedPieces)
+        labelled[name] = [n = name, c = colour] { return PlatedBackground(c, CaptionInk(n)); };
+    labelled["braille.gif"] = [] { return BrailleBackground(0, 0x504030); };
+    labelled["braille2.gif"] = [] { return BrailleBackground(1, 0x483828); };
+    labelled["credo.gif"] = [&] { return CredoBackground(*fonts); };
     // The eight-brick board's Exit picture is drawn over the label its screen writes onto the
     // background, so it carries its own.
     labelled["brick08.gif"] = [&] { return KeyStrip(66, 27, 2, 0x805830, "Exit", fonts->small); };
     // "Set Time" is printed by its screen: a dark face under it.
     labelled["plate03.gif"] = [] { return KeyStrip(142, 19, 2, 0x5A3010, "", {}); };
-    labelled["gearbtn.gif"] = [] { return KeyStrip(40, 40, 2, 0x806850, "", {}); };
     // The colour keys in the colours they are named after (three frames each).
     const std::pair<int, uint32_t> colours[] = {{0, 0xC02020}, {1, 0x2040C0}, {2, 0xE0C820},
                                                 {3, 0x20A040}, {4, 0x202020}, {5, 0xF0F0F0}};
@@ -487,7 +568,6 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
         };
     labelled["brief11.gif"] = [&] { return KeyStrip(60, 20, 2, 0x907050, "Reset", fonts->small); };
     labelled["templ.gif"] = [&] { return GrilleChart(*fonts); };
-    labelled["dominos.gif"] = [] { return PlatedBackground(0xB1632E); };
     for (int n = 0; n < 9; ++n)
         labelled[Name("domino%02d.gif", n)] = [n] { return Domino(n); };
     for (int d = 0; d < 10; ++d)
@@ -500,7 +580,6 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
         labelled[Name("bible%02d.gif", n)] = [&fonts, n] {
             return KeyStrip(100, 30, 2, 0xC8B890, "Passage " + std::to_string(n + 1), fonts->small);
         };
-    labelled["card2.gif"] = [] { return PlatedBackground(0xB8B098); };
     labelled["templ00.gif"] = [] { return Grille(); };
     labelled["clever.gif"] = [] { return CellDoorBackground(); };
     labelled["brick.gif"] = [] { return BrickBoard(); };

@@ -38,6 +38,7 @@
 #include "testkit/smacker_writer.h"
 #include "testkit/tga_writer.h"
 #include "testkit/travel_data.h"
+#include "testkit/travel_labels.h"
 #include "testkit/world_writer.h"
 
 namespace testkit {
@@ -656,11 +657,15 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
               Put(folder / "CD" / "DATA" / "C01" / "C01.022", Text(LogoMovie())) &&
               Put(folder / "DakHelp.CMD", Text(SampleHelpFile())) &&
               Put(folder / "BUTTON16.TGA", ReplyBullet());
-    const std::vector<LibraryMember> graphics = SampleGraphics(640);
-    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
+    std::vector<LibraryMember> graphics = SampleGraphics(640);
     // The 800 x 600 display modes read their panels' pictures from GRAPHIC8.LS.
-    ok =
-        ok && WriteLibraryFile((folder / "GRAPHIC8.LS").string(), WithPanelsOfWidth(graphics, 800));
+    std::vector<LibraryMember> wide = WithPanelsOfWidth(graphics, 800);
+    if (options.outlineFonts) {
+        (void)LabelTravelPictures(graphics, 640);
+        (void)LabelTravelPictures(wide, 800);
+    }
+    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
+    ok = ok && WriteLibraryFile((folder / "GRAPHIC8.LS").string(), wide);
     std::vector<LibraryMember> fonts;
     if (options.outlineFonts) fonts = SampleOutlineFonts();
     if (fonts.empty())
@@ -756,7 +761,9 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
                               std::end(kSampleBoxRoomDestinations));
     pictured.push_back(kSampleBoxRoom);
     pictured.insert(pictured.end(), story.destinations.begin(), story.destinations.end());
-    ok = ok && WriteLibraryFile((folder / "travel.ls").string(), TravelLibraryMembers(pictured));
+    std::vector<LibraryMember> travel = TravelLibraryMembers(pictured);
+    if (options.outlineFonts) (void)LabelTravelPictures(travel);
+    ok = ok && WriteLibraryFile((folder / "travel.ls").string(), travel);
     return ok;
 }
 

@@ -102,19 +102,22 @@ std::string GatehouseProgram() {
     text += " MUS_LOAD " + N(kStoryTheme) + "\n MUS_SECTION " + N(kStoryThemeSection + 1) +
             "\n MUS_START\n STOP\n";
     text += "entry 1\n STOP\n";
-    // The chest (region 0): Look, and Get while the lamp is still in it.
+    // The chest (region 0): Look, and Get while the lamp is still in it; the narrator answers
+    // each (the room's speech lines, captioned below the view).
     text += "entry " + N(kStoryChestRegion + 2) + "\n JEQB " + N(kStoryTookVar) +
             " 1 looked\n VERBS " + N(kVerbLook | kVerbGet) + "\n JMP asked\nlooked:\n VERBS " +
             N(kVerbLook) +
             "\nasked:\n ENDASK\n"
             " JVERB_LOOK look\n JVERB_GET get\n STOP\n"
             "look:\n SETB " +
-            N(kStoryLookedVar) + " 1\n EVENT " + N(kStoryChestLookedEvent) +
+            N(kStoryLookedVar) + " 1\n EVENT " + N(kStoryChestLookedEvent) + "\n JEQB " +
+            N(kStoryTookVar) + " 1 empty\n SAY_ASYNC " + N(kChestLookLine) +
+            "\n STOP\nempty:\n SAY_ASYNC " + N(kChestEmptyLine) +
             "\n STOP\n"
             "get:\n JEQB " +
             N(kStoryTookVar) + " 1 none\n SETITEM " + N(kStoryLamp) + " 1\n EVENT " +
             N(kStoryLampTakenEvent) + "\n SETB " + N(kStoryTookVar) + " 1\n SCORE_ADD " +
-            N(kStoryLampPoints) + "\nnone:\n STOP\n";
+            N(kStoryLampPoints) + "\n SAY_ASYNC " + N(kChestTakenLine) + "\nnone:\n STOP\n";
     // The door (region 1): Open and Close.
     text += "entry " + N(kStoryDoorRegion + 2) + "\n VERBS " + N(kVerbOpen | kVerbClose) +
             "\n ENDASK\n JVERB_OPEN open\n JVERB_CLOSE close\n STOP\n"
@@ -256,7 +259,8 @@ std::vector<uint8_t> ClosingMovie() {
         frames.push_back({static_cast<uint8_t>(8 + t * 7 / 8), static_cast<uint8_t>(8 + t / 2),
                           static_cast<uint8_t>(24 - t / 4)});
     }
-    const std::vector<uint8_t> movie = WriteSmackerFile(320, 240, kStoryMovieMsPerFrame, frames);
+    const std::vector<uint8_t> movie =
+        WriteSmackerFile(kStoryMovieWidth, kStoryMovieHeight, kStoryMovieMsPerFrame, frames);
     CaptionEntrySpec captions;
     captions.records = {{.start = 1,
                          .end = 1900,
@@ -521,6 +525,9 @@ bool AddSampleStory(const fs::path& folder, StoryMembers& out) {
     gatehouse.objects = {kStoryChestObject, kStoryDoorObject};
     gatehouse.objects.insert(gatehouse.objects.end(), std::begin(kStoryStairObjects),
                              std::end(kStoryStairObjects));
+    static_assert(kGatehouseSpeechFolder == kStoryGatehouseWorld);
+    for (int file : kGatehouseSpeechFiles)
+        gatehouse.speech.push_back({kGatehouseSpeechFolder, static_cast<int16_t>(file)});
     char member[16];
     std::snprintf(member, sizeof member, "r%02d.dat", kStoryGatehouse);
     out.roomMaps.push_back({member, Text(WriteRoomMap(viewpoints, gatehouse))});

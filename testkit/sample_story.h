@@ -23,6 +23,10 @@ inline constexpr int kStoryGatehouse = 7;
 inline constexpr int kStoryArchive = 8;
 inline constexpr int kStoryGatehouseWorld = 58;
 inline constexpr int kStoryMovieFolder = 59;
+// The closing movie fills the place a Smacker movie is drawn in on a 640 x 480 screen: the
+// whole width from y 60 down to the caption band at 420.
+inline constexpr int kStoryMovieWidth = 640;
+inline constexpr int kStoryMovieHeight = 360;
 inline constexpr int kStoryMovieFrames = 40;
 inline constexpr int kStoryMovieMsPerFrame = 100;
 

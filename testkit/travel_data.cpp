@@ -16,21 +16,16 @@ std::string Text(const std::vector<uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-struct ButtonPicture {
-    const char* name;
-    int32_t shape[8];
-};
-
 // The shapes' far corners give the buttons' sizes; the same at both widths would do, but the
 // shapes differ, so each width has its own.
-constexpr ButtonPicture kWideButtons[] = {
+constexpr TravelButtonShape kWideButtons[] = {
     {"travex.gif", {8, 8, 29, 9, 29, 30, 8, 30}},
     {"travgo.gif", {16, 18, 38, 38, 59, 60, 16, 60}},
     {"travlk.gif", {25, 5, 47, 5, 47, 30, 25, 30}},
     {"travdn.gif", {13, 28, 35, 49, 35, 73, 13, 73}},
     {"travup.gif", {16, 19, 37, 19, 37, 61, 16, 41}},
 };
-constexpr ButtonPicture kNarrowButtons[] = {
+constexpr TravelButtonShape kNarrowButtons[] = {
     {"travex.gif", {6, 10, 21, 10, 21, 26, 5, 26}},
     {"travgo.gif", {10, 15, 30, 36, 49, 54, 10, 54}},
     {"travlk.gif", {4, 12, 21, 12, 21, 32, 4, 32}},
@@ -48,6 +43,19 @@ bool InOpenShape(int x, int y, bool wide) {
 }
 
 }  // namespace
+
+std::span<const TravelButtonShape> TravelButtonShapes(int screenWidth) {
+    if (screenWidth == 800) return kWideButtons;
+    return kNarrowButtons;
+}
+
+void TravelButtonSize(const TravelButtonShape& button, int& width, int& height) {
+    width = height = 0;
+    for (int i = 0; i < 4; ++i) {
+        width = std::max(width, static_cast<int>(button.shape[2 * i]) + 1);
+        height = std::max(height, static_cast<int>(button.shape[2 * i + 1]) + 1);
+    }
+}
 
 std::vector<LibraryMember> TravelPanelPictures(int screenWidth) {
     const bool wide = screenWidth == 800;
@@ -69,12 +77,9 @@ std::vector<LibraryMember> TravelPanelPictures(int screenWidth) {
     IndexedImage thumb(trackW, wide ? 38 : 33, 0);
     thumb.palette = {kTravelThumbColour};
     out.push_back({"travsl.gif", Text(WriteGif(thumb))});
-    for (const ButtonPicture& b : wide ? kWideButtons : kNarrowButtons) {
+    for (const TravelButtonShape& b : TravelButtonShapes(screenWidth)) {
         int bw = 0, bh = 0;
-        for (int i = 0; i < 4; ++i) {
-            bw = std::max(bw, static_cast<int>(b.shape[2 * i]) + 1);
-            bh = std::max(bh, static_cast<int>(b.shape[2 * i + 1]) + 1);
-        }
+        TravelButtonSize(b, bw, bh);
         // Pressed above, released below.
         IndexedImage strip(bw, 2 * bh, 1);
         strip.palette = {0xF0E0A0, 0x8C96A8};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "testkit/library_writer.h"
@@ -14,6 +15,15 @@ namespace testkit {
 // 321 x 480), its face slate and the corner above its open shape magenta.
 inline constexpr uint32_t kTravelPanelFace = 0x34405A;
 inline constexpr uint32_t kTravelThumbColour = 0xD0C080;
+
+// The five buttons' pictures with the hit shapes the panel gives them (four corners x, y), at
+// the screen width; each picture is as large as its shape's far corners.
+struct TravelButtonShape {
+    const char* name;
+    int32_t shape[8];
+};
+std::span<const TravelButtonShape> TravelButtonShapes(int screenWidth);
+void TravelButtonSize(const TravelButtonShape& button, int& width, int& height);
 
 // "trav.gif", "travsl.gif" (the slider's thumb) and the five two-frame buttons "travup.gif",
 // "travdn.gif", "travlk.gif", "travex.gif" and "travgo.gif", each as large as its shape.

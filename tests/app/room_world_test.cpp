@@ -256,6 +256,11 @@ TEST_F(RoomWorldTest, TheRoomLoadsDrawsFramesPicksItsWallShowsTheOverlayAndDumps
 TEST_F(RoomWorldTest, NoFrameIsDrawnWhileTheProgramIsInTheBackground) {
     AppWorldViewHost program;
     SetWorldViewHost(&program);
+    // TearDown unloads the world through the host: the fixture's own is back before this one goes.
+    struct HostBack {
+        WorldViewHost* host;
+        ~HostBack() { SetWorldViewHost(host); }
+    } hostBack{&host_};
     ASSERT_EQ(room_.Load(kRoom, 0, 0), 1);
     ASSERT_TRUE(view_.HasWorld());
     view_.GetCamera().ResetToPosition(0, 0, 0);

@@ -1113,6 +1113,16 @@ bool WoodAt(const std::string& dump, int x, int y) {
     return wood > e2e::kClickSquare * e2e::kClickSquare / 2;
 }
 
+// Pixels that differ between two dumps in the first lines of the game screen's caption box, over
+// the still frame above the view: a caption shown in one and not the other, or another caption.
+int CaptionChanged(const std::string& a, const std::string& b) {
+    int changed = 0;
+    for (int y = 6; y < 32; ++y)
+        for (int x = 60; x < 580; ++x)
+            changed += DumpPixel(a, x, y) != DumpPixel(b, x, y);
+    return changed;
+}
+
 // Every click of the first story run lands where the dump before it shows the thing clicked.
 void CheckStoryClicks(const std::vector<std::string>& d) {
     const int slotX = 396, slotY[] = {156, 220, 284}, emptySlotX = slotX + 64;
@@ -1192,6 +1202,12 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     }
     EXPECT_TRUE(Get(e2e::DumpName(kStoryDumpCount)).empty());
     CheckStoryClicks(dumps);
+    // Look and Get on the chest each answer with the narrator's line, captioned at the top of the
+    // game screen while it is spoken: the dump after each against the gatehouse before them, and
+    // the two lines against each other.
+    EXPECT_GT(CaptionChanged(dumps[kChestAgain], dumps[kGatehouseShut]), 100);
+    EXPECT_GT(CaptionChanged(dumps[kDoorShut], dumps[kGatehouseShut]), 100);
+    EXPECT_GT(CaptionChanged(dumps[kDoorShut], dumps[kChestAgain]), 100);
     // The name dialog, then the play level dialog over the title.
     EXPECT_NE(DumpPixel(dumps[kNameDialog], 300, 200), DumpPixel(dumps[kLevelDialog], 300, 200));
     // Scene 1 over the title picture: the console that stood over it is gone with it.
@@ -1261,8 +1277,8 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
 // solved by typing LANTERN and Enter, the domino square left with Esc, the closing movie, the
 // final score over the first title picture (its OK clicked) and the end of the game. Dumps: the
 // load dialog, the gatehouse as loaded (the door open, as saved), the domino square after the
-// keypad closed (its first yellow piece at (240, 150)), the final score box, the first title
-// picture after the end.
+// keypad closed (its first yellow piece at (240, 150)), the movie playing, the final score box,
+// the first title picture after the end.
 TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     Sample();
     ASSERT_GT(ReplyRowY(0), 0);
@@ -1288,9 +1304,9 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     int at = b + 6500;
     for (const char* key : {"L", "A", "N", "T", "E", "R", "N", "RETURN"})
         script += KeyAt(at += 150, key);
-    script += DumpAt(b + 11000) + KeyAt(b + 11500, "ESCAPE") + DumpAt(b + 17500) +
-              ClickAt(b + 18000, kFinalScoreOk[0], kFinalScoreOk[1]) + DumpAt(b + 21500) +
-              std::to_string(b + 22500) + " close\n";
+    script += DumpAt(b + 11000) + KeyAt(b + 11500, "ESCAPE") + DumpAt(b + 14000) +
+              DumpAt(b + 17500) + ClickAt(b + 18000, kFinalScoreOk[0], kFinalScoreOk[1]) +
+              DumpAt(b + 21500) + std::to_string(b + 22500) + " close\n";
     const testkit::ProgramRun run = Start({"/D"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
@@ -1328,10 +1344,19 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
                         std::to_string(saved + testkit::kStoryKeypadPoints) +
                         " out of a possible 1500 points."))
         << run.output;
-    const std::string score = Get("SCRN0005.TGA");
+    // The closing movie fills its place, the screen's width from row 60 down to the caption band
+    // at 420, with the black band above it.
+    const std::string movie = Get("SCRN0005.TGA");
+    ASSERT_NE(DumpPixel(movie, 0, 0), -1) << run.output;
+    const int frame = DumpPixel(movie, 320, 240);
+    EXPECT_NE(frame, 0);
+    for (const auto& [x, y] : {std::pair{0, 60}, {639, 60}, {0, 419}, {639, 419}})
+        EXPECT_EQ(DumpPixel(movie, x, y), frame) << x << ", " << y;
+    EXPECT_EQ(DumpPixel(movie, 320, 59), 0);
+    const std::string score = Get("SCRN0006.TGA");
     ASSERT_NE(DumpPixel(score, 0, 0), -1) << run.output;
-    EXPECT_TRUE(e2e::ShownAt(score, Get("SCRN0006.TGA"), kFinalScoreOk[0], kFinalScoreOk[1]));
-    const std::string end = Get("SCRN0006.TGA");
+    EXPECT_TRUE(e2e::ShownAt(score, Get("SCRN0007.TGA"), kFinalScoreOk[0], kFinalScoreOk[1]));
+    const std::string end = Get("SCRN0007.TGA");
     ASSERT_NE(DumpPixel(end, 0, 0), -1) << run.output;
     EXPECT_EQ(DumpPixel(end, 40, 40), 0);
     EXPECT_NE(DumpPixel(end, 80, 240), 0);

@@ -3,12 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
+#include "core/program_resources.h"
 #include "graphics/gif_reader.h"
+#include "platform/resource_module.h"
+#include "puzzles/braille_puzzle.h"
 #include "puzzles/circuit_board.h"
+#include "puzzles/credo_grid.h"
+#include "puzzles/jigsaw_dlg.h"
+#include "puzzles/puzzle_dlg.h"
+#include "testkit/label_painter.h"
 #include "testkit/outline_font.h"
 #include "testkit/puzzle_data.h"
+#include "testkit/shipped_string.h"
+#include "windows/caption_attributes.h"
+#include "windows/dialog_template.h"
+#include "windows/string_ids.h"
 
 namespace testkit {
 namespace {
@@ -137,22 +149,202 @@ TEST_F(PuzzleLabelsTest, TheBoardsShowTheirWiringTracksAndSquares) {
     EXPECT_GT(colours.size(), 2u);
 }
 
+// Dark pixels (ink) in rows [top, bottom] and columns [left, right] of a picture.
+int DarkPixels(const Picture& p, int top, int bottom, int left = 2, int right = -1) {
+    if (right < 0) right = p.width - 3;
+    int dark = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            dark += Luminance(p.At(x, y)) < 0.05;
+    return dark;
+}
+
 TEST_F(PuzzleLabelsTest, BriefcaseWheelsShowDigitsAndClocksTheirHours) {
     std::vector<LibraryMember> members = SpecialLibraryMembers();
     ASSERT_TRUE(LabelPuzzlePictures(members));
     const auto labelled = ByName(members);
-    // The wheel at rest (its last frame) shows its digit: dark ink on a light face.
+    // Each frame fills the wheel's button (39 x 105), four frames of the roll; at rest (the last
+    // frame) the digit read stands in the middle, dark on the light drum, and differs from wheel
+    // to wheel.
     const Picture four = Decode(labelled.at("brief04.gif"));
     const Picture five = Decode(labelled.at("brief05.gif"));
-    ASSERT_EQ(four.height, 4 * 35);
-    EXPECT_NE(four.rgb, five.rgb);
-    EXPECT_GT(InkPixels(four, 4, 3), 20);
+    ASSERT_EQ(four.width, kBriefcaseWheelWidth);
+    ASSERT_EQ(four.height, 4 * kBriefcaseWheelHeight);
+    const int rest = 3 * kBriefcaseWheelHeight, middle = rest + kBriefcaseWheelHeight / 2;
+    EXPECT_GT(DarkPixels(four, middle - 12, middle + 12), 20);
+    EXPECT_GT(Luminance(four.At(4, middle)), 0.6);
+    bool differs = false;
+    for (int y = middle - 12; y <= middle + 12; ++y)
+        for (int x = 0; x < four.width; ++x)
+            differs = differs || four.At(x, y) != five.At(x, y);
+    EXPECT_TRUE(differs);
     // Face 3 of a clock sheet has its hour hand pointing right, face 0 (12) not.
     const Picture clocks = Decode(labelled.at("plate00.gif"));
     const int cy = kClockFaceSheetHeight / 2, cx = kClockFaceSheetWidth / 2;
     const uint32_t hand = clocks.At(3 * kClockFaceSheetWidth + cx + 20, cy);
     const uint32_t noHand = clocks.At(cx + 20, cy);
     EXPECT_NE(hand, noHand);
+}
+
+// The shipped dialog template of a puzzle screen and its Exit control (id 1): its place and
+// picture from the control's caption attributes.
+struct ExitControl {
+    bool found = false;
+    CaptionAttributes at;
+};
+
+ExitControl FindExit(const plat::ResourceModule& module, uint32_t dialog) {
+    ExitControl exit;
+    const plat::ResourceEntry* entry = module.Find(plat::RT_DIALOG, static_cast<int>(dialog));
+    DialogTemplate parsed;
+    if (entry == nullptr || !ParseDialogTemplate(entry->data, parsed)) return exit;
+    for (const DialogTemplateItem& item : parsed.items) {
+        if (item.id != 1) continue;
+        char caption[kCaptionBufferSize];
+        ParseCaption(item.title.c_str(), exit.at, caption);
+        exit.found = true;
+    }
+    return exit;
+}
+
+// The colour most pixels of the rectangle have.
+uint32_t Ground(const Picture& p, int left, int top, int right, int bottom) {
+    std::map<uint32_t, int> count;
+    for (int y = std::max(top, 0); y <= std::min(bottom, p.height - 1); ++y)
+        for (int x = std::max(left, 0); x <= std::min(right, p.width - 1); ++x)
+            ++count[p.At(x, y)];
+    uint32_t most = 0;
+    int best = -1;
+    for (const auto& [colour, n] : count)
+        if (n > best) best = n, most = colour;
+    return most;
+}
+
+uint32_t Rgb(const uint8_t (&c)[3]) {
+    return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+}
+
+// Every puzzle screen that has an Exit control writes its label in the colour its row fixes,
+// either into the control's picture (the dialog puzzles) or onto the background at the control
+// (the rest): in the pictures the player's sample lays out, that ground lets the label be read.
+TEST_F(PuzzleLabelsTest, EveryExitLabelReadsOnItsGround) {
+    const std::unique_ptr<plat::ResourceModule> shipped =
+        plat::ResourceModule::Deserialize(gProgramResourceData, gProgramResourceSize);
+    ASSERT_NE(shipped, nullptr);
+    std::map<std::string, std::map<std::string, std::string>> libraries;
+    for (const auto& [name, members] : {std::pair{"puzzle.ls", PuzzleLibraryMembers()},
+                                        std::pair{"special.ls", SpecialLibraryMembers()},
+                                        std::pair{"jigsaw.ls", JigsawLibraryMembers()}}) {
+        std::vector<LibraryMember> labelled = members;
+        ASSERT_TRUE(LabelPuzzlePictures(labelled));
+        libraries[name] = ByName(labelled);
+    }
+    struct Screen {
+        uint32_t dialog;
+        const char* library;
+        const char* background;
+        uint32_t ink;
+        bool intoPicture;  // the dialog puzzles print the label into the Exit picture
+    };
+    std::vector<Screen> screens;
+    for (const PuzzleInfo& row : kPuzzleInfo)
+        screens.push_back({row.dialog, row.library, row.background, Rgb(row.exitColor), true});
+    for (const JigsawInfo& row : kJigsawInfo)
+        screens.push_back({row.dialog, row.library, row.background, Rgb(row.captionColor), false});
+    int checked = 0;
+    for (const Screen& screen : screens) {
+        const ExitControl exit = FindExit(*shipped, screen.dialog);
+        if (!exit.found) continue;  // a row whose dialog the program lacks is never shown
+        SCOPED_TRACE(screen.background);
+        const CaptionAttributes& at = exit.at;
+        uint32_t ground = 0;
+        if (at.sprite[0] != 0) {
+            const auto& library = libraries.at(at.library);
+            ASSERT_TRUE(library.contains(at.sprite)) << at.sprite;
+            const Picture picture = Decode(library.at(at.sprite));
+            const int frames = std::max(at.frames, 1), height = picture.height / frames;
+            if (!screen.intoPicture) {
+                // The piece puzzles write the label under the picture, which carries its own.
+                EXPECT_GT(InkPixels(picture, frames, frames - 1), 20) << at.sprite;
+                continue;
+            }
+            // At rest a button shows its last frame.
+            const int top = (frames - 1) * height;
+            ground = Ground(picture, 3, top + 3, picture.width - 4, top + height - 4);
+        } else {
+            const Picture background = Decode(libraries.at(screen.library).at(screen.background));
+            const int left = at.x + 4, top = at.y + 4;
+            ground = Ground(background, left, top, at.x + at.w - 5, at.y + at.h - 5);
+        }
+        EXPECT_GE(Contrast(screen.ink, ground), kReadableContrast)
+            << std::hex << "label " << screen.ink << " on " << ground;
+        ++checked;
+    }
+    EXPECT_GE(checked, 25);
+}
+
+// The braille screens raise the answer's letters in dots above the letter cells: L I G H T.
+TEST_F(PuzzleLabelsTest, BrailleCellsSpellTheAnswerInRaisedDots) {
+    std::vector<LibraryMember> members = PuzzleLibraryMembers();
+    ASSERT_TRUE(LabelPuzzlePictures(members));
+    const auto labelled = ByName(members);
+    const std::string answer =
+        ShippedString(static_cast<int>(kPuzzleInfo[kBrailleFirstRow].answerId));
+    ASSERT_EQ(answer, "LIGHT");
+    // Braille's own dot numbers: 1-3 down the left column, 4-6 down the right.
+    const std::map<char, std::string> braille = {
+        {'L', "123"}, {'I', "24"}, {'G', "1245"}, {'H', "125"}, {'T', "2345"}};
+    for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant);
+        const Picture p = Decode(labelled.at(variant == 0 ? "braille.gif" : "braille2.gif"));
+        ASSERT_EQ(p.width, kPuzzleBackgroundWidth);
+        const auto [firstX, firstY] = BrailleDotCentre(variant, 0, 1);
+        const uint32_t card = p.At(firstX - 20, firstY);
+        for (int cell = 0; cell < 5; ++cell) {
+            std::string raised;
+            for (int dot = 1; dot <= 6; ++dot) {
+                const auto [cx, cy] = BrailleDotCentre(variant, cell, dot);
+                int off = 0;
+                for (int y = cy - 3; y <= cy + 3; ++y)
+                    for (int x = cx - 3; x <= cx + 3; ++x)
+                        off += p.At(x, y) != card;
+                if (off > 25) raised += static_cast<char>('0' + dot);
+            }
+            EXPECT_EQ(raised, braille.at(answer[static_cast<size_t>(cell)])) << cell;
+        }
+        // Above the letter cells, clear of them (the cells start 289 and 380 down).
+        EXPECT_LT(BrailleDotCentre(variant, 0, 3).second + 10, variant == 0 ? 289 : 380);
+    }
+}
+
+// The letter grid: a light box in every letter cell of the hidden text, none in the gaps between
+// words or past a row's end; the coded orders beside it.
+TEST_F(PuzzleLabelsTest, LetterGridShowsItsCellsAndTheCodedOrders) {
+    std::vector<LibraryMember> members = PuzzleLibraryMembers();
+    const Picture plain = Decode(ByName(members).at("credo.gif"));
+    ASSERT_TRUE(LabelPuzzlePictures(members));
+    const Picture grid = Decode(ByName(members).at("credo.gif"));
+    int boxes = 0;
+    for (int r = 0; r < kCredoRows; ++r) {
+        const std::string line = ShippedString(kStrCredoFirst + r);
+        ASSERT_FALSE(line.empty()) << r;
+        for (int c = 0; c < kCredoColumns; ++c) {
+            const bool letter = c < static_cast<int>(line.size()) && line[c] != ' ';
+            const int x = kCredoX + kCredoPitchX * c + kCredoCursorWidth / 2;
+            const int y = kCredoBaseY + kCredoPitchY * r - 3;
+            const uint32_t at = grid.At(x, y);
+            if (letter) {
+                EXPECT_GT(Luminance(at), 0.6) << r << " " << c;
+                EXPECT_LT(Luminance(grid.At(kCredoX + kCredoPitchX * c - 1, y)), 0.05) << r << c;
+                ++boxes;
+            } else {
+                EXPECT_EQ(at, plain.At(x, y)) << r << " " << c;
+            }
+        }
+    }
+    EXPECT_EQ(boxes, 8 - 1 + 15 - 2 + 12 - 1 + 19 - 3 + 7);
+    // The clue at the left of the grid's area: dark writing on a light card.
+    EXPECT_GT(DarkPixels(grid, 140, 370, 0, kCredoAreaLeft - 1), 400);
 }
 
 }  // namespace

@@ -119,11 +119,7 @@ void ComboBox::Paint() {
 
 void ComboBox::DrawButton(Canvas* canvas, int up) {
     if (canvas == nullptr) return;
-    if (up) {
-        RaiseRect(canvas, button_);
-    } else {
-        LowerRect(canvas, button_);
-    }
+    BevelRect(canvas, button_, up);
     FillSolid(canvas, button_.left + 1, button_.top + 1, button_.right - 1, button_.bottom - 1,
               colors_.entry[0].Rgb());
     const uint32_t ink = IsEnabled() ? 0x000000 : colors_.entry[9].Rgb();
@@ -140,11 +136,7 @@ void ComboBox::DrawButton(Canvas* canvas, int up) {
 void ComboBox::DrawSelection(Canvas* canvas) {
     if (canvas == nullptr || !visible_) return;
     const bool focused = pgWinMan != nullptr && pgWinMan->InFocus() == this;
-    if (focused) {
-        RaiseRect(canvas, field_);
-    } else {
-        LowerRect(canvas, field_);
-    }
+    BevelRect(canvas, field_, focused);
     int background = IsEnabled() ? 0 : 10;
     if (focused) background = 11;
     FillSolid(canvas, field_.left + 1, field_.top + 1, field_.right - 1, field_.bottom - 1,

@@ -395,11 +395,7 @@ void ListBox::Paint() {
         return;
     }
     const Rect frame(rect_.left, rect_.top, RowsRight(), rect_.bottom, 0);
-    if (pgWinMan->InFocus() == this) {
-        RaiseRect(canvas, frame);
-    } else {
-        LowerRect(canvas, frame);
-    }
+    BevelRect(canvas, frame, pgWinMan->InFocus() == this);
     canvas->clip = canvas->clip.Intersect(Inside());
     int drawn = 0;
     for (int i = top_; i < count_ && drawn < rows_; ++i, ++drawn)

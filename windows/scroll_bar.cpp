@@ -117,11 +117,7 @@ void ScrollBar::Paint() {
     }
     ComputeThumb();
     const int a = Thickness() - 1;
-    if (pgWinMan->InFocus() == this && IsEnabled()) {
-        RaiseRect(canvas, rect_);
-    } else {
-        LowerRect(canvas, rect_);
-    }
+    BevelRect(canvas, rect_, pgWinMan->InFocus() == this && IsEnabled());
     DrawArrow(canvas, kZoneBack, 1);
     DrawArrow(canvas, kZoneOn, 1);
     const int near = AcrossStart() + 1, far = AcrossEnd() - 1;
@@ -147,11 +143,7 @@ void ScrollBar::DrawArrow(Canvas* canvas, int zone, int normal) {
     const int first = back ? AlongStart() + 1 : AlongEnd() - a + 1;
     const int near = AcrossStart() + 1;
     const Rect box = Span(first, first + a - 2, near, near + a - 2);
-    if (normal) {
-        RaiseRect(canvas, box);
-    } else {
-        LowerRect(canvas, box);
-    }
+    BevelRect(canvas, box, normal);
     FillSolid(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1,
               colors_.entry[0].Rgb());
     const uint32_t ink = IsEnabled() ? 0x000000 : colors_.entry[2].Rgb();

@@ -796,6 +796,14 @@ void Window::RaiseRect(Canvas* canvas, Rect r) {
     DrawBevel(canvas, r, 1, 2);
 }
 
+void Window::BevelRect(Canvas* canvas, Rect r, bool raised) {
+    if (raised) {
+        RaiseRect(canvas, r);
+    } else {
+        LowerRect(canvas, r);
+    }
+}
+
 void Window::ShadeRect(Canvas* canvas, Rect r, int width, int raised) {
     if (canvas == nullptr) return;
     for (int side = 0; side < 4; ++side) {

@@ -342,6 +342,8 @@ protected:
     // Bevels and focus marks, drawn on the given canvas.
     void LowerRect(Canvas* canvas, Rect r);
     void RaiseRect(Canvas* canvas, Rect r);
+    // RaiseRect when 'raised', else LowerRect.
+    void BevelRect(Canvas* canvas, Rect r, bool raised);
     void ShadeRect(Canvas* canvas, Rect r, int width, int raised);
     void FocusRect(Canvas* canvas, Rect r);
 

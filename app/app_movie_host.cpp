@@ -3,7 +3,6 @@
 #include "app/display_startup.h"
 #include "engine/world_view.h"
 #include "interface/game_screen.h"
-#include "interface/notebook_panel.h"
 #include "media/movie_player.h"
 
 plat::HWND AppMovieHost::MainWindow() {
@@ -19,9 +18,7 @@ void AppMovieHost::PrepareDisplay() {
 }
 
 int AppMovieHost::NotebookOpen() {
-    if (pgGameScreen == nullptr || pgGameScreen->GetNotebookPanel() == nullptr) return 0;
-    const int state = pgGameScreen->GetNotebookPanel()->State();
-    return state == SlidePanel::kOpen || state == SlidePanel::kLockedOpen ? 1 : 0;
+    return pgGameScreen != nullptr && pgGameScreen->NotebookShown() ? 1 : 0;
 }
 
 void AppMovieHost::ClearTitlePictureRequest() {

@@ -22,10 +22,8 @@
 #include "graphics/image_file.h"
 #include "interface/examine_dlg.h"
 #include "interface/game_screen.h"
-#include "interface/notebook_panel.h"
 #include "interface/response_menu.h"
 #include "interface/script_choices.h"
-#include "interface/travel_panel.h"
 #include "interface/travel_strip.h"
 #include "media/background_pause.h"
 #include "media/movie_player.h"
@@ -80,8 +78,7 @@ void AppGameHost::SetUpperHeightLimit(int16_t height) {
 }
 
 int AppGameHost::TravelPanelShown() {
-    return pgGameScreen && pgGameScreen->GetTravelPanel() &&
-           pgGameScreen->GetTravelPanel()->Shown();
+    return pgGameScreen && pgGameScreen->TravelPanelShown();
 }
 
 void AppGameHost::RefreshScreen(int all) {
@@ -99,7 +96,7 @@ void AppGameHost::RefreshInventory(int repaint) {
 }
 
 void AppGameHost::ClearResponses() {
-    if (pgGameScreen && pgGameScreen->GetResponseMenu()) pgGameScreen->GetResponseMenu()->Clear();
+    if (pgGameScreen) pgGameScreen->GetResponseMenu()->Clear();
 }
 
 int AppGameHost::IsDestinationOpen(int destination) {
@@ -190,8 +187,7 @@ void AppGameHost::ResetPlayState() {
         pgScriptVM->pendingPositionFlag = 0;
     }
     if (pgGameScreen == nullptr) return;
-    if (NotebookPanel* notebook = pgGameScreen->GetNotebookPanel()) notebook->Reset(0);
-    if (ResponseMenu* responses = pgGameScreen->GetResponseMenu()) responses->Reset(0);
+    pgGameScreen->ResetReplies();
 }
 
 int AppGameHost::EnterCharacterScene(int scene, int entry) {

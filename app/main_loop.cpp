@@ -12,10 +12,7 @@
 #include "game/script_vm.h"
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
-#include "interface/inventory_panel.h"
-#include "interface/move_panel.h"
 #include "interface/response_menu.h"
-#include "interface/travel_panel.h"
 #include "media/music.h"
 #include "media/sound_3d.h"
 #include "platform/clock.h"
@@ -36,8 +33,7 @@ void SetSoftwarePointer(int number) {
 }
 
 void ClearTravelBusy() {
-    if (pgGameScreen == nullptr) return;
-    if (TravelPanel* travel = pgGameScreen->GetTravelPanel()) travel->busy = 0;
+    if (pgGameScreen != nullptr) pgGameScreen->EndModalTravel();
 }
 
 // One pass of a running game: the scene continues a pending choice or steps; else the room.
@@ -78,16 +74,12 @@ void EndGame() {
         pgScriptVM->stopFlag = 1;
         pgScriptVM->runRequest = 0;
     }
-    if (pgGameScreen != nullptr && pgGameScreen->GetResponseMenu() != nullptr)
-        pgGameScreen->GetResponseMenu()->Clear();
+    if (pgGameScreen != nullptr) pgGameScreen->GetResponseMenu()->Clear();
     // The screen under the item is stale once the game is gone: nothing is put back.
     HeldItemCursor::drawn = 0;
     HeldItemCursor::Drop();
     if (pgGameScreen != nullptr) {
-        if (SlidePanel* inventory = pgGameScreen->GetInventoryPanel()) inventory->HideAndDisable(0);
-        if (SlidePanel* travel = pgGameScreen->GetTravelPanel()) travel->HideAndDisable(0);
-        pgGameScreen->EndMouseLook(0);
-        if (MovePanel* move = pgGameScreen->GetMovePanel()) move->StopMotion();
+        pgGameScreen->LeavePlay();
     }
     if (pgSound3D != nullptr) pgSound3D->StopAll();
     if (pgWorldView != nullptr) pgWorldView->ResetWorldState();

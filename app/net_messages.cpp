@@ -230,7 +230,6 @@ void AppNetMessageTarget::EndVerbMenu(int choice) {
 namespace {
 
 void SlidePanelTo(SlidePanel* panel, int open) {
-    if (panel == nullptr) return;
     if (open) {
         panel->Open(1, 1);
     } else {
@@ -266,7 +265,7 @@ void AppNetMessageTarget::TravelPanel(int open) {
 void AppNetMessageTarget::SelectDestination(int row) {
     if (pgGameScreen == nullptr || pgTravelStrip == nullptr) return;
     ::TravelPanel* panel = pgGameScreen->GetTravelPanel();
-    if (panel == nullptr || !panel->Shown()) return;
+    if (!panel->Shown()) return;
     if (row < 0 || row >= kTravelRows) return;
     pgTravelStrip->SetSelection(row);
     pgTravelStrip->Refresh(1, row);
@@ -285,7 +284,6 @@ void AppNetMessageTarget::TravelTo(int row) {
 void AppNetMessageTarget::NotebookPanel(int open) {
     if (pgGameScreen == nullptr) return;
     ::NotebookPanel* notebook = pgGameScreen->GetNotebookPanel();
-    if (notebook == nullptr) return;
     if (open)
         notebook->Open(1, 1);
     else
@@ -296,7 +294,7 @@ void AppNetMessageTarget::ShowNotebookPage(int page) {
     if (pgGameScreen == nullptr) return;
     ::NotebookPanel* notebook = pgGameScreen->GetNotebookPanel();
     // A page before the first would index the lines backwards; one past the last shows none.
-    if (notebook == nullptr || page < 0) return;
+    if (page < 0) return;
     notebook->SetPage(page);
 }
 
@@ -307,8 +305,7 @@ void AppNetMessageTarget::SetReplyValue(int value) {
 }
 
 void AppNetMessageTarget::ChooseResponse(int response) {
-    if (pgGameScreen == nullptr) return;
-    if (ResponseMenu* menu = pgGameScreen->GetResponseMenu()) menu->ChooseResponse(response);
+    if (pgGameScreen != nullptr) pgGameScreen->GetResponseMenu()->ChooseResponse(response);
 }
 
 void AppNetMessageTarget::RunSpecialScreen(int entry, int32_t a, int32_t b) {

@@ -6,10 +6,6 @@
 #include "graphics/canvas.h"
 #include "graphics/screen_canvas.h"
 #include "interface/game_screen.h"
-#include "interface/inventory_panel.h"
-#include "interface/move_panel.h"
-#include "interface/notebook_panel.h"
-#include "interface/travel_panel.h"
 #include "media/caption_box.h"
 #include "media/movie_player.h"
 #include "media/music.h"
@@ -101,19 +97,11 @@ void RoomServices::EnterPlayMode() {
 }
 
 void RoomServices::SetPanelsSaveUnder(int on) {
-    if (!pgGameScreen) return;
-    SlidePanel* panels[] = {pgGameScreen->GetInventoryPanel(), pgGameScreen->GetTravelPanel(),
-                            pgGameScreen->GetMovePanel(), pgGameScreen->GetNotebookPanel()};
-    for (SlidePanel* panel : panels)
-        if (panel != nullptr) panel->SetSaveUnder(on != 0);
+    if (pgGameScreen) pgGameScreen->SetPanelsSaveUnder(on != 0);
 }
 
 void RoomServices::HidePlayPanels() {
-    if (!pgGameScreen) return;
-    SlidePanel* panels[] = {pgGameScreen->GetTravelPanel(), pgGameScreen->GetInventoryPanel(),
-                            pgGameScreen->GetMovePanel()};
-    for (SlidePanel* panel : panels)
-        if (panel != nullptr) panel->HideAndDisable(0);
+    if (pgGameScreen) pgGameScreen->HidePlayPanels();
 }
 
 int RoomServices::ShowMessage(const char* text, const char* caption, int type) {

@@ -3,7 +3,6 @@
 #include "app/message_pumps.h"
 #include "engine/world_view.h"
 #include "interface/game_screen.h"
-#include "interface/move_panel.h"
 #include "interface/response_menu.h"
 
 const SoundSource3D* AppScriptMediaHost::GetSoundSource(int id) {
@@ -19,13 +18,11 @@ void AppScriptMediaHost::EndMouseLook(int reenable) {
 }
 
 void AppScriptMediaHost::StopMotion() {
-    if (pgGameScreen == nullptr) return;
-    if (MovePanel* move = pgGameScreen->GetMovePanel()) move->StopMotion();
+    if (pgGameScreen != nullptr) pgGameScreen->StopMotion();
 }
 
 void AppScriptMediaHost::SaveResponseScreen() {
-    if (pgGameScreen == nullptr) return;
-    if (ResponseMenu* menu = pgGameScreen->GetResponseMenu()) menu->SaveScreen();
+    if (pgGameScreen != nullptr) pgGameScreen->GetResponseMenu()->SaveScreen();
 }
 
 int AppScriptMediaHost::FilteredPumpTrackMouse() {

@@ -189,7 +189,7 @@ void MakeGameObjects() {
     pgScriptVM = new ScriptVM();
     pgCharacterScene = new CharacterScene();
     pgRoom = new Room();
-    pgGameScreen = new GameScreen();
+    pgGameScreen = new GameScreen(pgTravelStrip);
 }
 
 // The resume question; on Yes the saved game is loaded and decides where play starts.

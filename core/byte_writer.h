@@ -1,11 +1,14 @@
 // The counterpart of the byte reader: appends little-endian fields (and the few big-endian ones
-// some formats hold) to a byte vector that it owns. The program builds whole records with it; the
-// test kit's writers build their files with it. Values at fixed offsets of a record the program
-// already holds are written with PutLe16 / PutLe32 (core/byte_reader.h).
+// some formats hold) to a byte vector that it owns. The program builds the files it writes
+// whole with it (a saved game: its header, then its state; the viewpoint file; a TGA picture);
+// the test kit's writers build their files with it. Values at fixed offsets of a record the program already
+// holds (the player record, which is written as it stands) are written with PutLe16 / PutLe32
+// (core/byte_reader.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -30,7 +33,7 @@ public:
         for (int i = 0; i < bytes; ++i)
             U8(value >> (8 * i));
     }
-    void Bytes(const std::vector<uint8_t>& data) {
+    void Bytes(std::span<const uint8_t> data) {
         bytes_.insert(bytes_.end(), data.begin(), data.end());
     }
     void Text(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }

@@ -79,7 +79,7 @@ FileManager* pgFileManager = nullptr;
 FileEntry* gGraphicsLibrary = nullptr;
 
 FileManager::FileManager(uint16_t parameter)
-    : tag_(new char[4]{'X', 'R', 'T', 0}), parameter_(parameter) {}
+    : parameter_(parameter) {}
 
 FileManager::~FileManager() {
     // The shutdown closes everything first; what is left is freed rather than leaked.

@@ -116,7 +116,6 @@ private:
     int32_t FindMemberIndex(FileEntry* entry, const char* name);
     int32_t ReadMemberData(FileEntry* entry, const char* name, uint8_t** buffer, int32_t capacity);
 
-    std::unique_ptr<char[]> tag_;
     uint16_t parameter_;
     std::mutex lock_;
 };

@@ -73,8 +73,7 @@ void AppendBlock(std::vector<uint8_t>& file, size_t at, std::span<const uint8_t>
     std::fill(block + data.size(), block + trailerAt, static_cast<uint8_t>('!'));
     const uint32_t fields[4] = {static_cast<uint32_t>(data.size()), paddedSize, tag, kFootMark};
     for (int i = 0; i < 4; ++i)
-        for (int b = 0; b < 4; ++b)
-            block[trailerAt + i * 4 + b] = static_cast<uint8_t>(fields[i] >> (8 * b));
+        PutLe32(block + trailerAt + 4 * i, fields[i]);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "platform/atomic_file.h"
 
 namespace {
@@ -422,12 +423,9 @@ void Camera::TransformAndClipSoftware(const VisibleGeometry& geometry, int32_t c
 
 namespace {
 
-void PutFloats(std::vector<uint8_t>& out, const float* values, int count) {
-    for (int i = 0; i < count; ++i) {
-        const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
-        for (int b = 0; b < 4; ++b)
-            out.push_back(static_cast<uint8_t>(bits >> (8 * b)));
-    }
+void PutFloats(ByteWriter& out, const float* values, int count) {
+    for (int i = 0; i < count; ++i)
+        out.U32(std::bit_cast<uint32_t>(values[i]));
 }
 
 void TakeFloats(ByteReader& in, float* values, int count) {
@@ -438,8 +436,8 @@ void TakeFloats(ByteReader& in, float* values, int count) {
 }  // namespace
 
 std::vector<uint8_t> Camera::ViewpointBytes() const {
-    std::vector<uint8_t> out;
-    out.reserve(kViewpointFileSize);
+    ByteWriter out;
+    out.Data().reserve(kViewpointFileSize);
     PutFloats(out, view_.m, 16);
     PutFloats(out, orientation_.m, 16);
     PutFloats(out, yawBasis_.m, 16);
@@ -451,7 +449,7 @@ std::vector<uint8_t> Camera::ViewpointBytes() const {
         const float f[4] = {p.normal.x, p.normal.y, p.normal.z, p.d};
         PutFloats(out, f, 4);
     }
-    return out;
+    return out.Take();
 }
 
 bool Camera::LoadViewpointBytes(std::span<const uint8_t> bytes) {
@@ -481,7 +479,7 @@ bool Camera::LoadViewpointBytes(std::span<const uint8_t> bytes) {
 
 void Camera::WriteViewpoint(const std::string& path) const {
     const std::vector<uint8_t> bytes = ViewpointBytes();
-    (void)plat::ReplaceFileAtomically(path, std::string(bytes.begin(), bytes.end()));
+    (void)plat::ReplaceFileAtomically(path, bytes);
 }
 
 void Camera::ReadViewpoint(const std::string& path) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "core/debug_log.h"
 #include "core/file_faults.h"
 #include "core/file_manager.h"
@@ -80,29 +81,29 @@ bool GamePath(const char* directory, const char* fileName, int flags, std::strin
 // failure 'why' says why, in the words the player is told.
 bool ReplaceGameFile(const std::string& gamePath, std::span<const uint8_t> bytes,
                      FaultReason& why) {
-    std::string full;
-    plat::HostPath host;
-    if (!plat::GetFullPathName(plat::AsciiUpper(gamePath), full) ||
-        plat::ResolveHostPath(full, host) != plat::ERROR_SUCCESS) {
-        ReportFailure("%s was not saved: its folder cannot be reached\n", gamePath.c_str());
-        why = FaultReason::kFolderMissing;
-        return false;
+    using Result = plat::GameFileWrite::Result;
+    const plat::GameFileWrite write =
+        plat::ReplaceGameFileAtomically(plat::AsciiUpper(gamePath), bytes);
+    switch (write.result) {
+        case Result::kWritten:
+            return true;
+        case Result::kNoFolder:
+            ReportFailure("%s was not saved: its folder cannot be reached\n", gamePath.c_str());
+            why = FaultReason::kFolderMissing;
+            return false;
+        case Result::kFolder:
+        case Result::kReadOnly:
+            ReportFailure("%s was not saved: the file is read-only\n", write.hostPath.c_str());
+            why = write.result == Result::kFolder ? FaultReason::kFolder
+                                                  : FaultReason::kReadOnlyFile;
+            return false;
+        case Result::kFailed:
+            break;
     }
-    if (host.exists && (host.isDirectory ||
-                        (plat::GetFileAttributes(full.c_str()) & plat::FILE_ATTRIBUTE_READONLY))) {
-        ReportFailure("%s was not saved: the file is read-only\n", host.path.c_str());
-        why = host.isDirectory ? FaultReason::kFolder : FaultReason::kReadOnlyFile;
-        return false;
-    }
-    const std::string content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!plat::ReplaceFileAtomically(host.path, content)) {
-        const int error = errno;
-        ReportFailure("%s was not saved: %s; the old file stays\n", host.path.c_str(),
-                      std::strerror(error));
-        why = WriteFaultOf(full, error);
-        return false;
-    }
-    return true;
+    ReportFailure("%s was not saved: %s; the old file stays\n", write.hostPath.c_str(),
+                  std::strerror(write.error));
+    why = WriteFaultOf(write.fullPath, write.error);
+    return false;
 }
 
 // A file opened through the file manager for reading, closed when it goes.
@@ -308,16 +309,25 @@ struct SaveHeaderReader {
     void Text(int at, int size, std::string& value) { value = FieldText(bytes.subspan(at, size)); }
 };
 
-// Writes fields into zeroed header bytes.
+// Appends the fields, which the walk visits in the order they lie, zeros filling the bytes
+// between them; a text is cut to its field less the terminator.
 struct SaveHeaderWriter {
-    std::span<uint8_t> bytes;
-    void Byte(int at, uint8_t value) { bytes[at] = value; }
+    ByteWriter& out;
+    size_t start = out.Size();
+    void To(int at) { out.Fill(start + at - out.Size(), 0); }
+    void Byte(int at, uint8_t value) {
+        To(at);
+        out.U8(value);
+    }
     template <class T>
     void Word(int at, T value) {
-        PutLe16(&bytes[at], static_cast<uint16_t>(value));
+        To(at);
+        out.U16(static_cast<uint16_t>(value));
     }
     void Text(int at, int size, const std::string& value) {
-        PutText(bytes.subspan(at, size), value);
+        To(at);
+        out.Text(std::string_view(value).substr(0, size - 1));
+        To(at + size);
     }
 };
 
@@ -330,10 +340,17 @@ bool SaveGameHeader::Parse(std::span<const uint8_t> bytes, SaveGameHeader& heade
     return true;
 }
 
-std::array<uint8_t, kSaveHeaderSize> SaveGameHeader::Bytes() const {
-    std::array<uint8_t, kSaveHeaderSize> bytes{};
-    SaveHeaderWriter writer{bytes};
+void SaveGameHeader::Write(ByteWriter& out) const {
+    SaveHeaderWriter writer{out};
     WalkSaveHeader(*this, writer);
+    writer.To(kSaveHeaderSize);
+}
+
+std::array<uint8_t, kSaveHeaderSize> SaveGameHeader::Bytes() const {
+    ByteWriter out;
+    Write(out);
+    std::array<uint8_t, kSaveHeaderSize> bytes{};
+    std::copy(out.Data().begin(), out.Data().end(), bytes.begin());
     return bytes;
 }
 
@@ -437,12 +454,12 @@ int GameState::WriteSaveGame(const char* fileName, const char* comment, FaultRea
     header.playLevel = record_[kPlayLevelOffset];
     header.score = static_cast<int16_t>(Word(kScoreOffset));
 
-    std::vector<uint8_t> bytes(kSaveGameSize);
-    const auto head = header.Bytes();
-    std::copy(head.begin(), head.end(), bytes.begin());
-    std::copy(record_.begin() + kPlayerRecordSize, record_.end(), bytes.begin() + kSaveHeaderSize);
+    // The header, then the state past the player record.
+    ByteWriter file;
+    header.Write(file);
+    file.Bytes(std::span<const uint8_t>(record_).subspan(kPlayerRecordSize));
     FaultReason failure = FaultReason::kUnknown;
-    if (ReplaceGameFile(path, bytes, failure)) return 0;
+    if (ReplaceGameFile(path, file.Data(), failure)) return 0;
     if (why != nullptr) *why = failure;
     return -1;
 }

@@ -10,6 +10,8 @@
 
 #include "game/game_state.h"
 
+class ByteWriter;
+
 inline constexpr int kSaveHeaderSize = 256;
 inline constexpr int kSaveGameSize = kGameStateSize;  // header, then record bytes 256-8191
 inline constexpr int kSaveStateBytes = kGameStateSize - kPlayerRecordSize;
@@ -49,7 +51,8 @@ struct SaveGameHeader {
     // Reads the first 256 bytes; false when fewer are given. Texts end at their zero or at the
     // end of their field, whichever comes first.
     [[nodiscard]] static bool Parse(std::span<const uint8_t> bytes, SaveGameHeader& header);
-    // The 256 bytes; texts are cut to their fields, every other byte is zero.
+    // Appends the 256 bytes; texts are cut to their fields, every other byte is zero.
+    void Write(ByteWriter& out) const;
     std::array<uint8_t, kSaveHeaderSize> Bytes() const;
 };
 

@@ -97,6 +97,13 @@ int ScriptVM::RunEntry(int n) {
     return 1;
 }
 
+uint16_t ScriptVM::AskVerbs(int n) {
+    askingMode = 1;
+    const int ran = RunEntry(n);
+    askingMode = 0;
+    return ran != 0 ? verbMask : 0;
+}
+
 void ScriptVM::Run() {
     runRequest = 0;
     stopFlag = 0;

@@ -75,6 +75,9 @@ public:
 
     int GotoEntry(int n, int report);
     int RunEntry(int n);
+    // Region n's entry run in asking mode, where it only says which verbs it offers: their mask,
+    // 0 when it has no entry or offers none.
+    uint16_t AskVerbs(int n);
     void Run();
     int ResumeAfterChoice();
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 
 namespace {
 
@@ -73,15 +74,13 @@ std::unique_ptr<Canvas> MakeStrip(Canvas& c, int64_t length) {
 }
 
 void MeanFill(Canvas& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c1, uint32_t c2) {
-    const int32_t fill = c.fillFlag;
+    CanvasStateSaver saved(c);
     c.fillFlag = 1;
-    const int mode = c.SetInk(InkCopy, -1);
+    c.SetInk(InkCopy, -1);
     c.SetColorRGB(static_cast<uint8_t>((((c1 >> 16) & 0xFF) + ((c2 >> 16) & 0xFF)) / 2),
                   static_cast<uint8_t>((((c1 >> 8) & 0xFF) + ((c2 >> 8) & 0xFF)) / 2),
                   static_cast<uint8_t>(((c1 & 0xFF) + (c2 & 0xFF)) / 2));
     c.Rectangle(x0, y0, x1, y1);
-    c.fillFlag = fill;
-    c.SetInk(mode, -1);
 }
 
 // Top to bottom without a strip: one colour per row, cut to the clip rectangle.

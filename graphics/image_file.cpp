@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "graphics/canvas.h"
@@ -141,22 +142,26 @@ uint16_t To555(uint16_t value) {
 std::vector<uint8_t> EncodeTga(const Canvas& c) {
     const size_t bytes = static_cast<size_t>((c.bitsPerPixel + 1) / 8);
     const size_t rowBytes = bytes * static_cast<size_t>(c.width);
-    std::vector<uint8_t> file(kTgaHeaderBytes + rowBytes * static_cast<size_t>(c.height), 0);
-    file[2] = 2;
-    PutLe16(&file[12], static_cast<uint16_t>(c.width));
-    PutLe16(&file[14], static_cast<uint16_t>(c.height));
-    file[16] = static_cast<uint8_t>(bytes * 8);
-    uint8_t* out = file.data() + kTgaHeaderBytes;
-    for (int32_t y = c.height - 1; y >= 0; --y, out += rowBytes) {
+    ByteWriter file;
+    file.Data().reserve(kTgaHeaderBytes + rowBytes * static_cast<size_t>(c.height));
+    // No ID field and no colour map; the picture's origin and descriptor stay 0.
+    file.Fill(2, 0);
+    file.U8(2);  // uncompressed true colour
+    file.Fill(9, 0);
+    file.U16(static_cast<uint16_t>(c.width));
+    file.U16(static_cast<uint16_t>(c.height));
+    file.U8(static_cast<uint8_t>(bytes * 8));
+    file.U8(0);
+    for (int32_t y = c.height - 1; y >= 0; --y) {
         const auto* row = reinterpret_cast<const uint8_t*>(c.PixelAddress(0, y));
         if (c.bitsPerPixel != 16) {
-            std::memcpy(out, row, rowBytes);
+            file.Bytes({row, rowBytes});
             continue;
         }
         for (int32_t x = 0; x < c.width; ++x)
-            PutLe16(out + 2 * x, To555(static_cast<uint16_t>(ReadLe16(row + 2 * x))));
+            file.U16(To555(static_cast<uint16_t>(ReadLe16(row + 2 * x))));
     }
-    return file;
+    return file.Take();
 }
 
 }  // namespace

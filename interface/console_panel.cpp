@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kArrowPointer = 5;
 constexpr int kYesNoBox = 4;
 constexpr int kAnswerYes = 6;
 constexpr int kStringSize = 256;
@@ -85,7 +84,7 @@ const PanelButtonRow ConsolePanel::kWideButtons[kButtonCount] = {
 
 // ---- construction ------------------------------------------------------------------------------
 
-ConsolePanel::ConsolePanel(Window* parent) : SlidePanel(parent, kDockTop, "console.gif", 0, 0, 0) {
+ConsolePanel::ConsolePanel(Window* parent) : SlidePanel(parent, kDockTop, "console.gif") {
     const bool wide = WideScreen();
     shape_ = QuadOf(wide ? kWideShape : kNarrowShape);
     shape_.PlaceAt(Left(), Top());
@@ -113,44 +112,16 @@ ImageButton* ConsolePanel::Button(int id) const {
 
 // ---- the pointer -------------------------------------------------------------------------------
 
-int ConsolePanel::OnHitTest(int x, int y) {
-    if (!Enabled()) return 0;
-    int hit = 0;
-    switch (state_) {
-        case kClosed:
-            hit = closed_.Contains(x, y);
-            if (hit) BeginHover();
-            break;
-        case kHover:
-            hit = closed_.Contains(x, y);
-            if (!hit) EndHover(1);
-            break;
-        case kOpen:
-        case kLockedOpen:
-            hit = shape_.Contains(x, y);
-            if (!hit && state_ == kOpen) StartAutoClose();
-            break;
-        case kAutoClosePending:
-            hit = shape_.Contains(x, y);
-            if (hit)
-                CancelAutoClose();
-            else if (y > open_.bottom + kLeaveDistance)
-                Close(1);
-            break;
-        default:
-            hit = closed_.Contains(x, y);
-            break;
-    }
-    if (hit && !pointerInside_) {
-        if (pgWinMan != nullptr) pgWinMan->SetCursor(kArrowPointer);
-        if (host_ != nullptr) host_->ForgetPointerTarget();
-    }
-    pointerInside_ = hit;
-    return hit;
+bool ConsolePanel::EdgeHit(int x, int y) {
+    return closed_.Contains(x, y);
+}
+
+bool ConsolePanel::OpenHit(int x, int y) {
+    return shape_.Contains(x, y);
 }
 
 void ConsolePanel::OnLBDown(int, int) {
-    if (state_ == kHover) Open(1, 1);
+    if (State() == kHover) Open(1, 1);
 }
 
 void ConsolePanel::OnMouseMove(int, int) {
@@ -236,12 +207,12 @@ void ConsolePanel::OnCommand(Window* sender, int) {
 }
 
 ConsolePanel::Hidden ConsolePanel::CloseForDialog() {
-    const Hidden before{restore_, state_ == kLockedOpen};
+    const Hidden before{restore_, State() == kLockedOpen};
     // Opened over the title while the program was not active, the console saved nothing under
     // it and has nothing to slide away over: the title is drawn again without it, or the console
     // would stand behind the dialog.
     const bool nothingUnder = SaveUnder() == nullptr && IsVisible() && !GameRuns();
-    if (before.locked) state_ = kOpen;
+    if (before.locked) Unlock();
     Close(1);
     if (nothingUnder && host_ != nullptr) host_->ShowTitlePicture(0);
     return before;
@@ -251,7 +222,7 @@ void ConsolePanel::Reopen(const Hidden& before) {
     if (!before.locked) return;
     restore_ = before.saveUnder;
     Open(1, 1);
-    if (state_ == kOpen) state_ = kLockedOpen;
+    Lock();
 }
 
 // ---- the actions -------------------------------------------------------------------------------
@@ -310,7 +281,7 @@ void ConsolePanel::ShowHints() {
         Close(1);
         (void)RunHintScreen();
         OnRefresh(1);
-        if (state_ == kLockedOpen && pgWinMan != nullptr && pgWinMan->Root() != nullptr)
+        if (State() == kLockedOpen && pgWinMan != nullptr && pgWinMan->Root() != nullptr)
             pgWinMan->Root()->OnRefresh(1);
         ResumeBackground();
     }

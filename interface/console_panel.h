@@ -32,8 +32,6 @@ public:
     static constexpr int kButtonFrames = 2;
     static constexpr int kHelpTopic = 60;
     static constexpr int kContentsTopic = 30;
-    // A pointer this far below the open console closes one waiting to close at once.
-    static constexpr int kLeaveDistance = 60;
     // The intro movie, below the data directory.
     static constexpr const char* kIntroMovie = "C01\\C01.022";
 
@@ -53,7 +51,6 @@ public:
     void OnKeyDown(int key) override;
     void OnLBDown(int x, int y) override;
     void OnMouseMove(int x, int y) override;
-    int OnHitTest(int x, int y) override;
 
     void PreparePicture() override;
     void OnOpened() override;
@@ -73,6 +70,11 @@ public:
     const HotQuad& Shape() const { return shape_; }
     ImageButton* Button(int id) const;
     int ChatWasShown() const { return chatWasShown_; }
+
+protected:
+    // Closed and hovering the edge line alone takes the pointer; open, the console's outline.
+    bool EdgeHit(int x, int y) override;
+    bool OpenHit(int x, int y) override;
 
 private:
     // What an action's dialog changes of the console: it is closed (unlocked first) before the

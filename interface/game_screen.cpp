@@ -94,14 +94,14 @@ float LookRate(int distance, float speed) {
 
 // ---- construction ------------------------------------------------------------------------------
 
-GameScreen::GameScreen() : Window(nullptr, nullptr, 0, 0) {
+GameScreen::GameScreen(TravelStrip* travelStrip) : Window(nullptr, nullptr, 0, 0) {
     const bool wide = Wide();
     captionBox_ = new CaptionBox(wide ? 140 : 60, 5, kCaptionWidth, kCaptionHeight, this);
     captionBox_->Disable();
     movePanel_ = new MovePanel(this);
     console_ = new ConsolePanel(this);
     inventoryPanel_ = new InventoryPanel(this);
-    travelPanel_ = new TravelPanel(this);
+    travelPanel_ = new TravelPanel(this, travelStrip);
     responseMenu_ = new ResponseMenu(this);
     notebook_ = new NotebookPanel(this);
     for (SlidePanel* panel :
@@ -145,41 +145,37 @@ int GameScreen::PlayPanels(SlidePanel* out[4]) {
 // ---- what the panels ask ----------------------------------------------------------------------
 
 bool GameScreen::ModalTravel() const {
-    return travelPanel_->busy != 0;
+    return travelPanel_->InModalTravel();
 }
 
 void GameScreen::EndModalTravel() {
-    travelPanel_->busy = 0;
+    travelPanel_->EndModalTravel();
 }
 
 void GameScreen::ResetTravelPanel() {
-    if (travelPanel_->State() == SlidePanel::kLockedOpen) travelPanel_->SetState(SlidePanel::kOpen);
-    travelPanel_->HideAndDisable(0);
-    travelPanel_->Close(0);
-    travelPanel_->ShowAndEnable(0);
+    travelPanel_->CloseAtOnce();
 }
 
 void GameScreen::ClearForModalTravel() {
     MovePanel* move = GetMovePanel();
-    if (move != nullptr) move->Disable();
+    move->Disable();
     inventoryPanel_->Disable();
-    if (console_->State() == SlidePanel::kLockedOpen) console_->SetState(SlidePanel::kOpen);
+    console_->Unlock();
     console_->Enable();
     console_->Close(0);
     if (!InScene()) {
         if (pgWorldView != nullptr) (void)pgWorldView->RenderFrame(nullptr, nullptr);
         EndMouseLook(0);
-        if (move != nullptr) move->StopMotion();
+        move->StopMotion();
     }
-    if (NotebookPanel* notebook = GetNotebookPanel()) {
-        if (notebook->State() == SlidePanel::kLockedOpen) notebook->SetState(SlidePanel::kOpen);
-        notebook->CloseAndClear(0);
-        notebook->Disable();
-    }
+    NotebookPanel* notebook = GetNotebookPanel();
+    notebook->Unlock();
+    notebook->CloseAndClear(0);
+    notebook->Disable();
 }
 
 void GameScreen::OpenNotebookForPick() {
-    if (NotebookPanel* notebook = GetNotebookPanel()) notebook->OpenForPick();
+    GetNotebookPanel()->OpenForPick();
 }
 
 // Shown over a save-under, enabled and slid open.
@@ -202,48 +198,85 @@ void GameScreen::ShowReplies() {
     responseMenu_->PlaceAndShow();
 }
 
+// ---- what app/ asks ---------------------------------------------------------------------------
+
+void GameScreen::SetPanelsSaveUnder(bool on) {
+    for (SlidePanel* panel :
+         {static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_),
+          static_cast<SlidePanel*>(GetMovePanel()), static_cast<SlidePanel*>(GetNotebookPanel())})
+        panel->SetSaveUnder(on);
+}
+
+void GameScreen::HidePlayPanels() {
+    for (SlidePanel* panel :
+         {static_cast<SlidePanel*>(travelPanel_), static_cast<SlidePanel*>(inventoryPanel_),
+          static_cast<SlidePanel*>(GetMovePanel())})
+        panel->HideAndDisable(0);
+}
+
+void GameScreen::LeavePlay() {
+    inventoryPanel_->HideAndDisable(0);
+    travelPanel_->HideAndDisable(0);
+    EndMouseLook(0);
+    StopMotion();
+}
+
+void GameScreen::StopMotion() {
+    GetMovePanel()->StopMotion();
+}
+
+bool GameScreen::TravelPanelShown() const {
+    return travelPanel_->Shown();
+}
+
+bool GameScreen::NotebookShown() {
+    return GetNotebookPanel()->Shown();
+}
+
+void GameScreen::ResetReplies() {
+    GetNotebookPanel()->Reset(0);
+    responseMenu_->Reset(0);
+}
+
 // ---- modes -------------------------------------------------------------------------------------
 
 void GameScreen::EnterMenuMode() {
     console_->SetSaveUnder(true);
     console_->Open(1, 1);
-    if (console_->State() == SlidePanel::kOpen) console_->SetState(SlidePanel::kLockedOpen);
+    console_->Lock();
     for (SlidePanel* panel :
          {static_cast<SlidePanel*>(inventoryPanel_), static_cast<SlidePanel*>(travelPanel_)}) {
         panel->Close(0);
         panel->Disable();
     }
-    if (NotebookPanel* notebook = GetNotebookPanel()) {
-        notebook->CloseAndClear();
-        notebook->Disable();
-    }
-    if (MovePanel* move = GetMovePanel()) {
-        move->Close(0);
-        move->Disable();
-    }
+    NotebookPanel* notebook = GetNotebookPanel();
+    notebook->CloseAndClear();
+    notebook->Disable();
+    MovePanel* move = GetMovePanel();
+    move->Close(0);
+    move->Disable();
 }
 
 void GameScreen::EnterPlayMode() {
-    if (console_->State() == SlidePanel::kLockedOpen) console_->SetState(SlidePanel::kOpen);
+    console_->Unlock();
     console_->Close(1);
     console_->SetSaveUnder(false);
     console_->Enable();
     SlidePanel* playPanels[] = {inventoryPanel_, travelPanel_, GetMovePanel()};
     for (SlidePanel* panel : {playPanels[0], playPanels[1], playPanels[2],
                               static_cast<SlidePanel*>(GetNotebookPanel())}) {
-        if (panel != nullptr && panel->State() == SlidePanel::kLockedOpen)
-            panel->SetState(SlidePanel::kOpen);
+        panel->Unlock();
     }
-    if (NotebookPanel* notebook = GetNotebookPanel()) notebook->Disable();
+    GetNotebookPanel()->Disable();
     if (InScene()) {
         for (SlidePanel* panel : playPanels)
-            if (panel != nullptr) panel->HideAndDisable(0);
+            panel->HideAndDisable(0);
         return;
     }
     EndMouseLook(0);
-    if (MovePanel* move = GetMovePanel()) move->StopMotion();
+    StopMotion();
     for (SlidePanel* panel : playPanels)
-        if (panel != nullptr) panel->ShowAndEnable(0);
+        panel->ShowAndEnable(0);
 }
 
 // ---- title pictures and painting
@@ -291,10 +324,7 @@ void GameScreen::UpdatePointer(int x, int y, int force) {
     if (region == lastRegion_ && force == 0) return;
     lastRegion_ = region;
     if (region >= 0 && pgScriptVM != nullptr) {
-        pgScriptVM->askingMode = 1;
-        const int ran = pgScriptVM->RunEntry(region);
-        pgScriptVM->askingMode = 0;
-        if (ran != 0 && pgScriptVM->verbMask != 0 && crosshair_ != nullptr && pgWinMan != nullptr) {
+        if (pgScriptVM->AskVerbs(region) != 0 && crosshair_ != nullptr && pgWinMan != nullptr) {
             pgWinMan->SetCursor(crosshair_.get());
             return;
         }
@@ -478,7 +508,7 @@ void GameScreen::PollMovementKeys() {
 
 void GameScreen::LeaveForConsole() {
     EndMouseLook(0);
-    if (MovePanel* move = GetMovePanel()) move->StopMotion();
+    StopMotion();
 }
 
 void GameScreen::OnKeyDown(int key) {

@@ -27,6 +27,7 @@ class MovePanel;
 class NotebookPanel;
 class ResponseMenu;
 class TravelPanel;
+class TravelStrip;
 
 // The title pictures, in "graphics.ls"; a number past the table shows the first.
 inline constexpr int kTitlePictureCount = 6;
@@ -51,9 +52,10 @@ inline constexpr float kLookPixelsPerRate = 100.0f;
 
 class GameScreen : public Window, public PanelHost {
 public:
-    // A window over the whole root; the caption box and the panels built so far as its children,
-    // the reply menu, the crosshair and radar pointers; shown and given the focus.
-    GameScreen();
+    // A window over the whole root; the caption box and the panels as its children, the travel
+    // panel showing 'travelStrip' (none: a screen without destinations), the reply menu, the
+    // crosshair and radar pointers; shown and given the focus.
+    explicit GameScreen(TravelStrip* travelStrip = nullptr);
     ~GameScreen() override;
 
     // ---- the panels (made by the constructor) ----
@@ -111,6 +113,21 @@ public:
     // A movie took the screen: the next repaint shows no title picture.
     void ClearTitlePending() { titlePending_ = 0; }
     Point LookOrigin() const { return {lookOriginX_, lookOriginY_}; }
+
+    // ---- what app/ asks of the panels ----
+    // Every slide panel keeps a save-under picture, or none.
+    void SetPanelsSaveUnder(bool on);
+    // The travel, inventory and movement panels hidden and disabled.
+    void HidePlayPanels();
+    // A game ends: the inventory and travel panels hidden and disabled, mouse-look and the
+    // viewer's motion ended.
+    void LeavePlay();
+    // The movement panel's drag ended and the viewer stopped.
+    void StopMotion();
+    bool TravelPanelShown() const;
+    bool NotebookShown();
+    // The notebook and the reply menu emptied for a new game.
+    void ResetReplies();
 
     // ---- what the panels ask of the screen (PanelHost) ----
     bool ModalTravel() const override;

@@ -7,6 +7,7 @@
 #include "core/debug_log.h"
 #include "game/inventory.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
 #include "platform/clock.h"
@@ -43,10 +44,10 @@ void SaveAndDraw(Canvas* screen, Point at) {
 
 void PutBack(Canvas* screen, Point at) {
     if (screen == nullptr || gUnder == nullptr) return;
-    const int skip = screen->SetKeySkip(0);
+    CanvasStateSaver saved(screen);
+    screen->SetKeySkip(0);
     screen->SetInk(InkCopy, -1);
     screen->Blit(at.x, at.y, gUnder.get());
-    screen->SetKeySkip(skip);
 }
 
 }  // namespace

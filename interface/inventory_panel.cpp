@@ -10,6 +10,7 @@
 #include "game/inventory.h"
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/picture_helpers.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
@@ -65,10 +66,7 @@ void CopyPart(Canvas* target, int x, int y, Canvas* source, int x0, int y0, int 
     x1 = std::min(x1, source->width - 1);
     y1 = std::min(y1, source->height - 1);
     if (x0 > x1 || y0 > y1) return;
-    const int skip = target->SetKeySkip(0);
-    target->SetInk(InkCopy, -1);
-    target->BlitPart(x, y, source, x0, y0, x1, y1);
-    target->SetKeySkip(skip);
+    CopyCanvasRect(target, x, y, source, Rect(x0, y0, x1, y1, 0));
 }
 
 // The script's current speech ends before an examine shows its own.
@@ -108,8 +106,7 @@ const InventoryPanelGeometry InventoryPanel::kNarrow = {5,
                                                         {0, 0, 320, 0, 320, 107, 0, 107}};
 
 InventoryPanel::InventoryPanel(Window* parent)
-    : SlidePanel(parent, kDockRight, "inv.gif", 0, 0, 0),
-      geometry_(WideScreen() ? &kWide : &kNarrow) {
+    : SlidePanel(parent, kDockRight, "inv.gif"), geometry_(WideScreen() ? &kWide : &kNarrow) {
     openShape_ = QuadOf(geometry_->openShape);
     peekShape_ = QuadOf(geometry_->peekShape);
     // The buttons are placed where they sit on the open panel; the window starts closed.
@@ -170,7 +167,7 @@ int InventoryPanel::OffsetOf(int position) const {
 }
 
 int InventoryPanel::PanelX() const {
-    return state_ == kClosing ? peek_.left : Left();
+    return State() == kClosing ? peek_.left : Left();
 }
 
 bool InventoryPanel::OnScreen() const {
@@ -211,7 +208,7 @@ void InventoryPanel::Relayout(Canvas* screen) {
     EraseThumb(screen);
     const int rows = geometry_->rowsPerColumn;
     const int count = gGameState.ListCount(kItemList);
-    const int extra = count - (state_ == kPeeking ? rows : geometry_->slots);
+    const int extra = count - (State() == kPeeking ? rows : geometry_->slots);
     if (extra > 0) {
         positions_ = CeilDiv(extra, rows) + 1;
         position_ = std::clamp(FirstShown() / rows, 0, positions_ - 1);
@@ -319,59 +316,24 @@ void InventoryPanel::OnCommand(Window* sender, int) {
 
 // ---- hit testing -------------------------------------------------------------------------------
 
-int InventoryPanel::OnHitTest(int x, int y) {
-    if (!Enabled()) return 0;
-    int hit = 0;
-    const bool wasInside = pointerInside_ != 0;
-    if (dragging_) {
-        hit = 1;
-    } else {
-        switch (state_) {
-            case kClosed:
-                hit = SlidePanel::OnHitTest(x, y);
-                if (hit) BeginHover();
-                break;
-            case kHover:
-                hit = SlidePanel::OnHitTest(x, y);
-                if (!hit) EndHover(1);
-                break;
-            case kOpen:
-            case kLockedOpen:
-                hit = open_.Contains(x, y) && !openShape_.Contains(x, y);
-                if (!hit && state_ == kOpen) {
-                    StartAutoClose();
-                    if (tipTimer_ && pgWinMan != nullptr) {
-                        pgWinMan->KillTimer(this, kTipTimer);
-                        tipTimer_ = 0;
-                    }
-                }
-                break;
-            case kAutoClosePending:
-                hit = open_.Contains(x, y) && !openShape_.Contains(x, y);
-                if (hit)
-                    CancelAutoClose();
-                else if (x < open_.left - kLeaveDistance)
-                    Close(1);
-                break;
-            case kPeeking:
-                hit = peek_.Contains(x, y) && !peekShape_.Contains(x, y);
-                if (closed_.Contains(x, y)) {
-                    BeginHover();
-                } else if (!hit) {
-                    CancelTip();
-                }
-                break;
-            default:
-                hit = SlidePanel::OnHitTest(x, y);
-                break;
-        }
-    }
-    if (hit && !wasInside) {
-        SetPointer(kArrowPointer);
-        if (host_ != nullptr) host_->ForgetPointerTarget();
-    }
-    pointerInside_ = hit ? 1 : 0;
+bool InventoryPanel::OpenHit(int x, int y) {
+    return open_.Contains(x, y) && !openShape_.Contains(x, y);
+}
+
+bool InventoryPanel::PeekHit(int x, int y) {
+    const bool hit = peek_.Contains(x, y) && !peekShape_.Contains(x, y);
+    if (closed_.Contains(x, y))
+        BeginHover();
+    else if (!hit)
+        CancelTip();
     return hit;
+}
+
+void InventoryPanel::OnAutoCloseStarted() {
+    if (tipTimer_ && pgWinMan != nullptr) {
+        pgWinMan->KillTimer(this, kTipTimer);
+        tipTimer_ = 0;
+    }
 }
 
 // ---- tips --------------------------------------------------------------------------------------
@@ -424,7 +386,7 @@ void InventoryPanel::OnMouseMove(int x, int y) {
         return;
     }
     if (magnifierInUse_ || pgInventory == nullptr) return;
-    if (!OnScreen() && state_ != kAutoClosePending) return;
+    if (!OnScreen() && State() != kAutoClosePending) return;
     if (IsOverMagnifier(x, y)) {
         if (tipItem_ != -1) CancelTip();
         if (tip_ == nullptr && !tipTimer_) {
@@ -453,7 +415,7 @@ void InventoryPanel::OnTimer(int id) {
 
 bool InventoryPanel::OpenFromHover() {
     CancelTip();
-    if (state_ != kHover) return false;
+    if (State() != kHover) return false;
     Open(1, 1);
     return true;
 }
@@ -519,7 +481,7 @@ void InventoryPanel::OnLBUp(int x, int y) {
         return;
     }
     if (!HeldItemCursor::held) return;
-    if (state_ == kAutoClosePending) {
+    if (State() == kAutoClosePending) {
         // The pointer left the panel with the item: it is used where it was let go.
         Close(0);
         if (host_ != nullptr) host_->UseHeldItemAt(x, y);
@@ -641,7 +603,7 @@ void InventoryPanel::OnClosing() {
 void InventoryPanel::OnClosed() {
     HeldItemCursor::Show();
     if (pgInventory != nullptr) pgInventory->Compact(peekMode_ ? geometry_->rowsPerColumn : 0);
-    if (state_ == kPeeking) {
+    if (State() == kPeeking) {
         Canvas* screen = BeginScreen();
         Relayout(screen);
         EndScreen();

@@ -45,8 +45,6 @@ public:
     static constexpr int kItemNameStringBase = 4000;
     static constexpr int kTipTextMax = 60;
     static constexpr int kHelpTopic = 110;
-    // A pointer this far left of a panel whose close is pending closes it at once.
-    static constexpr int kLeaveDistance = 60;
 
     static const InventoryPanelGeometry kWide;
     static const InventoryPanelGeometry kNarrow;
@@ -56,7 +54,6 @@ public:
     ~InventoryPanel() override;
 
     void OnCommand(Window* sender, int code) override;
-    int OnHitTest(int x, int y) override;
     void OnMouseMove(int x, int y) override;
     void OnLBDown(int x, int y) override;
     void OnLBUp(int x, int y) override;
@@ -97,6 +94,14 @@ public:
     ImageButton* Button(int id) const;
     const HotQuad& OpenShape() const { return openShape_; }
     const HotQuad& PeekShape() const { return peekShape_; }
+
+protected:
+    // Open and peeking, the panel's picture but for its see-through corner takes the pointer; a
+    // drag of the thumb keeps it; leaving the open panel also ends a tip's wait.
+    bool OpenHit(int x, int y) override;
+    bool PeekHit(int x, int y) override;
+    bool HoldsPointer() const override { return dragging_ != 0; }
+    void OnAutoCloseStarted() override;
 
 private:
     // The first shown entry of the item list, kept in the game state.

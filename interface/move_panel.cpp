@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kArrowPointer = 5;
 constexpr int kSlideSteps = 20;
 
 // Table order is also the order the buttons are made in.
@@ -126,7 +125,7 @@ ButtonAction ActionOf(int id) {
 
 }  // namespace
 
-MovePanel::MovePanel(Window* parent) : SlidePanel(parent, kDockBottom, "vpanel.gif", 0, 0, 0) {
+MovePanel::MovePanel(Window* parent) : SlidePanel(parent, kDockBottom, "vpanel.gif") {
     const PadGeometry& pad = Pad();
     const int32_t* q = pad.shape;
     shape_ = HotQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
@@ -287,36 +286,17 @@ void MovePanel::OnTimer(int id) {
 // ---- the pointer -------------------------------------------------------------------------------
 
 int MovePanel::OnHitTest(int x, int y) {
-    if (!Enabled() || HeldItemCursor::held != 0) return 0;
-    int hit = 0;
-    switch (state_) {
-        case kClosed:
-            hit = SlidePanel::OnHitTest(x, y);
-            if (hit) BeginHover();
-            break;
-        case kHover:
-            hit = SlidePanel::OnHitTest(x, y);
-            if (!hit) EndHover(1);
-            break;
-        case kOpen:
-        case kLockedOpen:
-            // No auto-close: the pointer leaving the panel changes nothing.
-            hit = shape_.Contains(x, y);
-            pointerInside_ = hit;
-            break;
-        default:
-            hit = SlidePanel::OnHitTest(x, y);
-            break;
-    }
-    if (hit) {
-        if (pgWinMan != nullptr) pgWinMan->SetCursor(kArrowPointer);
-        if (host_ != nullptr) host_->ForgetPointerTarget();
-    }
-    return hit;
+    // A held item goes over the panel to the view.
+    if (HeldItemCursor::held != 0) return 0;
+    return SlidePanel::OnHitTest(x, y);
+}
+
+bool MovePanel::OpenHit(int x, int y) {
+    return shape_.Contains(x, y);
 }
 
 void MovePanel::OnLBDown(int x, int y) {
-    if (state_ == kHover) Open(1, 1);
+    if (State() == kHover) Open(1, 1);
     if (!Shown() || dragging_ || !pad_.Contains(x, y)) return;
     CaptureFocus(0);
     if (MouseMan* mouse = Mouse()) {

@@ -72,6 +72,13 @@ public:
     Point LastDrag() const { return last_; }
     const HotQuad& Shape() const { return shape_; }
 
+protected:
+    // Open, the panel's outline takes the pointer; leaving it changes nothing (no auto-close);
+    // every hit sets the arrow again.
+    bool OpenHit(int x, int y) override;
+    bool AutoCloses() const override { return false; }
+    bool ClaimsEveryHit() const override { return true; }
+
 private:
     // The pad's rectangle and centre at the open position, and the full-rate offsets.
     void PlacePad();

@@ -11,6 +11,7 @@
 #include "game/script_vm.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/word_wrap.h"
@@ -60,10 +61,10 @@ constexpr int32_t kMciDisplayNotDevice = 0x80;
 
 void CopyWhole(Canvas* target, Canvas* source) {
     if (target == nullptr || source == nullptr) return;
+    CanvasStateSaver saved(target);
     target->SetInk(InkCopy, -1);
-    const int skip = target->SetKeySkip(0);
+    target->SetKeySkip(0);
     target->Blit(0, 0, source);
-    target->SetKeySkip(skip);
 }
 
 std::string Limited(const char* text, size_t most) {
@@ -145,8 +146,7 @@ const char* SceneStillName(int scene, char (&name)[16]) {
 
 // ---- the panel ---------------------------------------------------------------------------------
 
-NotebookPanel::NotebookPanel(Window* parent)
-    : SlidePanel(parent, kDockBottom, "notebook.gif", 0, 0, 0) {
+NotebookPanel::NotebookPanel(Window* parent) : SlidePanel(parent, kDockBottom, "notebook.gif") {
     if (pgRes != nullptr) font_ = pgRes->GetAAFont("fonts.ls", "handwrit.mfa");
     if (font_ == nullptr) DebugPrint(1, "NotebookPanel: handwriting font not read\n");
     ComputeRects();
@@ -337,10 +337,8 @@ void NotebookPanel::DrawRiseStep(Canvas* work, Canvas* under, int step) {
                   252);
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
-        screen->SetInk(InkCopy, -1);
-        const int skip = screen->SetKeySkip(0);
+        screen->SetKeySkip(0);  // the paint bracket puts it back
         screen->Blit(open_.left, open_.top, work);
-        screen->SetKeySkip(skip);
     }
     pgWinMan->EndPaint();
 }
@@ -390,11 +388,9 @@ bool NotebookPanel::DrawSceneStill() {
     if (pgWinMan == nullptr) return true;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
-        screen->SetInk(InkCopy, -1);
-        const int skip = screen->SetKeySkip(0);
+        screen->SetKeySkip(0);  // the paint bracket puts it back
         const int top = screen->height == 600 ? kStillTopTall : kStillTopShort;
         screen->Blit((screen->width - still->width) / 2, top, still.get());
-        screen->SetKeySkip(skip);
     }
     pgWinMan->EndPaint();
     return true;

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
@@ -103,7 +105,10 @@ void ProgressDlg::DrawBarAndFrame() {
     if (!visible_ || bar_.IsEmpty() || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(this);
     if (screen != nullptr) {
-        ShadeRect(screen, bar_, 1, 0);
+        {
+            CanvasStateSaver saved(screen);
+            ShadeRect(screen, bar_, 1, 0);
+        }
         if (done_ > 0) DrawBar(screen, Percent());
     }
     pgWinMan->EndPaint();
@@ -112,8 +117,7 @@ void ProgressDlg::DrawBarAndFrame() {
 // The bar from its left end to the percentage: filled, lit along the left and top, dark along
 // the bottom and right. What lies beyond its end stays as it is.
 void ProgressDlg::DrawBar(Canvas* screen, int percent) {
-    const int end = BarEnd(percent);
-    screen->SetInk(InkCopy, -1);
+    const int end = BarEnd(percent);  // drawn in the paint bracket's copy ink
     screen->fillFlag = 1;
     screen->SetColor(fill_.Rgb());
     screen->Rectangle(bar_.left, bar_.top, end, bar_.bottom);
@@ -139,8 +143,8 @@ int CopyWithProgress(ProgressDlg* dialog, const char* source, const char* destin
         return 0;
     }
     const int32_t size = pgFileManager->Size(in);
-    std::string copied;
-    std::unique_ptr<char[]> block(new char[kProgressCopyBlock]);
+    std::vector<uint8_t> copied;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kProgressCopyBlock]);
     int ok = 1;
     for (int32_t remaining = std::max(size, 0); remaining > 0;) {
         const int32_t want = std::min(remaining, kProgressCopyBlock);
@@ -149,15 +153,13 @@ int CopyWithProgress(ProgressDlg* dialog, const char* source, const char* destin
             ok = 0;
             break;
         }
-        if (destination != nullptr) copied.append(block.get(), static_cast<size_t>(want));
+        if (destination != nullptr) copied.insert(copied.end(), block.get(), block.get() + want);
         if (dialog != nullptr) dialog->Advance(static_cast<float>(want));
         remaining -= want;
     }
     pgFileManager->Close(in);
     if (ok && destination != nullptr &&
-        !plat::ReplaceGameFileAtomically(
-            destination, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(copied.data()),
-                                                  copied.size()))) {
+        !plat::ReplaceGameFileAtomically(destination, copied)) {
         DebugPrint(1, "CopyWithProgress: %s could not be written\n", destination);
         ok = 0;
     }

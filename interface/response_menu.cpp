@@ -9,6 +9,7 @@
 #include "game/script_vm.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "graphics/picture_helpers.h"
 #include "interface/panel_host.h"
@@ -47,10 +48,8 @@ void CopyToScreen(int x, int y, Canvas* picture) {
     if (pgWinMan == nullptr || picture == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
-        screen->SetInk(InkCopy, -1);
-        const int skip = screen->SetKeySkip(0);
+        screen->SetKeySkip(0);  // the paint bracket puts it back
         screen->Blit(x, y, picture);
-        screen->SetKeySkip(skip);
     }
     pgWinMan->EndPaint();
 }
@@ -191,10 +190,10 @@ void ResponseMenu::SaveScreen() {
                 screen->Grab(0, 0, screen->width - 1, screen->height - 1);
             if (grabbed != nullptr) snapshot_ = std::move(grabbed);
         } else {
+            CanvasStateSaver saved(snapshot_.get());
             snapshot_->SetInk(InkCopy, -1);
-            const int skip = snapshot_->SetKeySkip(0);
+            snapshot_->SetKeySkip(0);
             snapshot_->Blit(0, 0, screen);
-            snapshot_->SetKeySkip(skip);
         }
     }
     pgWinMan->EndPaint();
@@ -264,18 +263,22 @@ void ResponseMenu::DrawRows(Canvas* canvas) {
     const ResponseMargins m = gMargins;
     const int w = canvas->width;
     const int h = canvas->height;
-    canvas->fillFlag = 1;
-    canvas->SetInk(InkBlend, kBoxBlendLevel);
-    canvas->color = gBlackPixel;
-    canvas->Rectangle(0, 0, w - 1, h - 1);
-    ShadeRect(canvas, Rect(0, 0, w - 1, h - 1, 0), m.bevel, 1);
-    canvas->SetInk(InkCopy, -1);
+    {
+        CanvasStateSaver saved(canvas);
+        canvas->fillFlag = 1;
+        canvas->SetInk(InkBlend, kBoxBlendLevel);
+        canvas->color = gBlackPixel;
+        canvas->Rectangle(0, 0, w - 1, h - 1);
+        ShadeRect(canvas, Rect(0, 0, w - 1, h - 1, 0), m.bevel, 1);
+    }
     AAFont* const savedFont = canvas->aaFont;
     canvas->aaFont = font_;
     for (int i = 0; i < rowCount_; ++i) {
         const int r = i * lineHeight_ + m.outer;
-        ShadeRect(canvas, RowBox(i), 1, 0);
-        canvas->SetInk(InkCopy, -1);
+        {
+            CanvasStateSaver saved(canvas);
+            ShadeRect(canvas, RowBox(i), 1, 0);
+        }
         const int bulletW = bullet_ != nullptr ? bullet_->width : 0;
         if (bullet_ != nullptr)
             BlitKeyed(canvas, m.bevel + m.outer, r + (lineHeight_ - bullet_->height) / 2,
@@ -308,9 +311,9 @@ void ResponseMenu::Paint() {
     // Without a save-under (none is taken while the application is inactive) the box is drawn
     // over black.
     if (saveUnder_ != nullptr) {
-        const int skip = work->SetKeySkip(0);
+        CanvasStateSaver saved(work.get());
+        work->SetKeySkip(0);
         work->Blit(0, 0, saveUnder_.get());
-        work->SetKeySkip(skip);
     } else {
         work->Clear();
     }

@@ -33,7 +33,7 @@ void OpChoice(ScriptVM& vm) {
         if (menu) menu->AddResponse(text, kind);
     }
     vm.SetResumePoint(vm.Pc());
-    if (screen && screen->GetNotebookPanel() && vm.choicesInNotebook) {
+    if (screen && vm.choicesInNotebook) {
         screen->GetNotebookPanel()->ShowEntries();
     } else if (menu) {
         menu->PlaceAndShow();

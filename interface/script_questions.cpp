@@ -17,7 +17,6 @@
 #include "interface/inventory_panel.h"
 #include "interface/move_panel.h"
 #include "interface/travel_panel.h"
-#include "interface/travel_strip.h"
 #include "windows/mouse_man.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
@@ -47,7 +46,7 @@ int Ask(const std::string& text, const std::string& caption, unsigned long type)
 
 void EndMouseLookAndMotion(GameScreen& screen, int reenable) {
     screen.EndMouseLook(reenable);
-    if (MovePanel* move = screen.GetMovePanel()) move->StopMotion();
+    screen.StopMotion();
 }
 
 void OpLadder(ScriptVM& vm) {
@@ -111,21 +110,21 @@ void OpTravelPanel(ScriptVM& vm) {
         return;
     }
     GameScreen* screen = Screen();
-    if (screen && screen->GetTravelPanel()) {
+    if (screen) {
         TravelPanel* travel = screen->GetTravelPanel();
         if (gGameState.Byte(kSceneActiveOffset) == 0) {
             if (pgWorldView) pgWorldView->RenderFrame(nullptr, nullptr);
             EndMouseLookAndMotion(*screen, 0);
-            if (MovePanel* move = screen->GetMovePanel()) move->ShowAndEnable(0);
-            if (SlidePanel* inventory = screen->GetInventoryPanel()) inventory->ShowAndEnable(0);
+            screen->GetMovePanel()->ShowAndEnable(0);
+            screen->GetInventoryPanel()->ShowAndEnable(0);
             travel->ShowAndEnable(0);
         }
-        if (SlidePanel* console = screen->GetConsolePanel()) console->Enable();
+        screen->GetConsolePanel()->Enable();
         if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
         travel->openedByScript = 1;
         travel->ShowAndEnable(0);
         travel->SetSaveUnder(true);
-        if (pgTravelStrip) pgTravelStrip->Refresh(0, -1);
+        travel->ComposeStrip();
         travel->Open(1, 1);
         if (MouseMan* mouse = Mouse()) {
             const int width = pgScreenCanvas ? pgScreenCanvas->width : 640;
@@ -141,7 +140,7 @@ void OpTravelPanel(ScriptVM& vm) {
 void OpRunTravel(ScriptVM& vm) {
     const uint8_t n = vm.ReadByte();
     GameScreen* screen = Screen();
-    if (screen && screen->GetTravelPanel()) screen->GetTravelPanel()->RunTravel(n);
+    if (screen) screen->GetTravelPanel()->RunTravel(n);
     // A journey put the destination's program in place of this one at its start: the run goes
     // on there, as after the room and scene opcodes, before the main loop steps the new place.
     if (vm.runRequest) {

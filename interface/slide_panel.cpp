@@ -48,7 +48,7 @@ bool RoomShowing() {
 
 }  // namespace
 
-SlidePanel::SlidePanel(Window* parent, int dock, const char* picture, int, int, int saveUnder)
+SlidePanel::SlidePanel(Window* parent, int dock, const char* picture)
     : Window(0, 0, 1, 1, parent, 0, 0), dock_(dock) {
     if (picture != nullptr) {
         background_ = LoadPicture(nullptr, picture);
@@ -57,7 +57,6 @@ SlidePanel::SlidePanel(Window* parent, int dock, const char* picture, int, int, 
     picture_ = background_.get();
     ComputeRects();
     PlaceWindow(closed_);
-    restore_ = saveUnder ? 1 : 0;
     Show();
     state_ = kClosed;
 }
@@ -420,6 +419,13 @@ void SlidePanel::ShowAndEnable(int repaint) {
     if (repaint) OnRefresh(1);
 }
 
+void SlidePanel::CloseAtOnce() {
+    Unlock();
+    HideAndDisable(0);
+    Close(0);
+    ShowAndEnable(0);
+}
+
 void SlidePanel::RefreshItemsOver(const Rect& area) {
     if (IsHidden()) return;
     if (state_ != kOpen && state_ != kLockedOpen && state_ != kAutoClosePending &&
@@ -445,9 +451,67 @@ void SlidePanel::DisableItems() {
 }
 
 int SlidePanel::OnHitTest(int x, int y) {
-    const int hit = Window::OnHitTest(x, y);
-    pointerInside_ = hit != 0 ? 1 : 0;
-    return hit;
+    if (!Enabled()) return 0;
+    const bool wasInside = pointerInside_ != 0;
+    bool hit = false;
+    if (HoldsPointer()) {
+        hit = true;
+    } else {
+        switch (state_) {
+            case kClosed:
+                hit = EdgeHit(x, y);
+                if (hit) BeginHover();
+                break;
+            case kHover:
+                hit = EdgeHit(x, y);
+                if (!hit) EndHover(1);
+                break;
+            case kOpen:
+            case kLockedOpen:
+                hit = OpenHit(x, y);
+                if (!hit && state_ == kOpen && AutoCloses()) {
+                    StartAutoClose();
+                    OnAutoCloseStarted();
+                }
+                break;
+            case kAutoClosePending:
+                if (!AutoCloses()) {
+                    hit = EdgeHit(x, y);
+                    break;
+                }
+                hit = OpenHit(x, y);
+                if (hit)
+                    CancelAutoClose();
+                else if (FarFromOpen(x, y))
+                    Close(1);
+                break;
+            case kPeeking:
+                hit = PeekHit(x, y);
+                break;
+            default:
+                hit = EdgeHit(x, y);
+                break;
+        }
+    }
+    if (hit && (!wasInside || ClaimsEveryHit())) {
+        if (pgWinMan != nullptr) pgWinMan->SetCursor(kArrowPointer);
+        if (host_ != nullptr) host_->ForgetPointerTarget();
+    }
+    pointerInside_ = hit ? 1 : 0;
+    return hit ? 1 : 0;
+}
+
+bool SlidePanel::FarFromOpen(int x, int y) const {
+    switch (dock_) {
+        case kDockLeft:
+            return x > open_.right + kLeaveDistance;
+        case kDockRight:
+            return x < open_.left - kLeaveDistance;
+        case kDockTop:
+            return y > open_.bottom + kLeaveDistance;
+        default:
+            return y < open_.top - kLeaveDistance;
+    }
 }
 
 void SlidePanel::DrawPeekStrip(Canvas* screen) {

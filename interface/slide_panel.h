@@ -34,17 +34,21 @@ public:
     static constexpr int kDockLeft = 2;
     static constexpr int kDockTop = 4;
 
-    enum PanelState : int {
-        kConstructing = 0,
-        kClosed = 2,
-        kHover = 3,
-        kOpening = 4,
-        kOpen = 5,
-        kLockedOpen = 6,  // Open and Close refuse; the owners lock and unlock
-        kAutoClosePending = 7,
-        kClosing = 8,
-        kPeeking = 9,
+    enum class PanelState {
+        kConstructing,
+        kClosed,
+        kHover,
+        kOpening,
+        kOpen,
+        kLockedOpen,  // Open and Close refuse; the owners lock and unlock
+        kAutoClosePending,
+        kClosing,
+        kPeeking,
     };
+    using enum PanelState;
+
+    // A pointer this far past the open panel closes one waiting to close at once.
+    static constexpr int kLeaveDistance = 60;
 
     // Window-system timers, asked for at 100 ms (one tick), and their countdowns in ticks.
     static constexpr int kHoverTimer = 2560;
@@ -55,14 +59,18 @@ public:
     // Each animation step lasts at least this long.
     static constexpr int kStepMs = 10;
 
-    // The picture is a plain file (or a member of the main picture library) named 'picture';
-    // the two integers are not used.
-    SlidePanel(Window* parent, int dock, const char* picture, int, int, int saveUnder);
+    // The picture is a plain file (or a member of the main picture library) named 'picture'.
+    SlidePanel(Window* parent, int dock, const char* picture);
     ~SlidePanel() override;
 
     void OnLBDown(int, int) override {}
     void OnLBUp(int, int) override {}
     void OnMouseMove(int, int) override {}
+    // The one hit test of the panels, by state: closed, a hit on the edge starts the hover;
+    // hovering, a miss ends it; open, a miss starts the auto-close, which a hit cancels and a
+    // pointer far off (kLeaveDistance past the open panel, away from its edge) hurries; peeking,
+    // the strip. A hit that brings the pointer in sets the arrow and makes the screen ask the
+    // view again on the next move over it. The hooks below say what differs between panels.
     int OnHitTest(int x, int y) override;
     void OnRefresh(int repaint) override;
     void OnTimer(int id) override;
@@ -80,11 +88,10 @@ public:
     // Children take hits again / let them pass to the panel (style 0x80).
     virtual void EnableItems();
     virtual void DisableItems();
-    virtual void SpareHook(int) {}
 
-    // Refused in states 0, 5 and 6.
+    // Refused while constructing, open or locked open.
     void Open(int enableItems, int animate);
-    // Only in states 5 and 7.
+    // Only while open or waiting to close.
     void Close(int animate);
     void BeginHover();
     void EndHover(int restore);
@@ -94,6 +101,8 @@ public:
     void SetPeekSize(int n);
     void HideAndDisable(int restore);
     void ShowAndEnable(int repaint);
+    // Unlocked and closed where it stands: no slide drawn and nothing repainted.
+    void CloseAtOnce();
     // The children that lie over 'area' (screen coordinates) drawn again, where the panel shows
     // them: for an owner that copied part of the panel's picture to the screen over them.
     void RefreshItemsOver(const Rect& area);
@@ -111,8 +120,14 @@ public:
     static bool WideScreen();
 
     PanelState State() const { return state_; }
-    // The owners lock (5 to 6) and unlock (6 to 5) an open panel.
-    void SetState(PanelState state) { state_ = state; }
+    // The owners lock an open panel (Open and Close then refuse) and unlock it again; either is
+    // refused in any other state.
+    void Lock() {
+        if (state_ == kOpen) state_ = kLockedOpen;
+    }
+    void Unlock() {
+        if (state_ == kLockedOpen) state_ = kOpen;
+    }
     bool Shown() const { return state_ == kOpen || state_ == kLockedOpen; }
     bool Hidden() const { return IsHidden() != 0; }
     bool Enabled() const { return IsEnabled() != 0; }
@@ -131,6 +146,24 @@ public:
     Canvas* Picture() const { return picture_; }
 
 protected:
+    // ---- the hit test's hooks ----
+    // Whether the edge takes the pointer, closed or hovering: the window's rectangle (the hover
+    // tab while hovering).
+    virtual bool EdgeHit(int x, int y) { return Window::OnHitTest(x, y) != 0; }
+    // Whether the open panel takes the pointer: its open rectangle.
+    virtual bool OpenHit(int x, int y) { return open_.Contains(x, y); }
+    // Whether the peeking panel takes the pointer, doing what a pointer on the strip starts:
+    // as the edge by default.
+    virtual bool PeekHit(int x, int y) { return EdgeHit(x, y); }
+    // A drag that keeps the pointer: every point hits.
+    virtual bool HoldsPointer() const { return false; }
+    // Whether the open panel starts to close when the pointer leaves it, and what else leaving
+    // it ends.
+    virtual bool AutoCloses() const { return true; }
+    virtual void OnAutoCloseStarted() {}
+    // Whether every hit sets the arrow again, not only the one that brings the pointer in.
+    virtual bool ClaimsEveryHit() const { return false; }
+
     // The window's rectangle, without hiding or repainting anything.
     void PlaceWindow(const Rect& r) { WindowRect(r); }
     // Right and bottom edges of the root window (inclusive).
@@ -151,7 +184,6 @@ protected:
     std::unique_ptr<Canvas> background_;
     Canvas* picture_ = nullptr;
     int dock_ = kDockBottom;
-    PanelState state_ = kConstructing;
     int peekMode_ = 0;
     int pointerInside_ = 0;
     int peekSize_ = 0;
@@ -165,5 +197,12 @@ protected:
     PanelHost* host_ = nullptr;
 
 private:
+    // Tests start a panel in a state its own run reaches only by a long way round.
+    friend struct PanelProbe;
+    void SetState(PanelState state) { state_ = state; }
     bool InModalTravel() const { return host_ != nullptr && host_->ModalTravel(); }
+    // The pointer is kLeaveDistance past the open panel on the side away from the edge.
+    bool FarFromOpen(int x, int y) const;
+
+    PanelState state_ = PanelState::kConstructing;
 };

@@ -25,11 +25,8 @@
 
 namespace {
 
-constexpr int kArrowPointer = 5;
 constexpr int kWideScreen = 800;
 constexpr int kButtonFrames = 2;
-// A pointer this far right of the open panel closes a panel waiting to close at once.
-constexpr int kCloseDistance = 60;
 constexpr int kTipTextSize = 61;
 
 struct TravelGeometry {
@@ -102,16 +99,16 @@ void SetFirstShown(int position) {
     gGameState.SetWord(kDestinationListOffset + kListFirstShown, static_cast<uint16_t>(position));
 }
 
-int MainSlots() {
-    return pgTravelStrip != nullptr ? pgTravelStrip->Layout().mainSlots
-                                    : TravelLayoutFor(ScreenWidth()).mainSlots;
+int MainSlots(const TravelStrip* strip) {
+    return strip != nullptr ? strip->Layout().mainSlots : TravelLayoutFor(ScreenWidth()).mainSlots;
 }
 
 }  // namespace
 
 // ---- construction ------------------------------------------------------------------------------
 
-TravelPanel::TravelPanel(Window* parent) : SlidePanel(parent, kDockLeft, "trav.gif", 0, 0, 0) {
+TravelPanel::TravelPanel(Window* parent, TravelStrip* strip)
+    : SlidePanel(parent, kDockLeft, "trav.gif"), strip_(strip) {
     const TravelGeometry& g = Geometry();
     openShape_ = QuadOf(g.openShape);
     peekShape_ = QuadOf(g.peekShape);
@@ -135,15 +132,14 @@ TravelPanel::TravelPanel(Window* parent) : SlidePanel(parent, kDockLeft, "trav.g
             composition_->Blit(0, 0, background_.get());
         }
     }
-    if (pgTravelStrip != nullptr)
-        pgTravelStrip->AttachPanel(this, composition_.get(), background_.get());
+    if (strip_ != nullptr) strip_->AttachPanel(this, composition_.get(), background_.get());
     SetDblClick();
 }
 
 TravelPanel::~TravelPanel() {
     CancelTip();
-    if (pgTravelStrip != nullptr && pgTravelStrip->Panel() == this)
-        pgTravelStrip->AttachPanel(nullptr, nullptr, nullptr);
+    if (strip_ != nullptr && strip_->Panel() == this)
+        strip_->AttachPanel(nullptr, nullptr, nullptr);
 }
 
 ImageButton* TravelPanel::Button(int id) const {
@@ -158,11 +154,15 @@ int TravelPanel::OffsetOf(int position, int count, int travel) {
 }
 
 bool TravelPanel::ShowsOnScreen() const {
-    return state_ == kOpen || state_ == kLockedOpen || peekMode_;
+    return State() == kOpen || State() == kLockedOpen || peekMode_;
+}
+
+void TravelPanel::ComposeStrip() {
+    if (strip_ != nullptr) strip_->Refresh(0, -1);
 }
 
 void TravelPanel::RefreshStrip() {
-    if (pgTravelStrip != nullptr) pgTravelStrip->Refresh(ShowsOnScreen() ? 1 : 0, -1);
+    if (strip_ != nullptr) strip_->Refresh(ShowsOnScreen() ? 1 : 0, -1);
 }
 
 // ---- the slider --------------------------------------------------------------------------------
@@ -170,7 +170,7 @@ void TravelPanel::RefreshStrip() {
 void TravelPanel::PreparePicture() {
     if (pgMoviePlayer != nullptr) (void)pgMoviePlayer->CloseMciDevice(1);
     const int count = gGameState.ListCount(kDestinationList);
-    positions_ = count - MainSlots() + 1;
+    positions_ = count - MainSlots(strip_) + 1;
     if (positions_ <= 0) {
         positions_ = 0;
         position_ = 0;
@@ -188,7 +188,7 @@ void TravelPanel::PreparePicture() {
 
 void TravelPanel::PlaceThumb() {
     const TravelGeometry& g = Geometry();
-    const int x = state_ == kClosing ? peek_.left : Left();
+    const int x = State() == kClosing ? peek_.left : Left();
     const int y = Top() + g.sliderTop + thumbOffset_;
     thumb_ = Rect(x + g.sliderX, y, x + g.sliderX + g.thumbWidth, y + g.thumbHeight, 0);
 }
@@ -331,9 +331,9 @@ void TravelPanel::OnCommand(Window* sender, int code) {
             Open(1, 1);
             break;
         case kGo:
-            if (permitted_ && pgTravelStrip != nullptr) {
+            if (permitted_ && strip_ != nullptr) {
                 StopSpeech();
-                (void)pgTravelStrip->Travel(0);
+                (void)strip_->Travel(0);
             }
             break;
         default:
@@ -353,49 +353,29 @@ void TravelPanel::FollowTravelBlock() {
     const int permitted = gGameState.Byte(kTravelBlockOffset) == 0 ? 1 : 0;
     if (permitted == permitted_) return;
     permitted_ = permitted;
-    if (pgTravelStrip != nullptr) pgTravelStrip->ClearSelection();
+    if (strip_ != nullptr) strip_->ClearSelection();
 }
 
 int TravelPanel::OnHitTest(int x, int y) {
     if (!Enabled()) return 0;
     FollowTravelBlock();
+    // A drag of the thumb keeps the pointer, and the arrow it has.
     if (dragging_) return 1;
-    int hit = 0;
-    switch (state_) {
-        case kClosed:
-            hit = closed_.Contains(x, y);
-            if (hit) BeginHover();
-            break;
-        case kHover:
-            hit = closed_.Contains(x, y);
-            if (!hit) EndHover(1);
-            break;
-        case kOpen:
-        case kLockedOpen:
-            hit = open_.Contains(x, y) && !openShape_.Contains(x, y);
-            if (!hit && state_ == kOpen) StartAutoClose();
-            break;
-        case kAutoClosePending:
-            hit = open_.Contains(x, y) && !openShape_.Contains(x, y);
-            if (hit)
-                CancelAutoClose();
-            else if (x > open_.right + kCloseDistance)
-                Close(1);
-            break;
-        case kPeeking:
-            hit = peek_.Contains(x, y) && !peekShape_.Contains(x, y);
-            if (hit && closed_.Contains(x, y)) BeginHover();
-            if (!hit && tip_ != nullptr) CancelTip();
-            break;
-        default:
-            hit = closed_.Contains(x, y);
-            break;
-    }
-    pointerInside_ = hit;
-    if (hit) {
-        if (pgWinMan != nullptr) pgWinMan->SetCursor(kArrowPointer);
-        if (host_ != nullptr) host_->ForgetPointerTarget();
-    }
+    return SlidePanel::OnHitTest(x, y);
+}
+
+bool TravelPanel::EdgeHit(int x, int y) {
+    return closed_.Contains(x, y);
+}
+
+bool TravelPanel::OpenHit(int x, int y) {
+    return open_.Contains(x, y) && !openShape_.Contains(x, y);
+}
+
+bool TravelPanel::PeekHit(int x, int y) {
+    const bool hit = peek_.Contains(x, y) && !peekShape_.Contains(x, y);
+    if (hit && closed_.Contains(x, y)) BeginHover();
+    if (!hit && tip_ != nullptr) CancelTip();
     return hit;
 }
 
@@ -408,8 +388,8 @@ void TravelPanel::OnMouseMove(int x, int y) {
         Drag(y);
         return;
     }
-    if (pgTravelStrip == nullptr) return;
-    const int id = pgTravelStrip->SlotAt(x, y);
+    if (strip_ == nullptr) return;
+    const int id = strip_->SlotAt(x, y);
     if (id == tipDestination_) return;
     tipDestination_ = id;
     CancelTip();
@@ -421,7 +401,7 @@ void TravelPanel::OnMouseMove(int x, int y) {
 
 void TravelPanel::OnLBDown(int x, int y) {
     CancelTip();
-    if (state_ == kHover) {
+    if (State() == kHover) {
         Open(1, 1);
         return;
     }
@@ -430,10 +410,10 @@ void TravelPanel::OnLBDown(int x, int y) {
         StartDrag(y);
         return;
     }
-    if (pgTravelStrip == nullptr) return;
+    if (strip_ == nullptr) return;
     // The press itself names the slot, also when no move came before it.
-    (void)pgTravelStrip->SlotAt(x, y);
-    pgTravelStrip->ClickAt(x, y);
+    (void)strip_->SlotAt(x, y);
+    strip_->ClickAt(x, y);
 }
 
 void TravelPanel::OnLBUp(int, int) {
@@ -442,15 +422,15 @@ void TravelPanel::OnLBUp(int, int) {
 }
 
 void TravelPanel::OnLBDblClick(int x, int y) {
-    if (state_ == kHover) {
+    if (State() == kHover) {
         Open(1, 1);
         return;
     }
     CancelTip();
-    if (!permitted_ || pgTravelStrip == nullptr || !pgTravelStrip->SelectAt(x, y)) return;
+    if (!permitted_ || strip_ == nullptr || !strip_->SelectAt(x, y)) return;
     StopSpeech();
-    pgTravelStrip->Refresh(1, -1);
-    (void)pgTravelStrip->Travel(0);
+    strip_->Refresh(1, -1);
+    (void)strip_->Travel(0);
 }
 
 // ---- tips --------------------------------------------------------------------------------------
@@ -498,9 +478,9 @@ void TravelPanel::OnHelp() {
 }
 
 void TravelPanel::OnCancel() {
-    if (permitted_ && busy && pgTravelStrip != nullptr) {
+    if (permitted_ && busy_ && strip_ != nullptr) {
         StopSpeech();
-        (void)pgTravelStrip->Travel(1);
+        (void)strip_->Travel(1);
         return;
     }
     Window::OnCancel();
@@ -509,20 +489,20 @@ void TravelPanel::OnCancel() {
 // ---- modal travel ------------------------------------------------------------------------------
 
 void TravelPanel::RunTravel(int animate) {
-    busy = 1;
+    busy_ = 1;
     if (host_ != nullptr) host_->ClearForModalTravel();
     permitted_ = 1;
     SetSaveUnder(true);
-    if (pgTravelStrip != nullptr) pgTravelStrip->Refresh(0, -1);
+    ComposeStrip();
     ShowAndEnable(1);
     Open(1, animate);
-    if (state_ == kOpen) state_ = kLockedOpen;
+    Lock();
     // The slide draws the picture alone, and no 3-D frame's refresh comes while the player
     // chooses: the buttons are drawn now.
     OnRefresh(1);
     // A quit request ends the wait too: closing the window must not leave the loop spinning.
-    while (busy) {
+    while (busy_) {
         if (pgWinMan == nullptr || pgWinMan->ModalPass() != 0) break;
     }
-    busy = 0;
+    busy_ = 0;
 }

@@ -14,6 +14,7 @@
 
 class ImageButton;
 class TipWindow;
+class TravelStrip;
 
 class TravelPanel : public SlidePanel {
 public:
@@ -26,8 +27,9 @@ public:
     // The game state's travel-block byte: travel is permitted while it is 0.
     static constexpr int kTravelBlockOffset = 808;
 
-    // On the game screen (null: the root).
-    explicit TravelPanel(Window* parent = nullptr);
+    // On the game screen (null: the root), showing and travelling through 'strip' (none: a
+    // panel without destinations).
+    TravelPanel(Window* parent, TravelStrip* strip);
     ~TravelPanel() override;
 
     // Modal travel: the other panels locked away, this one opened locked, messages pumped until
@@ -56,9 +58,13 @@ public:
     void DrawThumb(Canvas* screen);
     void EraseThumb(Canvas* screen);
     void CancelTip();
+    // The strip drawn again into the panel's picture, the screen left alone.
+    void ComposeStrip();
+    // Whether modal travel waits for a journey, and its end: the screen asks and ends it for the
+    // console's new-game, load and exit paths and for the strip when a journey starts.
+    bool InModalTravel() const { return busy_ != 0; }
+    void EndModalTravel() { busy_ = 0; }
 
-    // Modal travel is running; the console's new-game, load and exit paths clear it too.
-    int busy = 0;
     // Opened by the script's travel choice (its closing moves the viewer).
     int openedByScript = 0;
 
@@ -78,7 +84,16 @@ public:
     // Thumb offset of a position with 'count' positions and a slider of 'travel' pixels.
     static int OffsetOf(int position, int count, int travel);
 
+protected:
+    // Closed and hovering the edge line alone takes the pointer; open and peeking, the panel's
+    // picture but for its see-through corner; every hit sets the arrow again.
+    bool EdgeHit(int x, int y) override;
+    bool OpenHit(int x, int y) override;
+    bool PeekHit(int x, int y) override;
+    bool ClaimsEveryHit() const override { return true; }
+
 private:
+    friend struct PanelProbe;
     bool ShowsOnScreen() const;
     void FollowTravelBlock();
     // Refreshes the strip, repainting when the panel shows.
@@ -92,6 +107,9 @@ private:
     void EndDrag();
     void ShowTip();
 
+    TravelStrip* strip_;
+    // Modal travel is running.
+    int busy_ = 0;
     std::unique_ptr<Canvas> composition_;
     std::unique_ptr<Canvas> thumbPicture_;
     HotQuad openShape_;

@@ -16,6 +16,7 @@
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
 #include "graphics/canvas8.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/image_file.h"
 #include "graphics/picture_helpers.h"
@@ -119,10 +120,9 @@ void Frame(Canvas* canvas, const Rect& r) {
 }
 
 void Fill(Canvas* canvas, const Rect& r) {
-    const int saved = canvas->fillFlag;
+    CanvasStateSaver saved(canvas);
     canvas->fillFlag = 1;
     canvas->Rectangle(r.left, r.top, r.right, r.bottom);
-    canvas->fillFlag = saved;
 }
 
 bool Carried(int item) {
@@ -233,9 +233,9 @@ void TravelStrip::DrawCentredText(Canvas* canvas, const char* text, int centreX,
     const uint32_t savedColour = canvas->color;
     canvas->keyColor = canvas->SetColorRGB(0, 0, 0);
     canvas->color = savedColour;
-    const int savedSkip = canvas->SetKeySkip(1);
+    CanvasStateSaver saved(canvas);
+    canvas->SetKeySkip(1);
     canvas->DrawFontText(centreX - font_->TextWidth(text) / 2, y, text);
-    canvas->SetKeySkip(savedSkip);
     canvas->keyColor = savedKey;
 }
 
@@ -527,11 +527,13 @@ void TravelStrip::DrawInfo(int row) {
     std::unique_ptr<Canvas> picture = ReadInfoPicture(kTravelDestinations[row].infoPicture);
     if (picture == nullptr) return;
     const uint32_t savedKey = c->keyColor;
-    const int savedSkip = c->SetKeySkip(1);
-    c->keyColor = c->SetColorRGB(252, 0, 252);
-    c->StretchBlit(a.left, a.top, a.right, a.bottom, picture.get(), 0, 0, picture->width - 1,
-                   picture->height - 1);
-    c->SetKeySkip(savedSkip);
+    {
+        CanvasStateSaver saved(c);
+        c->SetKeySkip(1);
+        c->keyColor = c->SetColorRGB(252, 0, 252);
+        c->StretchBlit(a.left, a.top, a.right, a.bottom, picture.get(), 0, 0, picture->width - 1,
+                       picture->height - 1);
+    }
     c->keyColor = savedKey;
     if (layout_ == &kNarrowLayout) {
         c->SetColorRGB(0, 0, 0);
@@ -623,10 +625,7 @@ int TravelStrip::Travel(int flag) {
     if (panel_ != nullptr) {
         // The journey ends the screen's wait on the panel.
         if (PanelHost* screen = panel_->Owner()) screen->EndModalTravel();
-        if (panel_->State() == SlidePanel::kLockedOpen) panel_->SetState(SlidePanel::kOpen);
-        panel_->HideAndDisable(0);
-        panel_->Close(0);
-        panel_->ShowAndEnable(0);
+        panel_->CloseAtOnce();
     }
     const TravelDestination& d = kTravelDestinations[row];
     const int scene = Scene(row);

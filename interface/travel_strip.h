@@ -3,7 +3,9 @@
 // selected, and draws the column of destination pictures, the sub-destinations, the large
 // picture of the selection and the score into the panel's composition picture. It also makes
 // the journey: the room script may refuse it, the disc must be there, then the panel closes and
-// the destination's room or character scene is entered. One instance, pgTravelStrip.
+// the destination's room or character scene is entered. One instance, pgTravelStrip, made by
+// app/, which hands it to the game screen for its travel panel; the interface never uses the
+// global.
 #pragma once
 
 #include <array>

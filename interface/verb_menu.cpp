@@ -7,6 +7,7 @@
 #include "game/game_host.h"
 #include "game/script_vm.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "media/anim_clip.h"
 #include "media/movie_player.h"
 #include "media/sound_3d.h"
@@ -280,15 +281,16 @@ void VerbMenu::Paint() {
     if (screen != nullptr) {
         screen->keyColor = screen->SetColorRGB(255, 0, 255);
         (void)screen->SetKeySkip(1);
-        screen->SetInk(InkBlend, 64);
-        (void)screen->SetColorRGB(170, 170, 100);
-        screen->fillFlag = 1;
-        for (int i = 0; i < verbCount_; ++i) {
-            const Rect& c = cellRects_[i];
-            screen->Ellipse(c.left, c.top, c.right, c.bottom);
+        {
+            CanvasStateSaver saved(screen);
+            screen->SetInk(InkBlend, 64);
+            (void)screen->SetColorRGB(170, 170, 100);
+            screen->fillFlag = 1;
+            for (int i = 0; i < verbCount_; ++i) {
+                const Rect& c = cellRects_[i];
+                screen->Ellipse(c.left, c.top, c.right, c.bottom);
+            }
         }
-        screen->fillFlag = 0;
-        screen->SetInk(InkCopy, -1);
         for (int i = 0; i < verbCount_; ++i) {
             AnimClip* clip = clips_[i].get();
             if (clip == nullptr) continue;
@@ -416,10 +418,7 @@ void VerbMenu::OnLoseAppFocus() {
 int ShowVerbMenu(Window* screen, int region, int x, int y, int releaseChooses) {
     ScriptVM* vm = pgScriptVM;
     if (vm == nullptr) return 0;
-    vm->askingMode = 1;
-    const int ran = vm->RunEntry(region);
-    vm->askingMode = 0;
-    const uint16_t mask = ran != 0 ? vm->verbMask : 0;
+    const uint16_t mask = vm->AskVerbs(region);
     if (mask == 0) return 0;
     // Without a game screen the menu opens on the root.
     VerbMenu menu(screen);

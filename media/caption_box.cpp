@@ -7,6 +7,7 @@
 #include "core/game_settings.h"
 #include "game/speaker_colors.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/word_wrap.h"
 #include "media/movie_captions.h"
 #include "media/sound_3d.h"
@@ -169,9 +170,8 @@ void CaptionBox::DrawOn(Canvas* canvas) {
 
 void CaptionBox::DrawFrame(Canvas* canvas) {
     if (canvas == nullptr || drawFlags == 0) return;
-    const int mode = canvas->InkMode();
-    const int fill = canvas->fillFlag;
-    const int skip = canvas->SetKeySkip(0);
+    CanvasStateSaver saved(canvas);
+    canvas->SetKeySkip(0);
     if (drawFlags & kFill) {
         canvas->SetColor(colors_.entry[0].Rgb());
         canvas->fillFlag = 1;
@@ -185,9 +185,6 @@ void CaptionBox::DrawFrame(Canvas* canvas) {
         canvas->fillFlag = 0;
         canvas->Rectangle(l, t, r, b);
     }
-    canvas->fillFlag = fill;
-    canvas->SetInk(mode, -1);
-    canvas->SetKeySkip(skip);
 }
 
 void CaptionBox::Place(int x, int y, int w, int h) {

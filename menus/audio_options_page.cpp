@@ -167,8 +167,7 @@ void AudioOptionsPage::PaintPage() {
     if (screen != nullptr) {
         const int x = Left();
         const int y = Top();
-        const int fill = screen->fillFlag;
-        screen->SetColorRGB(16, 16, 16);
+        screen->SetColorRGB(16, 16, 16);  // the paint bracket puts the drawing state back
         screen->fillFlag = 0;
         for (int i = 0; i < 3; ++i)
             screen->Rectangle(x + 19 + i, y + 129 + i, x + 622 - i, y + 419 - i);
@@ -179,7 +178,6 @@ void AudioOptionsPage::PaintPage() {
                 screen->LineTo(x + divider + i, y + 419);
             }
         }
-        screen->fillFlag = fill;
     }
     pgWinMan->EndPaint();
 }

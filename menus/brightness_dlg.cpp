@@ -113,12 +113,10 @@ void BrightnessDlg::PaintPage() {
     if (testPicture_ == nullptr || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(this);
     if (screen != nullptr) {
-        const uint32_t key = screen->keyColor;
+        // The paint bracket puts the key colour and the key skip back.
         screen->keyColor = testPicture_->keyColor;
-        const int skip = screen->SetKeySkip(1);
+        (void)screen->SetKeySkip(1);
         screen->Blit(Left() + kTestX, Top() + kTestY, testPicture_.get());
-        (void)screen->SetKeySkip(skip);
-        screen->keyColor = key;
     }
     pgWinMan->EndPaint();
 }

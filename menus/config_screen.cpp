@@ -169,17 +169,15 @@ void ConfigScreen::PaintTabs() {
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
         const int strip = tabPicture_->height / kTabStrips;
-        const uint32_t key = screen->keyColor;
+        // The paint bracket puts the key colour and the key skip back.
         screen->keyColor = tabPicture_->keyColor;
-        const int skip = screen->SetKeySkip(1);
+        (void)screen->SetKeySkip(1);
         for (int i = 0; i < kConfigTabCount && strip > 0; ++i) {
             const int k = 2 * i + (i == currentTab_ ? 1 : 0);
             (void)screen->BlitPart(xOffset_ + kTabLayout[i].faceX, yOffset_ + kTabLayout[i].faceY,
                                    tabPicture_.get(), 0, k * strip, tabPicture_->width - 1,
                                    (k + 1) * strip - 1);
         }
-        (void)screen->SetKeySkip(skip);
-        screen->keyColor = key;
     }
     pgWinMan->EndPaint();
 }
@@ -203,12 +201,9 @@ void ConfigScreen::RestoreBackground() {
     if (savedBackground_ == nullptr || saveBackground_ == 0 || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
-        const int skip = screen->SetKeySkip(0);
-        const int ink = screen->SetInk(0, -1);
+        (void)screen->SetKeySkip(0);  // the paint bracket puts it back
         screen->Blit(std::max(screenRect_.left, 0), std::max(screenRect_.top, 0),
                      savedBackground_.get());
-        (void)screen->SetInk(ink, -1);
-        (void)screen->SetKeySkip(skip);
     }
     pgWinMan->EndPaint();
     savedBackground_.reset();

@@ -203,7 +203,7 @@ std::vector<std::string> HintDlg::HintLines(int position, int width) {
 // ---- controls and areas ----------------------------------------------------------------------
 
 void HintDlg::ShowItem(int id, bool show) {
-    Window* w = Item(id);
+    Window* w = GetDlgItem(id);
     if (w == nullptr) return;
     if (!show) {
         w->MakeHidden();
@@ -266,8 +266,8 @@ void HintDlg::ResetScreen(int show) {
         ShowItem(id, false);
     ShowItem(kHintDirectoryId, false);
     for (int id = kHintRowFirstId; id <= kHintPageDownId; ++id)
-        if (Window* w = Item(id)) w->SetRestore();
-    if (Window* w = Item(kHintDirectoryId)) w->SetRestore();
+        if (Window* w = GetDlgItem(id)) w->SetRestore();
+    if (Window* w = GetDlgItem(kHintDirectoryId)) w->SetRestore();
     ClearArea(kScoreArea, show);
     ClearArea(kTextArea, show);
     ClearArea(kTitleArea, show);

@@ -113,7 +113,6 @@ private:
     int EventCount() const;
     // The hint's text wrapped to the width, one string per line.
     std::vector<std::string> HintLines(int position, int width);
-    Window* Item(int id) { return GetDlgItem(id); }
     void ShowItem(int id, bool show);
     void HideRowButtons();
 

@@ -68,7 +68,7 @@ FileForUpdate ReadFileForUpdate(const std::string& path) {
 
 namespace {
 
-bool WriteAll(int fd, const std::string& content) {
+bool WriteAll(int fd, std::span<const uint8_t> content) {
     size_t done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
@@ -148,7 +148,7 @@ void RemoveStaleTemporaries(const std::string& path) {
         RemoveIfStale(directory + "/" + entry);
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
+bool ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> content) {
     struct stat old;
     const bool exists = ::stat(path.c_str(), &old) == 0;
     // The system refuses to replace a read-only file; so do we, even for a super-user.
@@ -182,13 +182,34 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
     return ok;
 }
 
-bool ReplaceGameFileAtomically(std::string_view gamePath, std::span<const uint8_t> content) {
-    std::string full;
+GameFileWrite ReplaceGameFileAtomically(std::string_view gamePath,
+                                        std::span<const uint8_t> content) {
+    using Result = GameFileWrite::Result;
+    GameFileWrite write;
     HostPath host;
-    if (!GetFullPathName(gamePath, full) || ResolveHostPath(full, host) != ERROR_SUCCESS ||
-        host.isDirectory)
-        return false;
-    return ReplaceFileAtomically(host.path, std::string(content.begin(), content.end()));
+    if (!GetFullPathName(gamePath, write.fullPath) ||
+        ResolveHostPath(write.fullPath, host) != ERROR_SUCCESS) {
+        write.result = Result::kNoFolder;
+        return write;
+    }
+    write.hostPath = host.path;
+    if (host.isDirectory) {
+        write.result = Result::kFolder;
+        return write;
+    }
+    if (ReplaceFileAtomically(host.path, content)) {
+        write.result = Result::kWritten;
+        return write;
+    }
+    write.error = errno;
+    // The writer refuses a read-only file (EACCES); say so apart from the system's failures.
+    struct stat info;
+    const bool readOnly = write.error == EACCES && host.exists &&
+                          ::stat(host.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                          (info.st_mode & S_IWUSR) == 0;
+    write.result = readOnly ? Result::kReadOnly : Result::kFailed;
+    errno = write.error;
+    return write;
 }
 
 std::string UserDataDirectory() {

@@ -1,5 +1,7 @@
-// Small whole-file helpers for the settings stores (profile files, the registry file): read all
-// of a file, and replace a file so that a reader sees either the old or the new content.
+// Whole-file helpers: read all of a small file (the settings stores: profile files, the registry
+// file), and replace a file so that a reader sees either the old or the new content. Every file
+// the program writes whole (settings, the registry, player files, saved games, screen dumps)
+// goes through the one writer, ReplaceFileAtomically, as bytes.
 #pragma once
 
 #include <cstddef>
@@ -35,16 +37,40 @@ struct FileForUpdate {
 // read-only file, or a file in a read-only folder, is refused. A replaced file keeps its permission
 // bits; a new one gets 0644. Temporary files of 'path' left by writes that were killed are removed
 // first. Returns true on success; on a failure errno says what the system said.
-[[nodiscard]] bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+[[nodiscard]] bool ReplaceFileAtomically(const std::string& path,
+                                         std::span<const uint8_t> content);
+
+// The bytes of a text, as they stand, for the writer (a view: nothing is copied).
+inline std::span<const uint8_t> BytesOf(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
 
 // Removes the temporary files of 'path' that writes left when they were killed: only names of
 // our own pattern beside 'path', plain files of this user that no running writer holds.
 void RemoveStaleTemporaries(const std::string& path);
 
-// The same for a path in the game's form (drive letter, backslashes, any letter case). False,
-// with the old file kept, when the path does not resolve or the write fails.
-[[nodiscard]] bool ReplaceGameFileAtomically(std::string_view gamePath,
-                                             std::span<const uint8_t> content);
+// How the replacement of a game file went, and where its path led: enough for a caller to tell
+// the player why it failed. True when the file was written.
+struct GameFileWrite {
+    enum class Result : uint8_t {
+        kWritten,
+        kNoFolder,  // the path does not resolve: a folder on its way is missing
+        kFolder,    // a folder stands at the path
+        kReadOnly,  // the file exists and is read-only
+        kFailed,    // the write failed: 'error' says why
+    };
+    Result result = Result::kFailed;
+    std::string fullPath;  // the game path completed; empty when it could not be
+    std::string hostPath;  // the host file it names; empty when it does not resolve
+    int error = 0;         // the errno of a refused or failed write
+
+    explicit operator bool() const { return result == Result::kWritten; }
+};
+
+// ReplaceFileAtomically for a path in the game's form (drive letter, backslashes, any letter
+// case; an existing file keeps its name). The old file stays when anything fails.
+[[nodiscard]] GameFileWrite ReplaceGameFileAtomically(std::string_view gamePath,
+                                                      std::span<const uint8_t> content);
 
 // The user's data directory for the program: $XDG_DATA_HOME/wardhall, else
 // ~/.local/share/wardhall, else ./wardhall-data when no home is known.

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <vector>
+
+#include "platform/atomic_file.h"
 
 namespace plat {
 
@@ -66,12 +68,12 @@ void WriteFrame(const HeadlessBackend::Frame& frame) {
         if (!std::filesystem::exists(name, error)) break;
     }
     if (n > 9999) return;
-    std::string bytes(18, '\0');
+    std::vector<uint8_t> bytes(18, 0);
     bytes[2] = 2;  // uncompressed true colour
-    bytes[12] = static_cast<char>(frame.width & 0xFF);
-    bytes[13] = static_cast<char>(frame.width >> 8);
-    bytes[14] = static_cast<char>(frame.height & 0xFF);
-    bytes[15] = static_cast<char>(frame.height >> 8);
+    bytes[12] = static_cast<uint8_t>(frame.width & 0xFF);
+    bytes[13] = static_cast<uint8_t>(frame.width >> 8);
+    bytes[14] = static_cast<uint8_t>(frame.height & 0xFF);
+    bytes[15] = static_cast<uint8_t>(frame.height >> 8);
     bytes[16] = 16;
     bytes[17] = 0x20;  // rows top first
     bytes.reserve(bytes.size() + frame.pixels.size() * 2);
@@ -80,10 +82,11 @@ void WriteFrame(const HeadlessBackend::Frame& frame) {
             frame.layout == PixelLayout::Rgb555
                 ? pixel
                 : static_cast<uint16_t>(((pixel >> 1) & 0xFFE0) | (pixel & 0x1F));
-        bytes.push_back(static_cast<char>(value & 0xFF));
-        bytes.push_back(static_cast<char>(value >> 8));
+        bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(value >> 8));
     }
-    std::ofstream(name, std::ios::binary) << bytes;
+    // Whole or not at all, so that whoever waits for the file never reads half a frame.
+    (void)ReplaceFileAtomically(name, bytes);
 }
 
 // Due when its time is not ahead of now; compared as a difference to survive the wrap.

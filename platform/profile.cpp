@@ -366,7 +366,7 @@ int EditProfileFile(const char* fileName, Change change) {
         std::error_code error;
         std::filesystem::create_directories(WindowsDirectoryValue(), error);
     }
-    if (!ReplaceFileAtomically(path, bytes)) {
+    if (!ReplaceFileAtomically(path, BytesOf(bytes))) {
         OutputDebugString("profile: cannot write " + path + "\n");
         return 0;
     }

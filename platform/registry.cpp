@@ -196,7 +196,7 @@ bool Save(Registry& registry) {
         OutputDebugString("registry: " + registry.file + " would grow too large; not written\n");
         return false;
     }
-    if (ReplaceFileAtomically(registry.file, text)) return true;
+    if (ReplaceFileAtomically(registry.file, BytesOf(text))) return true;
     OutputDebugString("registry: cannot write " + registry.file + "\n");
     return false;
 }

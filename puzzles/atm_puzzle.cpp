@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "platform/virtual_keys.h"
@@ -68,11 +69,10 @@ char Upper(int ch) {
 // A copy of the source rectangle to (x, y); 'keyed' skips the destination's key colour.
 void CopyPart(Canvas* to, int x, int y, Canvas* from, const Rect& r, bool keyed) {
     if (to == nullptr || from == nullptr) return;
-    const int ink = to->SetInk(InkCopy, -1);
-    const int skip = to->SetKeySkip(keyed ? 1 : 0);
+    CanvasStateSaver saved(to);
+    to->SetInk(InkCopy, -1);
+    to->SetKeySkip(keyed ? 1 : 0);
     (void)to->BlitPart(x, y, from, r.left, r.top, r.right, r.bottom);
-    to->SetKeySkip(skip);
-    to->SetInk(ink, -1);
 }
 
 int Period() {
@@ -215,8 +215,8 @@ std::optional<Point> AtmPuzzle::Slot() const {
 
 void AtmPuzzle::DrawEntryMarks(Canvas* canvas) {
     if (canvas == nullptr) return;
-    const uint32_t colour = canvas->color;
-    const int ink = canvas->SetInk(InkCopy, -1);
+    CanvasStateSaver saved(canvas);
+    canvas->SetInk(InkCopy, -1);
     canvas->SetColor(kPromptRgb);
     for (int i = 0; i < kAtmEntryCells; ++i) {
         const int x = kEntryFallback.left + kAtmCellPitch * i;
@@ -224,8 +224,6 @@ void AtmPuzzle::DrawEntryMarks(Canvas* canvas) {
         canvas->penY = kMarksY;
         canvas->LineTo(x + kMarkLength, kMarksY);
     }
-    canvas->SetInk(ink, -1);
-    canvas->color = colour;
 }
 
 void AtmPuzzle::Init() {

@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "platform/virtual_keys.h"
 #include "puzzles/puzzle_shared.h"
@@ -110,16 +111,15 @@ void BraillePuzzle::DrawBars(int copy) {
     Canvas* bg = Background();
     if (bg == nullptr) return;
     for (int i = 0; i < kBrailleCells; ++i)
-        FillPuzzleRect(bg, BarX(i), BarY(), BarX(i) + kBarWidth - 1, BarY() + kBarHeight - 1,
+        FillCanvasRect(bg,
+                       Rect(BarX(i), BarY(), BarX(i) + kBarWidth - 1, BarY() + kBarHeight - 1, 0),
                        kBarRgb);
     if (!copy || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
-        screen->SetInk(InkCopy, -1);
-        const int skip = screen->SetKeySkip(0);
+        screen->SetKeySkip(0);  // the paint bracket puts the screen's drawing state back
         (void)screen->BlitPart(Left() + BarX(0), Top() + BarY(), bg, BarX(0), BarY(),
                                BarX(kBrailleCells - 1) + kBarWidth - 1, BarY() + kBarHeight - 1);
-        screen->SetKeySkip(skip);
     }
     pgWinMan->EndPaint();
 }
@@ -130,8 +130,10 @@ void BraillePuzzle::DrawCursor(int state) {
     const int i = letters_.cursor;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr)
-        FillPuzzleRect(screen, Left() + BarX(i), Top() + BarY(), Left() + BarX(i) + kBarWidth - 1,
-                       Top() + BarY() + kBarHeight - 1, dark ? kCursorDarkRgb : kCursorLitRgb);
+        FillCanvasRect(screen,
+                       Rect(Left() + BarX(i), Top() + BarY(), Left() + BarX(i) + kBarWidth - 1,
+                            Top() + BarY() + kBarHeight - 1, 0),
+                       dark ? kCursorDarkRgb : kCursorLitRgb);
     pgWinMan->EndPaint();
 }
 
@@ -148,13 +150,10 @@ void BraillePuzzle::OnOwnerDraw(odstruct* od) {
     if (i < 0 || i >= kBrailleCells || pgWinMan == nullptr) return;
     Canvas* bg = Background();
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    if (screen != nullptr && bg != nullptr) {
-        screen->SetInk(InkCopy, -1);
-        const int skip = screen->SetKeySkip(0);
-        (void)screen->BlitPart(od->left, od->top, bg, od->left - Left(), od->top - Top(),
-                               od->right - Left(), od->bottom - Top());
-        screen->SetKeySkip(skip);
-    }
+    if (screen != nullptr && bg != nullptr)
+        CopyCanvasRect(
+            screen, od->left, od->top, bg,
+            Rect(od->left - Left(), od->top - Top(), od->right - Left(), od->bottom - Top(), 0));
     if (screen != nullptr && largeFont_ != nullptr) {
         const char text[2] = {letters_.letters[i], '\0'};
         AAFont* const saved = screen->aaFont;

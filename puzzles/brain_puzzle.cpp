@@ -9,6 +9,7 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "windows/button.h"
@@ -136,14 +137,13 @@ void BrainPuzzle::Init() {
     }
     // The dialog draws a black outline over its background's edge; the movers are erased from
     // this picture, so it carries the outline too, or a sprite crossing the edge leaves a trail.
-    const int fill = bg->fillFlag;
-    const uint32_t colour = bg->color;
-    bg->SetInk(InkCopy, -1);
-    bg->fillFlag = 0;
-    bg->SetColor(0);
-    bg->Rectangle(0, 0, Right() - Left(), Bottom() - Top());
-    bg->fillFlag = fill;
-    bg->color = colour;
+    {
+        CanvasStateSaver saved(bg);
+        bg->SetInk(InkCopy, -1);
+        bg->fillFlag = 0;
+        bg->SetColor(0);
+        bg->Rectangle(0, 0, Right() - Left(), Bottom() - Top());
+    }
     clean_ = bg->Grab(0, 0, bg->width - 1, bg->height - 1);
     MouseMan* mouse = Mouse();
     if (mouse != nullptr) {
@@ -184,11 +184,7 @@ void BrainPuzzle::PlayOpening() {
 
 void BrainPuzzle::Restore(int left, int top, int right, int bottom) {
     if (clean_ == nullptr) return;
-    Canvas* bg = background_.get();
-    const int key = bg->SetKeySkip(0);
-    bg->SetInk(InkCopy, -1);
-    (void)bg->BlitPart(left, top, clean_.get(), left, top, right, bottom);
-    bg->SetKeySkip(key);
+    CopyCanvasRect(background_.get(), clean_.get(), Rect(left, top, right, bottom, 0));
     AddDirtyRect(left, top, right, bottom);
 }
 
@@ -257,16 +253,10 @@ void BrainPuzzle::DrawPowerBar() {
     const int split = kBarBottom - power + 1;  // the first row of the power
     for (Canvas* canvas : {background_.get(), clean_.get()}) {
         if (canvas == nullptr) continue;
-        const int fill = canvas->fillFlag;
-        const int key = canvas->SetKeySkip(0);
-        canvas->SetInk(InkCopy, -1);
-        canvas->fillFlag = 1;
-        canvas->SetColor(0);
-        if (split > kBarTop) canvas->Rectangle(kBarLeft, kBarTop, kBarRight, split - 1);
-        canvas->SetColor(colour);
-        if (power > 0) canvas->Rectangle(kBarLeft, split, kBarRight, kBarBottom);
-        canvas->fillFlag = fill;
-        canvas->SetKeySkip(key);
+        if (split > kBarTop)
+            FillCanvasRect(canvas, Rect(kBarLeft, kBarTop, kBarRight, split - 1, 0), 0);
+        if (power > 0)
+            FillCanvasRect(canvas, Rect(kBarLeft, split, kBarRight, kBarBottom, 0), colour);
     }
     AddDirtyRect(kBarLeft, kBarTop, kBarRight, kBarBottom);
     // A marker over the bar is drawn again on top of it.

@@ -6,6 +6,7 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "media/caption_box.h"
 #include "puzzles/puzzle_dlg.h"
@@ -153,11 +154,10 @@ BrickPuzzle::BrickPuzzle() : JigsawDlg(kRow) {
         return;
     }
     for (Canvas* c : {background_.get(), work_.get()}) {
-        const int ink = c->SetInk(InkCopy, -1);
-        const int skip = c->SetKeySkip(0);
+        CanvasStateSaver saved(c);
+        c->SetInk(InkCopy, -1);
+        c->SetKeySkip(0);
         c->Blit(kBrickGridLeft, kBrickGridTop, frame.get());
-        c->SetKeySkip(skip);
-        c->SetInk(ink, -1);
     }
 }
 
@@ -294,13 +294,10 @@ void BrickPuzzle::ShowUnstable(const JigsawPiece* brick, const Rect& rect) {
     const Rect box = MoveRect(brick != nullptr ? brick->rect : rect, Left(), Top());
     if (pgWinMan != nullptr) {
         Canvas* screen = pgWinMan->BeginPaint(nullptr);
-        const int ink = screen->SetInk(InkCopy, -1);
-        const int fill = screen->fillFlag;
+        // The paint bracket puts the screen's drawing state back.
         screen->fillFlag = 0;
         screen->SetColor(outline_);
         screen->Rectangle(box.left, box.top, box.right, box.bottom);
-        screen->fillFlag = fill;
-        screen->SetInk(ink, -1);
         pgWinMan->EndPaint();
     }
     if (!(onceFlags & kUnstableExplained)) {

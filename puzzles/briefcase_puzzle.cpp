@@ -143,7 +143,6 @@ void BriefcasePuzzle::DrawLamp(int on) {
     if (half <= 0) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
-        screen->SetInk(InkCopy, -1);
         const int top = on ? half : 0;
         (void)screen->BlitPart(Left() + kLampX, Top() + kLampY, lamp_.get(), 0, top,
                                lamp_->width - 1, top + half - 1);

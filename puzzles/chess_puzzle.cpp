@@ -12,6 +12,7 @@
 #include "game/game_state.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "puzzles/puzzle_dlg.h"
@@ -211,11 +212,10 @@ void ChessPuzzle::DrawButton(Canvas* picture, int x, int row, int state, bool sh
     const int y = kButtonTop + kButtonStep * row;
     for (Canvas* c : {background_.get(), work_.get()}) {
         if (c == nullptr) continue;
-        const int ink = c->SetInk(InkCopy, -1);
-        const int skip = c->SetKeySkip(1);
+        CanvasStateSaver saved(c);
+        c->SetInk(InkCopy, -1);
+        c->SetKeySkip(1);
         (void)c->BlitPart(x, y, picture, 0, state * h, picture->width - 1, (state + 1) * h - 1);
-        c->SetKeySkip(skip);
-        c->SetInk(ink, -1);
     }
     if (show) CopyToScreen(Rect(x, y, x + picture->width - 1, y + h - 1, 0));
 }
@@ -234,7 +234,8 @@ void ChessPuzzle::ClearLabels() {
         const int y = kChessRowY[static_cast<size_t>(k)];
         for (Canvas* c : {background_.get(), work_.get()})
             if (c != nullptr)
-                FillPuzzleRect(c, kLabelClearLeft, y, kLabelClearRight, y + kLabelClearHeight, 0);
+                FillCanvasRect(
+                    c, Rect(kLabelClearLeft, y, kLabelClearRight, y + kLabelClearHeight, 0), 0);
     }
 }
 
@@ -282,8 +283,7 @@ void ChessPuzzle::ShowMoveChoices(bool show) {
 
 void ChessPuzzle::ShowResult(int result, bool afterReply) {
     if (background_ == nullptr) return;
-    FillPuzzleRect(background_.get(), kStatusBox.left, kStatusBox.top, kStatusBox.right,
-                   kStatusBox.bottom, kStatusFill);
+    FillCanvasRect(background_.get(), kStatusBox, kStatusFill);
     const std::string& text = Text(result == kChessCheck  ? kStrCheck
                                    : result == kChessMate ? kStrCheckmate
                                                           : 0);
@@ -300,7 +300,7 @@ void ChessPuzzle::ShowResult(int result, bool afterReply) {
         c->color = savedColour;
         c->aaFont = savedFont;
     }
-    CopyPuzzleRect(work_.get(), background_.get(), kStatusBox);
+    CopyCanvasRect(work_.get(), background_.get(), kStatusBox);
     CopyToScreen(kStatusBox);
 }
 

@@ -10,6 +10,7 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "puzzles/puzzle_clock.h"
@@ -156,9 +157,8 @@ int CircuitPuzzle::IsSolved() {
 void CircuitPuzzle::DrawPath(Canvas* canvas, const CircuitRoute& route, int dx, int dy) {
     const int length = std::min<int>(route.length, static_cast<int>(route.cells.size()));
     if (canvas == nullptr || route.length == kCircuitNoRoute || length < 2) return;
-    const uint32_t colour = canvas->color;
-    const int fill = canvas->fillFlag;
-    const int ink = canvas->SetInk(InkCopy, -1);
+    CanvasStateSaver saved(canvas);
+    canvas->SetInk(InkCopy, -1);
     canvas->SetColor(kCircuitRouteColor);
     canvas->fillFlag = 1;
     for (int k = 0; k + 1 < length; ++k) {
@@ -171,9 +171,6 @@ void CircuitPuzzle::DrawPath(Canvas* canvas, const CircuitRoute& route, int dx, 
             canvas->Rectangle(dx + std::min(a.x, b.x), dy + a.y - 1, dx + std::max(a.x, b.x),
                               dy + a.y + 1);
     }
-    canvas->SetInk(ink, -1);
-    canvas->fillFlag = fill;
-    canvas->color = colour;
 }
 
 void CircuitPuzzle::DrawPaths(Canvas* canvas, int dx, int dy) {
@@ -190,7 +187,7 @@ void CircuitPuzzle::Refresh() {
 }
 
 void CircuitPuzzle::DrawBoard() {
-    CopyPuzzleRect(work_.get(), background_.get(), kCircuitBoardRect);
+    CopyCanvasRect(work_.get(), background_.get(), kCircuitBoardRect);
     DrawPaths(work_.get(), 0, 0);
     for (int i : stack_)
         DrawPiece(pieces_[i], work_.get(), 0);
@@ -204,7 +201,7 @@ void CircuitPuzzle::GrabPiece(JigsawPiece& piece, int x, int y) {
     }
     PushFront(piece);
     RestoreBackground(piece);
-    CopyPuzzleRect(work_.get(), background_.get(), kCircuitBoardRect);
+    CopyCanvasRect(work_.get(), background_.get(), kCircuitBoardRect);
     // Traced as if the piece were gone: a route through it vanishes as it is lifted.
     piece.rect = MoveRect(piece.rect, kLiftAside, 0);
     RebuildLinks();

@@ -7,6 +7,7 @@
 #include "core/debug_log.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "puzzles/puzzle_shared.h"
@@ -113,13 +114,9 @@ void ClockPuzzle::DrawAmPm(int clock) {
     const Rect box = LabelBox(clock);
     if (background_ != nullptr) {
         Canvas* bg = background_.get();
-        const int fill = bg->fillFlag;
-        const uint32_t saved = bg->color;
+        CanvasStateSaver saved(bg);
+        FillCanvasRect(bg, box, 0);
         bg->SetInk(InkCopy, -1);
-        bg->fillFlag = 1;
-        bg->SetColor(0);
-        bg->Rectangle(box.left, box.top, box.right, box.bottom);
-        bg->fillFlag = fill;
         if (font_ != nullptr) {
             const std::string& text = setting_.hours[clock] > 11 ? pm_ : am_;
             Font* const savedFont = bg->font;
@@ -129,7 +126,6 @@ void ClockPuzzle::DrawAmPm(int clock) {
                              box.top, text.c_str());
             bg->font = savedFont;
         }
-        bg->color = saved;
     }
     AddDirtyRect(box.left, box.top, box.right, box.bottom);
 }
@@ -138,15 +134,7 @@ void ClockPuzzle::MarkStage(int stage) {
     if (stage < 0 || stage >= kClockStages) return;
     const Rect bar = MarkBar(stage);
     if (background_ != nullptr) {
-        Canvas* bg = background_.get();
-        const int fill = bg->fillFlag;
-        const uint32_t saved = bg->color;
-        bg->SetInk(InkCopy, -1);
-        bg->fillFlag = 1;
-        bg->SetColor(kMarkRgb);
-        bg->Rectangle(bar.left, bar.top, bar.right, bar.bottom);
-        bg->fillFlag = fill;
-        bg->color = saved;
+        FillCanvasRect(background_.get(), bar, kMarkRgb);
     }
     AddDirtyRect(bar.left, bar.top, bar.right, bar.bottom);
 }

@@ -13,6 +13,7 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "graphics/word_wrap.h"
@@ -241,14 +242,18 @@ void CompTerminalDlg::ClearTextArea(bool onScreen) {
     if (onScreen) {
         if (pgWinMan == nullptr) return;
         Canvas* screen = pgWinMan->BeginPaint(nullptr);
-        FillPuzzleRect(screen, Left() + kTerminalAreaLeft, Top() + kTerminalAreaTop,
-                       Left() + kTerminalAreaRight, Top() + kTerminalAreaBottom, 0);
+        FillCanvasRect(screen,
+                       Rect(Left() + kTerminalAreaLeft, Top() + kTerminalAreaTop,
+                            Left() + kTerminalAreaRight, Top() + kTerminalAreaBottom, 0),
+                       0);
         pgWinMan->EndPaint();
         return;
     }
     if (background_ != nullptr)
-        FillPuzzleRect(background_.get(), kTerminalAreaLeft, kTerminalAreaTop, kTerminalAreaRight,
-                       kTerminalAreaBottom, 0);
+        FillCanvasRect(
+            background_.get(),
+            Rect(kTerminalAreaLeft, kTerminalAreaTop, kTerminalAreaRight, kTerminalAreaBottom, 0),
+            0);
 }
 
 void CompTerminalDlg::DrawLabel(int id, const char* label, bool shown) {
@@ -267,10 +272,11 @@ void CompTerminalDlg::DrawLabel(int id, const char* label, bool shown) {
     bg->font = font_;
     bg->DrawFontText(x + 4, y + 3, label);
     bg->font = saved;
-    const int fill = bg->fillFlag;
-    bg->fillFlag = 0;
-    bg->Rectangle(x, y, x + button->Width() - 1, y + button->Height() - 1);
-    bg->fillFlag = fill;
+    {
+        CanvasStateSaver frame(bg);
+        bg->fillFlag = 0;
+        bg->Rectangle(x, y, x + button->Width() - 1, y + button->Height() - 1);
+    }
     button->Enable();
 }
 
@@ -291,7 +297,6 @@ void CompTerminalDlg::DrawPage(bool toScreen) {
     DrawLabel(kTerminalNextId, nextLabel_, page_ < lastPage_);
     if (!toScreen || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    screen->SetInk(InkCopy, -1);
     (void)screen->BlitPart(Left() + kTerminalAreaLeft, Top() + kTerminalAreaTop, bg,
                            kTerminalAreaLeft, kTerminalAreaTop, kTerminalAreaRight,
                            kTerminalAreaBottom);
@@ -324,8 +329,10 @@ void CompTerminalDlg::ShowCursor(bool on) {
     if (password_.Full() && font_ != nullptr)
         x -= font_->CharWidth(password_.typed[kTerminalTypedMax]);
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    FillPuzzleRect(screen, Left() + x, Top() + inputY_, Left() + x + kCursorLength - 1,
-                   Top() + inputY_, on ? 0xFFFFFF : 0);
+    FillCanvasRect(
+        screen,
+        Rect(Left() + x, Top() + inputY_, Left() + x + kCursorLength - 1, Top() + inputY_, 0),
+        on ? 0xFFFFFF : 0);
     pgWinMan->EndPaint();
     cursorShown_ = on ? 1 : 0;
 }
@@ -362,8 +369,10 @@ void CompTerminalDlg::EraseLast() {
     typedWidth_ = TextWidth(password_.typed);
     if (pgWinMan == nullptr || oldWidth == typedWidth_) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    FillPuzzleRect(screen, Left() + inputX_ + 5 + typedWidth_, Top() + promptY_,
-                   Left() + inputX_ + 5 + oldWidth - 1, Top() + inputY_, 0);
+    FillCanvasRect(screen,
+                   Rect(Left() + inputX_ + 5 + typedWidth_, Top() + promptY_,
+                        Left() + inputX_ + 5 + oldWidth - 1, Top() + inputY_, 0),
+                   0);
     pgWinMan->EndPaint();
 }
 
@@ -551,7 +560,6 @@ void CompTerminalDlg::ShowAtmSequence() {
             }
             if (pgWinMan != nullptr) {
                 Canvas* screen = pgWinMan->BeginPaint(nullptr);
-                screen->SetInk(InkCopy, -1);
                 screen->Blit(Left() + x, Top() + y, picture.get());
                 pgWinMan->EndPaint();
             }

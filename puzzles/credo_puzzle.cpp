@@ -6,6 +6,7 @@
 #include "game/game_state.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "platform/virtual_keys.h"
 #include "windows/interface_fonts.h"
@@ -109,11 +110,9 @@ void CredoPuzzle::CopyToScreen(const Rect& area) {
     Canvas* bg = Background();
     if (bg == nullptr || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    if (screen != nullptr) {
-        screen->SetInk(InkCopy, -1);
+    if (screen != nullptr)
         (void)screen->BlitPart(Left() + area.left, Top() + area.top, bg, area.left, area.top,
                                area.right, area.bottom);
-    }
     pgWinMan->EndPaint();
 }
 
@@ -128,10 +127,10 @@ void CredoPuzzle::DrawGrid(int copy) {
 void CredoPuzzle::RestoreGridBackground() {
     Canvas* bg = Background();
     if (bg == nullptr || savedGrid_ == nullptr) return;
+    CanvasStateSaver saved(bg);
     bg->SetInk(InkCopy, -1);
-    const int skip = bg->SetKeySkip(0);
+    bg->SetKeySkip(0);
     bg->Blit(kCredoAreaLeft, kCredoAreaTop, savedGrid_.get());
-    bg->SetKeySkip(skip);
 }
 
 void CredoPuzzle::DrawCursor(int state) {
@@ -140,14 +139,9 @@ void CredoPuzzle::DrawCursor(int state) {
     const int x = Left() + CellX(grid_.column);
     const int y = Top() + kCredoCursorY + kCredoPitchY * grid_.row;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    if (screen != nullptr) {
-        const int fill = screen->fillFlag;
-        screen->SetInk(InkCopy, -1);
-        screen->fillFlag = 1;
-        screen->SetColor(lit ? kCursorLitRgb : kTextRgb);
-        screen->Rectangle(x, y, x + kCredoCursorWidth - 1, y + 1);
-        screen->fillFlag = fill;
-    }
+    if (screen != nullptr)
+        FillCanvasRect(screen, Rect(x, y, x + kCredoCursorWidth - 1, y + 1, 0),
+                       lit ? kCursorLitRgb : kTextRgb);
     pgWinMan->EndPaint();
 }
 
@@ -208,14 +202,10 @@ void CredoPuzzle::OnChar(int ch) {
         const Rect cell(CellX(c), CellY(r), CellX(c) + kCredoPitchX - 1,
                         CellY(r) + (fontHeight > 0 ? fontHeight : 1) - 1, 0);
         Canvas* bg = Background();
-        if (bg != nullptr && savedGrid_ != nullptr) {
-            bg->SetInk(InkCopy, -1);
-            const int skip = bg->SetKeySkip(0);
-            (void)bg->BlitPart(cell.left, cell.top, savedGrid_.get(), cell.left - kCredoAreaLeft,
-                               cell.top - kCredoAreaTop, cell.right - kCredoAreaLeft,
-                               cell.bottom - kCredoAreaTop);
-            bg->SetKeySkip(skip);
-        }
+        if (bg != nullptr && savedGrid_ != nullptr)
+            CopyCanvasRect(bg, cell.left, cell.top, savedGrid_.get(),
+                           Rect(cell.left - kCredoAreaLeft, cell.top - kCredoAreaTop,
+                                cell.right - kCredoAreaLeft, cell.bottom - kCredoAreaTop, 0));
         DrawCell(r, c);
         CopyToScreen(cell);
         if (grid_.IsSolved()) {

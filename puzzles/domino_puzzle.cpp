@@ -7,6 +7,7 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "media/caption_box.h"
 #include "puzzles/puzzle_dlg.h"
@@ -27,11 +28,10 @@ void BlitHalf(Canvas* to, int x, int y, Canvas* marks, int half) {
     if (to == nullptr || marks == nullptr) return;
     const int h = marks->height / 2;
     if (h <= 0) return;
-    const int ink = to->SetInk(InkCopy, -1);
-    const int skip = to->SetKeySkip(1);
+    CanvasStateSaver saved(to);
+    to->SetInk(InkCopy, -1);
+    to->SetKeySkip(1);
     (void)to->BlitPart(x, y, marks, 0, half * h, marks->width - 1, half * h + h - 1);
-    to->SetKeySkip(skip);
-    to->SetInk(ink, -1);
 }
 
 }  // namespace

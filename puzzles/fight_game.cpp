@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "platform/virtual_keys.h"
 #include "puzzles/puzzle_dlg.h"
@@ -289,7 +290,6 @@ void FightGame::DrawShots() {
     Canvas* screen = pgWinMan != nullptr ? pgWinMan->BeginPaint(nullptr) : nullptr;
     const uint32_t white = PixelOf(work_.get(), kShotWhite);
     work_->SetInk(InkCopy, -1);
-    if (screen != nullptr) screen->SetInk(InkCopy, -1);
     for (Shot& s : field_.Shots()) {
         if (!(s.flags & kShotInUse) || s.x < 0 || s.x > kFieldRight) {
             s.flags &= static_cast<uint8_t>(~kShotDrawn);
@@ -306,7 +306,6 @@ void FightGame::DrawShots() {
 void FightGame::EraseShots() {
     Canvas* screen = pgWinMan != nullptr ? pgWinMan->BeginPaint(nullptr) : nullptr;
     work_->SetInk(InkCopy, -1);
-    if (screen != nullptr) screen->SetInk(InkCopy, -1);
     auto& shots = field_.Shots();
     for (int i = kShotCount - 1; i >= 0; --i) {
         Shot& s = shots[i];
@@ -323,7 +322,7 @@ void FightGame::DrawAmmo(bool copy) {
     if (titleShowing_ || hero == nullptr || hero->ammunition == lastAmmunition_) return;
     const Rect box(ammunitionX_, kFightAmmunitionY, ammunitionX_ + kAmmunitionBoxWidth,
                    kFightAmmunitionY + kAmmunitionBoxHeight, 0);
-    FillPuzzleRect(work_.get(), box.left, box.top, box.right, box.bottom, kBlack);
+    FillCanvasRect(work_.get(), box, kBlack);
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", hero->ammunition);
     DrawText(work_.get(), largeFont_, box.right - TextWidth(largeFont_, digits), box.top, digits,
@@ -339,13 +338,14 @@ void FightGame::DrawStrength(bool copy) {
     if (value == lastStrength_) return;
     const int bottom = kFightStrengthY + kBarHeight - 1;
     if (lastStrength_ == -1) {
-        FillPuzzleRect(work_.get(), strengthX_, kFightStrengthY, kFieldRight, bottom, kRed);
+        FillCanvasRect(work_.get(), Rect(strengthX_, kFightStrengthY, kFieldRight, bottom, 0),
+                       kRed);
         barEnd_ = kFieldRight;
         if (copy) CopyToScreen(Rect(strengthX_, kFightStrengthY, kFieldRight, bottom, 0));
     }
     const int end = (640 - strengthX_) * value / kFullStrength + strengthX_ - 1;
     if (end < barEnd_) {
-        FillPuzzleRect(work_.get(), end, kFightStrengthY, barEnd_, bottom, kBlack);
+        FillCanvasRect(work_.get(), Rect(end, kFightStrengthY, barEnd_, bottom, 0), kBlack);
         if (copy) CopyToScreen(Rect(end, kFightStrengthY, barEnd_, bottom, 0));
         barEnd_ = end;
     }
@@ -356,12 +356,13 @@ void FightGame::DrawGameOverBox() {
     const char* text = String(kStrGameOver);
     const int w = TextWidth(largeFont_, text) / 2;
     const Rect box(280 - w, 145, 360 + w, 195, 0);
-    FillPuzzleRect(work_.get(), box.left, box.top, box.right, box.bottom, kBoxGrey);
-    const int fill = work_->fillFlag;
-    work_->fillFlag = 0;
-    work_->SetColor(kBlack);
-    work_->Rectangle(box.left + 10, box.top + 10, box.right - 10, box.bottom - 10);
-    work_->fillFlag = fill;
+    FillCanvasRect(work_.get(), box, kBoxGrey);
+    {
+        CanvasStateSaver saved(work_.get());
+        work_->fillFlag = 0;
+        work_->SetColor(kBlack);
+        work_->Rectangle(box.left + 10, box.top + 10, box.right - 10, box.bottom - 10);
+    }
     DrawText(work_.get(), largeFont_, 320 - w, 160, text, kBlack);
     CopyToScreen(box);
 }

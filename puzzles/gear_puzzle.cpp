@@ -4,6 +4,7 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "windows/button.h"
 #include "windows/mouse_man.h"
@@ -261,14 +262,8 @@ void GearPuzzle::TurnGears() {
         PlaySound(0, 0);
         if (pgWinMan != nullptr && bg != nullptr) {
             Canvas* screen = pgWinMan->BeginPaint(nullptr);
-            if (screen != nullptr) {
-                screen->SetInk(InkCopy, -1);
-                const int skip = screen->SetKeySkip(0);
-                (void)screen->BlitPart(Left() + repaint_.left, Top() + repaint_.top, bg,
-                                       repaint_.left, repaint_.top, repaint_.right,
-                                       repaint_.bottom);
-                screen->SetKeySkip(skip);
-            }
+            if (screen != nullptr)
+                CopyCanvasRect(screen, Left() + repaint_.left, Top() + repaint_.top, bg, repaint_);
             pgWinMan->EndPaint();
         }
         Host().WaitWithMessages(kStepMs, 2);

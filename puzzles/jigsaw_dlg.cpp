@@ -10,6 +10,7 @@
 #include "core/file_manager.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "platform/virtual_keys.h"
@@ -30,27 +31,6 @@ constexpr int kNetMove = 36907;
 
 // Moving the pointer sends a move message of its own; a forwarded move must not come back.
 bool gForwardingMove = false;
-
-// An opaque copy of the source rectangle to (x, y), whatever the destination's ink.
-void CopyPart(Canvas* to, int x, int y, Canvas* from, const Rect& r) {
-    if (to == nullptr || from == nullptr) return;
-    const int ink = to->SetInk(InkCopy, -1);
-    const int skip = to->SetKeySkip(0);
-    (void)to->BlitPart(x, y, from, r.left, r.top, r.right, r.bottom);
-    to->SetKeySkip(skip);
-    to->SetInk(ink, -1);
-}
-
-void FillBox(Canvas* canvas, const Rect& r, uint32_t rgb) {
-    if (canvas == nullptr) return;
-    const int fill = canvas->fillFlag;
-    const int ink = canvas->SetInk(InkCopy, -1);
-    canvas->fillFlag = 1;
-    canvas->SetColor(rgb);
-    canvas->Rectangle(r.left, r.top, r.right, r.bottom);
-    canvas->fillFlag = fill;
-    canvas->SetInk(ink, -1);
-}
 
 }  // namespace
 
@@ -277,15 +257,15 @@ Canvas* JigsawDlg::PieceImageId(int piece, int faces, int face) {
 
 void JigsawDlg::Paint() {
     if (work_ == nullptr || background_ == nullptr) return;
-    CopyPart(work_.get(), 0, 0, background_.get(),
-             Rect(0, 0, background_->width - 1, background_->height - 1, 0));
+    CopyCanvasRect(work_.get(), 0, 0, background_.get(),
+                   Rect(0, 0, background_->width - 1, background_->height - 1, 0));
     if (banner_ && ScreenHeight() == 480) ShowTipBanner(1);
     for (int i : stack_)
         DrawPiece(pieces_[i], work_.get(), 0);
     if (pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    CopyPart(screen, Left(), Top(), work_.get(),
-             Rect(0, 0, work_->width - 1, work_->height - 1, 0));
+    CopyCanvasRect(screen, Left(), Top(), work_.get(),
+                   Rect(0, 0, work_->width - 1, work_->height - 1, 0));
     pgWinMan->EndPaint();
     // The paint bracket gives the screen back as it found it: the key colour is set outside it,
     // for the panel's text.
@@ -300,8 +280,9 @@ void JigsawDlg::Paint() {
 
 void JigsawDlg::DrawPiece(const JigsawPiece& piece, Canvas* canvas, int flags) {
     if (piece.picture == nullptr || canvas == nullptr) return;
-    const int ink = canvas->SetInk(InkCopy, -1);
-    const int skip = canvas->SetKeySkip(1);
+    CanvasStateSaver saved(canvas);
+    canvas->SetInk(InkCopy, -1);
+    canvas->SetKeySkip(1);
     const int w = piece.picture->width;
     const int h = piece.picture->height;
     Rect drawn = piece.rect;
@@ -317,8 +298,6 @@ void JigsawDlg::DrawPiece(const JigsawPiece& piece, Canvas* canvas, int flags) {
         canvas->StretchBlit(x, y, x + sw - 1, y + sh - 1, piece.picture, 0, 0, w - 1, h - 1);
         drawn = Rect(x, y, x + sw - 1, y + sh - 1, 0);
     }
-    canvas->SetKeySkip(skip);
-    canvas->SetInk(ink, -1);
     if (flags & 1) CopyToScreen(drawn);
 }
 
@@ -327,7 +306,7 @@ void JigsawDlg::CopyToScreen(const Rect& r) {
     const Rect c = r.Intersect(0, 0, work_->width - 1, work_->height - 1);
     if (c.IsEmpty()) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    CopyPart(screen, Left() + c.left, Top() + c.top, work_.get(), c);
+    CopyCanvasRect(screen, Left() + c.left, Top() + c.top, work_.get(), c);
     pgWinMan->EndPaint();
     // The work canvas has no score panel in it: a piece that lay under the panel, taken away,
     // would wipe the panel's labels off the screen until the next full paint.
@@ -340,7 +319,7 @@ void JigsawDlg::CopyToScreen(const Rect& r) {
 }
 
 void JigsawDlg::RestoreBackground(const JigsawPiece& piece) {
-    CopyPart(work_.get(), piece.rect.left, piece.rect.top, background_.get(), piece.rect);
+    CopyCanvasRect(work_.get(), piece.rect.left, piece.rect.top, background_.get(), piece.rect);
 }
 
 void JigsawDlg::SaveUnder(const Rect& r) {
@@ -349,13 +328,13 @@ void JigsawDlg::SaveUnder(const Rect& r) {
     if (scratch_->width != w || scratch_->height != h) {
         if (!scratch_->SetSize(w, h)) return;
     }
-    CopyPart(scratch_.get(), 0, 0, work_.get(), r);
+    CopyCanvasRect(scratch_.get(), 0, 0, work_.get(), r);
 }
 
 void JigsawDlg::RestoreUnder(const Rect& r) {
     if (scratch_ == nullptr || work_ == nullptr) return;
-    CopyPart(work_.get(), r.left, r.top, scratch_.get(),
-             Rect(0, 0, scratch_->width - 1, scratch_->height - 1, 0));
+    CopyCanvasRect(work_.get(), r.left, r.top, scratch_.get(),
+                   Rect(0, 0, scratch_->width - 1, scratch_->height - 1, 0));
 }
 
 void JigsawDlg::RedrawPieces(const JigsawPiece* piece) {
@@ -372,7 +351,7 @@ void JigsawDlg::ShowTipBanner(int show) {
     if (!tall) {
         const Rect box(0, kBannerTop, bannerWidth_ + 9, 479, 0);
         if (show) {
-            FillBox(work_.get(), box, 0);
+            FillCanvasRect(work_.get(), box, 0);
             if (work_ != nullptr && font_ != nullptr) {
                 const uint32_t saved = work_->color;
                 work_->SetColor(kBannerInk);
@@ -380,7 +359,7 @@ void JigsawDlg::ShowTipBanner(int show) {
                 work_->color = saved;
             }
         } else {
-            CopyPart(work_.get(), box.left, box.top, background_.get(), box);
+            CopyCanvasRect(work_.get(), box.left, box.top, background_.get(), box);
             CopyToScreen(box);
         }
     } else if (pgWinMan != nullptr) {
@@ -393,7 +372,7 @@ void JigsawDlg::ShowTipBanner(int show) {
             screen->DrawFontText(5, kBannerTallTop, text);
             screen->font = saved;
         } else if (!show) {
-            FillBox(screen, box, 0);
+            FillCanvasRect(screen, box, 0);
         }
         pgWinMan->EndPaint();
     }

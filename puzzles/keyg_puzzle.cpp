@@ -96,9 +96,7 @@ void KeygPuzzle::DrawCode() {
     if (code_.code == drawn_ || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     Font* const savedFont = screen->font;
-    const int fill = screen->fillFlag;
-    screen->font = font_;
-    screen->SetInk(InkCopy, -1);
+    screen->font = font_;  // the paint bracket puts the rest of the drawing state back
     for (int p = 0; p < kKeygPositions; ++p) {
         const uint8_t c = code_.code[p];
         if (c == drawn_[p]) continue;
@@ -120,7 +118,6 @@ void KeygPuzzle::DrawCode() {
                                  text);
         }
     }
-    screen->fillFlag = fill;
     screen->font = savedFont;
     pgWinMan->EndPaint();
     drawn_ = code_.code;

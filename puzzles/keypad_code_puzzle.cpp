@@ -131,7 +131,6 @@ void KeypadCodePuzzle::OnCommand(Window* sender, int code) {
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     Font* const saved = screen->font;
     screen->font = font_;
-    screen->SetInk(InkCopy, -1);
     screen->SetColor(kMessageRgb);
     const char text[2] = {static_cast<char>('0' + digit), '\0'};
     screen->DrawFontText(display->Left() + column * kEchoPitch + displayX_, display->Top(), text);

@@ -8,6 +8,7 @@
 #include "core/file_manager.h"
 #include "game/game_host.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "puzzles/puzzle_dlg.h"
 #include "windows/mouse_man.h"
@@ -108,26 +109,20 @@ void MagKeyPuzzle::Init() {
 void MagKeyPuzzle::DrawShape(Canvas* canvas, int x, int y, int s) {
     const std::vector<Point> outline = shapes_.Outline(s);
     if (canvas == nullptr || outline.empty()) return;
-    const int ink = canvas->SetInk(InkCopy, -1);
-    const uint32_t saved = canvas->color;
+    CanvasStateSaver saved(canvas);
+    canvas->SetInk(InkCopy, -1);
     canvas->SetColor(kKeyShapeColor);
     canvas->penX = x + outline[0].x;
     canvas->penY = y + outline[0].y;
     for (size_t k = 1; k < outline.size(); ++k)
         canvas->LineTo(x + outline[k].x, y + outline[k].y);
-    canvas->color = saved;
-    canvas->SetInk(ink, -1);
 }
 
 void MagKeyPuzzle::ShowPattern(int p, bool toScreen) {
     if (p == current_ || work_ == nullptr || background_ == nullptr) return;
     current_ = p;
     const Rect& a = kKeyPatternArea;
-    const int ink = work_->SetInk(InkCopy, -1);
-    const int skip = work_->SetKeySkip(0);
-    (void)work_->BlitPart(a.left, a.top, background_.get(), a.left, a.top, a.right, a.bottom);
-    work_->SetKeySkip(skip);
-    work_->SetInk(ink, -1);
+    CopyCanvasRect(work_.get(), background_.get(), a);
     if (p >= 0 && p < kKeyPatterns) {
         for (int c = 0; c < kKeyPatternCells; ++c) {
             const int s = kKeyPatternShapes[static_cast<size_t>(p)][static_cast<size_t>(c)];

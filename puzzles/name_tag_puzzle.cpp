@@ -7,6 +7,7 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "puzzles/puzzle_dlg.h"
@@ -57,9 +58,9 @@ NameTagPuzzle::NameTagPuzzle() : JigsawDlg(kNameTagRow) {
         return;
     }
     for (Canvas* c : {background_.get(), work_.get()}) {
-        const int ink = c->SetInk(InkCopy, -1);
+        CanvasStateSaver saved(c);
+        c->SetInk(InkCopy, -1);
         c->Blit(kNameTagListX, kNameTagListY, list.get());
-        c->SetInk(ink, -1);
     }
     // Bits beyond the ten names are not names: a damaged word keeps only its names.
     found_ = static_cast<uint32_t>(ReadLe32(SubclassWord())) & kNameTagAllFound;

@@ -5,6 +5,7 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "puzzles/puzzle_dlg.h"
 #include "windows/win_man.h"
@@ -40,19 +41,15 @@ void PasscardPuzzle::ShowWholeCard() {
         pieces_[i].rect = MoveRect(pieces_[i].rect, 1000, 0);
     if (std::unique_ptr<Canvas> card = LoadCanvas(info_->library, kWholeCard)) {
         PuzzleKeyOn(card.get());
-        const int skip = background_->SetKeySkip(1);
+        CanvasStateSaver saved(background_.get());
+        background_->SetKeySkip(1);
         background_->Blit(kPasscardWholeX, kPasscardWholeY, card.get());
-        background_->SetKeySkip(skip);
     }
     if (pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     if (screen != nullptr) {
-        const int ink = screen->SetInk(InkCopy, -1);
-        const int skip = screen->SetKeySkip(0);
-        (void)screen->BlitPart(Left(), Top(), background_.get(), 0, 0, background_->width - 1,
-                               background_->height - 1);
-        screen->SetKeySkip(skip);
-        screen->SetInk(ink, -1);
+        CopyCanvasRect(screen, Left(), Top(), background_.get(),
+                       Rect(0, 0, background_->width - 1, background_->height - 1, 0));
         if (PuzzleScorePanel* panel = Panel()) panel->Draw(screen, 3);
     }
     Host().WaitWithMessages(kPasscardWholeMs, 0);

@@ -5,6 +5,7 @@
 #include "game/game_host.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "windows/button.h"
@@ -76,7 +77,6 @@ void PhonePuzzle::DrawDigits() {
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
     Font* const saved = screen->font;
     screen->font = font_;
-    screen->SetInk(InkCopy, -1);
     screen->keyColor = 0;
     screen->SetColor(kGreen);
     const int count = std::min<int>(shown_, static_cast<int>(dialled_.size()));
@@ -102,15 +102,13 @@ void PhonePuzzle::OnOwnerDraw(odstruct* request) {
             Canvas* screen = pgWinMan->BeginPaint(nullptr);
             Font* const saved = screen->font;
             screen->font = font_;
-            screen->SetInk(InkCopy, -1);
             // The font reaches below the line's box, whose hiding gives back only the box: the
             // background goes back under the whole text height first.
             if (Canvas* bg = Background()) {
-                const int skip = screen->SetKeySkip(0);
                 const int x = request->left - Left(), y = request->top - Top();
-                (void)screen->BlitPart(request->left, request->top, bg, x, y,
-                                       x + (request->right - request->left), y + font_->height - 1);
-                screen->SetKeySkip(skip);
+                CopyCanvasRect(
+                    screen, request->left, request->top, bg,
+                    Rect(x, y, x + (request->right - request->left), y + font_->height - 1, 0));
             }
             screen->SetColor(statusRgb_);
             screen->DrawFontText(request->left, request->top, text);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "puzzles/puzzle_score_panel.h"
@@ -67,14 +68,11 @@ void PuzzleClock::DrawTimeTail(Canvas* canvas, int x, int y, int width, int n, i
     canvas->DrawFontText(x, y, text.c_str());
     const int drawn = TextWidth(text.c_str());
     if (drawn >= width) return;
-    const uint32_t colour = canvas->color;
-    const int fill = canvas->fillFlag;
     const int fh = font_ != nullptr ? font_->height : 0;
+    CanvasStateSaver saved(canvas);
     canvas->SetColor(0);
     canvas->fillFlag = 1;
     if (fh > 0) canvas->Rectangle(x + drawn, y, x + width - 1, y + fh - 1);
-    canvas->fillFlag = fill;
-    canvas->color = colour;
 }
 
 void PuzzleClock::DrawTime(int full) {
@@ -86,26 +84,23 @@ void PuzzleClock::DrawTime(int full) {
     }
     Font* const savedFont = screen->font;
     const uint32_t savedKey = screen->keyColor;
-    const int savedMode = screen->InkMode();
-    const int savedFill = screen->fillFlag;
-    const uint32_t savedColour = screen->color;
-    screen->font = font_;
-    screen->SetInk(InkCopy, -1);
-    const int fh = font_ != nullptr ? font_->height : 0;
-    const int boxWidth = TextWidth("4:44");
-    if (full) {
-        screen->SetColor(kLabelColor);
-        screen->DrawFontText(0, 0, label_);
+    {
+        CanvasStateSaver saved(screen);
+        screen->font = font_;
+        screen->SetInk(InkCopy, -1);
+        const int fh = font_ != nullptr ? font_->height : 0;
+        const int boxWidth = TextWidth("4:44");
+        if (full) {
+            screen->SetColor(kLabelColor);
+            screen->DrawFontText(0, 0, label_);
+        }
+        screen->SetColor(0);  // the background colour
+        screen->fillFlag = 1;
+        if (fh > 0) screen->Rectangle(labelWidth_ + 7, 0, labelWidth_ + 13 + boxWidth, fh - 1);
+        screen->SetColor(kTimeColor);
+        DrawTimeTail(screen, labelWidth_ + 10, 0, boxWidth + 4, kShownCharacters, secondsLeft);
     }
-    screen->SetColor(0);  // the background colour
-    screen->fillFlag = 1;
-    if (fh > 0) screen->Rectangle(labelWidth_ + 7, 0, labelWidth_ + 13 + boxWidth, fh - 1);
-    screen->SetColor(kTimeColor);
-    DrawTimeTail(screen, labelWidth_ + 10, 0, boxWidth + 4, kShownCharacters, secondsLeft);
-    screen->fillFlag = savedFill;
-    screen->color = savedColour;
     screen->font = savedFont;
     screen->keyColor = savedKey;
-    screen->SetInk(savedMode, -1);
     pgWinMan->EndPaint();
 }

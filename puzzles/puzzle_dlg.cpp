@@ -15,6 +15,7 @@
 #include "game/game_state.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "graphics/word_wrap.h"
@@ -238,7 +239,6 @@ void PuzzleDlg::OnTimer(int id) {
             const int top = animCounter_ == 0 ? 0 : cell;
             const int bottom = animCounter_ == 0 ? cell - 1 : 4 * cell - 1;
             Canvas* screen = pgWinMan->BeginPaint(nullptr);
-            screen->SetInk(InkCopy, -1);
             for (int y = top; y <= std::min(bottom, strip->height - 1); ++y)
                 for (int x = 0; x < strip->width; ++x) {
                     screen->color = strip->GetPixel(x, y);
@@ -288,12 +288,7 @@ void PuzzleDlg::ClearControl(int control) {
     Window* w = GetDlgItem(control);
     if (w == nullptr || pgWinMan == nullptr) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    const int fill = screen->fillFlag;
-    screen->SetInk(InkCopy, -1);
-    screen->fillFlag = 1;
-    screen->SetColor(0);
-    screen->Rectangle(w->Left(), w->Top(), w->Right(), w->Bottom());
-    screen->fillFlag = fill;
+    FillCanvasRect(screen, Rect(w->Left(), w->Top(), w->Right(), w->Bottom(), 0), 0);
     pgWinMan->EndPaint();
 }
 

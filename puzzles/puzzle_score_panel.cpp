@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/byte_reader.h"
 #include "game/game_state.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/ink_key.h"
 #include "windows/resource32.h"
@@ -208,16 +210,13 @@ void PuzzleScorePanel::DrawTime(Canvas* canvas, int x, int y, int seconds) {
     if (canvas == nullptr) return;
     const std::string text = PuzzleTimeText(seconds);
     canvas->DrawFontText(x, y, text.c_str());
-    const uint32_t colour = canvas->color;
-    const int fill = canvas->fillFlag;
+    CanvasStateSaver saved(canvas);
     canvas->SetColor(0);
     canvas->fillFlag = 1;
     const int fh = font_ != nullptr ? font_->height : 0;
     const int from = x + TextWidth(text.c_str());
     const int to = x + TextWidth("4:44:44") - 1;
     if (from <= to) canvas->Rectangle(from, y, to, y + fh);
-    canvas->fillFlag = fill;
-    canvas->color = colour;
 }
 
 void PuzzleScorePanel::Draw(Canvas* canvas, int mode) {
@@ -226,32 +225,25 @@ void PuzzleScorePanel::Draw(Canvas* canvas, int mode) {
     // The paint bracket opens before the canvas's state is changed and closes after it is put
     // back, so the bracket's own restore cannot hand the screen the panel's state.
     bool painting = false;
-    bool prepared = false;
+    std::optional<CanvasStateSaver> saved;
     Font* savedFont = nullptr;
     uint32_t savedKey = 0;
-    uint32_t savedColour = 0;
-    int savedMode = 0;
-    int savedSkip = 0;
-    int savedFill = 0;
     auto beginDrawing = [&] {
-        if (prepared) return;
+        if (saved) return;
         if (canvas == screen && pgWinMan != nullptr) {
             pgWinMan->BeginPaint(nullptr);
             painting = true;
         }
+        saved.emplace(canvas);
         savedFont = canvas->font;
         savedKey = canvas->keyColor;
-        savedColour = canvas->color;
-        savedMode = canvas->InkMode();
-        savedSkip = canvas->SetKeySkip(0);
-        savedFill = canvas->fillFlag;
+        canvas->SetKeySkip(0);
         canvas->font = font_;
         canvas->SetInk(InkCopy, -1);
         // The glyphs' empty bits take the key colour: black, the panel's own background, so
         // that a shorter value wipes a longer one whatever key the screen uses.
         canvas->SetColor(0);
         canvas->keyColor = canvas->color;
-        prepared = true;
     };
     const int fh = font_ != nullptr ? font_->height : 0;
     const Rect& r = panelRect_;
@@ -311,13 +303,10 @@ void PuzzleScorePanel::Draw(Canvas* canvas, int mode) {
         }
         value(kPointsColor, counts.bonus + counts.completionPoints);
     }
-    if (!prepared) return;
-    canvas->fillFlag = savedFill;
+    if (!saved) return;
     canvas->font = savedFont;
     canvas->keyColor = savedKey;
-    canvas->color = savedColour;
-    canvas->SetInk(savedMode, -1);
-    canvas->SetKeySkip(savedSkip);
+    saved.reset();
     if (painting) pgWinMan->EndPaint();
 }
 

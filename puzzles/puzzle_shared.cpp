@@ -31,24 +31,6 @@ bool PuzzleAtGamerLevel() {
     return gGameState.Byte(kPlayLevelOffset) == kGamerLevel;
 }
 
-void FillPuzzleRect(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb) {
-    const int fill = canvas->fillFlag;
-    canvas->SetInk(InkCopy, -1);
-    canvas->fillFlag = 1;
-    canvas->SetColor(rgb);
-    canvas->Rectangle(left, top, right, bottom);
-    canvas->fillFlag = fill;
-}
-
-void CopyPuzzleRect(Canvas* to, Canvas* from, const Rect& r) {
-    if (to == nullptr || from == nullptr) return;
-    const int ink = to->SetInk(InkCopy, -1);
-    const int skip = to->SetKeySkip(0);
-    (void)to->BlitPart(r.left, r.top, from, r.left, r.top, r.right, r.bottom);
-    to->SetKeySkip(skip);
-    to->SetInk(ink, -1);
-}
-
 Color24 PuzzleRgb(const uint8_t c[3]) {
     return Color24::FromRgb(c[0], c[1], c[2]);
 }
@@ -76,8 +58,7 @@ void PaintPuzzleSurround(const Window& dialog) {
     const int w = screen->width - 1;
     const int h = screen->height - 1;
     const int l = dialog.Left(), t = dialog.Top(), r = dialog.Right(), b = dialog.Bottom();
-    const int fill = screen->fillFlag;
-    screen->SetInk(InkCopy, -1);
+    // The paint bracket puts the screen's drawing state back.
     screen->fillFlag = 1;
     screen->SetColor(0);
     if (t > 0) screen->Rectangle(0, 0, w, t - 1);
@@ -87,7 +68,6 @@ void PaintPuzzleSurround(const Window& dialog) {
     screen->fillFlag = 0;
     screen->SetColor(kSurroundFrame);
     screen->Rectangle(l - 1, t - 1, r + 1, b + 1);
-    screen->fillFlag = fill;
     pgWinMan->EndPaint();
 }
 

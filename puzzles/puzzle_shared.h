@@ -31,10 +31,6 @@ inline constexpr uint8_t kPuzzleLost = 5;
 inline constexpr uint32_t kPuzzleWaitCapMs = 120000;
 
 bool PuzzleAtGamerLevel();
-// A filled rectangle of one colour, copied whatever the canvas's ink; its fill flag is kept.
-void FillPuzzleRect(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb);
-// The rectangle of 'from' copied to the same place on 'to', key colour and all.
-void CopyPuzzleRect(Canvas* to, Canvas* from, const Rect& r);
 Color24 PuzzleRgb(const uint8_t c[3]);
 // Makes (252, 0, 252) the canvas's key colour and skips it when drawing.
 void PuzzleKeyOn(Canvas* canvas);

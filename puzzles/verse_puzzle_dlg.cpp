@@ -5,6 +5,7 @@
 #include "game/game_state.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/ink_key.h"
 #include "graphics/word_wrap.h"
 #include "platform/paths.h"
@@ -167,7 +168,6 @@ void VersePuzzleDlg::DrawLabel(int n, bool highlighted) {
     (void)background_->BlitPart(x, y, picture, 0, sy, picture->width - 1, sy + half - 1);
     if (pgWinMan == nullptr || !IsVisible()) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    screen->SetInk(InkCopy, -1);
     (void)screen->BlitPart(label->Left(), label->Top(), picture, 0, sy, picture->width - 1,
                            sy + half - 1);
     pgWinMan->EndPaint();
@@ -195,12 +195,8 @@ void VersePuzzleDlg::ShowClue(int n) {
     const int top = area->Top() - Top();
     const int right = left + area->Width() - 1;
     const int bottom = top + area->Height() - 1;
-    const int fill = bg->fillFlag;
+    FillCanvasRect(bg, Rect(left, top, right, bottom, 0), kClueRgb);
     bg->SetInk(InkCopy, -1);
-    bg->fillFlag = 1;
-    bg->SetColor(kClueRgb);
-    bg->Rectangle(left, top, right, bottom);
-    bg->fillFlag = fill;
     if (n >= 0 && clueFont_ != nullptr) {
         char text[kVerseClueBytes] = {};
         int length = 0;
@@ -226,7 +222,6 @@ void VersePuzzleDlg::ShowClue(int n) {
     }
     if (pgWinMan == nullptr || !IsVisible()) return;
     Canvas* screen = pgWinMan->BeginPaint(nullptr);
-    screen->SetInk(InkCopy, -1);
     (void)screen->BlitPart(area->Left(), area->Top(), bg, left, top, right, bottom);
     pgWinMan->EndPaint();
 }

@@ -7,6 +7,7 @@
 #include "core/file_manager.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/font.h"
 #include "graphics/image_file.h"
 #include "graphics/ink_key.h"
@@ -402,6 +403,7 @@ void DrawShadedEdge(Canvas* face, int w, int h, int depth, double level, int off
     if (depth <= 0) return;
     const double step = (level - 10.0) / depth;
     const int o = offset;
+    CanvasStateSaver saved(face);
     auto side = [&](uint8_t grey, auto line) {
         face->SetColorRGB(grey, grey, grey);
         double l = level;
@@ -420,7 +422,6 @@ void DrawShadedEdge(Canvas* face, int w, int h, int depth, double level, int off
     side(200, [&](int m) { segment(m, m, m, h - m); });
     side(0, [&](int m) { segment(m, h - m, w - m, h - m); });
     side(0, [&](int m) { segment(w - m, m, w - m, h - m); });
-    face->SetInk(InkCopy, -1);
 }
 
 }  // namespace

@@ -446,7 +446,7 @@ void Dialog::DrawSelRect(const Rect& band) {
         const Window* root = pgWinMan->Root();
         Rect clip(0, 0, screen->width - 1, screen->height - 1, 0);
         if (root != nullptr) clip = clip.Intersect(root->WindowRect());
-        screen->clip = clip;
+        screen->clip = clip;  // the paint bracket puts the clip and the ink back
         screen->SetInk(InkXor, -1);
         screen->color = gWhitePixel;
         for (int x = band.left + 1; x < band.right; x += 2) {
@@ -457,7 +457,6 @@ void Dialog::DrawSelRect(const Rect& band) {
             screen->Plot(band.right, y);
             screen->Plot(band.left, y);
         }
-        screen->SetInk(InkCopy, -1);
     }
     pgWinMan->EndPaint();
 }

@@ -4,6 +4,7 @@
 
 #include "core/debug_log.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/image_file.h"
 #include "graphics/picture_helpers.h"
 #include "platform/cursor.h"
@@ -187,9 +188,11 @@ void MouseCursor::Draw(Canvas* target, int x, int y) const {
     const uint32_t savedKey = target->keyColor;
     // The cursor's own key: the hourglass's 252, 0, 252 stays undrawn on every screen format.
     target->keyColor = keyColor;
-    const int savedSkip = target->SetKeySkip(1);
-    target->BlitPart(x - hotspotX, y - hotspotY, canvas, left, 0, left + frameWidth - 1,
-                     frameHeight - 1);
-    target->SetKeySkip(savedSkip);
+    {
+        CanvasStateSaver saved(target);
+        target->SetKeySkip(1);
+        target->BlitPart(x - hotspotX, y - hotspotY, canvas, left, 0, left + frameWidth - 1,
+                         frameHeight - 1);
+    }
     target->keyColor = savedKey;
 }

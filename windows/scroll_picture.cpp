@@ -1,6 +1,7 @@
 #include "windows/scroll_picture.h"
 
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 
 void ScrollPicture::Set(Canvas* canvas, bool owned) {
     if (canvas == canvas_) {
@@ -33,17 +34,19 @@ void BlitKeyed(Canvas* target, int x, int y, Canvas* picture, const Rect& source
     if (target == nullptr || picture == nullptr) return;
     const uint32_t savedKey = target->keyColor;
     target->keyColor = ValueOf(*target, red, green, blue);
-    const int savedSkip = target->SetKeySkip(1);
-    target->BlitPart(x, y, picture, source.left, source.top, source.right, source.bottom);
-    target->SetKeySkip(savedSkip);
+    {
+        CanvasStateSaver saved(target);
+        target->SetKeySkip(1);
+        target->BlitPart(x, y, picture, source.left, source.top, source.right, source.bottom);
+    }
     target->keyColor = savedKey;
 }
 
 void BlitWithOwnKey(Canvas* target, int x, int y, Canvas* picture) {
     if (target == nullptr || picture == nullptr) return;
-    const int savedSkip = target->SetKeySkip(1);
+    CanvasStateSaver saved(target);
+    target->SetKeySkip(1);
     target->Blit(x, y, picture);
-    target->SetKeySkip(savedSkip);
 }
 
 bool IsSolidPixel(Canvas* picture, int x, int y) {
@@ -58,11 +61,5 @@ bool IsSolidPixel(Canvas* picture, int x, int y) {
 void FillSolid(Canvas* canvas, int left, int top, int right, int bottom, uint32_t rgb) {
     // The canvas orders reversed corners; an empty area must stay empty.
     if (canvas == nullptr || right < left || bottom < top) return;
-    const int savedMode = canvas->SetInk(InkCopy, -1);
-    const int32_t savedFill = canvas->fillFlag;
-    canvas->SetColor(rgb);
-    canvas->fillFlag = 1;
-    canvas->Rectangle(left, top, right, bottom);
-    canvas->fillFlag = savedFill;
-    canvas->SetInk(savedMode, -1);
+    FillCanvasRect(canvas, Rect(left, top, right, bottom, 0), rgb);
 }

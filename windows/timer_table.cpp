@@ -79,7 +79,6 @@ void TimerTable::SetPaused(Window* window, int id, int paused) {
 }
 
 void TimerTable::QueueFiredTimers() {
-    if (!messageMode_) return;
     for (Slot& slot : slots_) {
         if (!slot.window || !slot.fired) continue;
         slot.fired = 0;
@@ -89,7 +88,6 @@ void TimerTable::QueueFiredTimers() {
         record.window = slot.window;
         if (queue_) queue_->Add(&record);
     }
-    messageMode_ = 0;
 }
 
 void TimerTable::Tick() {

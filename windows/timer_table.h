@@ -24,7 +24,7 @@ public:
         int paused = 0;
     };
 
-    // Expired timers are queued on 'queue' in message mode; 'proc' is the platform timer's
+    // QueueFiredTimers queues expired timers on 'queue'; 'proc' is the platform timer's
     // procedure that ticks the table (null: no platform timer).
     TimerTable(MessageQueue* queue, plat::TIMERPROC proc);
     ~TimerTable();
@@ -39,7 +39,8 @@ public:
     void Unpause(Window* window, int id);
     // Null window: every used slot; else the window's slots with that id, or all for id -1.
     void SetPaused(Window* window, int id, int paused);
-    // With the message mode on, turns fired slots into queued timer records; then turns it off.
+    // Turns fired slots into queued timer records (the program calls the windows at once
+    // instead, from Tick).
     void QueueFiredTimers();
 
     // One tick of the platform timer: counts down and calls the windows that expire, in slot
@@ -49,9 +50,6 @@ public:
     const Slot& GetSlot(int index) const { return slots_[index]; }
     int Count() const { return count_; }
     plat::UINT_PTR PlatformTimer() const { return platformTimer_; }
-
-protected:
-    int messageMode_ = 0;  // nothing in the program turns it on
 
 private:
     void FreeSlot(Slot& slot);

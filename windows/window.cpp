@@ -9,6 +9,7 @@
 
 #include "core/app_active.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
 #include "graphics/image_file.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
@@ -836,7 +837,7 @@ void Window::ShadeRect(Canvas* canvas, Rect r, int width, int raised) {
 
 void Window::FocusRect(Canvas* canvas, Rect r) {
     if (canvas == nullptr) return;
-    const int oldMode = canvas->InkMode();
+    CanvasStateSaver saved(canvas);
     canvas->SetInk(InkXor, -1);
     canvas->color = gWhitePixel;
     for (int x = r.left; x < r.right; x += 2) {
@@ -847,7 +848,6 @@ void Window::FocusRect(Canvas* canvas, Rect r) {
         canvas->Plot(r.left, y);
         canvas->Plot(r.right, y);
     }
-    canvas->SetInk(oldMode, -1);
 }
 
 // ---- canvas forwarders -----------------------------------------------------------------------

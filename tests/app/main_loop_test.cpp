@@ -28,6 +28,7 @@
 #include "platform/process.h"
 #include "platform/virtual_keys.h"
 #include "platform/windows_api.h"
+#include "testkit/panel_probe.h"
 #include "testkit/recording_panels.h"
 #include "testkit/scoped_install.h"
 #include "testkit/temp_drive.h"
@@ -586,7 +587,7 @@ TEST_F(MainLoopTest, MusicFlagsOfAGoneSongAreAnswered) {
 TEST_F(MainLoopTest, AltF4EndsTheLoopKeepingTheResumeSave) {
     RecordingScreen screen;
     testkit::ScopedInstall<GameScreen> install(pgGameScreen, &screen);
-    screen.GetTravelPanel()->busy = 1;
+    PanelProbe::SetModalTravel(*screen.GetTravelPanel(), true);
     CountingRoom room;
     testkit::ScopedInstall<Room> installRoom(pgRoom, &room);
     Post(WM_SYSKEYUP, VK_F4, kAltHeld);
@@ -594,7 +595,7 @@ TEST_F(MainLoopTest, AltF4EndsTheLoopKeepingTheResumeSave) {
     EXPECT_EQ(gQuitGame, 1);
     EXPECT_EQ(gKeepResumeSave, 1);
     EXPECT_EQ(winMan_->IsQuitting(), 1);
-    EXPECT_EQ(screen.GetTravelPanel()->busy, 0);
+    EXPECT_FALSE(screen.GetTravelPanel()->InModalTravel());
     EXPECT_EQ(room.steps, 0);  // no game ran: only pumping
 }
 

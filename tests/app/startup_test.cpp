@@ -56,6 +56,7 @@
 #include "platform/windows_api.h"
 #include "testkit/library_writer.h"
 #include "testkit/notebook_sample.h"
+#include "testkit/panel_probe.h"
 #include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_install.h"
@@ -663,10 +664,13 @@ TEST_F(StartPlayTest, TheMovieHostReachesTheProgramsObjects) {
     EXPECT_EQ(host.MainWindow(), ghMainWnd);
     EXPECT_NE(host.MainWindow(), nullptr);
     EXPECT_EQ(host.WorldLoading(), 0);
-    const int states[][2] = {{1, 0}, {SlidePanel::kOpen, 1}, {SlidePanel::kLockedOpen, 1}, {4, 0}};
-    for (const auto& s : states) {
-        pgGameScreen->GetNotebookPanel()->SetState(static_cast<SlidePanel::PanelState>(s[0]));
-        EXPECT_EQ(host.NotebookOpen(), s[1]) << s[0];
+    const std::pair<SlidePanel::PanelState, int> states[] = {{SlidePanel::kClosed, 0},
+                                                             {SlidePanel::kOpen, 1},
+                                                             {SlidePanel::kLockedOpen, 1},
+                                                             {SlidePanel::kOpening, 0}};
+    for (const auto& [state, open] : states) {
+        PanelProbe::SetState(*pgGameScreen->GetNotebookPanel(), state);
+        EXPECT_EQ(host.NotebookOpen(), open) << static_cast<int>(state);
     }
     EndRun();
     EXPECT_EQ(host.MainWindow(), nullptr);

@@ -292,14 +292,20 @@ TEST(AnimCodecTest, UnpackingStopsAtTheWorkAreaAndReadsZerosPastTheEnd) {
     EXPECT_EQ(Unpacked(coded, fixed, 64), (std::vector<uint16_t>{0x1111, 0x1111, 0x1111}));
 }
 
-// The look-up's unpacking against the walk one length at a time (the table without its
-// look-up): the same result, and the same bytes over the whole work area, those past the
-// symbols left as they were.
-::testing::AssertionResult UnpacksLikeTheWalk(std::span<const uint8_t> coded,
-                                              const AnimCodeTable& table, size_t workSize) {
+// The table without its look-up: each code walked one length at a time.
+AnimCodeTable WalkOnly(const AnimCodeTable& table) {
     AnimCodeTable walked = table;
     walked.fast.clear();
     walked.fastBits = 0;
+    return walked;
+}
+
+// The look-up's unpacking against the walk one length at a time ('walked', WalkOnly(table),
+// made once for many cuts): the same result, and the same bytes over the whole work area, those
+// past the symbols left as they were.
+::testing::AssertionResult UnpacksLikeTheWalk(std::span<const uint8_t> coded,
+                                              const AnimCodeTable& table,
+                                              const AnimCodeTable& walked, size_t workSize) {
     std::vector<uint8_t> want(workSize);
     for (size_t i = 0; i < want.size(); ++i)
         want[i] = static_cast<uint8_t>(0xA5 ^ i);
@@ -355,7 +361,8 @@ TEST(AnimCodecTest, LookUpUnpackingMatchesTheLengthWalk) {
             coded.resize(coded.size() - std::min<size_t>(coded.size(), rng() % 4));
         }
         const size_t workSize = rng() % 4 == 0 ? rng() % 3000 : rng() % 400;
-        ASSERT_TRUE(UnpacksLikeTheWalk(coded, table, workSize)) << "round " << round;
+        ASSERT_TRUE(UnpacksLikeTheWalk(coded, table, WalkOnly(table), workSize))
+            << "round " << round;
     }
 }
 
@@ -401,6 +408,7 @@ TEST(AnimCodecTest, LookUpEntriesOfSeveralSymbolsStopWhereTheWalkDoes) {
         AnimCodeTable table;
         ASSERT_TRUE(ReadCodeTable(testkit::AtmCodeTablePart(code), table));
         ASSERT_TRUE(table.neverFails);
+        const AnimCodeTable walked = WalkOnly(table);
         // Mostly the shortest codes, some of every length.
         std::vector<uint16_t> message;
         for (int i = 0; i < 90; ++i) {
@@ -416,7 +424,7 @@ TEST(AnimCodecTest, LookUpEntriesOfSeveralSymbolsStopWhereTheWalkDoes) {
             for (size_t cut = 0; cut <= whole.size(); ++cut) {
                 const std::span<const uint8_t> coded(whole.data(), cut);
                 for (size_t workSize = 0; workSize <= 2 * message.size() + 40; ++workSize)
-                    ASSERT_TRUE(UnpacksLikeTheWalk(coded, table, workSize))
+                    ASSERT_TRUE(UnpacksLikeTheWalk(coded, table, walked, workSize))
                         << "code " << c.shortest << "-" << c.longest << "/" << c.first << "/"
                         << c.kept << "/" << c.beforeLongest << ", " << cut << " bytes, work "
                         << workSize;
@@ -427,7 +435,7 @@ TEST(AnimCodecTest, LookUpEntriesOfSeveralSymbolsStopWhereTheWalkDoes) {
             for (auto& b : noise)
                 b = static_cast<uint8_t>(rng());
             for (size_t cut = 0; cut <= noise.size(); ++cut)
-                ASSERT_TRUE(UnpacksLikeTheWalk(std::span(noise.data(), cut), table, 2000))
+                ASSERT_TRUE(UnpacksLikeTheWalk(std::span(noise.data(), cut), table, walked, 2000))
                     << "code " << c.shortest << "-" << c.longest << "/" << c.first << "/" << c.kept
                     << "/" << c.beforeLongest << ", " << cut << " random bytes";
         }

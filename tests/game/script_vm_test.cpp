@@ -24,6 +24,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_module.h"
 #include "puzzles/special_screen_table.h"
+#include "testkit/panel_probe.h"
 #include "testkit/program_strings.h"
 #include "testkit/recording_panels.h"
 #include "testkit/scoped_install.h"
@@ -387,11 +388,11 @@ TEST_F(ScriptVMTest, PendingPositionWaitsForTheTravelPanel) {
     RunAt(0);
     vm_.pendingPositionFlag = 1;
     for (SlidePanel::PanelState state : {SlidePanel::kOpen, SlidePanel::kLockedOpen}) {
-        screen_.GetTravelPanel()->SetState(state);
+        PanelProbe::SetState(*screen_.GetTravelPanel(), state);
         vm_.ApplyPendingPosition();
-        EXPECT_EQ(vm_.pendingPositionFlag, 1) << state;
+        EXPECT_EQ(vm_.pendingPositionFlag, 1) << static_cast<int>(state);
     }
-    screen_.GetTravelPanel()->SetState(SlidePanel::kConstructing);
+    PanelProbe::SetState(*screen_.GetTravelPanel(), SlidePanel::kConstructing);
     vm_.ApplyPendingPosition();
     EXPECT_EQ(vm_.pendingPositionFlag, 0);
     CameraState camera;

@@ -20,6 +20,7 @@
 #include "panel_pointer.h"
 #include "platform/virtual_keys.h"
 #include "testkit/console_pictures.h"
+#include "testkit/panel_probe.h"
 #include "travel_fixture.h"
 #include "windows/dialog.h"
 #include "windows/msg_box.h"
@@ -217,11 +218,11 @@ TEST_F(ConsolePanelTest, AnOpenConsoleIsHitInsideItsTrapezoidOnly) {
         {87 + 610, 20, 0},  {87 + 600, 20, 1}, {87 + 300, 136, 0},
     };
     for (const auto& c : cases) {
-        Console().SetState(SlidePanel::kLockedOpen);
+        PanelProbe::SetState(Console(), SlidePanel::kLockedOpen);
         EXPECT_EQ(Console().OnHitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
         EXPECT_EQ(Console().State(), SlidePanel::kLockedOpen);  // a locked console stays
     }
-    Console().SetState(SlidePanel::kOpen);
+    PanelProbe::SetState(Console(), SlidePanel::kOpen);
     Console().Disable();
     EXPECT_EQ(Console().OnHitTest(87 + 300, 100), 0);
 }
@@ -350,14 +351,14 @@ TEST_F(ConsolePanelTest, ABeganOrLoadedGameLeavesMenuModeAndEndsModalTravel) {
         screen_->EnterMenuMode();
         consoleHost_.newGame = 1;
         consoleHost_.loadGame = 1;
-        Panel().busy = 1;
+        PanelProbe::SetModalTravel(Panel(), true);
         Panel().ShowAndEnable(0);
         Panel().Open(1, 0);
-        Panel().SetState(SlidePanel::kLockedOpen);
+        PanelProbe::SetState(Panel(), SlidePanel::kLockedOpen);
         Command(id);
         EXPECT_EQ(Console().State(), SlidePanel::kClosed) << id;
         EXPECT_TRUE(Console().Enabled()) << id;
-        EXPECT_EQ(Panel().busy, 0) << id;
+        EXPECT_FALSE(Panel().InModalTravel()) << id;
         EXPECT_TRUE(Panel().Enabled()) << id;
         if (id == ConsolePanel::kLoad) {
             EXPECT_EQ(Panel().State(), SlidePanel::kClosed);
@@ -384,7 +385,7 @@ TEST_F(ConsolePanelTest, ExitAnsweredNoChangesNothing) {
 
 TEST_F(ConsolePanelTest, ExitAnsweredYesEndsTheRunWithoutTheResumeSave) {
     gGameState.gameActive = 1;
-    Panel().busy = 1;
+    PanelProbe::SetModalTravel(Panel(), true);
     Console().Open(1, 0);
     box_.answer = kIdYes;
     Command(ConsolePanel::kExit);
@@ -392,7 +393,7 @@ TEST_F(ConsolePanelTest, ExitAnsweredYesEndsTheRunWithoutTheResumeSave) {
     EXPECT_EQ(gQuitGame, 1);
     EXPECT_EQ(gKeepResumeSave, 0);
     EXPECT_EQ(vm_.stopFlag, 1);
-    EXPECT_EQ(Panel().busy, 0);
+    EXPECT_FALSE(Panel().InModalTravel());
     EXPECT_EQ(Console().State(), SlidePanel::kClosed);
 }
 

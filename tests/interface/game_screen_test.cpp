@@ -36,6 +36,7 @@
 #include "testkit/gif_writer.h"
 #include "testkit/inventory_pictures.h"
 #include "testkit/library_writer.h"
+#include "testkit/panel_probe.h"
 #include "testkit/recording_panels.h"
 #include "testkit/scoped_install.h"
 #include "testkit/scoped_temp_dir.h"
@@ -216,7 +217,7 @@ struct IgnoredPress {
 
 const IgnoredPress kIgnoredPresses[] = {
     {"ItemHeld", [](GameScreen&) { HeldItemCursor::Take(-1); }},
-    {"ModalTravel", [](GameScreen& s) { s.GetTravelPanel()->busy = 1; }},
+    {"ModalTravel", [](GameScreen& s) { PanelProbe::SetModalTravel(*s.GetTravelPanel(), true); }},
     {"CharacterScene", [](GameScreen&) { gGameState.SetByte(kSceneActiveOffset, 1); }},
     {"MouseLook", [](GameScreen& s) { s.OnRBDown(100, 100); }},
 };
@@ -227,13 +228,13 @@ class IgnoredPressTest : public GameScreenTest,
 TEST_P(IgnoredPressTest, NoPanelClosesAndNoObjectIsAsked) {
     LoadObject(kVerbLook);
     GetParam().arrange(*screen_);
-    InventoryPanel()->SetState(SlidePanel::kOpen);
+    PanelProbe::SetState(*InventoryPanel(), SlidePanel::kOpen);
     const int picksBefore = host_.picks;
     screen_->OnLBDown(320, 240);
     EXPECT_EQ(host_.picks, picksBefore);
     EXPECT_EQ(Var(kAskedVar), 0);
     EXPECT_EQ(InventoryPanel()->State(), SlidePanel::kOpen);
-    screen_->GetTravelPanel()->busy = 0;
+    PanelProbe::SetModalTravel(*screen_->GetTravelPanel(), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IgnoredPressTest, ::testing::ValuesIn(kIgnoredPresses),
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IgnoredPressTest, ::testing::ValuesIn(kIgnoredPr
 
 TEST_F(GameScreenTest, AnOpenInventoryClosesOnAPress) {
     LoadObject(0);
-    InventoryPanel()->SetState(SlidePanel::kOpen);
+    PanelProbe::SetState(*InventoryPanel(), SlidePanel::kOpen);
     screen_->OnLBDown(5, 5);
     EXPECT_NE(InventoryPanel()->State(), SlidePanel::kOpen);
 }

@@ -12,6 +12,7 @@
 #include "platform/headless_backend.h"
 #include "platform/memory_surface.h"
 #include "platform/messages.h"
+#include "testkit/panel_probe.h"
 #include "windows/timer_table.h"
 #include "windows/win_man.h"
 
@@ -42,8 +43,7 @@ std::unique_ptr<Canvas> MakePicture(int w = kW, int h = kH) {
 // A panel over a synthetic picture, as a derived panel that composes its own would be.
 class TestPanel : public SlidePanel {
 public:
-    TestPanel(int dock, std::unique_ptr<Canvas> picture)
-        : SlidePanel(nullptr, dock, nullptr, 0, 0, 0) {
+    TestPanel(int dock, std::unique_ptr<Canvas> picture) : SlidePanel(nullptr, dock, nullptr) {
         background_ = std::move(picture);
         picture_ = background_.get();
         ComputeRects();
@@ -178,12 +178,12 @@ TEST_F(SlidePanelTest, OpenAndCloseAreRefusedInTheWrongStates) {
     EXPECT_EQ(panel_.WindowRect(), panel_.OpenRect());
     panel_.Open(1, 0);
     EXPECT_EQ(panel_.hooks, (std::vector<const char*>{"opened"}));
-    panel_.SetState(SlidePanel::kLockedOpen);
+    PanelProbe::SetState(panel_, SlidePanel::kLockedOpen);
     panel_.Close(0);
     panel_.Open(1, 0);
     EXPECT_EQ(panel_.State(), SlidePanel::kLockedOpen);
     EXPECT_EQ(panel_.hooks.size(), 1u);
-    panel_.SetState(SlidePanel::kOpen);
+    PanelProbe::SetState(panel_, SlidePanel::kOpen);
     gFrameAbandoned = 0;
     panel_.Close(0);
     EXPECT_EQ(panel_.State(), SlidePanel::kClosed);
@@ -359,7 +359,7 @@ TEST(SlidePanelSlideTest, WithoutAPictureOrASavedBackgroundNothingIsDrawn) {
     PanelScreen screen(640, 480);
     screen.Pattern();
     const std::vector<uint32_t> before = screen.All();
-    SlidePanel bare(nullptr, SlidePanel::kDockTop, nullptr, 0, 0, 0);
+    SlidePanel bare(nullptr, SlidePanel::kDockTop, nullptr);
     bare.Open(1, 1);
     EXPECT_EQ(bare.State(), SlidePanel::kOpen);
     bare.Close(1);

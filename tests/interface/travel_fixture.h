@@ -96,7 +96,7 @@ protected:
         gReachableDiscs = 1;
         gHardDiscs = 1;  // disc 1 on a hard drive: no journey asks for it
         MakeStrip();
-        screen_ = std::make_unique<GameScreen>();
+        screen_ = std::make_unique<GameScreen>(strip_.get());
     }
     // The strip the screen's panel attaches to; a test may put a recording one in first.
     virtual void MakeStrip() {

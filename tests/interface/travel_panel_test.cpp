@@ -12,6 +12,7 @@
 #include "interface/move_panel.h"
 #include "interface/notebook_panel.h"
 #include "platform/virtual_keys.h"
+#include "testkit/panel_probe.h"
 #include "testkit/script_assembler.h"
 #include "travel_fixture.h"
 #include "windows/hot_quad.h"
@@ -206,9 +207,9 @@ TEST_F(TravelPanelTest, TheTravelBlockClearsTheSelectionAndStopsEveryWayOfTravel
     EXPECT_EQ(Strip().Selection(), TravelStrip::kNoSelection);
     Panel().OnLBDblClick(slot1.x, slot1.y);
     Click(TravelPanel::kGo);
-    Panel().busy = 1;
+    PanelProbe::SetModalTravel(Panel(), true);
     Panel().OnCancel();
-    Panel().busy = 0;
+    PanelProbe::SetModalTravel(Panel(), false);
     EXPECT_TRUE(host_.log.empty());
     gGameState.SetByte(TravelPanel::kTravelBlockOffset, 0);
     (void)Panel().OnHitTest(slot1.x, slot1.y);
@@ -232,15 +233,15 @@ TEST_F(TravelPanelTest, EscInModalTravelGoesBackToThePlayersPlaceThroughTheVeto)
     const ScriptAssembly refuse = AssembleScript("entries 176\nentry 175\nSETB 0 0\nSTOP\n");
     ASSERT_TRUE(refuse.ok) << refuse.error;
     ASSERT_TRUE(vm.LoadProgramBytes(refuse.program.data(), refuse.program.size()));
-    Panel().busy = 1;
+    PanelProbe::SetModalTravel(Panel(), true);
     Panel().OnChar(27);
     EXPECT_TRUE(host_.log.empty());
-    EXPECT_EQ(Panel().busy, 1);
+    EXPECT_TRUE(Panel().InModalTravel());
     const ScriptAssembly allow = AssembleScript("entries 176\nentry 175\nSTOP\n");
     ASSERT_TRUE(vm.LoadProgramBytes(allow.program.data(), allow.program.size()));
     Panel().OnChar(27);
     EXPECT_EQ(host_.log, std::vector<std::string>{"room 9 2"});
-    EXPECT_EQ(Panel().busy, 0);
+    EXPECT_FALSE(Panel().InModalTravel());
 }
 
 TEST_F(TravelPanelTest, AHeldItemIsDroppedOverThePanel) {
@@ -380,7 +381,7 @@ TEST_F(ModalTravelTest, ADoubleClickOnADestinationEndsModalTravelWithTheJourney)
     Panel().RunTravel(0);
     EXPECT_EQ(host_.log, std::vector<std::string>{"room 4 1"});
     EXPECT_LT(gIdleTurns, 50);
-    EXPECT_EQ(Panel().busy, 0);
+    EXPECT_FALSE(Panel().InModalTravel());
     EXPECT_EQ(Panel().State(), SlidePanel::kClosed);
     EXPECT_EQ(winMan_->IsQuitting(), 0);
     EXPECT_FALSE(screen_->GetNotebookPanel()->Enabled());
@@ -395,8 +396,8 @@ TEST_F(ModalTravelTest, WhileItRunsThePanelIsLockedOpen) {
         ++gIdleTurns;
         TravelPanel* panel = gModalPanel;
         EXPECT_EQ(panel->State(), SlidePanel::kLockedOpen);
-        EXPECT_EQ(panel->busy, 1);
-        panel->busy = 0;  // as the console's new game does
+        EXPECT_TRUE(panel->InModalTravel());
+        panel->EndModalTravel();  // as the console's new game does
     });
     Panel().RunTravel(0);
     EXPECT_EQ(gIdleTurns, 1);
@@ -417,7 +418,7 @@ TEST_F(ModalTravelTest, ThePanelIsDrawnWithItsButtons) {
             const Point at = Middle(*panel->Button(id));
             seen[id] = pgWinMan->Screen()->GetPixel(at.x, at.y);
         }
-        panel->busy = 0;
+        PanelProbe::SetModalTravel(*panel, false);
     });
     Panel().RunTravel(0);
     ASSERT_EQ(gIdleTurns, 1);
@@ -431,7 +432,7 @@ TEST_F(ModalTravelTest, AQuitRequestEndsModalTravel) {
     Panel().RunTravel(0);
     EXPECT_TRUE(host_.log.empty());
     EXPECT_EQ(gIdleTurns, 2);
-    EXPECT_EQ(Panel().busy, 0);
+    EXPECT_FALSE(Panel().InModalTravel());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/script_vm.h"
 #include "graphics/image_file.h"
 #include "testkit/gif_writer.h"
+#include "testkit/panel_probe.h"
 #include "testkit/script_assembler.h"
 #include "travel_fixture.h"
 
@@ -323,17 +324,17 @@ TEST_F(TravelStripTest, TheRoomScriptsEntry175MayRefuseTheJourney) {
         host_.log.clear();
         SetList({1, 4});
         Open();
-        Panel().SetState(SlidePanel::kLockedOpen);
-        Panel().busy = 1;
+        PanelProbe::SetState(Panel(), SlidePanel::kLockedOpen);
+        PanelProbe::SetModalTravel(Panel(), true);
         Strip().SetSelection(4);
         EXPECT_EQ(Strip().Travel(0), c.travels) << c.outcome;
         EXPECT_EQ(host_.log.size(), static_cast<size_t>(c.travels));
         // Refused: the panel, the selection and modal travel stay.
-        EXPECT_EQ(Panel().busy, 1 - c.travels);
+        EXPECT_EQ(Panel().InModalTravel(), c.travels == 0);
         EXPECT_EQ(Strip().Selection(), c.travels ? TravelStrip::kNoSelection : 4);
         EXPECT_EQ(Panel().State(), c.travels ? SlidePanel::kClosed : SlidePanel::kLockedOpen);
-        Panel().busy = 0;
-        Panel().SetState(SlidePanel::kOpen);
+        PanelProbe::SetModalTravel(Panel(), false);
+        PanelProbe::SetState(Panel(), SlidePanel::kOpen);
         Panel().Close(0);
     }
 }

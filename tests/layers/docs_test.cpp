@@ -1,7 +1,8 @@
 // The documents stay findable and true to the tree: every page of docs/ is in the architecture
 // index, every source a page names in back quotes (`core/file_manager.h`,
-// `graphics/font.{h,cpp}`) exists, and so does every function it names in back quotes with its
-// parentheses (`NotBuiltYet(what)`, `Dialog::Item<T>(id)`).
+// `graphics/font.{h,cpp}`) exists, and so does every name it writes in back quotes, called or
+// not (`NotBuiltYet(what)`, `Dialog::Item<T>(id)`, `ByteWriter`, `FileManager::Open`): each part
+// is written in a source, a build file or a script, and a member is written where its class is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,15 +76,40 @@ std::vector<std::string> DeadSourcePaths(const fs::path& root) {
     return dead;
 }
 
-// Every identifier written in the tree's C++ sources and their file names (build trees and
-// hidden folders left out).
+bool IsWordChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The identifiers of a text.
+std::unordered_set<std::string> WordsOf(const std::string& text) {
+    std::unordered_set<std::string> words;
+    for (size_t i = 0; i < text.size();) {
+        if (!IsWordChar(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && IsWordChar(text[end]))
+            ++end;
+        if (!(text[i] >= '0' && text[i] <= '9')) words.insert(text.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+// Every identifier written in the tree's C++ sources (build trees and hidden folders left out),
+// in its build file and scripts, each source's text and words, and the sources' file names.
 struct SourceNames {
+    struct Source {
+        std::string text;
+        std::unordered_set<std::string> words;
+    };
     std::unordered_set<std::string> words;
     std::unordered_set<std::string> files;
+    std::vector<Source> sources;
 };
 
 SourceNames ReadSourceNames(const fs::path& root) {
-    static const std::regex kWord("[A-Za-z_][A-Za-z0-9_]*");
     SourceNames names;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
@@ -95,39 +121,115 @@ SourceNames ReadSourceNames(const fs::path& root) {
         const std::string ext = it->path().extension().string();
         if (!it->is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
         names.files.insert(name);
-        const std::string text = ReadAll(it->path());
-        for (std::sregex_iterator w(text.begin(), text.end(), kWord), end; w != end; ++w)
-            names.words.insert(w->str());
+        SourceNames::Source source{ReadAll(it->path()), {}};
+        source.words = WordsOf(source.text);
+        names.words.insert(source.words.begin(), source.words.end());
+        names.sources.push_back(std::move(source));
     }
+    // Targets, options and variables: the build files, the scripts and the CI's.
+    std::vector<fs::path> others = {root / "CMakeLists.txt", root / "resources/CMakeLists.txt"};
+    for (const char* folder : {"scripts", ".ci"}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(root / folder, error))
+            if (entry.is_regular_file()) others.push_back(entry.path());
+    }
+    for (const fs::path& other : others) {
+        const std::unordered_set<std::string> words = WordsOf(ReadAll(other));
+        names.words.insert(words.begin(), words.end());
+    }
+    // The programs the build makes of a folder's files: bench_<name>, fuzz_<name>, test_<folder>.
+    for (const auto& [folder, prefix] : {std::pair{"bench", "bench_"}, {"fuzz", "fuzz_"}}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(root / folder, error))
+            if (entry.path().extension() == ".cpp")
+                names.words.insert(prefix + entry.path().stem().string());
+    }
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(root / "tests", error))
+        if (entry.is_directory()) names.words.insert("test_" + entry.path().filename().string());
     return names;
 }
 
-// "page:line: `Name(`" for every back-quoted call (a name, maybe qualified or with template
-// arguments, then an opening parenthesis) whose last name no source of the tree writes, and
-// "page:line: `name.h`" for every back-quoted source file named without its folder that no
-// folder holds.
+// Whether a source declares 'owner' (a class, struct, union, enum or namespace) and writes
+// 'member', or writes "owner::member".
+bool MemberIsWritten(const SourceNames& names, const std::string& owner,
+                     const std::string& member) {
+    for (const SourceNames::Source& source : names.sources) {
+        if (!source.words.contains(owner) || !source.words.contains(member)) continue;
+        if (source.text.find(owner + "::" + member) != std::string::npos) return true;
+        for (const char* kind : {"class ", "struct ", "union ", "enum ", "namespace "}) {
+            const std::string declared = kind + owner;
+            for (size_t at = source.text.find(declared); at != std::string::npos;
+                 at = source.text.find(declared, at + 1)) {
+                // The definition, not a declaration ahead of it ("class Owner;").
+                const size_t end = at + declared.size();
+                const size_t next = source.text.find_first_not_of(" \t\n", end);
+                if (!IsWordChar(source.text[end]) && next != std::string::npos &&
+                    source.text[next] != ';')
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Names a page writes on purpose although no source spells them: pieces of the game that are
+// not built, which the pages say so of, and benchmark counters made of a side's name and "_us".
+const std::unordered_set<std::string> kNamedButNotWritten = {
+    "MusicTimerDialogProc", "PollMouseButtons", "ScanKeyboard", "PolygonSpanMMX", "malloc_us",
+    "read_settings_us",     "read_bytes_us"};
+
+// "page:line: `Name(`" for every back-quoted call whose last name no source writes,
+// "page:line: `Name`" for every other back-quoted name (maybe qualified or with template
+// arguments) of which a part is written nowhere, "page:line: `Owner::member`" for a member no
+// source writes where its owner is, and "page:line: `name.h`" for every back-quoted source file
+// named without its folder that no folder holds. A family (`WS_`) and a pattern (`fuzz_<name>`)
+// are not names.
 std::vector<std::string> DeadNames(const fs::path& root) {
     static const std::regex kBareFile("`([A-Za-z0-9_]+\\.(?:h|cpp))`");
-    static const std::regex kCall(
-        "`(?:[A-Za-z_][A-Za-z0-9_]*::)*([A-Za-z_][A-Za-z0-9_]*)(?:<[^`>]*>)?\\(");
+    static const std::regex kName(
+        "`((?:[A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*)(?:<([^`>]*)>)?([(`])");
+    static const std::regex kFamily("[A-Z0-9_]*_");
+    static const std::regex kPlaceholder("[a-z]+");
     const SourceNames names = ReadSourceNames(root);
     std::vector<std::string> dead;
     for (const fs::path& page : Pages(root)) {
         std::ifstream in(page);
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
-            for (std::sregex_iterator it(line.begin(), line.end(), kCall), end; it != end; ++it) {
+            const std::string where =
+                page.filename().string() + ":" + std::to_string(number) + ": ";
+            for (std::sregex_iterator it(line.begin(), line.end(), kName), end; it != end; ++it) {
                 const std::string name = (*it)[1];
-                if (!names.words.contains(name))
-                    dead.push_back(page.filename().string() + ":" + std::to_string(number) + ": `" +
-                                   name + "(`");
+                const bool call = (*it)[3] == "(";
+                if (!call && ((*it)[2].matched ? std::regex_match((*it)[2].str(), kPlaceholder)
+                                               : std::regex_match(name, kFamily)))
+                    continue;
+                std::vector<std::string> parts;
+                for (size_t from = 0;;) {
+                    const size_t colons = name.find("::", from);
+                    parts.push_back(name.substr(from, colons - from));
+                    if (colons == std::string::npos) break;
+                    from = colons + 2;
+                }
+                if (call && !names.words.contains(parts.back())) {
+                    dead.push_back(where + "`" + parts.back() + "(`");
+                    continue;
+                }
+                const bool unwritten = std::any_of(parts.begin(), parts.end(), [&](const auto& p) {
+                    return !names.words.contains(p) && !kNamedButNotWritten.contains(p);
+                });
+                if (unwritten)
+                    dead.push_back(where + "`" + name + "`");
+                else if (parts.size() >= 2 &&
+                         !MemberIsWritten(names, parts[parts.size() - 2], parts.back()))
+                    dead.push_back(where + "`" + parts[parts.size() - 2] + "::" + parts.back() +
+                                   "`");
             }
             for (std::sregex_iterator it(line.begin(), line.end(), kBareFile), end; it != end;
                  ++it) {
                 const std::string name = (*it)[1];
-                if (!names.files.contains(name))
-                    dead.push_back(page.filename().string() + ":" + std::to_string(number) + ": `" +
-                                   name + "`");
+                if (!names.files.contains(name)) dead.push_back(where + "`" + name + "`");
             }
         }
     }
@@ -181,13 +283,20 @@ TEST(DocsTest, PlantedDeadFunctionsAndFilesAreFoundByPageAndLine) {
     testkit::ScopedTempDir dir;
     const fs::path root = dir.Path();
     Write(root / "core/real.h",
-          "class Real {\n    template <class T> T* Item(int id);\n    void Run();\n};\n");
+          "class Real {\n    template <class T> T* Item(int id);\n    void Run();\n"
+          "    int count_;\n};\n");
+    Write(root / "core/other.h", "class Real;\nclass Other {\n    int tag_;\n};\n");
     Write(root / "docs/ARCHITECTURE.md", "");
     Write(root / "docs/page.md",
-          "`Real::Run()` and `Gone(3)`\n`Dialog::Item<T>(id)`, `Real::Walk()`, `Run` alone\n");
+          "`Real::Run()` and `Gone(3)`\n`Real::Item<T>(id)`, `Real::Walk()`, `Run` alone\n");
     Write(root / "docs/files.md", "`real.h` and `gone.cpp`\n");
+    // Names without parentheses: a class, a member where its class is, a member of another
+    // class, a name no source writes; families and patterns are passed over.
+    Write(root / "docs/plain.md",
+          "`Real`, `Real::count_`, `Real::tag_`, `Ghost`\n`WS_` and `fuzz_<name>`, `Real<T>`\n");
     const std::vector<std::string> expected = {"files.md:1: `gone.cpp`", "page.md:1: `Gone(`",
-                                               "page.md:2: `Walk(`"};
+                                               "page.md:2: `Walk(`", "plain.md:1: `Real::tag_`",
+                                               "plain.md:1: `Ghost`"};
     EXPECT_EQ(DeadNames(root), expected);
 }
 

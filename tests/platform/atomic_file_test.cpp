@@ -13,6 +13,7 @@
 
 #include "platform/debug_output.h"
 #include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_drive.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(AtomicFileTest, StaleTemporariesOfTheTargetAreRemovedOnTheNextWrite) {
     // flock locks belong to the open file: a second opening in this process is refused too.
 
     plat::ScopedDebugCapture capture;
-    ASSERT_TRUE(plat::ReplaceFileAtomically(target, "new"));
+    ASSERT_TRUE(plat::ReplaceFileAtomically(target, plat::BytesOf("new")));
     EXPECT_EQ(ReadTextFile(target), "new");
     for (const Case& c : cases)
         EXPECT_EQ(fs::exists(dir.File(c.name)), !c.removed) << c.name;
@@ -71,13 +72,13 @@ TEST(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
     const std::string target = dir.File("store.txt");
     ASSERT_TRUE(WriteTextFile(target, "old"));
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
-    EXPECT_FALSE(plat::ReplaceFileAtomically(target, "new"));
+    EXPECT_FALSE(plat::ReplaceFileAtomically(target, plat::BytesOf("new")));
     EXPECT_EQ(ReadTextFile(target), "old");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0444));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
     // Writable again, it is replaced and keeps its bits.
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-    EXPECT_TRUE(plat::ReplaceFileAtomically(target, "new"));
+    EXPECT_TRUE(plat::ReplaceFileAtomically(target, plat::BytesOf("new")));
     EXPECT_EQ(ReadTextFile(target), "new");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
 }
@@ -92,9 +93,9 @@ TEST(AtomicFileTest, AFileInAReadOnlyFolderIsNotWritten) {
     ASSERT_TRUE(WriteTextFile(target, "old"));
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     errno = 0;
-    EXPECT_FALSE(plat::ReplaceFileAtomically(target, "new"));
+    EXPECT_FALSE(plat::ReplaceFileAtomically(target, plat::BytesOf("new")));
     EXPECT_EQ(errno, EACCES);
-    EXPECT_FALSE(plat::ReplaceFileAtomically(folder + "/ANN.000", "new"));
+    EXPECT_FALSE(plat::ReplaceFileAtomically(folder + "/ANN.000", plat::BytesOf("new")));
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
     EXPECT_EQ(ReadTextFile(target), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
@@ -141,6 +142,48 @@ TEST(AtomicFileTest, ReadsNoFileAboveTheLimitNorAnyButAPlainFile) {
         EXPECT_TRUE(file.bytes.empty());
         EXPECT_EQ(plat::ReadWholeFile(path), std::nullopt);
     }
+}
+
+// A path in the game's form is resolved as the game names files, the bytes are written as they
+// are (zeros and 0xFF among them), and a refusal says why and where the path led, so that a
+// caller can tell the player.
+TEST(AtomicFileTest, AGameFileIsWrittenAsBytesAndAFailureSaysWhy) {
+    using Result = plat::GameFileWrite::Result;
+    testkit::TempDrive drive;
+    drive.Put("games/ANN.000", "old");
+    drive.Put("games/LOCKED.000", "old");
+    drive.Put("shut/KEPT.000", "old");
+    ASSERT_EQ(::chmod(drive.Host("games/LOCKED.000").c_str(), 0444), 0);
+    ASSERT_TRUE(fs::create_directory(drive.Host("games/FOLDER.000")));
+    ASSERT_EQ(::chmod(drive.Host("shut").c_str(), 0555), 0);
+    const std::vector<uint8_t> bytes = {0, 'A', 0xFF, '\r', '\n', 0};
+    struct Case {
+        const char* path;
+        Result result;
+        const char* host;  // "" when the path does not resolve
+        int error;
+    } cases[] = {
+        {"c:\\games\\ann.000", Result::kWritten, "games/ANN.000", 0},
+        {"C:\\GAMES\\New.000", Result::kWritten, "games/New.000", 0},
+        {"C:\\nowhere\\ANN.000", Result::kNoFolder, "", 0},
+        {"C:\\games\\folder.000", Result::kFolder, "games/FOLDER.000", 0},
+        {"C:\\games\\locked.000", Result::kReadOnly, "games/LOCKED.000", EACCES},
+        {"C:\\shut\\kept.000", Result::kFailed, "shut/KEPT.000", EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const plat::GameFileWrite write = plat::ReplaceGameFileAtomically(c.path, bytes);
+        EXPECT_EQ(write.result, c.result);
+        EXPECT_EQ(static_cast<bool>(write), c.result == Result::kWritten);
+        EXPECT_EQ(write.hostPath, *c.host ? drive.Host(c.host) : "");
+        EXPECT_EQ(write.error, c.error);
+        if (write) {
+            EXPECT_EQ(drive.Get(c.host), std::string(bytes.begin(), bytes.end()));
+        }
+    }
+    EXPECT_EQ(drive.Get("games/LOCKED.000"), "old");
+    EXPECT_EQ(drive.Get("shut/KEPT.000"), "old");
+    ASSERT_EQ(::chmod(drive.Host("shut").c_str(), 0755), 0);
 }
 
 }  // namespace

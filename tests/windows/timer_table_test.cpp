@@ -235,22 +235,14 @@ TEST_F(TimerTableTest, WithoutWindowManagerTheProcedureDoesNothing) {
     EXPECT_EQ(log_.size(), 1u);
 }
 
-class MessageModeTable : public TimerTable {
-public:
-    using TimerTable::TimerTable;
-    void TurnOnMessageMode() { messageMode_ = 1; }
-};
-
-TEST_F(TimerTableTest, FiredTimersAreQueuedOnlyInMessageMode) {
+TEST_F(TimerTableTest, FiredTimersAreQueuedOnceWhenAsked) {
     RecordingWindow w(&log_);
-    MessageModeTable table(pgWinMan->GetMessageQueue(), nullptr);
+    TimerTable table(pgWinMan->GetMessageQueue(), nullptr);
     table.SetTimer(&w, 4, 0);
+    table.QueueFiredTimers();  // nothing fired yet
+    EXPECT_EQ(pgWinMan->GetMessageQueue()->Count(), 0);
     table.Tick();
     EXPECT_EQ(table.GetSlot(0).fired, 1);
-    table.QueueFiredTimers();  // the mode is off, as in the game
-    EXPECT_EQ(table.GetSlot(0).fired, 1);
-    EXPECT_EQ(pgWinMan->GetMessageQueue()->Count(), 0);
-    table.TurnOnMessageMode();
     table.QueueFiredTimers();
     EXPECT_EQ(table.GetSlot(0).fired, 0);
     tagMessage out;
@@ -258,8 +250,7 @@ TEST_F(TimerTableTest, FiredTimersAreQueuedOnlyInMessageMode) {
     EXPECT_EQ(out.message, 0x113u);
     EXPECT_EQ(out.wParam, 4u);
     EXPECT_EQ(out.window, &w);
-    table.Tick();
-    table.QueueFiredTimers();  // the mode turned itself off
+    table.QueueFiredTimers();  // a slot is queued once per expiry
     EXPECT_EQ(pgWinMan->GetMessageQueue()->Count(), 0);
     table.KillTimer(nullptr, 0);
 }

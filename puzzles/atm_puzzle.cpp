@@ -157,14 +157,16 @@ std::array<char, kAtmEntryCells> AtmAnswer(const char* password) {
 
 // ---- the screen ----
 
-AtmPuzzle::AtmPuzzle() : JigsawDlg(kAtmRow) {
+AtmPuzzle::AtmPuzzle() : JigsawDlg(kAtmRow) {}
+
+bool AtmPuzzle::Load() {
+    if (!JigsawDlg::Load()) return false;
     clock_ = new PuzzleClock(this, kPuzzleClockId);
     clock_->secondsLeft = Period();
     // On the small screen the clock line at the top stays clear of dragged cards.
     const Canvas* screen = WinScreen();
     if (screen != nullptr && screen->height < 600 && clock_->ClockFont() != nullptr)
         area_.top = clock_->ClockFont()->height;
-    if (Failed()) return;
     if (pgRes != nullptr) entryFont_ = pgRes->GetAAFont(kFontLibrary, kAtmEntryFont);
     if (entryFont_ == nullptr)
         DebugPrint(1, "AtmPuzzle: no %s in %s; the entry uses the dialog font\n", kAtmEntryFont,
@@ -186,6 +188,7 @@ AtmPuzzle::AtmPuzzle() : JigsawDlg(kAtmRow) {
         }
         DrawEntryMarks(c);
     }
+    return true;
 }
 
 AtmPuzzle::~AtmPuzzle() {
@@ -487,7 +490,7 @@ void AtmPuzzle::RestoreState() {
 void AtmPuzzle::SaveState() {
     if (waiting_ >= 0) EjectCard(waiting_, false);
     JigsawDlg::SaveState();
-    if (state_ == nullptr || failed_) return;
+    if (state_ == nullptr) return;
     AtmSaved saved;
     saved.used = std::max(Period() - clock_->secondsLeft, 0);
     saved.slots = slots_;
@@ -495,15 +498,6 @@ void AtmPuzzle::SaveState() {
                         saved);
 }
 
-void AtmPuzzle::RunDialog() {
-    (void)DoModal();
+void AtmPuzzle::AfterModal() {
     clock_->Stop();
-    AwardPoints();
-    SaveState();
-}
-
-void AtmPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<AtmPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
 }

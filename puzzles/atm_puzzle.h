@@ -91,8 +91,6 @@ public:
     AtmPuzzle();
     ~AtmPuzzle() override;
 
-    void RunDialog();
-
     void InsertCard(JigsawPiece& card);
     void TurnIntoSlot();
     void CheckAnswer();
@@ -121,9 +119,9 @@ public:
     // The first target: the slot's corner for a sideways card.
     std::optional<Point> Slot() const;
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    void AfterModal() override;
     void Init() override;
 
 private:

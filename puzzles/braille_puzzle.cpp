@@ -55,8 +55,10 @@ bool BrailleLetters::Matches(const char* answer) const {
 }
 
 BraillePuzzle::BraillePuzzle(int variant)
-    : PuzzleDlg(kBrailleFirstRow + (variant == 0 ? 0 : 1)), variant_(variant == 0 ? 0 : 1) {
-    if (Failed()) return;
+    : PuzzleDlg(kBrailleFirstRow + (variant == 0 ? 0 : 1)), variant_(variant == 0 ? 0 : 1) {}
+
+bool BraillePuzzle::Load() {
+    if (!PuzzleDlg::Load()) return false;
     if (variant_ == 0) award_ += 2;
     if (gGameState.IsPuzzleSolved(kBrailleFirstRow) ||
         gGameState.IsPuzzleSolved(kBrailleFirstRow + 1)) {
@@ -67,6 +69,7 @@ BraillePuzzle::BraillePuzzle(int variant)
     if (pgRes != nullptr) largeFont_ = pgRes->GetAAFont("fonts.ls", kLargeFont);
     if (largeFont_ == nullptr)
         DebugPrint(1, "BraillePuzzle: no %s; letters not drawn\n", kLargeFont);
+    return true;
 }
 
 BraillePuzzle::~BraillePuzzle() {
@@ -261,11 +264,7 @@ void BraillePuzzle::DisplaySolution(const char* text, int /*data*/) {
     }
 }
 
-void BraillePuzzle::RunDialog() {
-    (void)DoModal();
-    // Opened already solved through the other variant, whose row's bit this one lacks: the
-    // outcome 1 it closes with earns nothing.
-    if (!openedSolved_) AwardPoints();
+void BraillePuzzle::AfterPoints() {
     if (gGameState.IsPuzzleSolved(kBrailleFirstRow))
         gGameState.SetPuzzleSolved(kBrailleFirstRow + 1);
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) & 1) {
@@ -282,11 +281,4 @@ void BraillePuzzle::RunDialog() {
         Hide(1);
         if (mouse != nullptr) mouse->ShowMouse();
     }
-    SaveState();
-}
-
-void BraillePuzzle::Run(int32_t a, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<BraillePuzzle>(a);
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
 }

@@ -48,14 +48,16 @@ public:
     void DrawBars(int copy);
     // 0 dark, 1 lit, -1 as the blink stands.
     void DrawCursor(int state);
-    void RunDialog();
 
     const BrailleLetters& Letters() const { return letters_; }
     int Variant() const { return variant_; }
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    // Opened already solved through the other variant, whose row's bit this one lacks: the
+    // outcome 1 it closes with earns nothing.
+    bool PaysPoints() const override { return !openedSolved_; }
+    void AfterPoints() override;
     void Init() override;
 
 private:

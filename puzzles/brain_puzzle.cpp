@@ -54,14 +54,15 @@ int CRandom() {
 }  // namespace
 
 BrainPuzzle::BrainPuzzle(BrainMaze::Random random)
-    : PuzzleDlg(kBrainRow), maze_(random ? std::move(random) : BrainMaze::Random(CRandom)) {
+    : PuzzleDlg(kBrainRow), maze_(random ? std::move(random) : BrainMaze::Random(CRandom)) {}
+
+bool BrainPuzzle::Load() {
+    if (!PuzzleDlg::Load()) return false;
     for (Rect& r : enemyRects_)
         r = Rect::Empty();
-    if (Failed()) return;
     if (!LoadLevels()) {
         // Without its maps the maze cannot be walked.
-        failed_ = 1;
-        return;
+        return false;
     }
     maze_.power = kBrainStartPower;
     lastPower_ = maze_.power;
@@ -80,6 +81,7 @@ BrainPuzzle::BrainPuzzle(BrainMaze::Random random)
         bg->DrawFontText(kLabelX - font_->TextWidth(label) / 2, kLabelY, label);
         bg->font = saved;
     }
+    return true;
 }
 
 BrainPuzzle::~BrainPuzzle() {
@@ -108,17 +110,12 @@ bool BrainPuzzle::LoadLevels() {
     return all;
 }
 
-void BrainPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<BrainPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
+void BrainPuzzle::BeforeModal() {
+    if (MouseMan* mouse = Mouse()) mouse->HideMouse(1);
 }
 
-void BrainPuzzle::RunDialog() {
-    MouseMan* mouse = Mouse();
-    if (mouse != nullptr) mouse->HideMouse(1);
-    (void)DoModal();
-    if (mouse != nullptr) mouse->ShowMouse();
+void BrainPuzzle::AfterModal() {
+    if (MouseMan* mouse = Mouse()) mouse->ShowMouse();
 }
 
 void BrainPuzzle::Init() {

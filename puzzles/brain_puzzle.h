@@ -23,10 +23,6 @@ public:
     explicit BrainPuzzle(BrainMaze::Random random = {});
     ~BrainPuzzle() override;
 
-    // The launcher of row 13; both arguments are ignored.
-    static void Run(int32_t a, int32_t b);
-    void RunDialog();
-
     void OnCommand(Window* sender, int code) override;
     void OnMouseMove(int x, int y) override;
     void OnOwnerDraw(odstruct* od) override;
@@ -40,6 +36,12 @@ public:
     BrainMaze& Maze() { return maze_; }
 
 protected:
+    bool Load() override;
+    // The pointer is hidden while the maze runs.
+    void BeforeModal() override;
+    void AfterModal() override;
+    bool PaysPoints() const override { return false; }
+    bool SavesState() const override { return false; }
     void Init() override;
 
 private:

@@ -145,13 +145,14 @@ bool BrickTopHeld(const BrickGrid& grid) {
 
 // ---- the screen ----
 
-BrickPuzzle::BrickPuzzle() : JigsawDlg(kRow) {
-    if (Failed()) return;
+BrickPuzzle::BrickPuzzle() : JigsawDlg(kRow) {}
+
+bool BrickPuzzle::Load() {
+    if (!JigsawDlg::Load()) return false;
     std::unique_ptr<Canvas> frame = LoadCanvas(info_->library, "cbrickb.gif");
     if (frame == nullptr) {
         DebugPrint(1, "BrickPuzzle: no frame picture cbrickb.gif\n");
-        failed_ = 1;
-        return;
+        return false;
     }
     for (Canvas* c : {background_.get(), work_.get()}) {
         CanvasStateSaver saved(c);
@@ -159,6 +160,7 @@ BrickPuzzle::BrickPuzzle() : JigsawDlg(kRow) {
         c->SetKeySkip(0);
         c->Blit(kBrickGridLeft, kBrickGridTop, frame.get());
     }
+    return true;
 }
 
 void BrickPuzzle::Init() {
@@ -343,10 +345,4 @@ void BrickPuzzle::ShowUnstable(const JigsawPiece* brick, const Rect& rect) {
         RedrawPieces(brick);
     else
         CopyToScreen(rect);
-}
-
-void BrickPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<BrickPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
 }

@@ -88,9 +88,8 @@ public:
     const BrickGrid& Grid() const { return grid_; }
     uint32_t OutlineColor() const { return outline_; }
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
     void Init() override;
 
 private:

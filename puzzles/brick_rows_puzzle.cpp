@@ -67,9 +67,3 @@ void BrickRowsPuzzle::Init() {
     if (mouse != nullptr) mouse->ShowMouse();
     onceFlags |= 1;
 }
-
-void BrickRowsPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<BrickRowsPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
-}

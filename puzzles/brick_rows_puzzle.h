@@ -29,8 +29,6 @@ public:
     void NearestTarget(JigsawPiece& piece) override;
     int IsSolved() override;
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
     void Init() override;
 };

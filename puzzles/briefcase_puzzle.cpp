@@ -59,11 +59,14 @@ BriefcaseWheels::Turn BriefcaseWheels::Advance(int wheel, const char* answer) {
     return Turn::kNextGroup;
 }
 
-BriefcasePuzzle::BriefcasePuzzle() : PuzzleDlg(kBriefcaseRow) {
-    if (Failed()) return;
+BriefcasePuzzle::BriefcasePuzzle() : PuzzleDlg(kBriefcaseRow) {}
+
+bool BriefcasePuzzle::Load() {
+    if (!PuzzleDlg::Load()) return false;
     lamp_ = LoadCanvas(Info()->library, kLampPicture);
     if (lamp_ == nullptr) DebugPrint(2, "BriefcasePuzzle: no lamp picture %s\n", kLampPicture);
     LoadSounds(Info()->library, "brief%02d.wv", 1, 0);
+    return true;
 }
 
 BriefcasePuzzle::~BriefcasePuzzle() {
@@ -210,8 +213,7 @@ void BriefcasePuzzle::DisplaySolution(const char* text, int /*data*/) {
         if (text[i] >= '0' && text[i] <= '9') wheels_.digits[i] = text[i];
 }
 
-void BriefcasePuzzle::RunDialog() {
-    (void)DoModal();
+void BriefcasePuzzle::AfterModal() {
     const uint8_t outcome = gGameState.GetByteVar(kPuzzleOutcomeVar);
     if (outcome & 1) {
         ShowPuzzleBoard(*this);
@@ -220,11 +222,4 @@ void BriefcasePuzzle::RunDialog() {
         gGameState.SetItemState(kBriefcaseUsedItem, 2);
         gGameState.SetItemState(kBriefcaseGainedItem, 1);
     }
-    AwardPoints();
-}
-
-void BriefcasePuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<BriefcasePuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
 }

@@ -45,8 +45,6 @@ public:
     void OnTimer(int id) override;
     void DisplaySolution(const char* text, int data) override;
 
-    // DoModal; on an odd outcome the opening, the items changed and the points.
-    void RunDialog();
     void FlashLamp();
     void PlayOpening();
     void SetWheelsToZero();
@@ -54,9 +52,11 @@ public:
     const BriefcaseWheels& Wheels() const { return wheels_; }
     bool Opening() const { return lockClip_ != nullptr; }
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    // On an odd outcome the opening and the items changed, before the points.
+    void AfterModal() override;
+    bool SavesState() const override { return false; }
     void Init() override;
 
 private:

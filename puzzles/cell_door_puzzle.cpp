@@ -79,19 +79,21 @@ int CellDoorCode(const std::array<int, kCellDoorHandles>& t,
     return ((t[2] - 6) + (t[0] == 2 ? 16 : 0) + (t[1] - 3) * 64) & 0xFF;
 }
 
-CellDoorPuzzle::CellDoorPuzzle() : JigsawDlg(kRow) {
-    if (Failed()) return;
+CellDoorPuzzle::CellDoorPuzzle() : JigsawDlg(kRow) {}
+
+bool CellDoorPuzzle::Load() {
+    if (!JigsawDlg::Load()) return false;
     mask_ = LoadCanvas(info_->library, "clever03.gif");
     if (mask_ == nullptr) {
         // Without the tracks no handle could move.
         DebugPrint(1, "CellDoorPuzzle: no track mask clever03.gif\n");
-        failed_ = 1;
-        return;
+        return false;
     }
     const uint32_t saved = mask_->color;
     mask_->SetColor(kCellDoorTrack);
     trackValue_ = mask_->color;
     mask_->color = saved;
+    return true;
 }
 
 CellDoorPuzzle::~CellDoorPuzzle() = default;
@@ -166,15 +168,7 @@ int CellDoorPuzzle::Combination() {
     return CellDoorCode(targets, on);
 }
 
-void CellDoorPuzzle::RunCellDoor() {
-    (void)DoModal();
-    SaveState();
+void CellDoorPuzzle::AfterSave() {
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSkipped)
         gGameState.SetByteVar(kPuzzleOutcomeVar, static_cast<uint8_t>(Combination()));
-}
-
-void CellDoorPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<CellDoorPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunCellDoor();
 }

@@ -51,11 +51,11 @@ public:
     bool Moved() const { return moved_; }
     Point GrabPoint() const { return grab_; }
 
-    // DoModal, the state, then the code as the outcome unless the screen was skipped.
-    void RunCellDoor();
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    bool PaysPoints() const override { return false; }
+    // After the state, the code as the outcome unless the screen was skipped.
+    void AfterSave() override;
     void Init() override;
 
 private:

@@ -78,14 +78,3 @@ int ChessJigsaw::IsSolved() {
     gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
     return 1;
 }
-
-void ChessJigsaw::RunDialog() {
-    (void)DoModal();
-    SaveState();
-}
-
-void ChessJigsaw::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<ChessJigsaw>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
-}

@@ -18,11 +18,9 @@ public:
 
     int IsSolved() override;
     void SnapHeldPiece() override;
-    void RunDialog();
-
-    static void Run(int32_t a, int32_t b);
 
 protected:
+    bool PaysPoints() const override { return false; }
     void Init() override;
 
 private:

@@ -96,8 +96,10 @@ int ChessButtonRow(int y) {
     return d / kButtonStep;
 }
 
-ChessPuzzle::ChessPuzzle() : JigsawDlg(kChessPuzzleRow) {
-    if (Failed()) return;
+ChessPuzzle::ChessPuzzle() : JigsawDlg(kChessPuzzleRow) {}
+
+bool ChessPuzzle::Load() {
+    if (!JigsawDlg::Load()) return false;
     LoadMoveTree();
     previewPicture_ = LoadCanvas(info_->library, kPreviewPicture);
     playPicture_ = LoadCanvas(info_->library, kPlayPicture);
@@ -109,6 +111,7 @@ ChessPuzzle::ChessPuzzle() : JigsawDlg(kChessPuzzleRow) {
     previewButtons_.fill(1);
     playButtons_.fill(1);
     LoadMoveTexts();
+    return true;
 }
 
 ChessPuzzle::~ChessPuzzle() {
@@ -494,14 +497,4 @@ void ChessPuzzle::PlayMove(int row) {
     treeAt_ = outcome.next;
     busy_ = false;
     ShowMoveChoices(true);
-}
-
-void ChessPuzzle::RunDialog() {
-    (void)DoModal();
-}
-
-void ChessPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<ChessPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
 }

@@ -53,8 +53,6 @@ public:
     ChessPuzzle();
     ~ChessPuzzle() override;
 
-    void RunDialog();
-
     void ShowMoveChoices(bool show);
     // afterReply: the colour of the answer's result.
     void ShowResult(int result, bool afterReply);
@@ -85,9 +83,10 @@ public:
     bool OnLine() const { return onLine_; }
     const std::string& Text(int id) const;
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    bool PaysPoints() const override { return false; }
+    bool SavesState() const override { return false; }
     void Init() override;
 
 private:

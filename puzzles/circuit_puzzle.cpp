@@ -58,7 +58,10 @@ int CircuitClockSeconds(bool alarm, int stage, int countdown, bool gamer, int el
     return std::max(seconds, 1);
 }
 
-CircuitPuzzle::CircuitPuzzle() : JigsawDlg(kCircuitRow) {
+CircuitPuzzle::CircuitPuzzle() : JigsawDlg(kCircuitRow) {}
+
+bool CircuitPuzzle::Load() {
+    if (!JigsawDlg::Load()) return false;
     alarm_ = AlarmOn();
     clock_ = new PuzzleClock(this, kPuzzleClockId);
     clock_->secondsLeft = PuzzleAtGamerLevel() ? kGamerSeconds : kEntertainmentSeconds;
@@ -66,6 +69,7 @@ CircuitPuzzle::CircuitPuzzle() : JigsawDlg(kCircuitRow) {
     const Canvas* screen = WinScreen();
     if (screen != nullptr && screen->height < 600 && clock_->ClockFont() != nullptr)
         area_.top = clock_->ClockFont()->height;
+    return true;
 }
 
 CircuitPuzzle::~CircuitPuzzle() {
@@ -290,7 +294,7 @@ void CircuitPuzzle::RestoreState() {
 
 void CircuitPuzzle::SaveState() {
     JigsawDlg::SaveState();
-    if (state_ == nullptr || failed_ || SubclassWord() + 4 > state_ + stateSize_) return;
+    if (state_ == nullptr || SubclassWord() + 4 > state_ + stateSize_) return;
     PutLe32(SubclassWord(), elapsed_);
 }
 
@@ -317,8 +321,7 @@ void CircuitPuzzle::FlashMessage(int stringId, uint32_t rgb) {
     }
 }
 
-void CircuitPuzzle::RunDialog() {
-    (void)DoModal();
+void CircuitPuzzle::AfterModal() {
     clock_->Stop();
     if (panel_) panel_->StopTick();
     if (count_ == 2) gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
@@ -333,12 +336,4 @@ void CircuitPuzzle::RunDialog() {
     if (pendingOnceFlags != 0 && sounds_.NarrationChannel() >= 0)
         WaitForPuzzleChannel(sounds_.NarrationChannel(), nullptr);
     if (mouse != nullptr) mouse->ShowMouse();
-    AwardPoints();
-    SaveState();
-}
-
-void CircuitPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<CircuitPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
 }

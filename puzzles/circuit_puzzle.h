@@ -45,7 +45,6 @@ public:
     CircuitPuzzle();
     ~CircuitPuzzle() override;
 
-    void RunDialog();
     void FlashMessage(int stringId, uint32_t rgb);
     void RebuildLinks();
     void Refresh();
@@ -75,9 +74,9 @@ public:
     int FollowUp() const { return followUp_; }
     bool Alarm() const { return alarm_; }
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    void AfterModal() override;
     void Init() override;
 
 private:

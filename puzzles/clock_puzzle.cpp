@@ -32,17 +32,14 @@ std::string ResourceText(int id) {
 
 }  // namespace
 
-ClockPuzzle::ClockPuzzle() : PuzzleDlg(kClockRow) {
+ClockPuzzle::ClockPuzzle() : PuzzleDlg(kClockRow) {}
+
+bool ClockPuzzle::Load() {
+    if (!PuzzleDlg::Load()) return false;
     am_ = ResourceText(kStrAm);
     pm_ = ResourceText(kStrPm);
     LoadSound(Info() != nullptr ? Info()->library : "special.ls", "click.wv", kClickSound);
-}
-
-void ClockPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<ClockPuzzle>();
-    if (dlg == nullptr) return;
-    (void)dlg->DoModal();
-    dlg->SaveState();
+    return true;
 }
 
 Rect ClockPuzzle::FaceRect(int clock) {

@@ -50,10 +50,9 @@ public:
     static Rect LabelBox(int clock);
     static Rect MarkBar(int stage);
 
-    // The launcher; its arguments are not used.
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    bool PaysPoints() const override { return false; }
     void Init() override;
 
 private:

@@ -132,10 +132,13 @@ void TerminalPassword::Clear() {
 CompTerminalDlg::CompTerminalDlg(int terminal, int picture) : PuzzleDlg(kRow) {
     terminal_ = terminal;
     picture_ = picture;
-    if (Failed()) return;
+}
+
+bool CompTerminalDlg::Load() {
+    if (!PuzzleDlg::Load()) return false;
     if (background_ != nullptr) background_->font = font_;
     const TerminalRow* row =
-        terminal >= 0 && terminal < kTerminalRows ? &kTerminalTable[terminal] : nullptr;
+        terminal_ >= 0 && terminal_ < kTerminalRows ? &kTerminalTable[terminal_] : nullptr;
     textId_ = row != nullptr ? row->text : -1;
     if (textId_ != -1) LoadText();
     if (row != nullptr && row->password != -1 && pgRes != nullptr) {
@@ -154,6 +157,7 @@ CompTerminalDlg::CompTerminalDlg(int terminal, int picture) : PuzzleDlg(kRow) {
         inputX_ = promptX_ + TextWidth(prompt);
         inputY_ = promptY_ + font_->height;
     }
+    return true;
 }
 
 CompTerminalDlg::~CompTerminalDlg() {
@@ -164,15 +168,7 @@ CompTerminalDlg::~CompTerminalDlg() {
     clip_.reset();
 }
 
-void CompTerminalDlg::Run(int32_t terminal, int32_t picture) {
-    auto dlg = PuzzleScreen::Open<CompTerminalDlg>(static_cast<int16_t>(terminal),
-                                                   static_cast<int16_t>(picture));
-    if (dlg == nullptr) return;
-    dlg->RunModal();
-}
-
-void CompTerminalDlg::RunModal() {
-    (void)DoModal();
+void CompTerminalDlg::AfterModal() {
     if (skipUsed_) gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSkipped);
 }
 

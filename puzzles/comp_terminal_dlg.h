@@ -76,10 +76,6 @@ public:
     CompTerminalDlg(int terminal, int picture);
     ~CompTerminalDlg() override;
 
-    // The launcher of row 21.
-    static void Run(int32_t terminal, int32_t picture);
-    void RunModal();
-
     void OnCommand(Window* sender, int code) override;
     void OnKeyDown(int key) override;
     void OnChar(int ch) override;
@@ -105,6 +101,11 @@ public:
     int SkipUsed() const { return skipUsed_; }
 
 protected:
+    bool Load() override;
+    // Outcome 3 when the skip was used.
+    void AfterModal() override;
+    bool PaysPoints() const override { return false; }
+    bool SavesState() const override { return false; }
     void Init() override;
 
 private:

@@ -33,8 +33,10 @@ bool gForwardingMove = false;
 
 // ---- the screen ----
 
-CredoPuzzle::CredoPuzzle() : PuzzleDlg(kCredoRow) {
-    if (Failed()) return;
+CredoPuzzle::CredoPuzzle() : PuzzleDlg(kCredoRow) {}
+
+bool CredoPuzzle::Load() {
+    if (!PuzzleDlg::Load()) return false;
     for (int r = 0; r < kCredoRows; ++r) {
         char text[kCredoColumns] = {};
         const char* got =
@@ -42,6 +44,7 @@ CredoPuzzle::CredoPuzzle() : PuzzleDlg(kCredoRow) {
         if (!grid_.SetRow(r, got)) break;
     }
     if (grid_.lastRow < 0) DebugPrint(1, "CredoPuzzle: no target text\n");
+    return true;
 }
 
 CredoPuzzle::~CredoPuzzle() {
@@ -298,16 +301,7 @@ void CredoPuzzle::DecodeOrders() {
     gGameState.SetItemState(kCredoDecodedItem, 1);
 }
 
-void CredoPuzzle::RunModal() {
-    (void)DoModal();
-    if (!skipUsed_) AwardPoints();
-    SaveState();
+void CredoPuzzle::AfterSave() {
     DecodeOrders();
     if (skipUsed_) gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSkipped);
-}
-
-void CredoPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<CredoPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunModal();
 }

@@ -34,15 +34,16 @@ public:
     void ClickCell(int x, int y);
     void DecodeOrders();
     void RestoreGridBackground();
-    void RunModal();
 
     const CredoGrid& Grid() const { return grid_; }
     bool SkipUsed() const { return skipUsed_ != 0; }
     const Canvas* SavedGrid() const { return savedGrid_.get(); }
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    bool PaysPoints() const override { return !skipUsed_; }
+    // The orders decoded; outcome 3 when the skip was used.
+    void AfterSave() override;
     void Init() override;
 
 private:

@@ -42,13 +42,16 @@ bool DominoIsMagic(std::span<const int, kDominoSlots> cells) {
     return true;
 }
 
-DominoPuzzle::DominoPuzzle() : JigsawDlg(kDominoRow) {
-    if (Failed()) return;
+DominoPuzzle::DominoPuzzle() : JigsawDlg(kDominoRow) {}
+
+bool DominoPuzzle::Load() {
+    if (!JigsawDlg::Load()) return false;
     marks_ = LoadCanvas(info_->library, kMarks);
     if (marks_ == nullptr)
         DebugPrint(1, "DominoPuzzle: no %s in %s\n", kMarks, info_->library);
     else
         PuzzleKeyOn(marks_.get());
+    return true;
 }
 
 DominoPuzzle::~DominoPuzzle() {
@@ -143,20 +146,15 @@ void DominoPuzzle::Flash() {
     gGameState.SetByte(kDominoDoneOffset, 1);
 }
 
-void DominoPuzzle::RunDialog() {
-    (void)DoModal();
+void DominoPuzzle::AfterModal() {
     if (PuzzleScorePanel* panel = Panel()) panel->StopTick();
     const uint8_t outcome = gGameState.GetByteVar(kPuzzleOutcomeVar);
     if (outcome == kPuzzleSkipped) ShowSolution();
     // The modal run took the board off the screen; the flash is shown on it.
     if (outcome == kPuzzleSolved) Paint();
-    AwardPoints();
-    SaveState();
-    if (outcome == kPuzzleSolved || outcome == kPuzzleSkipped) Flash();
 }
 
-void DominoPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<DominoPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
+void DominoPuzzle::AfterSave() {
+    const uint8_t outcome = gGameState.GetByteVar(kPuzzleOutcomeVar);
+    if (outcome == kPuzzleSolved || outcome == kPuzzleSkipped) Flash();
 }

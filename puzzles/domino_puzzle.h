@@ -43,11 +43,12 @@ public:
     void ShowSolution();
     // On the screen at the flashing dominoes: frame 0 the slot mark, 1 the flash frame.
     void FlashPieces(int frame);
-    void RunDialog();
-
-    static void Run(int32_t a, int32_t b);
 
 protected:
+    bool Load() override;
+    // The solution shown when skipped, the board when solved; the flash after the state.
+    void AfterModal() override;
+    void AfterSave() override;
     void Init() override;
 
 private:

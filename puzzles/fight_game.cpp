@@ -77,21 +77,22 @@ FightGame::FightGame(FightField::Random random)
     : Dialog(kFightTemplate, nullptr, nullptr), field_(std::move(random)) {
     gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleOpen);
     field_.SetView(this);
+}
+
+bool FightGame::Create() {
     background_ = LoadCanvas(kLibrary, kBackgroundName);
     work_ = LoadCanvas(kLibrary, kTitleName);
     if (background_ == nullptr || work_ == nullptr) {
         DebugPrint(1, "FightGame: %s or %s missing in %s; the game does not open\n",
                    kBackgroundName, kTitleName, kLibrary);
         NoteFileFault(FileFault::kNotRead, kLibrary, FaultReason::kDamaged);
-        failed_ = 1;
-        return;
+        return false;
     }
     // A figure without its strip could be neither drawn nor hit: without all eight the game does
     // not open.
     if (!LoadStrips()) {
         NoteFileFault(FileFault::kNotRead, kLibrary, FaultReason::kDamaged);
-        failed_ = 1;
-        return;
+        return false;
     }
     titleShowing_ = true;
     PuzzleKeyOn(background_.get());
@@ -104,6 +105,7 @@ FightGame::FightGame(FightField::Random random)
     Customize(background_.get(), 0, dialogFont_, 8, 16, 0, 0, 640, 480);
     gGameState.GetKeyBindings(keyBindings_);
     sounds_.LoadSeries(kLibrary, kEffectFormat, kEffectCount, 0);
+    return true;
 }
 
 FightGame::~FightGame() {
@@ -135,12 +137,7 @@ bool FightGame::LoadStrips() {
     return true;
 }
 
-void FightGame::Run(int32_t /*a*/, int32_t /*b*/) {
-    FightGame game;
-    if (!game.Failed()) game.RunModal();
-}
-
-void FightGame::RunModal() {
+void FightGame::RunDialog() {
     if (MouseMan* mouse = Mouse()) mouse->SetMousePos(Left() + kPointerX, Top() + kPointerY);
     (void)DoModal();
     if (pgWinMan != nullptr) pgWinMan->KillTimer(this, kFightTickTimer);

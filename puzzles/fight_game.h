@@ -14,6 +14,7 @@
 #include "core/game_settings.h"
 #include "puzzles/fight_field.h"
 #include "puzzles/puzzle_shared.h"
+#include "puzzles/screen_factory.h"
 #include "windows/dialog.h"
 #include "windows/string_ids.h"
 
@@ -38,11 +39,9 @@ public:
     explicit FightGame(FightField::Random random = {});
     ~FightGame() override;
 
-    // The launcher of row 18; both arguments are ignored.
-    static void Run(int32_t a, int32_t b);
-    void RunModal();
+    // The pointer put on the field, the modal loop, then the tick timer stopped.
+    void RunDialog();
 
-    int Failed() const { return failed_; }
     bool TitleShowing() const { return titleShowing_; }
     FightField& Field() { return field_; }
     Canvas* Work() const { return work_.get(); }
@@ -78,6 +77,10 @@ protected:
     void Init() override;
 
 private:
+    friend class ScreenFactory;
+    // The pictures, strips and sounds; false, the file fault noted, when a picture or strip is
+    // missing.
+    bool Create();
     // ---- FightView ----
     void RestoreUnder(const Fighter& f) override;
     void PlayEffect(int n) override;
@@ -118,5 +121,4 @@ private:
     FightField field_;
     PuzzleSoundSet sounds_;  // the two effects, the tune and the channel mask
     uint8_t keyBindings_[kKeyBindingBytes] = {};
-    uint8_t failed_ = 0;
 };

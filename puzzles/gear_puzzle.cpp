@@ -86,9 +86,12 @@ const int8_t* GearLeverCells(int dy) {
     return dy > kGearLeverSplit ? kCellsDown : kCellsUp;
 }
 
-GearPuzzle::GearPuzzle() : PuzzleDlg(kGearRow) {
-    if (Failed()) return;
+GearPuzzle::GearPuzzle() : PuzzleDlg(kGearRow) {}
+
+bool GearPuzzle::Load() {
+    if (!PuzzleDlg::Load()) return false;
     LoadSounds(Info()->library, "gear%02d.wv", 1, 0);
+    return true;
 }
 
 void GearPuzzle::RestoreState() {
@@ -279,18 +282,12 @@ void GearPuzzle::OnCommand(Window* sender, int code) {
     if (sender != nullptr && sender->GetID() == kIdOK && code == kClicked) EndDialog(0);
 }
 
-void GearPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleOpen);
-    auto dlg = PuzzleScreen::Open<GearPuzzle>();
-    if (dlg == nullptr) return;
-    (void)dlg->DoModal();
-    dlg->AwardPoints();
-    dlg->SaveState();
+void GearPuzzle::AfterSave() {
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSolved) return;
     MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
-    ShowPuzzleBoard(*dlg);
+    ShowPuzzleBoard(*this);
     Host().WaitWithMessages(kSolvedWaitMs, 0);
-    dlg->Hide(1);
+    Hide(1);
     if (mouse != nullptr) mouse->ShowMouse();
 }

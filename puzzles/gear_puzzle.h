@@ -66,9 +66,10 @@ public:
     int LeverBusy() const { return busy_; }
     const Rect& RepaintRect() const { return repaint_; }
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    // Solved: the board shown a while after the state.
+    void AfterSave() override;
     void Init() override;
 
 private:

@@ -38,12 +38,14 @@ int JigsawDlg::TemplateOf(int row) {
     return row >= 0 && row < kJigsawRows ? static_cast<int>(kJigsawInfo[row].dialog) : 0;
 }
 
-JigsawDlg::JigsawDlg(int row) : PuzzleScreen(TemplateOf(row), kJigsawSolvedBase) {
+JigsawDlg::JigsawDlg(int row) : PuzzleScreen(TemplateOf(row), kJigsawSolvedBase), askedRow_(row) {}
+
+bool JigsawDlg::Load() {
+    const int row = askedRow_;
     PuzzleKeyOn(WinScreen());
     if (row < 0 || row >= kJigsawRows) {
         DebugPrint(1, "JigsawDlg: row %d is not in the table\n", row);
-        failed_ = 1;
-        return;
+        return false;
     }
     row_ = row;
     info_ = &kJigsawInfo[row];
@@ -78,8 +80,7 @@ JigsawDlg::JigsawDlg(int row) : PuzzleScreen(TemplateOf(row), kJigsawSolvedBase)
     if (state_ == nullptr || JigsawStateSize(pieceCount_) > stateSize_) {
         DebugPrint(1, "JigsawDlg: row %d: state buffer of %d bytes cannot hold %d pieces\n", row,
                    stateSize_, pieceCount_);
-        failed_ = 1;
-        return;
+        return false;
     }
 
     area_ = Rect(info_->area[0], info_->area[1], info_->area[2], info_->area[3], 1);
@@ -92,8 +93,7 @@ JigsawDlg::JigsawDlg(int row) : PuzzleScreen(TemplateOf(row), kJigsawSolvedBase)
     if (background_ == nullptr || work_ == nullptr) {
         DebugPrint(1, "JigsawDlg: row %d: no background %s in %s\n", row, info_->background,
                    info_->library);
-        failed_ = 1;
-        return;
+        return false;
     }
     PuzzleKeyOn(background_.get());
     PuzzleKeyOn(work_.get());
@@ -107,6 +107,7 @@ JigsawDlg::JigsawDlg(int row) : PuzzleScreen(TemplateOf(row), kJigsawSolvedBase)
     extra_ = info_->extra[level];
     if (PuzzleAtGamerLevel() && info_->panel.id != 0) panel_.emplace(this, info_->panel);
     Customize(background_.get(), 0, nullptr, 8, 16, 0, 0, 640, 480);
+    return true;
 }
 
 JigsawDlg::~JigsawDlg() {
@@ -650,7 +651,7 @@ void JigsawDlg::OnCommand(Window* sender, int /*code*/) {
 // ---- state ----
 
 void JigsawDlg::SaveState() {
-    if (state_ == nullptr || failed_) return;
+    if (state_ == nullptr) return;
     PuzzleScreen::SaveState();
     std::vector<JigsawStored> out(static_cast<size_t>(pieceCount_));
     for (size_t k = 0; k < stack_.size(); ++k)
@@ -663,12 +664,6 @@ void JigsawDlg::SaveState() {
     }
     PutLe16(state_ + kJigsawCountOffset, static_cast<uint16_t>(pieceCount_));
     JigsawWriteRecords(state_ + kJigsawRecordsOffset, out);
-}
-
-void JigsawDlg::RunDialog() {
-    (void)DoModal();
-    AwardPoints();
-    SaveState();
 }
 
 // ---- the mirror ----
@@ -711,9 +706,3 @@ void JigsawDlg::OnNetMessage(int type, const uint8_t* bytes, size_t size) {
 }
 
 // ---- the plain jigsaw ----
-
-void JigsawPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<JigsawDlg>(0);
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
-}

@@ -127,10 +127,10 @@ public:
     const Rect& Area() const { return area_; }
     Point LastPointer() const { return last_; }
 
-    // The plain run: DoModal, points, state.
-    void RunDialog();
-
 protected:
+    // The row's pictures and state; false for a row outside the table, a state buffer that
+    // cannot hold its pieces or a missing background.
+    bool Load() override;
     void Init() override;
     static int TemplateOf(int row);
     void CopyToScreen(const Rect& r);
@@ -170,9 +170,7 @@ protected:
     int storedCount_ = 0;  // the piece count the buffer holds for this row (0: fresh)
     // Whether a piece was held when help opened.
     bool helpHolding_ = false;
-};
 
-// The launcher of special screen 1: the plain jigsaw of row 0.
-namespace JigsawPuzzle {
-void Run(int32_t a, int32_t b);
-}
+private:
+    int askedRow_;  // the row the screen was made for, checked by Load
+};

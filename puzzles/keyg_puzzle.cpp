@@ -45,8 +45,12 @@ bool AlarmCode::Matches(const std::string& answer) const {
     return true;
 }
 
-KeygPuzzle::KeygPuzzle() : PuzzleDlg(kKeygRow) {
+KeygPuzzle::KeygPuzzle() : PuzzleDlg(kKeygRow) {}
+
+bool KeygPuzzle::Load() {
+    if (!PuzzleDlg::Load()) return false;
     drawn_.fill(kKeygEmpty);
+    return true;
 }
 
 void KeygPuzzle::Init() {
@@ -133,17 +137,14 @@ void KeygPuzzle::Paint() {
     DrawCode();
 }
 
-void KeygPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<KeygPuzzle>();
-    if (dlg == nullptr) return;
-    (void)dlg->DoModal();
+void KeygPuzzle::AfterModal() {
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSolved) return;
     MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
-    dlg->drawn_.fill(kKeygEmpty);  // the code boxes are drawn again with the board
-    ShowPuzzleBoard(*dlg);
-    dlg->ShowMessage(kPuzzleMessageControl, kStrAlarmDeactivated, dlg->font_, kMessageRgb, 0);
+    drawn_.fill(kKeygEmpty);  // the code boxes are drawn again with the board
+    ShowPuzzleBoard(*this);
+    ShowMessage(kPuzzleMessageControl, kStrAlarmDeactivated, font_, kMessageRgb, 0);
     Host().WaitWithMessages(2000, 0);
-    dlg->Hide(1);
+    Hide(1);
     if (mouse != nullptr) mouse->ShowMouse();
 }

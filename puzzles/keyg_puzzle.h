@@ -43,9 +43,12 @@ public:
     // The box under position button p, in screen coordinates.
     Rect PositionBox(int p);
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    // Solved: the board shown a while with the alarm's message.
+    void AfterModal() override;
+    bool PaysPoints() const override { return false; }
+    bool SavesState() const override { return false; }
     void Init() override;
 
 private:

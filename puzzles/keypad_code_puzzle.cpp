@@ -43,18 +43,17 @@ bool KeypadCode::CheckCode() const {
     return true;
 }
 
-KeypadCodePuzzle::KeypadCodePuzzle(int variant, int row) : PointerKeypad(row) {
+KeypadCodePuzzle::KeypadCodePuzzle(int variant) : PointerKeypad(kCodeRows[variant == 0 ? 0 : 1]) {
+    variant = variant == 0 ? 0 : 1;
     code_.variant = variant;
     code_.shownMax = variant == 0 ? 10 : 9;
     displayX_ = variant == 0 ? 0 : 5;
-    code_.answer = Answer();
 }
 
-void KeypadCodePuzzle::Run(int32_t variant, int32_t /*b*/) {
-    const int v = static_cast<int16_t>(variant) == 0 ? 0 : 1;
-    auto dlg = PuzzleScreen::Open<KeypadCodePuzzle>(v, kCodeRows[v]);
-    if (dlg == nullptr) return;
-    (void)dlg->DoModal();
+bool KeypadCodePuzzle::Load() {
+    if (!PointerKeypad::Load()) return false;
+    code_.answer = Answer();
+    return true;
 }
 
 void KeypadCodePuzzle::Init() {

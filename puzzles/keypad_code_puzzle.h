@@ -30,17 +30,18 @@ struct KeypadCode {
 
 class KeypadCodePuzzle : public PointerKeypad {
 public:
-    KeypadCodePuzzle(int variant, int row);
+    // Variant 0 on row 0, any other as variant 1 on row 19.
+    explicit KeypadCodePuzzle(int variant);
 
     void OnCommand(Window* sender, int code) override;
     void OnChar(int ch) override;
 
     const KeypadCode& Code() const { return code_; }
 
-    // The launcher: row 0 for variant 0, row 19 for any other.
-    static void Run(int32_t variant, int32_t b);
-
 protected:
+    bool Load() override;
+    bool PaysPoints() const override { return false; }
+    bool SavesState() const override { return false; }
     void Init() override;
 
 private:

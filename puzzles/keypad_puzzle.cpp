@@ -33,7 +33,10 @@ void ColourKeys::TrimToAnswerPrefix() {
 }
 
 KeypadPuzzle::KeypadPuzzle(int variant)
-    : PuzzleDlg(kColourKeypadFirstRow + KnownVariant(variant)), variant_(KnownVariant(variant)) {
+    : PuzzleDlg(kColourKeypadFirstRow + KnownVariant(variant)), variant_(KnownVariant(variant)) {}
+
+bool KeypadPuzzle::Load() {
+    if (!PuzzleDlg::Load()) return false;
     keyCount_ = kKeyCounts[variant_];
     for (int k = 0; k < keyCount_; ++k) {
         HotQuad& region = regions_.emplace_back(kColourKeyCorners[k]);
@@ -41,6 +44,12 @@ KeypadPuzzle::KeypadPuzzle(int variant)
     }
     keys_.answer = Answer();
     LoadSounds("puzzle.ls", "kp%d.wv", kColourKeyCount, 0);
+    return true;
+}
+
+void KeypadPuzzle::RunDialog() {
+    if (variant_ != kColourKeypadShownVariant) return;
+    PuzzleDlg::RunDialog();
 }
 
 void KeypadPuzzle::Init() {
@@ -91,11 +100,4 @@ void KeypadPuzzle::OnCommand(Window* sender, int code) {
         EndDialog(0);
     }
     keys_.TrimToAnswerPrefix();
-}
-
-void KeypadPuzzle::Run(int32_t variant, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<KeypadPuzzle>(static_cast<int16_t>(variant));
-    if (dlg == nullptr || dlg->Variant() != kColourKeypadShownVariant) return;
-    (void)dlg->DoModal();
-    dlg->SaveState();
 }

@@ -41,6 +41,9 @@ class KeypadPuzzle : public PuzzleDlg {
 public:
     explicit KeypadPuzzle(int variant);
 
+    // Only the shown variant runs; the others close unseen.
+    void RunDialog() override;
+
     void OnCommand(Window* sender, int code) override;
     void OnLBDown(int x, int y) override;
 
@@ -51,10 +54,9 @@ public:
     // The key whose region holds the point (dialog coordinates), or -1.
     int KeyAt(int x, int y) const;
 
-    // The launcher; the second argument is not used.
-    static void Run(int32_t variant, int32_t b);
-
 protected:
+    bool Load() override;
+    bool PaysPoints() const override { return false; }
     void Init() override;
 
 private:

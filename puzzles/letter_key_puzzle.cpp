@@ -35,13 +35,14 @@ bool LetterWord::Matches() const {
     });
 }
 
-LetterKeyPuzzle::LetterKeyPuzzle() : PointerKeypad(kLetterKeyRow) {
-    if (Failed()) return;
+LetterKeyPuzzle::LetterKeyPuzzle() : PointerKeypad(kLetterKeyRow) {}
+
+bool LetterKeyPuzzle::Load() {
+    if (!PointerKeypad::Load()) return false;
     canvas_ = LoadCanvas(Info()->library, Info()->background);
     if (canvas_ == nullptr) {
         DebugPrint(1, "LetterKeyPuzzle: no %s in %s\n", Info()->background, Info()->library);
-        failed_ = 1;
-        return;
+        return false;
     }
     PuzzleKeyOn(canvas_.get());
     if (pgRes != nullptr) lineFont_ = pgRes->GetAAFont("fonts.ls", kLetterKeyFont);
@@ -49,6 +50,7 @@ LetterKeyPuzzle::LetterKeyPuzzle() : PointerKeypad(kLetterKeyRow) {
         DebugPrint(1, "LetterKeyPuzzle: no %s, letters in the dialog font\n", kLetterKeyFont);
     Customize(canvas_.get(), 0, LineFont(), 8, 16, 0, 0, 640, 480);
     word_.answer = Answer();
+    return true;
 }
 
 LetterKeyPuzzle::~LetterKeyPuzzle() {
@@ -56,12 +58,6 @@ LetterKeyPuzzle::~LetterKeyPuzzle() {
         pgRes->FreeFont(lineFont_);
         pgRes->Delete_Font(lineFont_);
     }
-}
-
-void LetterKeyPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<LetterKeyPuzzle>();
-    if (dlg == nullptr) return;
-    (void)dlg->DoModal();
 }
 
 void LetterKeyPuzzle::Init() {

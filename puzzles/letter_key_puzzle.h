@@ -47,10 +47,10 @@ public:
     const LetterWord& Word() const { return word_; }
     AAFont* LineFont() const { return lineFont_ != nullptr ? lineFont_ : aaFont_; }
 
-    // The launcher; its arguments are not used.
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    bool Load() override;
+    bool PaysPoints() const override { return false; }
+    bool SavesState() const override { return false; }
     void Init() override;
 
 private:

@@ -186,9 +186,3 @@ void MagKeyPuzzle::OnCommand(Window* sender, int code) {
     if (sender == nullptr || code != kCommandClicked) return;
     if (sender->GetID() == kIdOK || sender->GetID() == kIdCancel) EndDialog(0);
 }
-
-void MagKeyPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<MagKeyPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
-}

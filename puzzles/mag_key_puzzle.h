@@ -57,8 +57,6 @@ public:
     int Countdown() const { return countdown_; }
     const KeyShapes& Shapes() const { return shapes_; }
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
     void Init() override;
 

@@ -49,13 +49,14 @@ int NameTagMatch(int left, int top, int orientation, uint32_t found) {
     return -1;
 }
 
-NameTagPuzzle::NameTagPuzzle() : JigsawDlg(kNameTagRow) {
-    if (Failed()) return;
+NameTagPuzzle::NameTagPuzzle() : JigsawDlg(kNameTagRow) {}
+
+bool NameTagPuzzle::Load() {
+    if (!JigsawDlg::Load()) return false;
     std::unique_ptr<Canvas> list = LoadCanvas(info_->library, kList);
     if (list == nullptr) {
         DebugPrint(1, "NameTagPuzzle: no list picture %s in %s\n", kList, info_->library);
-        failed_ = 1;
-        return;
+        return false;
     }
     for (Canvas* c : {background_.get(), work_.get()}) {
         CanvasStateSaver saved(c);
@@ -67,6 +68,7 @@ NameTagPuzzle::NameTagPuzzle() : JigsawDlg(kNameTagRow) {
     if (found_ == kNameTagAllFound) gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
     for (int i = 0; i < kNameTagCount; ++i)
         if (found_ & (1u << i)) WriteName(i, false);
+    return true;
 }
 
 void NameTagPuzzle::WriteName(int i, bool toScreen) {
@@ -117,7 +119,7 @@ int NameTagPuzzle::IsSolved() {
 
 void NameTagPuzzle::SaveState() {
     JigsawDlg::SaveState();
-    if (state_ == nullptr || failed_) return;
+    if (state_ == nullptr) return;
     PutLe32(SubclassWord(), static_cast<int32_t>(found_));
 }
 
@@ -128,10 +130,7 @@ void NameTagPuzzle::AddTopics() {
     if (skipped || found_ == kNameTagAllFound) gGameState.SetTopicState(kAllNamesTopic, 1);
 }
 
-void NameTagPuzzle::RunDialog() {
-    (void)DoModal();
-    AwardPoints();
-    SaveState();
+void NameTagPuzzle::AfterSave() {
     AddTopics();
     const uint8_t outcome = gGameState.GetByteVar(kPuzzleOutcomeVar);
     if (outcome == kPuzzleSolved || outcome == kPuzzleSkipped) {
@@ -139,10 +138,4 @@ void NameTagPuzzle::RunDialog() {
         Paint();
         Host().WaitWithMessages(kNameTagDoneMs, 1);
     }
-}
-
-void NameTagPuzzle::Run(int32_t /*a*/, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<NameTagPuzzle>();
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
 }

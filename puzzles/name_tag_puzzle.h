@@ -63,11 +63,11 @@ public:
     void SaveState() override;
     void WriteName(int i, bool toScreen);
     void AddTopics();
-    void RunDialog();
     uint32_t Found() const { return found_; }
 
-    static void Run(int32_t a, int32_t b);
-
 private:
+    bool Load() override;
+    // The topics added after the state; solved or skipped, the list stays in view a while.
+    void AfterSave() override;
     uint32_t found_ = 0;
 };

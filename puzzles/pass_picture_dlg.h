@@ -18,6 +18,11 @@ public:
 
     void OnCommand(Window* sender, int code) override;
 
-    // The launcher of the special-screen table: a is the picture's number.
-    static void Run(int32_t a, int32_t b);
+protected:
+    bool Load() override;
+    bool PaysPoints() const override { return false; }
+    bool SavesState() const override { return false; }
+
+private:
+    int picture_;  // the number of the pass picture laid on the background
 };

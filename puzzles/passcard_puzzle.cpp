@@ -14,10 +14,6 @@ namespace {
 
 constexpr const char* kWholeCard = "card299.gif";
 
-uint32_t VariantOf(int32_t a) {
-    return static_cast<uint32_t>(a) & 0xFFFF;
-}
-
 bool SolvedOrSkipped() {
     const uint8_t outcome = gGameState.GetByteVar(kPuzzleOutcomeVar);
     return outcome == kPuzzleSolved || outcome == kPuzzleSkipped;
@@ -26,7 +22,8 @@ bool SolvedOrSkipped() {
 }  // namespace
 
 PasscardPuzzle::PasscardPuzzle(uint32_t variant)
-    : JigsawDlg(variant == 0 ? kPasscardRow : kPasscardLargeRow), variant_(variant & 0xFFFF) {}
+    : JigsawDlg((variant & 0xFFFF) == 0 ? kPasscardRow : kPasscardLargeRow),
+      variant_(variant & 0xFFFF) {}
 
 void PasscardPuzzle::Init() {
     JigsawDlg::Init();
@@ -67,16 +64,7 @@ void PasscardPuzzle::GiveItems() {
     }
 }
 
-void PasscardPuzzle::RunDialog() {
-    (void)DoModal();
-    AwardPoints();
-    SaveState();
+void PasscardPuzzle::AfterSave() {
     if (SolvedOrSkipped() && variant_ != 0) ShowWholeCard();
     GiveItems();
-}
-
-void PasscardPuzzle::Run(int32_t a, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<PasscardPuzzle>(VariantOf(a));
-    if (dlg == nullptr) return;
-    dlg->RunDialog();
 }

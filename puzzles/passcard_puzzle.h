@@ -19,13 +19,12 @@ public:
     explicit PasscardPuzzle(uint32_t variant);
 
     uint32_t Variant() const { return variant_; }
-    void RunDialog();
     void ShowWholeCard();
     void GiveItems();
 
-    static void Run(int32_t a, int32_t b);
-
 protected:
+    // After the state: the whole card shown (the large one, solved or skipped), the items given.
+    void AfterSave() override;
     void Init() override;
 
 private:

@@ -42,7 +42,10 @@ PhoneNumbers SplitPhoneAnswer(const char* answer) {
     return numbers;
 }
 
-PhonePuzzle::PhonePuzzle(int variant) : PuzzleDlg(kPhoneRow), variant_(variant) {
+PhonePuzzle::PhonePuzzle(int variant) : PuzzleDlg(kPhoneRow), variant_(variant) {}
+
+bool PhonePuzzle::Load() {
+    if (!PuzzleDlg::Load()) return false;
     numbers_ = SplitPhoneAnswer(Answer());
     if (pgRes != nullptr) {
         char number[kPhoneMaxStored + 1] = {};
@@ -53,12 +56,7 @@ PhonePuzzle::PhonePuzzle(int variant) : PuzzleDlg(kPhoneRow), variant_(variant) 
             ringNumber_ = text;
     }
     LoadSounds("puzzle.ls", "tele%02d.wv", 13, 0);
-}
-
-void PhonePuzzle::Run(int32_t variant, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<PhonePuzzle>(static_cast<int16_t>(variant));
-    if (dlg == nullptr) return;
-    (void)dlg->DoModal();
+    return true;
 }
 
 void PhonePuzzle::Init() {

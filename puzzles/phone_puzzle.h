@@ -49,10 +49,10 @@ public:
     int MessageId() const { return messageId_; }
     const std::string& RingNumber() const { return ringNumber_; }
 
-    // The launcher; the second argument is not used.
-    static void Run(int32_t variant, int32_t b);
-
 protected:
+    bool Load() override;
+    bool PaysPoints() const override { return false; }
+    bool SavesState() const override { return false; }
     void Init() override;
 
 private:

@@ -43,12 +43,14 @@ int PuzzleDlg::TemplateOf(int row) {
     return row >= 0 && row < kPuzzleRows ? static_cast<int>(kPuzzleInfo[row].dialog) : 0;
 }
 
-PuzzleDlg::PuzzleDlg(int row) : PuzzleScreen(TemplateOf(row), 0) {
+PuzzleDlg::PuzzleDlg(int row) : PuzzleScreen(TemplateOf(row), 0), askedRow_(row) {}
+
+bool PuzzleDlg::Load() {
+    const int row = askedRow_;
     // The row is checked before the table is touched.
     if (row < 0 || row >= kPuzzleRows) {
         DebugPrint(1, "PuzzleDlg: row %d is not in the table\n", row);
-        failed_ = 1;
-        return;
+        return false;
     }
     row_ = row;
     info_ = &kPuzzleInfo[row];
@@ -64,8 +66,7 @@ PuzzleDlg::PuzzleDlg(int row) : PuzzleScreen(TemplateOf(row), 0) {
     if (background_ == nullptr) {
         DebugPrint(1, "PuzzleDlg: row %d: no background %s in %s\n", row, info_->background,
                    info_->library);
-        failed_ = 1;
-        return;
+        return false;
     }
     PuzzleKeyOn(background_.get());
     PuzzleKeyOn(WinScreen());
@@ -99,6 +100,7 @@ PuzzleDlg::PuzzleDlg(int row) : PuzzleScreen(TemplateOf(row), 0) {
     const int level = PuzzleAtGamerLevel() ? 1 : 0;
     award_ = info_->award[level];
     extra_ = info_->extra[level];
+    return true;
 }
 
 PuzzleDlg::~PuzzleDlg() {

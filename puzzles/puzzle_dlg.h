@@ -93,6 +93,9 @@ public:
     const Rect& DirtyRect(int n) const { return dirty_[n]; }
 
 protected:
+    // The row's pictures, texts and state; false for a row outside the table or without its
+    // background.
+    bool Load() override;
     void Init() override;
     // The row's dialog id, or none for a row outside the table.
     static int TemplateOf(int row);
@@ -120,4 +123,7 @@ protected:
     int dirtyCount_ = 0;
     // The pointer's show count before help.
     int helpShowCount_ = 1;
+
+private:
+    int askedRow_;  // the row the screen was made for, checked by Load
 };

@@ -12,11 +12,16 @@
 #include "windows/resource32.h"
 #include "windows/win_man.h"
 
-void PuzzleScreen::NoteNotOpened() const {
-    if (library_ == nullptr) return;
-    // A member the library lacks was noted by name when it was asked for; that note stands.
-    ReportFailure("PuzzleScreen: row %d did not open for want of its data in %s\n", row_, library_);
-    NoteFileFault(FileFault::kNotRead, library_, FaultReason::kDamaged);
+bool PuzzleScreen::Create() {
+    if (Load()) return true;
+    // Without its row the screen knows no library; a member the library lacks was noted by name
+    // when it was asked for, and that note stands.
+    if (library_ != nullptr) {
+        ReportFailure("PuzzleScreen: row %d did not open for want of its data in %s\n", row_,
+                      library_);
+        NoteFileFault(FileFault::kNotRead, library_, FaultReason::kDamaged);
+    }
+    return false;
 }
 
 PuzzleScreen::PuzzleScreen(int dialogId, int solvedBase)
@@ -45,6 +50,16 @@ void PuzzleScreen::PaintSurround() {
     PaintPuzzleSurround(*this);
 }
 
+void PuzzleScreen::RunDialog() {
+    BeforeModal();
+    (void)DoModal();
+    AfterModal();
+    if (PaysPoints()) AwardPoints();
+    AfterPoints();
+    if (SavesState()) SaveState();
+    AfterSave();
+}
+
 // ---- state and points ----
 
 void PuzzleScreen::RestoreState() {
@@ -58,7 +73,7 @@ void PuzzleScreen::RestoreState() {
 }
 
 void PuzzleScreen::SaveState() {
-    if (state_ == nullptr || failed_) return;
+    if (state_ == nullptr) return;
     if (panel_)
         panel_->SaveRecord(
             std::span<uint8_t, kScorePanelRecordSize>(state_, kScorePanelRecordSize));

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <utility>
 
 #include "graphics/rect.h"
 #include "puzzles/puzzle_score_panel.h"
 #include "puzzles/puzzle_shared.h"
+#include "puzzles/screen_factory.h"
 #include "windows/dialog.h"
 
 class Canvas;
@@ -30,22 +30,16 @@ inline constexpr int kPuzzleFirstTickTimer = 231;
 inline constexpr int kPuzzleNetEnd = 36903;
 inline constexpr int kPuzzleNetOutcome = 36904;
 
+// Made by ScreenFactory::Open, which gives no screen when Load fails.
 class PuzzleScreen : public Dialog {
 public:
     ~PuzzleScreen() override;
 
-    // The screen built from its arguments, or null when it cannot be built (a row outside its
-    // table, a missing background or state buffer): there is then nothing to run, and the
-    // player is told of its library, which lacks what the screen needs.
-    template <class Screen, class... Args>
-    static std::unique_ptr<Screen> Open(Args&&... args) {
-        auto screen = std::make_unique<Screen>(std::forward<Args>(args)...);
-        if (screen->failed_) {
-            screen->NoteNotOpened();
-            return nullptr;
-        }
-        return screen;
-    }
+    // One run of the screen: BeforeModal, the modal loop, then in this order AfterModal, the
+    // points (AwardPoints, when PaysPoints), AfterPoints, the state (SaveState, when SavesState)
+    // and AfterSave. A screen writes only what it adds or leaves out; one that may not run at all
+    // wraps this one.
+    virtual void RunDialog();
 
     virtual void PaintSurround();
     // The score panel's record and the once-only flags, from and to the state buffer.
@@ -90,13 +84,21 @@ public:
     uint8_t pendingOnceFlags = 0;  // become once-only flags when the narration ends
 
 protected:
-    // The row's solved bit is solvedBase + row.
+    // The row's solved bit is solvedBase + row. Sets the outcome to 0, opened or not.
     PuzzleScreen(int dialogId, int solvedBase);
 
-    // Set while constructing when the screen cannot be built; Open then gives no screen.
-    int Failed() const { return failed_; }
-    // Notes the screen's library for the player: the screen did not open for want of its data.
-    void NoteNotOpened() const;
+    // Reads what the screen needs, each class after its base; false when the screen cannot be
+    // built (a row outside its table, a missing background or state buffer, a picture or map it
+    // cannot do without).
+    virtual bool Load() { return true; }
+
+    // What a screen adds to its run (RunDialog).
+    virtual void BeforeModal() {}
+    virtual void AfterModal() {}
+    virtual bool PaysPoints() const { return true; }
+    virtual void AfterPoints() {}
+    virtual bool SavesState() const { return true; }
+    virtual void AfterSave() {}
 
     // Centred on the screen, below the score panel when they would overlap.
     void CentreOnScreen();
@@ -121,7 +123,12 @@ protected:
     int skipPosition_ = 0;
     PuzzleSoundSet sounds_;
     Color24 captionBorder_;
-    Point helpPointer_;  // where the pointer was when help opened
-    int failed_ = 0;
+    Point helpPointer_;              // where the pointer was when help opened
     const char* library_ = nullptr;  // where the screen's pictures and data lie, once known
+
+private:
+    friend class ScreenFactory;
+    // Load, and when it fails the screen's library noted for the player, which lacks what the
+    // screen needs.
+    bool Create();
 };

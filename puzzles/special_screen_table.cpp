@@ -3,6 +3,8 @@
 #include "puzzles/special_screen_table.h"
 
 #include <array>
+#include <cstdint>
+#include <tuple>
 
 #include "puzzles/atm_puzzle.h"
 #include "puzzles/braille_puzzle.h"
@@ -30,44 +32,79 @@
 #include "puzzles/pass_picture_dlg.h"
 #include "puzzles/passcard_puzzle.h"
 #include "puzzles/phone_puzzle.h"
+#include "puzzles/screen_factory.h"
 #include "puzzles/verse_puzzle_dlg.h"
 #include "puzzles/video_phone_dlg.h"
 
 namespace {
 
+// The interpreter's two arguments as each screen's constructor takes them; most take none.
+std::tuple<> NoArguments(int32_t, int32_t) {
+    return {};
+}
+// The plain jigsaw is row 0 of the piece puzzles'.
+std::tuple<int> JigsawRowZero(int32_t, int32_t) {
+    return {0};
+}
+std::tuple<int> Variant(int32_t a, int32_t) {
+    return {a};
+}
+// The scripts' variant read as a 16-bit number.
+std::tuple<int> ShortVariant(int32_t a, int32_t) {
+    return {static_cast<int16_t>(a)};
+}
+std::tuple<uint32_t> UnsignedVariant(int32_t a, int32_t) {
+    return {static_cast<uint32_t>(a)};
+}
+// The terminal's number and its picture.
+std::tuple<int, int> TerminalAndPicture(int32_t a, int32_t b) {
+    return {static_cast<int16_t>(a), static_cast<int16_t>(b)};
+}
+
+// Every row's launcher: the screen made from the arguments and run; a screen that cannot be made
+// starts nothing.
+template <class Screen, auto Arguments = NoArguments>
+void Launch(int32_t a, int32_t b) {
+    auto screen = std::apply([](auto... args) { return ScreenFactory::Open<Screen>(args...); },
+                             Arguments(a, b));
+    if (screen != nullptr) screen->RunDialog();
+}
+
+constexpr uint8_t kRepaint = kSpecialScreenRepaint;
+
 constexpr SpecialScreen kScreens[kSpecialScreenRows] = {
-    {"KeypadCodePuzzle", kSpecialScreenRepaint, KeypadCodePuzzle::Run},  // 0
-    {"JigsawPuzzle", kSpecialScreenRepaint, JigsawPuzzle::Run},          // 1
-    {"DominoPuzzle", kSpecialScreenRepaint, DominoPuzzle::Run},          // 2
-    {"KeygPuzzle", kSpecialScreenRepaint, KeygPuzzle::Run},              // 3
-    {"BriefcasePuzzle", kSpecialScreenRepaint, BriefcasePuzzle::Run},    // 4
-    {"BraillePuzzle", kSpecialScreenRepaint, BraillePuzzle::Run},        // 5
-    {"CircuitPuzzle", kSpecialScreenRepaint, CircuitPuzzle::Run},        // 6
-    {"PasscardPuzzle", kSpecialScreenRepaint, PasscardPuzzle::Run},      // 7
-    {"NameTagPuzzle", kSpecialScreenRepaint, NameTagPuzzle::Run},        // 8
-    {"GearPuzzle", kSpecialScreenRepaint, GearPuzzle::Run},              // 9
-    {"BrickRowsPuzzle", kSpecialScreenRepaint, BrickRowsPuzzle::Run},    // 10
-    {"AtmPuzzle", kSpecialScreenRepaint, AtmPuzzle::Run},                // 11
-    {"PhonePuzzle", kSpecialScreenRepaint, PhonePuzzle::Run},            // 12
-    {"BrainPuzzle", kSpecialScreenRepaint, BrainPuzzle::Run},            // 13
-    {"VideoPhoneDlg", 0, VideoPhoneDlg::Run},                            // 14
-    {"MagKeyPuzzle", kSpecialScreenRepaint, MagKeyPuzzle::Run},          // 15
-    {"BrickPuzzle", kSpecialScreenRepaint, BrickPuzzle::Run},            // 16
-    {"CellDoorPuzzle", kSpecialScreenRepaint, CellDoorPuzzle::Run},      // 17
-    {"FightGame", kSpecialScreenRepaint, FightGame::Run},                // 18
-    {"LetterKeyPuzzle", kSpecialScreenRepaint, LetterKeyPuzzle::Run},    // 19
-    {"ChessJigsaw", kSpecialScreenRepaint, ChessJigsaw::Run},            // 20
-    {"CompTerminalDlg", kSpecialScreenRepaint, CompTerminalDlg::Run},    // 21
-    {"KeypadPuzzle", kSpecialScreenRepaint, KeypadPuzzle::Run},          // 22
-    {nullptr, 0, nullptr},                                               // 23
-    {"ChessPuzzle", kSpecialScreenRepaint, ChessPuzzle::Run},            // 24
-    {"CredoPuzzle", kSpecialScreenRepaint, CredoPuzzle::Run},            // 25
-    {"VersePuzzleDlg", kSpecialScreenRepaint, VersePuzzleDlg::Run},      // 26
-    {"ClockPuzzle", kSpecialScreenRepaint, ClockPuzzle::Run},            // 27
-    {"PassPictureDlg", kSpecialScreenRepaint, PassPictureDlg::Run},      // 28
-    {nullptr, 0, nullptr},                                               // 29
-    {nullptr, 0, nullptr},                                               // 30
-    {nullptr, 0, nullptr},                                               // 31
+    {"KeypadCodePuzzle", kRepaint, Launch<KeypadCodePuzzle, ShortVariant>},      // 0
+    {"JigsawPuzzle", kRepaint, Launch<JigsawDlg, JigsawRowZero>},                // 1
+    {"DominoPuzzle", kRepaint, Launch<DominoPuzzle>},                            // 2
+    {"KeygPuzzle", kRepaint, Launch<KeygPuzzle>},                                // 3
+    {"BriefcasePuzzle", kRepaint, Launch<BriefcasePuzzle>},                      // 4
+    {"BraillePuzzle", kRepaint, Launch<BraillePuzzle, Variant>},                 // 5
+    {"CircuitPuzzle", kRepaint, Launch<CircuitPuzzle>},                          // 6
+    {"PasscardPuzzle", kRepaint, Launch<PasscardPuzzle, UnsignedVariant>},       // 7
+    {"NameTagPuzzle", kRepaint, Launch<NameTagPuzzle>},                          // 8
+    {"GearPuzzle", kRepaint, Launch<GearPuzzle>},                                // 9
+    {"BrickRowsPuzzle", kRepaint, Launch<BrickRowsPuzzle>},                      // 10
+    {"AtmPuzzle", kRepaint, Launch<AtmPuzzle>},                                  // 11
+    {"PhonePuzzle", kRepaint, Launch<PhonePuzzle, ShortVariant>},                // 12
+    {"BrainPuzzle", kRepaint, Launch<BrainPuzzle>},                              // 13
+    {"VideoPhoneDlg", 0, Launch<VideoPhoneDlg>},                                 // 14
+    {"MagKeyPuzzle", kRepaint, Launch<MagKeyPuzzle>},                            // 15
+    {"BrickPuzzle", kRepaint, Launch<BrickPuzzle>},                              // 16
+    {"CellDoorPuzzle", kRepaint, Launch<CellDoorPuzzle>},                        // 17
+    {"FightGame", kRepaint, Launch<FightGame>},                                  // 18
+    {"LetterKeyPuzzle", kRepaint, Launch<LetterKeyPuzzle>},                      // 19
+    {"ChessJigsaw", kRepaint, Launch<ChessJigsaw>},                              // 20
+    {"CompTerminalDlg", kRepaint, Launch<CompTerminalDlg, TerminalAndPicture>},  // 21
+    {"KeypadPuzzle", kRepaint, Launch<KeypadPuzzle, ShortVariant>},              // 22
+    {nullptr, 0, nullptr},                                                       // 23
+    {"ChessPuzzle", kRepaint, Launch<ChessPuzzle>},                              // 24
+    {"CredoPuzzle", kRepaint, Launch<CredoPuzzle>},                              // 25
+    {"VersePuzzleDlg", kRepaint, Launch<VersePuzzleDlg, ShortVariant>},          // 26
+    {"ClockPuzzle", kRepaint, Launch<ClockPuzzle>},                              // 27
+    {"PassPictureDlg", kRepaint, Launch<PassPictureDlg, ShortVariant>},          // 28
+    {nullptr, 0, nullptr},                                                       // 29
+    {nullptr, 0, nullptr},                                                       // 30
+    {nullptr, 0, nullptr},                                                       // 31
 };
 
 // The interpreter's view of the same rows: launcher and flags.

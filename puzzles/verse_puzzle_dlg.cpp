@@ -70,8 +70,11 @@ bool VerseAnswers::IsSolved(const char typed[kVerseFields][kVerseTextSize]) cons
     return true;
 }
 
-VersePuzzleDlg::VersePuzzleDlg(int variant) : PuzzleDlg(kRows[variant == 0 ? 0 : 1]) {
-    if (Failed()) return;
+VersePuzzleDlg::VersePuzzleDlg(int variant)
+    : PuzzleDlg(kRows[variant == 0 ? 0 : 1]), variant_(variant) {}
+
+bool VersePuzzleDlg::Load() {
+    if (!PuzzleDlg::Load()) return false;
     if (pgRes != nullptr) clueFont_ = pgRes->GetAAFont(kClueFontLibrary, kClueFontName);
     if (gCaptionFont != nullptr) Customize(nullptr, 0, gCaptionFont, 0, 0, -1, -1, 0, 0);
     if (pgRes != nullptr) {
@@ -79,7 +82,8 @@ VersePuzzleDlg::VersePuzzleDlg(int variant) : PuzzleDlg(kRows[variant == 0 ? 0 :
             pgRes->GetString(kStrVerseAnswerFirst + f, answers_.answers[f], kVerseTextSize);
         pgRes->GetString(kStrVerseAlternative, answers_.alternative, kVerseTextSize);
     }
-    if (variant == 0) award_ += kFirstRowBonus;
+    if (variant_ == 0) award_ += kFirstRowBonus;
+    return true;
 }
 
 VersePuzzleDlg::~VersePuzzleDlg() {
@@ -89,16 +93,7 @@ VersePuzzleDlg::~VersePuzzleDlg() {
     }
 }
 
-void VersePuzzleDlg::Run(int32_t variant, int32_t /*b*/) {
-    auto dlg = PuzzleScreen::Open<VersePuzzleDlg>(static_cast<int16_t>(variant));
-    if (dlg == nullptr) return;
-    dlg->RunModal();
-}
-
-void VersePuzzleDlg::RunModal() {
-    (void)DoModal();
-    if (!skipUsed_) AwardPoints();
-    SaveState();
+void VersePuzzleDlg::AfterSave() {
     if (skipUsed_) gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSkipped);
 }
 

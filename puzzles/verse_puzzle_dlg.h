@@ -39,11 +39,6 @@ public:
     explicit VersePuzzleDlg(int variant);
     ~VersePuzzleDlg() override;
 
-    // The launcher of row 26: row 15 for variant 0, row 16 for any other; b is ignored.
-    static void Run(int32_t variant, int32_t b);
-    // DoModal, the points unless skipped, the state saved, outcome 3 when skipped.
-    void RunModal();
-
     void OnCommand(Window* sender, int code) override;
     void OnChar(int ch) override;
     void OnLBDown(int x, int y) override;
@@ -63,6 +58,10 @@ public:
     const VerseAnswers& Answers() const { return answers_; }
 
 protected:
+    bool Load() override;
+    bool PaysPoints() const override { return !skipUsed_; }
+    // Outcome 3 when the skip was used.
+    void AfterSave() override;
     void Init() override;
 
 private:
@@ -79,4 +78,5 @@ private:
     int restoredLabel_ = -1;
     AAFont* clueFont_ = nullptr;
     uint8_t skipUsed_ = 0;
+    int variant_ = 0;  // 0: the first row's, two more points
 };

@@ -78,13 +78,15 @@ PhoneScene PhoneMessageScene(int contact) {
 
 VideoPhoneDlg::VideoPhoneDlg() : Dialog(kVideoPhoneTemplate, nullptr, nullptr) {
     if (pgScriptVM != nullptr) pgScriptVM->runRequest = 0;
+}
+
+bool VideoPhoneDlg::Create() {
     background_ = LoadPicture(kPictureLibrary, kBackground);
     if (background_ == nullptr) {
         DebugPrint(1, "VideoPhoneDlg: %s:%s not read; the phone does not open\n", kPictureLibrary,
                    kBackground);
         NoteFileFault(FileFault::kNotRead, kPictureLibrary, FaultReason::kDamaged);
-        failed_ = 1;
-        return;
+        return false;
     }
     background_->keyColor = Pixel(background_.get(), 252, 0, 252);
     (void)background_->SetKeySkip(1);
@@ -93,6 +95,7 @@ VideoPhoneDlg::VideoPhoneDlg() : Dialog(kVideoPhoneTemplate, nullptr, nullptr) {
     Customize(background_.get(), 0, gDialogFont, 8, 16, 0, 0, 640, 480);
     blink_ = 0;
     CountMessages();
+    return true;
 }
 
 VideoPhoneDlg::~VideoPhoneDlg() {
@@ -107,9 +110,8 @@ VideoPhoneDlg::~VideoPhoneDlg() {
         vm->Run();
 }
 
-void VideoPhoneDlg::Run(int32_t /*a*/, int32_t /*b*/) {
-    VideoPhoneDlg phone;
-    if (!phone.Failed()) phone.DoModal();
+void VideoPhoneDlg::RunDialog() {
+    (void)DoModal();
 }
 
 ListBox* VideoPhoneDlg::List() {

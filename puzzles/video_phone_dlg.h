@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "puzzles/screen_factory.h"
 #include "windows/dialog.h"
 #include "windows/string_ids.h"
 
@@ -50,16 +51,16 @@ extern int PhoneMessageCursor;
 
 class VideoPhoneDlg : public Dialog {
 public:
-    // Lowers the interpreter's run flag and loads the background; Failed() when it is missing.
+    // Lowers the interpreter's run flag; made by ScreenFactory::Open, which gives no phone when
+    // its background is missing.
     VideoPhoneDlg();
     // Enters the scene a call or message chose: at once when the interpreter is idle, else by
     // letting the running interpreter go on in it.
     ~VideoPhoneDlg() override;
 
-    // The launcher of special screen 14; both arguments are ignored.
-    static void Run(int32_t a, int32_t b);
+    // The modal loop; the phone sets no outcome.
+    void RunDialog();
 
-    int Failed() const { return failed_; }
     int Waiting() const { return waiting_; }
     int Unseen() const { return unseen_; }
     int Blink() const { return blink_; }
@@ -82,6 +83,9 @@ protected:
     void Init() override;
 
 private:
+    friend class ScreenFactory;
+    // The background and the light font; false, the file fault noted, without the background.
+    bool Create();
     void SetListColors();
     void PaintSurround(Canvas* screen);
     // Runs a modal screen over the phone with every window timer held.
@@ -93,5 +97,4 @@ private:
     uint8_t blink_ = 0;
     int32_t waiting_ = 0;
     int32_t unseen_ = 0;
-    uint8_t failed_ = 0;
 };

@@ -162,7 +162,7 @@ protected:
         SetLevel(kEntertainment);
     }
     std::unique_ptr<Probe> Open() {
-        auto dlg = PuzzleScreen::Open<Probe>();
+        auto dlg = ScreenFactory::Open<Probe>();
         EXPECT_NE(dlg, nullptr);
         if (dlg == nullptr) return dlg;
         EXPECT_TRUE(dlg->LoadTemplate());

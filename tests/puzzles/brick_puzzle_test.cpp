@@ -165,7 +165,7 @@ public:
 class BrickScreenTest : public puzzle_test::ScriptedPuzzleFixture {
 protected:
     std::unique_ptr<Probe> Open() {
-        auto dlg = PuzzleScreen::Open<Probe>();
+        auto dlg = ScreenFactory::Open<Probe>();
         EXPECT_NE(dlg, nullptr);
         if (dlg == nullptr) return dlg;
         EXPECT_TRUE(dlg->LoadTemplate());

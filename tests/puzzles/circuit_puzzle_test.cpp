@@ -95,7 +95,7 @@ protected:
         ASSERT_TRUE(testkit::WriteLibraryFile(drive_.HostDir() + "/jigsaw.ls", members));
     }
     std::unique_ptr<Probe> Open() {
-        auto dlg = PuzzleScreen::Open<Probe>();
+        auto dlg = ScreenFactory::Open<Probe>();
         EXPECT_NE(dlg, nullptr);
         if (dlg == nullptr) return dlg;
         EXPECT_TRUE(dlg->LoadTemplate());

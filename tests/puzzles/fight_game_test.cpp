@@ -355,10 +355,7 @@ TEST_F(FightGameTest, AMissingStripKeepsTheGameShutWithOutcome0) {
     std::vector<testkit::LibraryMember> members = testkit::SpecialLibraryMembers();
     std::erase_if(members, [](const testkit::LibraryMember& m) { return m.name == "mean05.gif"; });
     ASSERT_TRUE(testkit::WriteLibraryFile(drive_.HostDir() + "/special.ls", members));
-    {
-        FightGame game;
-        EXPECT_TRUE(game.Failed());
-    }
+    EXPECT_EQ(ScreenFactory::Open<FightGame>(), nullptr);
     Launch();
     EXPECT_EQ(Outcome(), 0);
 }

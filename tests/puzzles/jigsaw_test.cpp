@@ -214,7 +214,7 @@ protected:
     uint8_t Outcome() { return gGameState.GetByteVar(kPuzzleOutcomeVar); }
     int16_t Score() { return static_cast<int16_t>(gGameState.Word(kScoreOffset)); }
     std::unique_ptr<Probe> Open(int row) {
-        auto dlg = PuzzleScreen::Open<Probe>(row);
+        auto dlg = ScreenFactory::Open<Probe>(row);
         EXPECT_NE(dlg, nullptr);
         if (dlg == nullptr) return dlg;
         EXPECT_TRUE(dlg->LoadTemplate());

@@ -202,7 +202,7 @@ TEST_F(LetterKeyScreenTest, AMissingBackgroundStopsTheScreen) {
     std::vector<testkit::LibraryMember> members = testkit::PuzzleLibraryMembers();
     std::erase_if(members, [](const testkit::LibraryMember& m) { return m.name == "keyaz.gif"; });
     ASSERT_TRUE(testkit::WriteLibraryFile(drive_.HostDir() + "/puzzle.ls", members));
-    { EXPECT_EQ(PuzzleScreen::Open<LetterKeyPuzzle>(), nullptr); }
+    { EXPECT_EQ(ScreenFactory::Open<LetterKeyPuzzle>(), nullptr); }
     Char(27);
     gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
     Launch();

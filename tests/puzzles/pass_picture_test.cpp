@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(PassPictureTest, ThePictureLiesOnTheFrameAndAMissingOneLeavesItBare) {
-    auto dlgOpened = PuzzleScreen::Open<PassPictureDlg>(2);
+    auto dlgOpened = ScreenFactory::Open<PassPictureDlg>(2);
     ASSERT_NE(dlgOpened, nullptr);
     PassPictureDlg& dlg = *dlgOpened;
     Canvas* bg = dlg.Background();
@@ -33,10 +33,12 @@ TEST_F(PassPictureTest, ThePictureLiesOnTheFrameAndAMissingOneLeavesItBare) {
               inside);
     EXPECT_EQ(bg->GetPixel(kPassPictureX + testkit::kPassPictureWidth + 1, kPassPictureY + 5),
               bg->GetPixel(kPassPictureX + testkit::kPassPictureWidth + 1, kPassPictureY + 200));
-    auto bareOpened = PuzzleScreen::Open<PassPictureDlg>(99);
+    auto bareOpened = ScreenFactory::Open<PassPictureDlg>(99);
     ASSERT_NE(bareOpened, nullptr);
     PassPictureDlg& bare = *bareOpened;
-    PuzzleDlg plain(kPassPictureRow);
+    auto plainOpened = ScreenFactory::Open<PuzzleDlg>(kPassPictureRow);
+    ASSERT_NE(plainOpened, nullptr);
+    PuzzleDlg& plain = *plainOpened;
     EXPECT_EQ(bare.Background()->GetPixel(kPassPictureX + 5, kPassPictureY + 5),
               plain.Background()->GetPixel(kPassPictureX + 5, kPassPictureY + 5));
 }

@@ -65,15 +65,15 @@ using PuzzleDlgWideTest = PuzzleDlgTestAt<800, 600>;
 TEST_F(PuzzleDlgTest, ConstructionFailsOutsideTheTableAndWithoutABackground) {
     for (int row : {-1, kPuzzleRows, 1000}) {
         gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
-        EXPECT_EQ(PuzzleScreen::Open<PuzzleDlg>(row), nullptr) << row;
+        EXPECT_EQ(ScreenFactory::Open<PuzzleDlg>(row), nullptr) << row;
         EXPECT_EQ(Outcome(), 0) << row;
     }
     ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("puzzle.ls"), {}));
-    EXPECT_EQ(PuzzleScreen::Open<PuzzleDlg>(kPassRow), nullptr);
+    EXPECT_EQ(ScreenFactory::Open<PuzzleDlg>(kPassRow), nullptr);
 }
 
 TEST_F(PuzzleDlgTest, ConstructionLoadsTheRowAndResetsTheOutcome) {
-    auto dlgOpened = PuzzleScreen::Open<PuzzleDlg>(kBriefcaseRow);
+    auto dlgOpened = ScreenFactory::Open<PuzzleDlg>(kBriefcaseRow);
     ASSERT_NE(dlgOpened, nullptr);
     PuzzleDlg& dlg = *dlgOpened;
     EXPECT_EQ(Outcome(), 0);
@@ -88,7 +88,9 @@ TEST_F(PuzzleDlgTest, ConstructionLoadsTheRowAndResetsTheOutcome) {
     EXPECT_EQ(dlg.Award(), 25);
     EXPECT_EQ(dlg.Panel()->counts.bonus, 100);
     SetLevel(kEntertainment);
-    PuzzleDlg entertainment(kBriefcaseRow);
+    auto entertainmentOpened = ScreenFactory::Open<PuzzleDlg>(kBriefcaseRow);
+    ASSERT_NE(entertainmentOpened, nullptr);
+    PuzzleDlg& entertainment = *entertainmentOpened;
     EXPECT_EQ(entertainment.Panel(), nullptr);
     EXPECT_EQ(entertainment.Award(), 15);
 }
@@ -107,7 +109,7 @@ TEST_F(PuzzleDlgTest, TheSkipSequenceEndsWithThreeAtTheEntertainmentLevelOnly) {
     };
     for (const Case& c : cases) {
         SetLevel(c.level);
-        auto dlgOpened = PuzzleScreen::Open<PuzzleDlg>(kBriefcaseRow);
+        auto dlgOpened = ScreenFactory::Open<PuzzleDlg>(kBriefcaseRow);
         ASSERT_NE(dlgOpened, nullptr);
         PuzzleDlg& dlg = *dlgOpened;
         Type(dlg, c.keys);
@@ -122,7 +124,9 @@ TEST_F(PuzzleDlgTest, TheSkipSequenceEndsWithThreeAtTheEntertainmentLevelOnly) {
 TEST_F(PuzzleDlgTest, PointsArePaidOncePerGameAndOnlyForASolvedPuzzle) {
     gGameState.SetWord(kScoreOffset, 0);
     {
-        PuzzleDlg dlg(kBriefcaseRow);
+        auto dlgOpened = ScreenFactory::Open<PuzzleDlg>(kBriefcaseRow);
+        ASSERT_NE(dlgOpened, nullptr);
+        PuzzleDlg& dlg = *dlgOpened;
         dlg.AwardPoints();  // outcome 0
         EXPECT_EQ(Score(), 0);
         gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSkipped);
@@ -137,19 +141,25 @@ TEST_F(PuzzleDlgTest, PointsArePaidOncePerGameAndOnlyForASolvedPuzzle) {
         dlg.AwardPoints();
         EXPECT_EQ(Score(), 125);
     }
-    PuzzleDlg again(kBriefcaseRow);
+    auto againOpened = ScreenFactory::Open<PuzzleDlg>(kBriefcaseRow);
+    ASSERT_NE(againOpened, nullptr);
+    PuzzleDlg& again = *againOpened;
     gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
     again.AwardPoints();
     EXPECT_EQ(Score(), 125);
     // The gears pay no award: their extra points are shown, never paid.
-    PuzzleDlg gears(kGearRow);
+    auto gearsOpened = ScreenFactory::Open<PuzzleDlg>(kGearRow);
+    ASSERT_NE(gearsOpened, nullptr);
+    PuzzleDlg& gears = *gearsOpened;
     gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
     gears.AwardPoints();
     EXPECT_EQ(Score(), 125 + 200);
 }
 
 TEST_F(PuzzleDlgTest, OnANarrowScreenTheDialogSitsAtTheCornerAndNothingIsPaintedAround) {
-    Probe dlg(kPassRow);
+    auto dlgOpened = ScreenFactory::Open<Probe>(kPassRow);
+    ASSERT_NE(dlgOpened, nullptr);
+    Probe& dlg = *dlgOpened;
     ASSERT_TRUE(dlg.LoadTemplate());
     dlg.Init();
     EXPECT_EQ(dlg.Left(), 0);
@@ -160,14 +170,18 @@ TEST_F(PuzzleDlgTest, OnANarrowScreenTheDialogSitsAtTheCornerAndNothingIsPainted
 }
 
 TEST_F(PuzzleDlgWideTest, TheDialogGoesBelowThePanelAndTheSurroundIsBlackWithAGreyFrame) {
-    Probe dlg(kBriefcaseRow);
+    auto dlgOpened = ScreenFactory::Open<Probe>(kBriefcaseRow);
+    ASSERT_NE(dlgOpened, nullptr);
+    Probe& dlg = *dlgOpened;
     ASSERT_TRUE(dlg.LoadTemplate());
     const Rect panel = dlg.Panel()->PanelRect();
     dlg.Init();
     EXPECT_EQ(dlg.Left(), 80);
     EXPECT_EQ(dlg.Top(), panel.bottom >= 60 ? panel.bottom + 1 : 60);
     EXPECT_EQ(dlg.Panel()->PanelRect(), panel);  // the panel stays in the corner
-    Probe pass(kPassRow);
+    auto passOpened = ScreenFactory::Open<Probe>(kPassRow);
+    ASSERT_NE(passOpened, nullptr);
+    Probe& pass = *passOpened;
     ASSERT_TRUE(pass.LoadTemplate());
     pass.Init();
     ASSERT_EQ(pass.Top(), 60);
@@ -186,7 +200,9 @@ TEST_F(PuzzleDlgWideTest, TheDialogGoesBelowThePanelAndTheSurroundIsBlackWithAGr
 }
 
 TEST_F(PuzzleDlgTest, DirtyRectanglesRepaintFromTheBackgroundAndNoneIsLost) {
-    Probe dlg(kPassRow);
+    auto dlgOpened = ScreenFactory::Open<Probe>(kPassRow);
+    ASSERT_NE(dlgOpened, nullptr);
+    Probe& dlg = *dlgOpened;
     ASSERT_TRUE(dlg.LoadTemplate());
     dlg.Init();
     FillScreen(0xFFFFFF);
@@ -205,7 +221,9 @@ TEST_F(PuzzleDlgTest, DirtyRectanglesRepaintFromTheBackgroundAndNoneIsLost) {
 TEST_F(PuzzleDlgTest, PendingOnceFlagsLastOnlyWhenTheNarrationEndsWhileOpen) {
     sound_.pollsToStop = 3;
     {
-        PuzzleDlg dlg(kColourKeypadRow);
+        auto dlgOpened = ScreenFactory::Open<PuzzleDlg>(kColourKeypadRow);
+        ASSERT_NE(dlgOpened, nullptr);
+        PuzzleDlg& dlg = *dlgOpened;
         dlg.RestoreState();
         EXPECT_EQ(dlg.onceFlags, 0);
         dlg.PlayNarration(66, 32, 0);
@@ -225,7 +243,9 @@ TEST_F(PuzzleDlgTest, PendingOnceFlagsLastOnlyWhenTheNarrationEndsWhileOpen) {
     sound_.stopped.clear();
     sound_.polls.clear();
     {
-        PuzzleDlg dlg(kColourKeypadRow);
+        auto dlgOpened = ScreenFactory::Open<PuzzleDlg>(kColourKeypadRow);
+        ASSERT_NE(dlgOpened, nullptr);
+        PuzzleDlg& dlg = *dlgOpened;
         dlg.RestoreState();
         dlg.PlayNarration(66, 32, 0);
         dlg.pendingOnceFlags |= 1;
@@ -238,7 +258,9 @@ TEST_F(PuzzleDlgTest, PendingOnceFlagsLastOnlyWhenTheNarrationEndsWhileOpen) {
 TEST_F(PuzzleDlgTest, TheDestructorFreesExactlyTheChannelsBelowThirtyOne) {
     sound_.nextChannels = {5, 40, 30};
     {
-        PuzzleDlg dlg(kPassRow);
+        auto dlgOpened = ScreenFactory::Open<PuzzleDlg>(kPassRow);
+        ASSERT_NE(dlgOpened, nullptr);
+        PuzzleDlg& dlg = *dlgOpened;
         dlg.LoadSound("puzzle.ls", "kp0.wv", 0);
         dlg.LoadSounds("puzzle.ls", "kp%d.wv", 2, 1);
         dlg.PlaySound(15, 0);  // no such slot
@@ -255,7 +277,9 @@ TEST_F(PuzzleDlgTest, TheDestructorFreesExactlyTheChannelsBelowThirtyOne) {
 }
 
 TEST_F(PuzzleDlgTest, WaitsEndWhenTheChannelStopsAndNeverHang) {
-    PuzzleDlg dlg(kPassRow);
+    auto dlgOpened = ScreenFactory::Open<PuzzleDlg>(kPassRow);
+    ASSERT_NE(dlgOpened, nullptr);
+    PuzzleDlg& dlg = *dlgOpened;
     dlg.LoadSound("puzzle.ls", "kp0.wv", 0);
     sound_.pollsToStop = 4;
     dlg.PlaySound(0, 1);
@@ -289,7 +313,9 @@ TEST_F(PuzzleDlgTest, AWaitedNarrationShowsTheScreenWhileItPlays) {
     ScreenShowingHost host;
     host.sound = &sound_;
     ScopedGameHost scoped(host);
-    PuzzleDlg dlg(kColourKeypadRow);
+    auto dlgOpened = ScreenFactory::Open<PuzzleDlg>(kColourKeypadRow);
+    ASSERT_NE(dlgOpened, nullptr);
+    PuzzleDlg& dlg = *dlgOpened;
     sound_.pollsToStop = 5;
     dlg.PlayNarration(66, 32, 1);
     EXPECT_TRUE(sound_.stopped.count(sound_.narrationChannel));
@@ -321,10 +347,14 @@ struct HelpWatchingHost : GameHost {
 TEST_F(PuzzleDlgTest, F1ShowsTheRowsTopicWithTimersPausedAndTopicZeroDoesNothing) {
     HelpWatchingHost host;
     ScopedGameHost scoped(host);
-    Probe pass(kPassRow);
+    auto passOpened = ScreenFactory::Open<Probe>(kPassRow);
+    ASSERT_NE(passOpened, nullptr);
+    Probe& pass = *passOpened;
     pass.OnKeyDown(0x70);
     EXPECT_EQ(host.calls, 0);
-    Probe dlg(kBriefcaseRow);
+    auto dlgOpened = ScreenFactory::Open<Probe>(kBriefcaseRow);
+    ASSERT_NE(dlgOpened, nullptr);
+    Probe& dlg = *dlgOpened;
     ASSERT_TRUE(dlg.LoadTemplate());
     dlg.Init();
     dlg.OnKeyDown(0x70);
@@ -337,7 +367,9 @@ TEST_F(PuzzleDlgTest, F1ShowsTheRowsTopicWithTimersPausedAndTopicZeroDoesNothing
 }
 
 TEST_F(PuzzleDlgTest, EscEndsWithTheOutcomeLeftOpen) {
-    PuzzleDlg dlg(kPassRow);
+    auto dlgOpened = ScreenFactory::Open<PuzzleDlg>(kPassRow);
+    ASSERT_NE(dlgOpened, nullptr);
+    PuzzleDlg& dlg = *dlgOpened;
     dlg.OnChar(27);
     EXPECT_TRUE(dlg.IsEnded());
     EXPECT_EQ(Outcome(), 0);

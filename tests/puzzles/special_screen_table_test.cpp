@@ -1,104 +1,98 @@
-// The special-screen table walked row by row: each row names its screen, starts that screen's
-// launcher, and hands the interpreter the same launcher and flags.
+// The special-screen table walked row by row over the kit's libraries: each named row's launcher
+// opens a screen of the class the row names, and the interpreter is handed the same launcher and
+// flags; the rows without a name start nothing.
 #include "puzzles/special_screen_table.h"
 
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
-#include "puzzles/atm_puzzle.h"
-#include "puzzles/braille_puzzle.h"
-#include "puzzles/brain_puzzle.h"
-#include "puzzles/brick_puzzle.h"
-#include "puzzles/brick_rows_puzzle.h"
-#include "puzzles/briefcase_puzzle.h"
-#include "puzzles/cell_door_puzzle.h"
-#include "puzzles/chess_jigsaw.h"
-#include "puzzles/chess_puzzle.h"
-#include "puzzles/circuit_puzzle.h"
-#include "puzzles/clock_puzzle.h"
-#include "puzzles/comp_terminal_dlg.h"
-#include "puzzles/credo_puzzle.h"
-#include "puzzles/domino_puzzle.h"
-#include "puzzles/fight_game.h"
-#include "puzzles/gear_puzzle.h"
-#include "puzzles/jigsaw_dlg.h"
-#include "puzzles/keyg_puzzle.h"
-#include "puzzles/keypad_code_puzzle.h"
+#include "graphics/screen_canvas.h"
+#include "puzzle_fixture.h"
 #include "puzzles/keypad_puzzle.h"
-#include "puzzles/letter_key_puzzle.h"
-#include "puzzles/mag_key_puzzle.h"
-#include "puzzles/name_tag_puzzle.h"
-#include "puzzles/pass_picture_dlg.h"
-#include "puzzles/passcard_puzzle.h"
-#include "puzzles/phone_puzzle.h"
-#include "puzzles/verse_puzzle_dlg.h"
-#include "puzzles/video_phone_dlg.h"
+#include "testkit/library_writer.h"
+#include "testkit/puzzle_data.h"
+#include "windows/dialog.h"
 
 namespace {
 
-struct Expected {
-    int row;
-    const char* name;
-    SpecialScreenLauncher launcher;
+using puzzle_test::Steps;
+
+// The class of the screen in front, by its name.
+std::string ClassOf(const Window& w) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(w).name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : typeid(w).name();
+}
+
+// The kit's libraries with the video phone's picture added to puzzle.ls, and the screen the
+// phone's picture is made like.
+class SpecialScreenTableTest : public puzzle_test::ScriptedPuzzleFixture {
+protected:
+    void SetUp() override {
+        ScriptedPuzzleFixture::SetUp();
+        screenInstall_.emplace(pgScreenCanvas, Screen());
+        std::vector<testkit::LibraryMember> members = testkit::PuzzleLibraryMembers();
+        members.emplace_back("vid.gif",
+                             testkit::PuzzleGif(testkit::PuzzlePicture(640, 480, 1, 0x304050)));
+        for (const char* light : {"vid00.gif", "vid01.gif", "vid02.gif"})
+            members.emplace_back(light,
+                                 testkit::PuzzleGif(testkit::PuzzlePicture(83, 205, 1, 0x405060)));
+        ASSERT_TRUE(testkit::WriteLibraryFile(drive_.Host("puzzle.ls"), members));
+    }
+    void TearDown() override {
+        screenInstall_.reset();
+        ScriptedPuzzleFixture::TearDown();
+    }
+
+    std::optional<testkit::ScopedInstall<Canvas>> screenInstall_;
 };
 
-// Every screen and the row the scripts start it by; the video phone is the one row that leaves
-// the screen as it is afterwards. The rows not listed start nothing.
-const Expected kExpected[] = {
-    {0, "KeypadCodePuzzle", KeypadCodePuzzle::Run},
-    {1, "JigsawPuzzle", JigsawPuzzle::Run},
-    {2, "DominoPuzzle", DominoPuzzle::Run},
-    {3, "KeygPuzzle", KeygPuzzle::Run},
-    {4, "BriefcasePuzzle", BriefcasePuzzle::Run},
-    {5, "BraillePuzzle", BraillePuzzle::Run},
-    {6, "CircuitPuzzle", CircuitPuzzle::Run},
-    {7, "PasscardPuzzle", PasscardPuzzle::Run},
-    {8, "NameTagPuzzle", NameTagPuzzle::Run},
-    {9, "GearPuzzle", GearPuzzle::Run},
-    {10, "BrickRowsPuzzle", BrickRowsPuzzle::Run},
-    {11, "AtmPuzzle", AtmPuzzle::Run},
-    {12, "PhonePuzzle", PhonePuzzle::Run},
-    {13, "BrainPuzzle", BrainPuzzle::Run},
-    {14, "VideoPhoneDlg", VideoPhoneDlg::Run},
-    {15, "MagKeyPuzzle", MagKeyPuzzle::Run},
-    {16, "BrickPuzzle", BrickPuzzle::Run},
-    {17, "CellDoorPuzzle", CellDoorPuzzle::Run},
-    {18, "FightGame", FightGame::Run},
-    {19, "LetterKeyPuzzle", LetterKeyPuzzle::Run},
-    {20, "ChessJigsaw", ChessJigsaw::Run},
-    {21, "CompTerminalDlg", CompTerminalDlg::Run},
-    {22, "KeypadPuzzle", KeypadPuzzle::Run},
-    {24, "ChessPuzzle", ChessPuzzle::Run},
-    {25, "CredoPuzzle", CredoPuzzle::Run},
-    {26, "VersePuzzleDlg", VersePuzzleDlg::Run},
-    {27, "ClockPuzzle", ClockPuzzle::Run},
-    {28, "PassPictureDlg", PassPictureDlg::Run},
-};
-
-TEST(SpecialScreenTable, EachRowStartsItsNamedScreen) {
+TEST_F(SpecialScreenTableTest, EachNamedRowOpensItsScreen) {
     const SpecialScreen* table = SpecialScreenTable();
     const SpecialScreenRow* rows = SpecialScreenRows();
+    int opened = 0;
     for (int row = 0; row < kSpecialScreenRows; ++row) {
         SCOPED_TRACE(row);
-        const Expected* want = nullptr;
-        for (const Expected& e : kExpected)
-            if (e.row == row) want = &e;
-        if (want) {
-            ASSERT_NE(table[row].name, nullptr);
-            EXPECT_STREQ(table[row].name, want->name);
-            EXPECT_EQ(table[row].launcher, want->launcher);
-            EXPECT_EQ(table[row].flags,
-                      std::strcmp(want->name, "VideoPhoneDlg") == 0 ? 0 : kSpecialScreenRepaint);
-        } else {
-            EXPECT_EQ(table[row].name, nullptr);
-            EXPECT_EQ(table[row].launcher, nullptr);
-            EXPECT_EQ(table[row].flags, 0);
-        }
         EXPECT_EQ(SpecialScreenName(row), table[row].name);
         EXPECT_EQ(rows[row].launcher, table[row].launcher);
         EXPECT_EQ(rows[row].flags, table[row].flags);
+        if (table[row].name == nullptr) {
+            EXPECT_EQ(table[row].launcher, nullptr);
+            EXPECT_EQ(table[row].flags, 0);
+            continue;
+        }
+        ASSERT_NE(table[row].launcher, nullptr);
+        // The video phone is the one screen that leaves the room's picture as it is afterwards.
+        const bool phone = std::string(table[row].name) == "VideoPhoneDlg";
+        EXPECT_EQ(table[row].flags, phone ? 0 : kSpecialScreenRepaint);
+
+        std::string seen;
+        Steps().clear();
+        Steps().push_back([&seen] {
+            Window* w = pgWinMan->FocusCapture();
+            while (w != nullptr && w->Type() != kTypeDialog)
+                w = w->Parent();
+            ASSERT_NE(w, nullptr);
+            seen = ClassOf(*w);
+            static_cast<Dialog*>(w)->EndDialog(0);
+        });
+        // The colour keypad shows only its third variant.
+        table[row].launcher(row == 22 ? kColourKeypadShownVariant : 0, 0);
+        winMan_->CancelUserExit();
+        // The plain jigsaw's row keeps the name it has in the scripts.
+        const std::string want = row == 1 ? "JigsawDlg" : table[row].name;
+        EXPECT_EQ(seen, want);
+        opened += seen == want ? 1 : 0;
     }
+    EXPECT_EQ(opened, 28);
     EXPECT_EQ(SpecialScreenName(-1), nullptr);
     EXPECT_EQ(SpecialScreenName(kSpecialScreenRows), nullptr);
 }

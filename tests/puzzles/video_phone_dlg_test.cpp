@@ -253,8 +253,9 @@ protected:
 
 TEST_P(VideoPhoneTest, TheListHoldsThePresentContactsInOrderOverThePicture) {
     Present({16, 0, 7, 15});
-    VideoPhoneDlg d;
-    ASSERT_FALSE(d.Failed());
+    auto opened = ScreenFactory::Open<VideoPhoneDlg>();
+    ASSERT_NE(opened, nullptr);
+    VideoPhoneDlg& d = *opened;
     std::vector<std::pair<std::string, uint32_t>> rows;
     int rowHeight = 0, scrollShown = 1;
     uint32_t face = 0, through = 0, frame0 = 0, frame1 = 0;
@@ -303,7 +304,9 @@ TEST_P(VideoPhoneTest, DialCallsTheSelectedContactsSceneAndMovesTheCaptionBox) {
         box_->Place(0, 0, 10, 10);
         box_->drawFlags = 0;
         Present({3, 7, 16, 20, 24});
-        VideoPhoneDlg d;
+        auto opened = ScreenFactory::Open<VideoPhoneDlg>();
+        ASSERT_NE(opened, nullptr);
+        VideoPhoneDlg& d = *opened;
         int endedByDial = 0;
         Open(d, [&] {
             ListBox* list = d.List();
@@ -335,7 +338,9 @@ TEST_P(VideoPhoneTest, MessagesPlayInTurnAcrossOpenings) {
     SetMessage(3, kPhoneMessageWaiting);   // scene 16
     SetMessage(12, kPhoneMessageWaiting);  // no scene: seen and passed over
     for (int opening = 0; opening < 3; ++opening) {
-        VideoPhoneDlg d;
+        auto opened = ScreenFactory::Open<VideoPhoneDlg>();
+        ASSERT_NE(opened, nullptr);
+        VideoPhoneDlg& d = *opened;
         Open(d, [&] { Press(d, kVideoPhoneMessageId); });
     }
     const std::vector<HostCall> expected = {{18, 0}, {16, 0}, {18, 0}};
@@ -349,7 +354,9 @@ TEST_P(VideoPhoneTest, MessagesPlayInTurnAcrossOpenings) {
 
 TEST_P(VideoPhoneTest, MessageWithNothingWaitingDoesNothing) {
     Present({15});
-    VideoPhoneDlg d;
+    auto opened = ScreenFactory::Open<VideoPhoneDlg>();
+    ASSERT_NE(opened, nullptr);
+    VideoPhoneDlg& d = *opened;
     int ended = 1;
     Open(d, [&] {
         Press(d, kVideoPhoneMessageId);
@@ -391,7 +398,9 @@ TEST_P(VideoPhoneTest, ExitAsksOnlyWhenASeenMessageWaits) {
             SetMessage(contact, state);
         std::string text, caption;
         bool asked = false;
-        VideoPhoneDlg d;
+        auto opened = ScreenFactory::Open<VideoPhoneDlg>();
+        ASSERT_NE(opened, nullptr);
+        VideoPhoneDlg& d = *opened;
         Step([&] { Press(d, kVideoPhoneExitId); });
         if (c.answer != 0) AnswerBox(c.answer, &text, &caption);
         EXPECT_EQ(d.DoModal(), kVideoPhoneExitId);
@@ -413,7 +422,10 @@ TEST_P(VideoPhoneTest, TheLampsBlinkAndTheUnseenCountStopsAtNine) {
         Present({15, 16});
         for (int n = 0; n < unseen; ++n)
             SetMessage(n, kPhoneMessageWaiting);
-        VideoPhoneDlg d;
+        auto opened = ScreenFactory::Open<VideoPhoneDlg>();
+        EXPECT_NE(opened, nullptr);
+        if (opened == nullptr) return std::vector<uint32_t>{};
+        VideoPhoneDlg& d = *opened;
         std::vector<uint32_t> area;
         int counted = 0;
         Open(d, [&] {
@@ -441,7 +453,9 @@ TEST_P(VideoPhoneTest, TheLampsBlinkAndTheUnseenCountStopsAtNine) {
     // Only seen messages: the whole block lights, and goes dark on the next tick.
     ClearPhoneState();
     SetMessage(5, kPhoneMessageSeen);
-    VideoPhoneDlg d;
+    auto opened = ScreenFactory::Open<VideoPhoneDlg>();
+    ASSERT_NE(opened, nullptr);
+    VideoPhoneDlg& d = *opened;
     uint32_t lit = 0, dark = 0;
     Step([&] {
         const Window* message = d.GetDlgItem(kVideoPhoneMessageId);
@@ -465,7 +479,9 @@ TEST_P(VideoPhoneTest, ClosingRunsTheSceneOnlyWhenTheInterpreterIsIdle) {
         vm_.nestingCount = static_cast<uint8_t>(nesting);
         vm_.runRequest = 1;
         {
-            VideoPhoneDlg d;
+            auto opened = ScreenFactory::Open<VideoPhoneDlg>();
+            ASSERT_NE(opened, nullptr);
+            VideoPhoneDlg& d = *opened;
             EXPECT_EQ(vm_.runRequest, 0);  // the phone lowers it on opening
             Open(d, [&] {
                 d.List()->SetCurSel(0);
@@ -480,7 +496,9 @@ TEST_P(VideoPhoneTest, ClosingRunsTheSceneOnlyWhenTheInterpreterIsIdle) {
 }
 
 TEST_P(VideoPhoneTest, F1ShowsItsHelpTopicWithTheTimersHeld) {
-    VideoPhoneDlg d;
+    auto opened = ScreenFactory::Open<VideoPhoneDlg>();
+    ASSERT_NE(opened, nullptr);
+    VideoPhoneDlg& d = *opened;
     bool pausedAfter = true;
     Open(d, [&] {
         d.OnKeyDown(plat::VK_F1);
@@ -495,11 +513,10 @@ TEST_P(VideoPhoneTest, WithoutItsPictureThePhoneDoesNotOpen) {
     files_.CloseAll();
     ASSERT_TRUE(
         testkit::WriteLibraryFile(drive_.Host("puzzle.ls"), {{"other.gif", Picture(8, 8, false)}}));
-    VideoPhoneDlg d;
-    EXPECT_TRUE(d.Failed());
+    EXPECT_EQ(ScreenFactory::Open<VideoPhoneDlg>(), nullptr);
     bool stepped = false;
     Step([&] { stepped = true; });
-    VideoPhoneDlg::Run(0, 0);
+    SpecialScreenRows()[14].launcher(0, 0);
     EXPECT_FALSE(stepped);  // no modal loop ran
     Script().clear();
 }
@@ -522,7 +539,9 @@ TEST_P(VideoPhoneTest, SpecialScreen14OpensThePhone) {
 // On the large screen black bands surround the phone, with a dark grey line just outside it;
 // on the small one the phone covers the screen.
 TEST_P(VideoPhoneTest, TheSurroundIsBlackOnTheLargeScreen) {
-    VideoPhoneDlg d;
+    auto opened = ScreenFactory::Open<VideoPhoneDlg>();
+    ASSERT_NE(opened, nullptr);
+    VideoPhoneDlg& d = *opened;
     uint32_t corner = 0, left = 0, line = 0, inside = 0;
     Open(d, [&] {
         corner = Pixel(5, 5);

@@ -60,18 +60,11 @@ void ImageButton::Load(int, int, const char* picture, const int32_t* shape) {
 
 void ImageButton::DrawState(int state) {
     if (IsOwnerDraw() && parent_ != nullptr) {
-        odstruct od;
-        od.window = this;
-        od.left = rect_.left;
-        od.top = rect_.top;
-        od.right = rect_.right;
-        od.bottom = rect_.bottom;
-        od.controlType = kOwnerDrawButton;
-        od.controlId = id_;
-        if (!IsEnabled()) od.state |= kOwnerDrawDisabled;
-        if (pgWinMan != nullptr && pgWinMan->InFocus() == this) od.state |= kOwnerDrawFocused;
+        odstruct od =
+            OwnerDrawRequest(kOwnerDrawButton, rect_,
+                             OwnerDrawState(pgWinMan != nullptr && pgWinMan->InFocus() == this));
         od.action = state;
-        parent_->OnOwnerDraw(&od);
+        AskOwner(od);
         state = od.action;
     } else {
         DrawFace(state);
@@ -150,7 +143,7 @@ void ImageButton::OnMouseMove(int x, int y) {
         if (!OnHitTest(x, y)) OnLBUp(x, y);
         return;
     }
-    MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr && mouse->IsButtonDown(0, 0)) OnLBDown(x, y);
 }
 

@@ -359,8 +359,7 @@ void InventoryPanel::StartTipTimer(int ms) {
 void InventoryPanel::ShowTip() {
     CancelTip();
     int x = 0, y = 0;
-    if (MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr)
-        mouse->GetMousePos(&x, &y);
+    if (MouseMan* mouse = Mouse()) mouse->GetMousePos(&x, &y);
     char text[kTipTextMax + 1] = {};
     if (IsOverMagnifier(x, y)) {
         const char* s = pgRes != nullptr ? pgRes->GetString(kStrExamine) : nullptr;

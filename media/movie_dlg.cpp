@@ -181,7 +181,7 @@ int MovieDlg::Start(int kind, const char* file, int captionsOn, int openOption, 
             pgRes->GetString(kStrCheckVideoCard, text, sizeof text);
             pgRes->GetString(kStrMpegDriverError, caption, sizeof caption);
         }
-        MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+        MouseMan* mouse = Mouse();
         if (mouse != nullptr) mouse->ShowMouse();
         Message_Box(text, caption, 2);
         if (mouse != nullptr) mouse->HideMouse(1);

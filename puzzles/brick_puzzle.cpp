@@ -169,7 +169,7 @@ void BrickPuzzle::Init() {
     ResetGrid(-1);
     if (!(onceFlags & kIntroDone)) {
         Show();
-        MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+        MouseMan* mouse = Mouse();
         if (mouse != nullptr) mouse->HideMouse(1);
         PlayNarration(kNarrationDir, kIntroFile, 1);
         if (mouse != nullptr) mouse->ShowMouse();
@@ -303,7 +303,7 @@ void BrickPuzzle::ShowUnstable(const JigsawPiece* brick, const Rect& rect) {
         pgWinMan->EndPaint();
     }
     if (!(onceFlags & kUnstableExplained)) {
-        MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+        MouseMan* mouse = Mouse();
         PlayNarration(kNarrationDir, kUnstableFile, 2);
         // The pointer is held only once a speech plays: a missing speech file raises its error
         // box first, whose OK the pointer must reach.

@@ -60,7 +60,7 @@ void BrickRowsPuzzle::Init() {
     // A board left solved counts as solved at once, but stays open until the player leaves.
     (void)IsSolved();
     if (onceFlags & 1) return;
-    MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     Show();
     PlayNarration(kBrickRowsSpeechDirectory, kBrickRowsSpeechFile, 1);

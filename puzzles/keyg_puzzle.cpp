@@ -139,7 +139,7 @@ void KeygPuzzle::Paint() {
 
 void KeygPuzzle::AfterModal() {
     if (gGameState.GetByteVar(kPuzzleOutcomeVar) != kPuzzleSolved) return;
-    MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     drawn_.fill(kKeygEmpty);  // the code boxes are drawn again with the board
     ShowPuzzleBoard(*this);

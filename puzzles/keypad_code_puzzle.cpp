@@ -58,7 +58,7 @@ bool KeypadCodePuzzle::Load() {
 
 void KeypadCodePuzzle::Init() {
     PuzzleDlg::Init();
-    MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     if (!IsVisible() && pgWinMan != nullptr) {
         pgWinMan->BeginPaint(nullptr);

@@ -58,7 +58,7 @@ void KeypadPuzzle::Init() {
         if (Window* key = GetDlgItem(kColourKeyFirst + k))
             key->SetStyle(key->GetStyle() | kStyleNoHitTest);
     if (onceFlags & kNarratedFlag) return;
-    MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+    MouseMan* mouse = Mouse();
     if (mouse != nullptr) mouse->HideMouse(1);
     if (!IsVisible() && pgWinMan != nullptr) {
         pgWinMan->BeginPaint(nullptr);

@@ -166,14 +166,8 @@ void PuzzleDlg::Paint() {
     if (!panel_) return;
     if (!panel_->counts.Started()) panel_->Start();
     if (panel_->IsOwnerDraw()) {
-        odstruct od;
-        od.window = &*panel_;
-        od.controlId = panel_->GetID();
-        const Rect r = panel_->PanelRect();
-        od.left = r.left;
-        od.top = r.top;
-        od.right = r.right;
-        od.bottom = r.bottom;
+        // The dialog owns its one panel and draws it itself: no type or state bits.
+        odstruct od = panel_->OwnerDrawRequest(0, panel_->PanelRect(), 0);
         OnOwnerDraw(&od);
     } else {
         panel_->Draw(WinScreen(), 3);

@@ -204,7 +204,7 @@ void PuzzleSoundSet::Narrate(Window* parent, const Color24& border, int director
     Note(channel);
     narrating_ = 1;
     std::unique_ptr<CaptionBox> box;
-    MouseMan* mouse = pgWinMan != nullptr ? pgWinMan->GetMouseMan() : nullptr;
+    MouseMan* mouse = Mouse();
     if (flags & 3) {
         if (mouse != nullptr) mouse->HideMouse(1);
         const Canvas* screen = WinScreen();

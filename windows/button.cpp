@@ -163,20 +163,10 @@ bool Button::HasFocus() const {
 
 void Button::Draw(int action) {
     if (style_ & kStyleOwnerDraw) {
-        if (parent_ != nullptr) {
-            odstruct od;
-            od.window = this;
-            od.left = rect_.left;
-            od.top = rect_.top;
-            od.right = rect_.right;
-            od.bottom = rect_.bottom;
-            od.controlType = kOwnerDrawButton;
-            od.controlId = id_;
-            od.state =
-                (IsEnabled() ? 0 : kOwnerDrawDisabled) | (HasFocus() ? kOwnerDrawFocused : 0);
-            od.action = action;
-            const std::shared_ptr<bool> alive = alive_;
-            parent_->OnOwnerDraw(&od);
+        odstruct od = OwnerDrawRequest(kOwnerDrawButton, rect_, OwnerDrawState(HasFocus()));
+        od.action = action;
+        const std::shared_ptr<bool> alive = alive_;
+        if (AskOwner(od)) {
             if (!*alive) return;
             action = od.action & 0xFF;
         }
@@ -837,8 +827,8 @@ void Button::HideHelpText() {
 // ---- pointer ---------------------------------------------------------------------------------
 
 void Button::SetMouse() {
-    if (pgWinMan == nullptr || pgWinMan->GetMouseMan() == nullptr) return;
-    MouseMan* mouse = pgWinMan->GetMouseMan();
+    MouseMan* mouse = Mouse();
+    if (mouse == nullptr) return;
     const int w = rect_.right - rect_.left, h = rect_.bottom - rect_.top;
     mouse->HideMouse(1);
     mouse->SetMousePos(rect_.left + (w + 1) / 2, rect_.top + (h + 1) / 2);

@@ -2,7 +2,6 @@
 
 #include "graphics/canvas.h"
 #include "platform/virtual_keys.h"
-#include "windows/option_look.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -91,61 +90,41 @@ void Checkbox::OnHotKey() {
 
 // ---- drawing -----------------------------------------------------------------------------------
 
-void Checkbox::Draw() {
-    if (!visible_ || pgWinMan == nullptr) return;
-    const bool focused = pgWinMan->InFocus() == this;
-    if (style_ & kStyleOwnerDraw) {
-        option_look::AskOwner(this, parent_, kOwnerDrawCheckbox, focused);
-        return;
-    }
-    Canvas* screen = pgWinMan->BeginPaint(this);
-    if (screen == nullptr) {
-        pgWinMan->EndPaint();
-        return;
-    }
-    if (saveUnder_ != nullptr && drawn_) screen->Blit(saveUnderX_, saveUnderY_, saveUnder_.get());
-    const int d = option_look::FontHeight(screen) - 1;
-    const Rect r = rect_;
-    const int L = r.left, T = r.top;
+void Checkbox::DrawMark(Canvas* screen, int d, bool focused) {
+    const int L = rect_.left, T = rect_.top;
     const int shown = ShownState();
-    if (appearance_ != nullptr && appearance_->height > 0) {
-        option_look::DrawCell(screen, appearance_, AppearanceCell(), r);
-    } else if (d > 0) {
-        screen->SetInk(InkCopy, -1);
-        screen->fillFlag = 1;
-        screen->SetColor(colors_.entry[0].Rgb());
-        screen->Rectangle(L, T, L + d - 1, T + d - 1);
-        const bool raised = shown == 0 && !pressed_;
-        const bool black = focused && IsEnabled();
-        auto edge = [&](int entry) {
-            if (black) {
-                screen->color = gBlackPixel;
-            } else {
-                screen->SetColor(colors_.entry[entry].Rgb());
-            }
-        };
-        edge(raised ? 1 : 2);
-        MoveTo(screen, L, T + d);
-        screen->LineTo(L, T);
-        screen->LineTo(L + d, T);
-        edge(raised ? 2 : 1);
-        MoveTo(screen, L, T + d);
-        screen->LineTo(L + d, T + d);
-        screen->LineTo(L + d, T);
-        const uint32_t light = gControlColors.entry[13].Rgb();
-        const uint32_t dark = gControlColors.entry[14].Rgb();
-        screen->GradientFill(L + 1, T + 1, L + d - 1, T + d - 1, shown ? dark : light,
-                             shown ? light : dark, 4);
-        screen->fillFlag = 1;
-        if (shown == 0 && !pressed_ && !IsEnabled()) {
-            screen->SetColor(colors_.entry[10].Rgb());
-            screen->Rectangle(L + 3, T + 3, L + d - 3, T + d - 3);
+    screen->SetInk(InkCopy, -1);
+    screen->fillFlag = 1;
+    screen->SetColor(colors_.entry[0].Rgb());
+    screen->Rectangle(L, T, L + d - 1, T + d - 1);
+    const bool raised = shown == 0 && !pressed_;
+    const bool black = focused && IsEnabled();
+    auto edge = [&](int entry) {
+        if (black) {
+            screen->color = gBlackPixel;
+        } else {
+            screen->SetColor(colors_.entry[entry].Rgb());
         }
-        if (shown == 1) {
-            screen->SetColorRGB(1, 1, 1);
-            screen->Rectangle(L + d / 3, T + d / 3, L + d - d / 3, T + d - d / 3);
-        }
+    };
+    edge(raised ? 1 : 2);
+    MoveTo(screen, L, T + d);
+    screen->LineTo(L, T);
+    screen->LineTo(L + d, T);
+    edge(raised ? 2 : 1);
+    MoveTo(screen, L, T + d);
+    screen->LineTo(L + d, T + d);
+    screen->LineTo(L + d, T);
+    const uint32_t light = gControlColors.entry[13].Rgb();
+    const uint32_t dark = gControlColors.entry[14].Rgb();
+    screen->GradientFill(L + 1, T + 1, L + d - 1, T + d - 1, shown ? dark : light,
+                         shown ? light : dark, 4);
+    screen->fillFlag = 1;
+    if (shown == 0 && !pressed_ && !IsEnabled()) {
+        screen->SetColor(colors_.entry[10].Rgb());
+        screen->Rectangle(L + 3, T + 3, L + d - 3, T + d - 3);
     }
-    option_look::DrawCaption(screen, text_, colors_, r, d, focused, IsEnabled());
-    pgWinMan->EndPaint();
+    if (shown == 1) {
+        screen->SetColorRGB(1, 1, 1);
+        screen->Rectangle(L + d / 3, T + d / 3, L + d - d / 3, T + d - d / 3);
+    }
 }

@@ -23,9 +23,8 @@ public:
     void SetValue(char value) { SetCheck(static_cast<unsigned char>(value)); }
     char GetValue() const { return static_cast<char>(checked_); }
     void SetAppearance(Canvas* picture) { appearance_ = picture; }
-    int AppearanceCell() const;
+    int AppearanceCell() const override;
 
-    void Draw() override;
     void OnKeyDown(int key) override;
     void OnChar(int ch) override;
     void OnHotKey() override;
@@ -37,6 +36,9 @@ public:
 private:
     void Toggle();
     void Released() override;
+    int OwnerDrawType() const override { return kOwnerDrawCheckbox; }
+    // A bevelled box, a gradient face and a square mark when checked.
+    void DrawMark(Canvas* screen, int d, bool focused) override;
     // The state the box shows: the checked value, inverted while pressed with the pointer in.
     int ShownState() const { return pressed_ && inside_ ? !checked_ : checked_; }
 

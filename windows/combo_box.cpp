@@ -119,11 +119,7 @@ void ComboBox::Paint() {
 
 void ComboBox::DrawButton(Canvas* canvas, int up) {
     if (canvas == nullptr) return;
-    if (up) {
-        RaiseRect(canvas, button_);
-    } else {
-        LowerRect(canvas, button_);
-    }
+    BevelRect(canvas, button_, up);
     FillSolid(canvas, button_.left + 1, button_.top + 1, button_.right - 1, button_.bottom - 1,
               colors_.entry[0].Rgb());
     const uint32_t ink = IsEnabled() ? 0x000000 : colors_.entry[9].Rgb();
@@ -140,11 +136,7 @@ void ComboBox::DrawButton(Canvas* canvas, int up) {
 void ComboBox::DrawSelection(Canvas* canvas) {
     if (canvas == nullptr || !visible_) return;
     const bool focused = pgWinMan != nullptr && pgWinMan->InFocus() == this;
-    if (focused) {
-        RaiseRect(canvas, field_);
-    } else {
-        LowerRect(canvas, field_);
-    }
+    BevelRect(canvas, field_, focused);
     int background = IsEnabled() ? 0 : 10;
     if (focused) background = 11;
     FillSolid(canvas, field_.left + 1, field_.top + 1, field_.right - 1, field_.bottom - 1,
@@ -156,22 +148,12 @@ void ComboBox::DrawSelection(Canvas* canvas) {
     if (IsOwnerDraw()) {
         const Rect inner(field_.left + 1, field_.top + 1, field_.right - 1, field_.bottom - 1, 0);
         canvas->clip = canvas->clip.Intersect(inner);
-        if (parent_ != nullptr) {
-            odstruct od;
-            od.window = this;
-            od.canvas = canvas;
-            od.left = inner.left;
-            od.top = inner.top;
-            od.right = inner.right;
-            od.bottom = inner.bottom;
-            od.controlType = kOwnerDrawComboField;
-            od.controlId = id_;
-            od.item = selection;
-            od.state = kOwnerDrawField | (IsEnabled() ? 0u : kOwnerDrawDisabled) |
-                       (focused ? kOwnerDrawFocused : 0u);
-            od.data = list_->GetItemData(selection);
-            parent_->OnOwnerDraw(&od);
-        }
+        odstruct od = OwnerDrawRequest(kOwnerDrawComboField, inner,
+                                       kOwnerDrawField | OwnerDrawState(focused));
+        od.canvas = canvas;
+        od.item = selection;
+        od.data = list_->GetItemData(selection);
+        AskOwner(od);
         canvas->clip = saved;
         return;
     }

@@ -169,11 +169,7 @@ void Entry::UpdateWorkCanvas() {
     c->SetColor(colors_.entry[disabled ? 10 : 0].Rgb());
     c->Rectangle(0, 0, w - 1, h - 1);
     const bool focused = pgWinMan != nullptr && pgWinMan->InFocus() == this;
-    if (focused) {
-        RaiseRect(c, Rect(0, 0, w - 1, h - 1, 0));
-    } else {
-        LowerRect(c, Rect(0, 0, w - 1, h - 1, 0));
-    }
+    BevelRect(c, Rect(0, 0, w - 1, h - 1, 0), focused);
     const Rect oldClip = c->clip;
     c->clip = Rect(1, 1, w - 2, h - 2, 0).Intersect(oldClip);
     if (!c->clip.IsEmpty()) {

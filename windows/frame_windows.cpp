@@ -56,16 +56,13 @@ void PointScreenAtPrimary() {
 
 void PaintWindowsOverFrame(int (*callback)(void*), void* argument) {
     Window* root = pgWinMan != nullptr ? pgWinMan->Root() : nullptr;
-    if (pgWinMan != nullptr) {
-        if (MouseMan* mouse = pgWinMan->GetMouseMan()) mouse->HideMouse(0);
-    }
+    if (MouseMan* mouse = Mouse()) mouse->HideMouse(0);
     if (root != nullptr) root->OnRefresh(1);
     if (callback != nullptr && callback(argument) != 0 && root != nullptr) root->OnRefresh(1);
 }
 
 void ShowPointerOverFrame() {
-    if (pgWinMan == nullptr) return;
-    if (MouseMan* mouse = pgWinMan->GetMouseMan()) {
+    if (MouseMan* mouse = Mouse()) {
         mouse->ShowMouse();
         mouse->AnimateCursor();
     }

@@ -1,6 +1,6 @@
-// The horizontal scroll bar: the vertical bar's twin with the axes exchanged. It has no picture
-// mode and always owns its thumb picture; its SetRange never notifies; an owner-drawn bar leaves
-// its track and thumb to the parent (OnOwnerDraw with control type 132) and has no track zones.
+// The horizontal scroll bar: the scroll bar along x. It has no picture mode and always owns its
+// thumb picture; its SetRange never notifies; an owner-drawn bar leaves its track and thumb to
+// the parent (OnOwnerDraw with control type 132) and has no track zones.
 #pragma once
 
 #include "windows/scroll_bar.h"
@@ -15,23 +15,15 @@ public:
     // What Type() answers; Dialog::Item looks a control up by it.
     static constexpr int kType = kTypeHScroll;
     int Type() override { return kType; }
-    void Paint() override;
 
     // Range and position as on the vertical bar; SetRange repaints on any change, silently.
     void SetRange(int first, int last, int page);
     void SetThumbTGA(int resourceId);
-    int ParseMouse(int x, int y) override;
 
-    int ThumbLeft() const { return thumbLeft_; }
-    int ThumbRight() const { return thumbRight_; }
+    int ThumbLeft() const { return thumbFirst_; }
+    int ThumbRight() const { return thumbLast_; }
 
 private:
-    void ComputeThumb();
-    void DrawLeftArrow(Canvas* canvas, int x, int y, int normal);
-    void DrawRightArrow(Canvas* canvas, int x, int y, int normal);
-    void ShowArrow(int zone, int normal) override;
-    void DragThumb(int x, int y) override;
-
-    int thumbLeft_ = -1;
-    int thumbRight_ = -1;
+    bool HasTrackZones() const override { return !IsOwnerDraw(); }
+    bool OwnerPaintsTrack(Canvas* canvas, const Rect& track) override;
 };

@@ -395,11 +395,7 @@ void ListBox::Paint() {
         return;
     }
     const Rect frame(rect_.left, rect_.top, RowsRight(), rect_.bottom, 0);
-    if (pgWinMan->InFocus() == this) {
-        RaiseRect(canvas, frame);
-    } else {
-        LowerRect(canvas, frame);
-    }
+    BevelRect(canvas, frame, pgWinMan->InFocus() == this);
     canvas->clip = canvas->clip.Intersect(Inside());
     int drawn = 0;
     for (int i = top_; i < count_ && drawn < rows_; ++i, ++drawn)
@@ -419,21 +415,13 @@ void ListBox::PaintItem(Canvas* canvas, int index, int top) {
     const bool selected = marked && !(style_ & kListNoSelection);
     const bool focused = pgWinMan != nullptr && pgWinMan->InFocus() == this;
     if (IsOwnerDraw()) {
-        if (parent_ == nullptr) return;
-        odstruct od;
-        od.window = this;
+        odstruct od = OwnerDrawRequest(
+            kOwnerDrawListRow, row,
+            OwnerDrawState(selected && focused) | (selected ? kOwnerDrawSelected : 0u));
         od.canvas = canvas;
-        od.left = row.left;
-        od.top = row.top;
-        od.right = row.right;
-        od.bottom = row.bottom;
-        od.controlType = kOwnerDrawListRow;
-        od.controlId = id_;
         od.item = index;
-        od.state = (IsEnabled() ? 0u : kOwnerDrawDisabled) | (selected ? kOwnerDrawSelected : 0u) |
-                   (selected && focused ? kOwnerDrawFocused : 0u);
         od.data = GetItemData(index);
-        parent_->OnOwnerDraw(&od);
+        AskOwner(od);
         return;
     }
     const int background = !IsEnabled() ? 10 : selected ? 11 : 0;

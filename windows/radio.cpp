@@ -5,7 +5,6 @@
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
 #include "platform/virtual_keys.h"
-#include "windows/option_look.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -153,42 +152,22 @@ void Radio::DrawDiamond(Canvas* screen, int x0, int y0, int d, bool shaded, bool
     }
 }
 
-void Radio::Draw() {
-    if (!visible_ || pgWinMan == nullptr) return;
-    const bool focused = pgWinMan->InFocus() == this;
-    if (style_ & kStyleOwnerDraw) {
-        option_look::AskOwner(this, parent_, kOwnerDrawRadio, focused);
-        return;
+void Radio::DrawMark(Canvas* screen, int d, bool focused) {
+    screen->SetInk(InkCopy, -1);
+    const int x0 = rect_.left + d / 2, y0 = rect_.top;
+    DrawDiamond(screen, x0, y0, d, true, pressed_ && inside_);
+    const int inner = d - gnDlgYUnits / 2;
+    if (state_ != 0 && inner > 0) {
+        screen->SetColorRGB(1, 1, 1);
+        DrawDiamond(screen, x0, y0 + gnDlgYUnits / 4, inner, false, false);
     }
-    Canvas* screen = pgWinMan->BeginPaint(this);
-    if (screen == nullptr) {
-        pgWinMan->EndPaint();
-        return;
+    if (focused) {
+        const int h = d / 2;
+        screen->color = gBlackPixel;
+        MoveTo(screen, x0, y0);
+        screen->LineTo(x0 - h, y0 + h);
+        screen->LineTo(x0, y0 + 2 * h);
+        screen->LineTo(x0 + h, y0 + h);
+        screen->LineTo(x0, y0);
     }
-    if (saveUnder_ != nullptr && drawn_) screen->Blit(saveUnderX_, saveUnderY_, saveUnder_.get());
-    const int d = option_look::FontHeight(screen) - 1;
-    const Rect r = rect_;
-    if (appearance_ != nullptr && appearance_->height > 0) {
-        option_look::DrawCell(screen, appearance_, AppearanceCell(), r);
-    } else if (d > 0) {
-        screen->SetInk(InkCopy, -1);
-        const int x0 = r.left + d / 2, y0 = r.top;
-        DrawDiamond(screen, x0, y0, d, true, pressed_ && inside_);
-        const int inner = d - gnDlgYUnits / 2;
-        if (state_ != 0 && inner > 0) {
-            screen->SetColorRGB(1, 1, 1);
-            DrawDiamond(screen, x0, y0 + gnDlgYUnits / 4, inner, false, false);
-        }
-        if (focused) {
-            const int h = d / 2;
-            screen->color = gBlackPixel;
-            MoveTo(screen, x0, y0);
-            screen->LineTo(x0 - h, y0 + h);
-            screen->LineTo(x0, y0 + 2 * h);
-            screen->LineTo(x0 + h, y0 + h);
-            screen->LineTo(x0, y0);
-        }
-    }
-    option_look::DrawCaption(screen, text_, colors_, r, d, focused, IsEnabled());
-    pgWinMan->EndPaint();
 }

@@ -21,10 +21,8 @@ public:
     int GetState() const { return state_; }
     void SetValue(char value) { SetState(static_cast<unsigned char>(value)); }
     char GetValue() const { return static_cast<char>(state_); }
-    // The appearance cell the next drawing uses.
-    int AppearanceCell() const;
+    int AppearanceCell() const override;
 
-    void Draw() override;
     void OnKeyDown(int key) override;
     void OnChar(int ch) override;
     void OnHotKey() override;
@@ -36,6 +34,9 @@ public:
 private:
     void Click();
     void Released() override;
+    int OwnerDrawType() const override { return kOwnerDrawRadio; }
+    // A shaded diamond, an inner one when selected, a black outline when focused.
+    void DrawMark(Canvas* screen, int d, bool focused) override;
     void DrawDiamond(Canvas* screen, int x0, int y0, int d, bool shaded, bool sunken);
 
     int state_ = 0;

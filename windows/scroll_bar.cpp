@@ -26,6 +26,10 @@ int ScrollBar::Length() const {
                      : std::abs(rect_.right - rect_.left) + 1;
 }
 
+Rect ScrollBar::Span(int first, int last, int near, int far) const {
+    return vertical_ ? Rect(near, first, far, last, 0) : Rect(first, near, last, far, 0);
+}
+
 void ScrollBar::Notify() {
     if (parent_ != nullptr) parent_->OnCommand(this, kScrollChanged);
 }
@@ -66,6 +70,139 @@ bool ScrollBar::Step(int zone) {
     const int old = pos_;
     pos_ = std::max(min_, std::min(pos_ + delta, end_ - page_));
     return pos_ != old;
+}
+
+// ---- geometry ----------------------------------------------------------------------------------
+
+void ScrollBar::ComputeThumb() {
+    thumbFirst_ = thumbLast_ = -1;
+    const int w = Thickness();
+    const int length = Length();
+    const int span = end_ - page_ - min_;
+    if (3 * w >= length || span <= 0) return;
+    const int a = w - 1;
+    const int travel = length - 3 * w + 2;
+    thumbFirst_ = AlongStart() + a + (pos_ - min_) * travel / span;
+    thumbLast_ = thumbFirst_ + a;
+}
+
+bool ScrollBar::InArrow(int zone, int x, int y) const {
+    const int along = vertical_ ? y : x;
+    const int w = Thickness();
+    return zone == kZoneBack ? along <= AlongStart() + w - 2 : along >= AlongEnd() - w + 2;
+}
+
+int ScrollBar::ParseMouse(int x, int y) {
+    const int l = rect_.left, t = rect_.top, r = rect_.right, b = rect_.bottom;
+    if (x < l - kMargin || x > r + kMargin || y < t - kMargin || y > b + kMargin) return kZoneNone;
+    if (pressZone_ == kZoneThumb) return kZoneThumb;
+    if (InArrow(kZoneBack, x, y)) return kZoneBack;
+    const int along = vertical_ ? y : x;
+    if (HasTrackZones()) {
+        if (along < thumbFirst_) return kZonePageBack;
+        if (along <= thumbLast_) return kZoneThumb;
+    }
+    if (InArrow(kZoneOn, x, y)) return kZoneOn;
+    return HasTrackZones() ? kZonePageOn : kZoneNone;
+}
+
+// ---- painting ----------------------------------------------------------------------------------
+
+void ScrollBar::Paint() {
+    if (!visible_ || pgWinMan == nullptr) return;
+    Canvas* canvas = pgWinMan->BeginPaint(this);
+    if (canvas == nullptr) {
+        pgWinMan->EndPaint();
+        return;
+    }
+    ComputeThumb();
+    const int a = Thickness() - 1;
+    BevelRect(canvas, rect_, pgWinMan->InFocus() == this && IsEnabled());
+    DrawArrow(canvas, kZoneBack, 1);
+    DrawArrow(canvas, kZoneOn, 1);
+    const int near = AcrossStart() + 1, far = AcrossEnd() - 1;
+    const Rect track = Span(AlongStart() + a, AlongEnd() - a, near, far);
+    if (!OwnerPaintsTrack(canvas, track)) {
+        FillSolid(canvas, track.left, track.top, track.right, track.bottom, colors_.entry[0].Rgb());
+        if (thumbFirst_ >= 0) {
+            const Rect box = Span(thumbFirst_, thumbLast_, near, far);
+            RaiseRect(canvas, box);
+            if (Canvas* thumb = thumb_.Get()) {
+                const int x = box.left + (box.right - box.left + 1) / 2 - thumb->width / 2;
+                const int y = box.top + (box.bottom - box.top + 1) / 2 - thumb->height / 2;
+                BlitWithOwnKey(canvas, x, y, thumb);
+            }
+        }
+    }
+    pgWinMan->EndPaint();
+}
+
+void ScrollBar::DrawArrow(Canvas* canvas, int zone, int normal) {
+    const int a = Thickness() - 1;
+    const bool back = zone == kZoneBack;
+    const int first = back ? AlongStart() + 1 : AlongEnd() - a + 1;
+    const int near = AcrossStart() + 1;
+    const Rect box = Span(first, first + a - 2, near, near + a - 2);
+    BevelRect(canvas, box, normal);
+    FillSolid(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1,
+              colors_.entry[0].Rgb());
+    const uint32_t ink = IsEnabled() ? 0x000000 : colors_.entry[2].Rgb();
+    const int shift = normal ? 0 : 1;
+    // The tip along the bar; the head widens away from it, the stem follows the head.
+    const int tip = first + (a - 1) / 2 + (back ? -4 : 3) + shift;
+    const int away = back ? 1 : -1;
+    const int middle = near + (a - 1) / 2 + shift;
+    auto fill = [&](const Rect& r) { FillSolid(canvas, r.left, r.top, r.right, r.bottom, ink); };
+    for (int i = 0; i < 4; ++i)
+        fill(Span(tip + away * i, tip + away * i, middle - i, middle + i));
+    fill(Span(std::min(tip + away * 4, tip + away * 7), std::max(tip + away * 4, tip + away * 7),
+              middle - 1, middle + 1));
+}
+
+void ScrollBar::ShowArrow(int zone, int normal) {
+    if (!visible_ || pgWinMan == nullptr || (zone != kZoneBack && zone != kZoneOn)) return;
+    Canvas* canvas = pgWinMan->BeginPaint(this);
+    if (canvas != nullptr) DrawArrow(canvas, zone, normal);
+    pgWinMan->EndPaint();
+}
+
+// ---- thumb drag --------------------------------------------------------------------------------
+
+ScrollBar::DragRange ScrollBar::ThumbDragRange() const {
+    const int w = Thickness();
+    if (vertical_) {
+        const int first = rect_.top + (w - 1) + w / 2 + 1;
+        const int travel = Length() - 3 * w;
+        return {first, first + travel, travel};
+    }
+    // The horizontal drag has always measured from one pixel nearer its first arrow, and ends
+    // at its own limit, never before its first centre.
+    const int first = rect_.left + (w - 1) + w / 2;
+    return {first, std::max(first, rect_.right - w - w / 2 + 1), Length() - 3 * w + 1};
+}
+
+void ScrollBar::DragThumb(int x, int y) {
+    const int w = Thickness();
+    int at = vertical_ ? y : x;
+    const DragRange range = ThumbDragRange();
+    // A track no longer than the thumb leaves nowhere to drag to (and nothing to divide by).
+    if (range.travel > 0) {
+        at = std::clamp(at, range.first, range.last);
+        pos_ = min_ + (end_ - page_ - min_) * (at - range.first) / range.travel;
+        pos_ = std::max(min_, std::min(pos_, end_ - page_));
+    }
+    Paint();
+    if (OutlinesDrag() && visible_ && pgWinMan != nullptr) {
+        Canvas* canvas = pgWinMan->BeginPaint(this);
+        if (canvas != nullptr) {
+            canvas->SetInk(InkXor, -1);
+            canvas->SetColor(0xFFFFFF);
+            canvas->fillFlag = 0;
+            const Rect box = Span(at - w / 2 - 1, at + w / 2, AcrossStart() + 1, AcrossEnd() - 1);
+            canvas->Rectangle(box.left, box.top, box.right, box.bottom);
+        }
+        pgWinMan->EndPaint();
+    }
 }
 
 // ---- mouse -------------------------------------------------------------------------------------

@@ -80,17 +80,8 @@ int StaticText::GetFullTextHeight(int width) {
 void StaticText::Paint() {
     if (!visible_ || (style_ & kStyleHidden)) return;
     if (style_ & kStyleOwnerDraw) {
-        if (parent_ == nullptr) return;
-        odstruct od;
-        od.window = this;
-        od.left = rect_.left;
-        od.top = rect_.top;
-        od.right = rect_.right;
-        od.bottom = rect_.bottom;
-        od.controlType = kOwnerDrawStatic;
-        od.controlId = id_;
-        od.state = IsEnabled() ? 0 : kOwnerDrawDisabled;
-        parent_->OnOwnerDraw(&od);
+        odstruct od = OwnerDrawRequest(kOwnerDrawStatic, rect_, OwnerDrawState(false));
+        AskOwner(od);
         return;
     }
     if (pgWinMan == nullptr) return;

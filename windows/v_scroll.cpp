@@ -1,14 +1,8 @@
 #include "windows/v_scroll.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "core/debug_log.h"
 #include "graphics/canvas.h"
-#include "graphics/image_file.h"
-#include "graphics/picture_helpers.h"
-#include "platform/cursor.h"
-#include "platform/virtual_keys.h"
 #include "windows/win_man.h"
 
 namespace {
@@ -69,20 +63,8 @@ void VScroll::SetRange(int first, int last, int page) {
 
 // ---- geometry ----------------------------------------------------------------------------------
 
-void VScroll::ComputeThumb() {
-    thumbTop_ = thumbBottom_ = -1;
-    const int w = Thickness();
-    const int h = Length();
-    const int span = end_ - page_ - min_;
-    if (3 * w >= h || span <= 0) return;
-    const int a = w - 1;
-    const int travel = h - 3 * w + 2;
-    thumbTop_ = rect_.top + a + (pos_ - min_) * travel / span;
-    thumbBottom_ = thumbTop_ + a;
-}
-
 void VScroll::ComputePictureThumb() {
-    thumbTop_ = thumbBottom_ = -1;
+    thumbFirst_ = thumbLast_ = -1;
     const int span = end_ - page_ - min_;
     if (span <= 0) return;
     const int trackHeight = track_.Get() != nullptr ? track_.Get()->height : 0;
@@ -90,30 +72,21 @@ void VScroll::ComputePictureThumb() {
     const int travel = trackHeight - thumbHeight;
     const int uh = FrameHeight(upFrame_) - 1;
     const int centre = (pos_ - min_) * travel / span + uh + thumbHeight / 2 + rect_.top + gap_ + 1;
-    thumbTop_ = centre - thumbHeight / 2;
-    thumbBottom_ = thumbTop_ + thumbHeight - 1;
+    thumbFirst_ = centre - thumbHeight / 2;
+    thumbLast_ = thumbFirst_ + thumbHeight - 1;
 }
 
-int VScroll::ParseMouse(int x, int y) {
+bool VScroll::InArrow(int zone, int x, int y) const {
     const int l = rect_.left, t = rect_.top, r = rect_.right, b = rect_.bottom;
-    if (x < l - kMargin || x > r + kMargin || y < t - kMargin || y > b + kMargin) return kZoneNone;
-    if (pressZone_ == kZoneThumb) return kZoneThumb;
-    const int a = Thickness() - 1;
     const int xIn = std::clamp(x, l, r);
-    if (Canvas* up = up_.Get()) {
-        if (y <= t + FrameHeight(upFrame_) - 1 && IsSolidPixel(up, xIn - l, y - t))
-            return kZoneBack;
-    } else if (y <= t + a - 1) {
-        return kZoneBack;
-    }
-    if (y < thumbTop_) return kZonePageBack;
-    if (y <= thumbBottom_) return kZoneThumb;
-    if (Canvas* down = down_.Get()) {
+    if (zone == kZoneBack) {
+        if (Canvas* up = up_.Get())
+            return y <= t + FrameHeight(upFrame_) - 1 && IsSolidPixel(up, xIn - l, y - t);
+    } else if (Canvas* down = down_.Get()) {
         const int fh = FrameHeight(downFrame_);
-        if (y >= b - fh + 1 && IsSolidPixel(down, xIn - l, fh - 1 - (b - y))) return kZoneOn;
-        return kZonePageOn;
+        return y >= b - fh + 1 && IsSolidPixel(down, xIn - l, fh - 1 - (b - y));
     }
-    return y >= b - Thickness() + 2 ? kZoneOn : kZonePageOn;
+    return ScrollBar::InArrow(zone, x, y);
 }
 
 // ---- painting ----------------------------------------------------------------------------------
@@ -124,31 +97,7 @@ void VScroll::Paint() {
         PaintGraphics();
         return;
     }
-    Canvas* canvas = pgWinMan->BeginPaint(this);
-    if (canvas == nullptr) {
-        pgWinMan->EndPaint();
-        return;
-    }
-    ComputeThumb();
-    const int l = rect_.left, t = rect_.top, r = rect_.right, b = rect_.bottom;
-    const int a = Thickness() - 1;
-    if (pgWinMan->InFocus() == this && IsEnabled()) {
-        RaiseRect(canvas, rect_);
-    } else {
-        LowerRect(canvas, rect_);
-    }
-    DrawUpArrow(canvas, 1);
-    DrawDownArrow(canvas, 1);
-    FillSolid(canvas, l + 1, t + a, r - 1, b - a, colors_.entry[0].Rgb());
-    if (thumbTop_ >= 0) {
-        RaiseRect(canvas, Rect(l + 1, thumbTop_, r - 1, thumbBottom_, 0));
-        if (Canvas* thumb = thumb_.Get()) {
-            const int x = (l + 1) + ((r - 1) - (l + 1) + 1) / 2 - thumb->width / 2;
-            const int y = thumbTop_ + (thumbBottom_ - thumbTop_ + 1) / 2 - thumb->height / 2;
-            BlitWithOwnKey(canvas, x, y, thumb);
-        }
-    }
-    pgWinMan->EndPaint();
+    ScrollBar::Paint();
 }
 
 void VScroll::PaintGraphics() {
@@ -159,113 +108,44 @@ void VScroll::PaintGraphics() {
     }
     ComputePictureThumb();
     const int uh = FrameHeight(upFrame_) - 1;
-    DrawUpArrow(canvas, 1);
-    DrawDownArrow(canvas, 1);
+    DrawArrow(canvas, kZoneBack, 1);
+    DrawArrow(canvas, kZoneOn, 1);
     if (Canvas* track = track_.Get()) {
         BlitKeyed(canvas, rect_.left, rect_.top + uh + gap_ + 1, track,
                   Rect(0, 0, track->width - 1, track->height - 1, 0), 252, 0, 252);
     }
     Canvas* thumb = thumb_.Get();
-    if (thumb != nullptr && thumbTop_ != -1) {
-        BlitKeyed(canvas, rect_.left, thumbTop_, thumb,
+    if (thumb != nullptr && thumbFirst_ != -1) {
+        BlitKeyed(canvas, rect_.left, thumbFirst_, thumb,
                   Rect(0, 0, thumb->width - 1, thumb->height - 1, 0), 252, 0, 252);
     }
     pgWinMan->EndPaint();
 }
 
-// The drawn arrow: a bevelled box, the arrow head of 1, 3, 5 and 7 pixels and a 3-wide stem.
-void VScroll::DrawUpArrow(Canvas* canvas, int normal) {
-    const int l = rect_.left, t = rect_.top;
-    if (Canvas* up = up_.Get()) {
-        BlitKeyed(canvas, l, t, up, ArrowSource(up, upFrame_, normal), 252, 0, 252);
-        return;
-    }
-    const int a = Thickness() - 1;
-    const Rect box(l + 1, t + 1, l + a - 1, t + a - 1, 0);
-    if (normal) {
-        RaiseRect(canvas, box);
-    } else {
-        LowerRect(canvas, box);
-    }
-    FillSolid(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1,
-              colors_.entry[0].Rgb());
-    const uint32_t ink = IsEnabled() ? 0x000000 : colors_.entry[2].Rgb();
-    const int ax = l + 1 + (a - 1) / 2 + (normal ? 0 : 1);
-    const int ay = t + 1 + (a - 1) / 2 - 4 + (normal ? 0 : 1);
-    for (int row = 0; row < 4; ++row)
-        FillSolid(canvas, ax - row, ay + row, ax + row, ay + row, ink);
-    FillSolid(canvas, ax - 1, ay + 4, ax + 1, ay + 7, ink);
-}
-
-void VScroll::DrawDownArrow(Canvas* canvas, int normal) {
-    const int l = rect_.left, b = rect_.bottom;
-    if (Canvas* down = down_.Get()) {
-        BlitKeyed(canvas, l, b - FrameHeight(downFrame_) + 1, down,
+void VScroll::DrawArrow(Canvas* canvas, int zone, int normal) {
+    if (zone == kZoneBack) {
+        if (Canvas* up = up_.Get()) {
+            BlitKeyed(canvas, rect_.left, rect_.top, up, ArrowSource(up, upFrame_, normal), 252, 0,
+                      252);
+            return;
+        }
+    } else if (Canvas* down = down_.Get()) {
+        BlitKeyed(canvas, rect_.left, rect_.bottom - FrameHeight(downFrame_) + 1, down,
                   ArrowSource(down, downFrame_, normal), 252, 0, 252);
         return;
     }
-    const int a = Thickness() - 1;
-    const Rect box(l + 1, b - a + 1, l + a - 1, b - 1, 0);
-    if (normal) {
-        RaiseRect(canvas, box);
-    } else {
-        LowerRect(canvas, box);
-    }
-    FillSolid(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1,
-              colors_.entry[0].Rgb());
-    const uint32_t ink = IsEnabled() ? 0x000000 : colors_.entry[2].Rgb();
-    const int ax = l + 1 + (a - 1) / 2 + (normal ? 0 : 1);
-    const int ay = b - a + 1 + (a - 1) / 2 + 3 + (normal ? 0 : 1);
-    for (int row = 0; row < 4; ++row)
-        FillSolid(canvas, ax - row, ay - row, ax + row, ay - row, ink);
-    FillSolid(canvas, ax - 1, ay - 7, ax + 1, ay - 4, ink);
-}
-
-void VScroll::ShowArrow(int zone, int normal) {
-    if (!visible_ || pgWinMan == nullptr || (zone != kZoneBack && zone != kZoneOn)) return;
-    Canvas* canvas = pgWinMan->BeginPaint(this);
-    if (canvas != nullptr) {
-        if (zone == kZoneBack) {
-            DrawUpArrow(canvas, normal);
-        } else {
-            DrawDownArrow(canvas, normal);
-        }
-    }
-    pgWinMan->EndPaint();
+    ScrollBar::DrawArrow(canvas, zone, normal);
 }
 
 // ---- thumb drag --------------------------------------------------------------------------------
 
-void VScroll::DragThumb(int, int y) {
-    const int w = Thickness();
-    int travel = 0;
-    int c0 = 0;
-    if (pictureMode_) {
-        const int trackHeight = track_.Get() != nullptr ? track_.Get()->height : 0;
-        const int thumbHeight = thumb_.Get() != nullptr ? thumb_.Get()->height : 0;
-        travel = trackHeight - thumbHeight;
-        c0 = rect_.top + FrameHeight(upFrame_) - 1 + gap_ + thumbHeight / 2 + 1;
-    } else {
-        travel = Length() - 3 * w;
-        c0 = rect_.top + (w - 1) + w / 2 + 1;
-    }
-    // A track no longer than the thumb leaves nowhere to drag to (and nothing to divide by).
-    if (travel > 0) {
-        y = std::clamp(y, c0, c0 + travel);
-        pos_ = min_ + (end_ - page_ - min_) * (y - c0) / travel;
-        pos_ = std::max(min_, std::min(pos_, end_ - page_));
-    }
-    Paint();
-    if (!pictureMode_ && visible_ && pgWinMan != nullptr) {
-        Canvas* canvas = pgWinMan->BeginPaint(this);
-        if (canvas != nullptr) {
-            canvas->SetInk(InkXor, -1);
-            canvas->SetColor(0xFFFFFF);
-            canvas->fillFlag = 0;
-            canvas->Rectangle(rect_.left + 1, y - w / 2 - 1, rect_.right - 1, y + w / 2);
-        }
-        pgWinMan->EndPaint();
-    }
+ScrollBar::DragRange VScroll::ThumbDragRange() const {
+    if (!pictureMode_) return ScrollBar::ThumbDragRange();
+    const int trackHeight = track_.Get() != nullptr ? track_.Get()->height : 0;
+    const int thumbHeight = thumb_.Get() != nullptr ? thumb_.Get()->height : 0;
+    const int travel = trackHeight - thumbHeight;
+    const int first = rect_.top + FrameHeight(upFrame_) - 1 + gap_ + thumbHeight / 2 + 1;
+    return {first, first + travel, travel};
 }
 
 // ---- keys and focus ----------------------------------------------------------------------------

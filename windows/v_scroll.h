@@ -1,7 +1,8 @@
-// The vertical scroll bar: a range of integer positions with a page size, two arrow buttons, a
-// track and a thumb. Every change of the position the user makes is reported to the parent with
-// OnCommand (bar, 400). The bar is drawn with bevels, or in picture mode from the caller's arrow,
-// track and thumb pictures (the volume sliders). Held arrows and track repeat on window timer 0.
+// The vertical scroll bar: the scroll bar along y, a range of integer positions with a page size,
+// two arrow buttons, a track and a thumb. Every change of the position the user makes is reported
+// to the parent with OnCommand (bar, 400). The bar is drawn with bevels, or in picture mode from
+// the caller's arrow, track and thumb pictures (the volume sliders). Held arrows and track repeat
+// on window timer 0.
 #pragma once
 
 #include <memory>
@@ -40,10 +41,8 @@ public:
     void SetGraphics(Canvas* up, int upFrames, Canvas* track, int gap, Canvas* down, int downFrames,
                      Canvas* thumb, int mask);
 
-    int ParseMouse(int x, int y) override;
-
-    int ThumbTop() const { return thumbTop_; }
-    int ThumbBottom() const { return thumbBottom_; }
+    int ThumbTop() const { return thumbFirst_; }
+    int ThumbBottom() const { return thumbLast_; }
     int IsPictureMode() const { return pictureMode_; }
     Rect UpFrame() const { return upFrame_; }
     Rect DownFrame() const { return downFrame_; }
@@ -51,19 +50,15 @@ public:
     int ThumbPictureHeight() const { return thumbHeight_; }
 
 private:
-    // The thumb's rows for the current range and position, as Paint computes them.
-    void ComputeThumb();
+    // The thumb's rows in picture mode, from the track and thumb pictures.
     void ComputePictureThumb();
     void PaintGraphics();
-    void DrawUpArrow(Canvas* canvas, int normal);
-    void DrawDownArrow(Canvas* canvas, int normal);
-    void ShowArrow(int zone, int normal) override;
-    void DragThumb(int x, int y) override;
-    // Whether the picture's pixel at (x, y) is something other than its key (outside: the key).
-    static bool IsSolid(Canvas* picture, int x, int y);
+    // In picture mode an arrow with a picture is its picture, and only where it is not the key.
+    void DrawArrow(Canvas* canvas, int zone, int normal) override;
+    bool InArrow(int zone, int x, int y) const override;
+    DragRange ThumbDragRange() const override;
+    bool OutlinesDrag() const override { return !pictureMode_; }
 
-    int thumbTop_ = -1;
-    int thumbBottom_ = -1;
     int pictureMode_ = 0;
     ScrollPicture up_;
     ScrollPicture track_;

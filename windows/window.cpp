@@ -548,6 +548,29 @@ void Window::OnEnable() {
     if (visible_) Paint();
 }
 
+odstruct Window::OwnerDrawRequest(int controlType, const Rect& r, unsigned state) {
+    odstruct od;
+    od.window = this;
+    od.left = r.left;
+    od.top = r.top;
+    od.right = r.right;
+    od.bottom = r.bottom;
+    od.controlType = controlType;
+    od.controlId = id_;
+    od.state = state;
+    return od;
+}
+
+unsigned Window::OwnerDrawState(bool focused) const {
+    return (IsEnabled() ? 0u : kOwnerDrawDisabled) | (focused ? kOwnerDrawFocused : 0u);
+}
+
+bool Window::AskOwner(odstruct& request) {
+    if (parent_ == nullptr) return false;
+    parent_->OnOwnerDraw(&request);
+    return true;
+}
+
 void Window::OnDisable() {
     if (visible_) Paint();
 }
@@ -772,6 +795,14 @@ void Window::LowerRect(Canvas* canvas, Rect r) {
 
 void Window::RaiseRect(Canvas* canvas, Rect r) {
     DrawBevel(canvas, r, 1, 2);
+}
+
+void Window::BevelRect(Canvas* canvas, Rect r, bool raised) {
+    if (raised) {
+        RaiseRect(canvas, r);
+    } else {
+        LowerRect(canvas, r);
+    }
 }
 
 void Window::ShadeRect(Canvas* canvas, Rect r, int width, int raised) {

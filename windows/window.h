@@ -265,6 +265,14 @@ public:
     int WantDblClick() const { return (style_ & kStyleDoubleClicks) != 0; }
     int WantEnterKey() const { return (style_ & kStyleWantsEnter) != 0; }
     void SetOwnerDraw() { style_ |= kStyleOwnerDraw; }
+    // The owner-draw request for rectangle r of this control: the control, its id, the type (a
+    // kOwnerDraw* code) and the state bits; the caller adds what its type carries (canvas, item,
+    // data, action) and hands it to AskOwner.
+    odstruct OwnerDrawRequest(int controlType, const Rect& r, unsigned state);
+    // The state bits most requests carry: disabled when the control is, focused when 'focused'.
+    unsigned OwnerDrawState(bool focused) const;
+    // Hands the request to the parent's OnOwnerDraw; false (nothing asked) without a parent.
+    bool AskOwner(odstruct& request);
     void SetDblClick() { style_ |= kStyleDoubleClicks; }
     int IsVisible() const { return visible_; }
     int IsDrawn() const { return drawn_; }
@@ -334,6 +342,8 @@ protected:
     // Bevels and focus marks, drawn on the given canvas.
     void LowerRect(Canvas* canvas, Rect r);
     void RaiseRect(Canvas* canvas, Rect r);
+    // RaiseRect when 'raised', else LowerRect.
+    void BevelRect(Canvas* canvas, Rect r, bool raised);
     void ShadeRect(Canvas* canvas, Rect r, int width, int raised);
     void FocusRect(Canvas* canvas, Rect r);
 

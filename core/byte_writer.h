@@ -1,9 +1,9 @@
 // The counterpart of the byte reader: appends little-endian fields (and the few big-endian ones
 // some formats hold) to a byte vector that it owns. The program builds the files it writes
 // whole with it (a saved game: its header, then its state; the viewpoint file; a TGA picture);
-// the test kit's writers build their files with it. Values at fixed offsets of a record the program already
-// holds (the player record, which is written as it stands) are written with PutLe16 / PutLe32
-// (core/byte_reader.h).
+// the test kit's writers build their files with it. Values at fixed offsets of a record the program
+// already holds (the player record, which is written as it stands) are written with PutLe16 /
+// PutLe32 (core/byte_reader.h).
 #pragma once
 
 #include <cstddef>

@@ -78,8 +78,7 @@ std::string DosTimeText(uint16_t dosTime) {
 FileManager* pgFileManager = nullptr;
 FileEntry* gGraphicsLibrary = nullptr;
 
-FileManager::FileManager(uint16_t parameter)
-    : parameter_(parameter) {}
+FileManager::FileManager(uint16_t parameter) : parameter_(parameter) {}
 
 FileManager::~FileManager() {
     // The shutdown closes everything first; what is left is freed rather than leaked.

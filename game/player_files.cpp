@@ -94,8 +94,8 @@ bool ReplaceGameFile(const std::string& gamePath, std::span<const uint8_t> bytes
         case Result::kFolder:
         case Result::kReadOnly:
             ReportFailure("%s was not saved: the file is read-only\n", write.hostPath.c_str());
-            why = write.result == Result::kFolder ? FaultReason::kFolder
-                                                  : FaultReason::kReadOnlyFile;
+            why =
+                write.result == Result::kFolder ? FaultReason::kFolder : FaultReason::kReadOnlyFile;
             return false;
         case Result::kFailed:
             break;

@@ -158,8 +158,7 @@ int CopyWithProgress(ProgressDlg* dialog, const char* source, const char* destin
         remaining -= want;
     }
     pgFileManager->Close(in);
-    if (ok && destination != nullptr &&
-        !plat::ReplaceGameFileAtomically(destination, copied)) {
+    if (ok && destination != nullptr && !plat::ReplaceGameFileAtomically(destination, copied)) {
         DebugPrint(1, "CopyWithProgress: %s could not be written\n", destination);
         ok = 0;
     }

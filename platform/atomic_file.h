@@ -37,8 +37,7 @@ struct FileForUpdate {
 // read-only file, or a file in a read-only folder, is refused. A replaced file keeps its permission
 // bits; a new one gets 0644. Temporary files of 'path' left by writes that were killed are removed
 // first. Returns true on success; on a failure errno says what the system said.
-[[nodiscard]] bool ReplaceFileAtomically(const std::string& path,
-                                         std::span<const uint8_t> content);
+[[nodiscard]] bool ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> content);
 
 // The bytes of a text, as they stand, for the writer (a view: nothing is copied).
 inline std::span<const uint8_t> BytesOf(std::string_view text) {

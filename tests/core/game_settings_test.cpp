@@ -406,8 +406,8 @@ TEST_F(GameSettingsTest, AFileThatCannotBeReadIsToldReadAsDefaultsAndLeftAsItIs)
         const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kNotRead);
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_EQ(notes[0].file, FaultFileName(settings.Path()));
-        EXPECT_EQ(notes[0].reason, std::string(name) == "Big.ini" ? FaultReason::kTooLarge
-                                                                   : FaultReason::kFolder);
+        EXPECT_EQ(notes[0].reason,
+                  std::string(name) == "Big.ini" ? FaultReason::kTooLarge : FaultReason::kFolder);
         settings.soundVolume = 20;
         EXPECT_EQ(settings.Write(), 0);
         EXPECT_TRUE(TakeFileFaults(FileFault::kNotSaved).empty());

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/program_resources.h"
-#include "graphics/gif_reader.h"
 #include "platform/resource_module.h"
 #include "puzzles/braille_puzzle.h"
 #include "puzzles/circuit_board.h"
@@ -18,41 +17,13 @@
 #include "testkit/outline_font.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/shipped_string.h"
+#include "tests/testkit/member_pictures.h"
 #include "windows/caption_attributes.h"
 #include "windows/dialog_template.h"
 #include "windows/string_ids.h"
 
 namespace testkit {
 namespace {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-    uint32_t At(int x, int y) const { return rgb.at(static_cast<size_t>(y) * width + x); }
-};
-
-Picture Decode(const std::string& data) {
-    GifReader reader;
-    GifPicture picture;
-    Picture out;
-    if (!reader.DecodePicture(reinterpret_cast<const uint8_t*>(data.data()), data.size(), picture))
-        return out;
-    out.width = picture.width;
-    out.height = picture.height;
-    for (int i = 0; i < picture.width * picture.height; ++i) {
-        const uint8_t v = picture.pixels[static_cast<size_t>(i)];
-        out.rgb.push_back(uint32_t{picture.colorMap[3 * v]} << 16 |
-                          uint32_t{picture.colorMap[3 * v + 1]} << 8 | picture.colorMap[3 * v + 2]);
-    }
-    return out;
-}
-
-std::map<std::string, std::string> ByName(const std::vector<LibraryMember>& members) {
-    std::map<std::string, std::string> out;
-    for (const LibraryMember& m : members)
-        out[m.name] = m.data;
-    return out;
-}
 
 // The pixels of a picture's frame (of 'frames' stacked) that differ from its face colour at the
 // centre's left edge: the label's ink.

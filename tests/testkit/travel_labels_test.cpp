@@ -5,42 +5,13 @@
 #include <map>
 #include <string>
 
-#include "graphics/gif_reader.h"
 #include "testkit/label_painter.h"
 #include "testkit/outline_font.h"
 #include "testkit/travel_data.h"
+#include "tests/testkit/member_pictures.h"
 
 namespace testkit {
 namespace {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-    uint32_t At(int x, int y) const { return rgb.at(static_cast<size_t>(y) * width + x); }
-};
-
-Picture Decode(const std::string& data) {
-    GifReader reader;
-    GifPicture picture;
-    Picture out;
-    if (!reader.DecodePicture(reinterpret_cast<const uint8_t*>(data.data()), data.size(), picture))
-        return out;
-    out.width = picture.width;
-    out.height = picture.height;
-    for (int i = 0; i < picture.width * picture.height; ++i) {
-        const uint8_t v = picture.pixels[static_cast<size_t>(i)];
-        out.rgb.push_back(uint32_t{picture.colorMap[3 * v]} << 16 |
-                          uint32_t{picture.colorMap[3 * v + 1]} << 8 | picture.colorMap[3 * v + 2]);
-    }
-    return out;
-}
-
-std::map<std::string, std::string> ByName(const std::vector<LibraryMember>& members) {
-    std::map<std::string, std::string> out;
-    for (const LibraryMember& m : members)
-        out[m.name] = m.data;
-    return out;
-}
 
 // Pixels in rows [top, bottom] dark enough to be the name's ink.
 int Ink(const Picture& p, int top, int bottom) {

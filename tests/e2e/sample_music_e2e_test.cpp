@@ -56,18 +56,7 @@ int Count(const std::string& text, const std::string& what) {
 // first column in which three are found, and the centre row of each.
 bool FindBullets(const std::string& dump, int& column, std::vector<int>& rows) {
     for (int x = 300; x < 420; ++x) {
-        rows.clear();
-        int runStart = -1;
-        for (int y = 0; y <= 480; ++y) {
-            const int p = y < 480 ? DumpPixel(dump, x, y) : -1;
-            const bool gold =
-                p >= 0 && ((p >> 10) & 31) >= 24 && ((p >> 5) & 31) >= 18 && (p & 31) <= 12;
-            if (gold && runStart < 0) runStart = y;
-            if (!gold && runStart >= 0) {
-                rows.push_back((runStart + y - 1) / 2);
-                runStart = -1;
-            }
-        }
+        rows = BulletRows(dump, x);
         if (rows.size() == 3) {
             column = x + 2;  // inside the square, clear of its edge
             return true;

@@ -87,6 +87,24 @@ inline int DumpPixel(const std::string& dump, int x, int y) {
     return byte(at) | byte(at + 1) << 8;
 }
 
+// The reply menu's bullets (orange-gold squares, left of each reply) in a dump: the centre row
+// of each, top to bottom, found in column 'x'.
+inline std::vector<int> BulletRows(const std::string& dump, int x) {
+    std::vector<int> rows;
+    int runStart = -1;
+    for (int y = 0; y <= 480; ++y) {
+        const int p = y < 480 ? DumpPixel(dump, x, y) : -1;
+        const bool gold =
+            p >= 0 && ((p >> 10) & 31) >= 24 && ((p >> 5) & 31) >= 18 && (p & 31) <= 12;
+        if (gold && runStart < 0) runStart = y;
+        if (!gold && runStart >= 0) {
+            rows.push_back((runStart + y - 1) / 2);
+            runStart = -1;
+        }
+    }
+    return rows;
+}
+
 // The file of a run's n-th screen dump (from 0).
 inline std::string DumpName(int n) {
     std::string name = std::to_string(n);

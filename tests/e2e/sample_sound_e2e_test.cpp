@@ -12,24 +12,6 @@ using namespace e2e;
 
 class SampleSoundTest : public SampleRunTest {};
 
-// The reply menu's bullets (orange-gold squares, left of each reply) in a dump: the centre row
-// of each, top to bottom, found in column 'x'.
-std::vector<int> BulletRows(const std::string& dump, int x) {
-    std::vector<int> rows;
-    int runStart = -1;
-    for (int y = 0; y <= 480; ++y) {
-        const int p = y < 480 ? DumpPixel(dump, x, y) : -1;
-        const bool gold =
-            p >= 0 && ((p >> 10) & 31) >= 24 && ((p >> 5) & 31) >= 18 && (p & 31) <= 12;
-        if (gold && runStart < 0) runStart = y;
-        if (!gold && runStart >= 0) {
-            rows.push_back((runStart + y - 1) / 2);
-            runStart = -1;
-        }
-    }
-    return rows;
-}
-
 // Pixels in the keeper's caption colour (0, 148, 252) in the band below the scene.
 int CaptionPixels(const std::string& dump) {
     int count = 0;

@@ -178,6 +178,12 @@ bool Parse(std::span<const uint8_t> bytes, GeometryFile& out) {
             // Players count a path's time in whole milliseconds of 32 bits.
             if (!std::isfinite(key.time) || std::fabs(key.time) > kMaxKeySeconds)
                 return Bad("path key time");
+            // A path starts at time 0; a key before it is shown from the start.
+            if (key.time < 0) {
+                DebugPrint(2, "World: path key %d of moving object %d at %.3f s taken as 0\n", k, i,
+                           static_cast<double>(key.time));
+                key.time = 0;
+            }
         }
         out.moving.push_back(std::move(m));
     }

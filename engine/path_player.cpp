@@ -5,6 +5,15 @@
 
 #include "platform/clock.h"
 
+namespace {
+
+// Key times are read as 0 to 2,000,000 s; the clamp keeps any other value defined.
+uint32_t KeyTimeMs(float seconds) {
+    return static_cast<uint32_t>(std::clamp(seconds, 0.0f, 2'000'000.0f) * 1000);
+}
+
+}  // namespace
+
 PathPlayer::PathPlayer(MovingObject* object) : object_(object) {
     keyCount_ = object->KeyCount();
     duration_ = LastKeyDurationMs();
@@ -13,7 +22,7 @@ PathPlayer::PathPlayer(MovingObject* object) : object_(object) {
 
 int32_t PathPlayer::LastKeyDurationMs() const {
     if (object_->keys.empty()) return 0;
-    return static_cast<int32_t>(object_->keys.back().time * 1000);
+    return static_cast<int32_t>(KeyTimeMs(object_->keys.back().time));
 }
 
 // The player may count one past the last key; the object always shows a key it has.
@@ -47,7 +56,7 @@ void PathPlayer::Start(int32_t key) {
     }
     if (!running_) {
         const int32_t k = std::clamp(currentKey_, 0, count - 1);
-        startTime_ = plat::timeGetTime() - static_cast<uint32_t>(object_->keys[k].time * 1000);
+        startTime_ = plat::timeGetTime() - KeyTimeMs(object_->keys[k].time);
         running_ = 1;
     }
 }

@@ -70,6 +70,16 @@ TEST(GeometryFileTest, DamagedFilesFail) {
     }
 }
 
+// A key before the path's start is shown from time 0 rather than refusing the room.
+TEST(GeometryFileTest, KeyTimeBeforeTheStartIsReadAsZero) {
+    XyzFile xyz = Sample();
+    xyz.moving[0].keys[0].time = -0.5f;
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometryFile(testkit::WriteXyz(xyz), g));
+    EXPECT_EQ(g.moving[0].keys[0].time, 0.0f);
+    EXPECT_EQ(g.moving[0].keys[1].time, 2.0f);
+}
+
 TEST(GeometryFileTest, DamagedHeaderFieldsFail) {
     const std::vector<uint8_t> good = testkit::WriteXyz(Sample());
     const struct {

@@ -123,6 +123,16 @@ TEST_F(PathPlayerTest, FirstKeyAtTimeZeroShowsTheNextKeyNotPassed) {
     EXPECT_FALSE(player_.IsRunning());
 }
 
+// Times no world file gives (it reads them as 0 to 2,000,000 s) still start at a defined time.
+TEST_F(PathPlayerTest, KeyTimeBeforeThePathStartsAtTimeZero) {
+    object_.keys[0].time = -0.5f;
+    player_.Start(4);
+    EXPECT_EQ(After(0), 1);  // the first key not yet passed
+    EXPECT_EQ(After(1300), 3);
+    EXPECT_EQ(After(800), 0);  // past the last key: the path ended
+    EXPECT_FALSE(player_.IsRunning());
+}
+
 TEST(PathPlayerInertTest, ObjectWithoutKeysIsInert) {
     plat::ScopedBackend backend(std::make_unique<plat::HeadlessBackend>());
     MovingObject object;

@@ -1,6 +1,8 @@
 #include "media/mci_media.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/debug_log.h"
@@ -36,6 +38,70 @@ const char* DvdType() {
     return "dvdvideo";
 }
 
+// Sends MCI_OPEN of 'name' with the device 'type'; a child window of 'parent' when asked.
+MCIDEVICEID OpenTypedDevice(const char* type, bool childWindow, HWND parent, const char* name) {
+    MCI_OPEN_PARMS open;
+    open.deviceType = type;
+    open.elementName = name;
+    DWORD flags = MCI_OPEN_ELEMENT | MCI_OPEN_TYPE | MCI_WAIT;
+    if (childWindow) {
+        flags |= MCI_DGV_OPEN_PARENT | MCI_DGV_OPEN_WS;
+        open.style = 0x40000000;  // a child window
+        open.parent = parent;
+    }
+    if (mciSendCommandA(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&open)) != 0) return 0;
+    return open.deviceId;
+}
+
+// The number of installed devices; false when the system cannot tell.
+bool InstalledDeviceCount(DWORD& count) {
+    count = 0;
+    MCI_SYSINFO_PARMS info;
+    info.returnBuffer = reinterpret_cast<char*>(&count);
+    info.returnSize = sizeof(count);
+    return mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_QUANTITY,
+                           reinterpret_cast<DWORD_PTR>(&info)) == 0;
+}
+
+// The name and type of installed device 'number' (from 1).
+bool InstalledDevice(DWORD number, char (&name)[128], UINT& type) {
+    name[0] = 0;
+    MCI_SYSINFO_PARMS named;
+    named.returnBuffer = name;
+    named.returnSize = sizeof(name);
+    named.number = number;
+    if (mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_NAME,
+                        reinterpret_cast<DWORD_PTR>(&named)) != 0)
+        return false;
+    type = named.deviceType;
+    return true;
+}
+
+// 'text' into 'out' when it fits whole; else 'out' is left empty.
+int Deliver(const char* text, std::span<char> out) {
+    if (out.empty()) return 0;
+    const size_t length = std::strlen(text);
+    if (length >= out.size()) {
+        out[0] = 0;
+        return 0;
+    }
+    std::memcpy(out.data(), text, length + 1);
+    return 1;
+}
+
+// "label: value": frames as they are, milliseconds as seconds with three decimals. The sign is
+// written once, in front, so that -0.5 s reads "-0.500".
+void ValueText(const char* label, bool frames, int32_t value, char (&text)[40]) {
+    if (frames) {
+        std::snprintf(text, sizeof(text), "%s: %d", label, value);
+        return;
+    }
+    const int64_t magnitude = std::llabs(static_cast<int64_t>(value));
+    std::snprintf(text, sizeof(text), "%s: %s%lld.%03lld", label, value < 0 ? "-" : "",
+                  static_cast<long long>(magnitude / 1000),
+                  static_cast<long long>(magnitude % 1000));
+}
+
 }  // namespace
 
 int MciKindFromName(const char* name) {
@@ -59,38 +125,18 @@ int MciKindFromName(const char* name) {
 
 MCIDEVICEID OpenMciDevice(int kind, HWND parent, const char* name) {
     if (kind < kMciKindAvi || kind > kMciKindCdAudio) return 0;
-    MCI_OPEN_PARMS open;
-    open.deviceType = kind == kMciKindDvd ? DvdType() : kKinds[kind].type;
-    open.elementName = name;
-    DWORD flags = MCI_OPEN_ELEMENT | MCI_OPEN_TYPE | MCI_WAIT;
-    if (kind == kMciKindDvd) {
-        flags |= MCI_DGV_OPEN_PARENT | MCI_DGV_OPEN_WS;
-        open.style = 0x40000000;  // a child window
-        open.parent = parent;
-    }
-    if (mciSendCommandA(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&open)) != 0) return 0;
-    return open.deviceId;
+    if (kind == kMciKindDvd) return OpenTypedDevice(DvdType(), true, parent, name);
+    return OpenTypedDevice(kKinds[kind].type, false, parent, name);
 }
 
 int IsMciDeviceInstalled(const char* name) {
     if (!name) return 0;
     DWORD count = 0;
-    MCI_SYSINFO_PARMS info;
-    info.returnBuffer = reinterpret_cast<char*>(&count);
-    info.returnSize = sizeof(count);
-    if (mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_QUANTITY,
-                        reinterpret_cast<DWORD_PTR>(&info)) != 0)
-        return 0;
+    if (!InstalledDeviceCount(count)) return 0;
     for (DWORD i = 1; i <= count; ++i) {
-        char device[128] = {};
-        MCI_SYSINFO_PARMS named;
-        named.returnBuffer = device;
-        named.returnSize = sizeof(device);
-        named.number = i;
-        if (mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_NAME,
-                            reinterpret_cast<DWORD_PTR>(&named)) != 0)
-            continue;
-        if (EqualsNoCase(device, name)) return 1;
+        char device[128];
+        UINT type = 0;
+        if (InstalledDevice(i, device, type) && EqualsNoCase(device, name)) return 1;
     }
     return 0;
 }
@@ -140,7 +186,7 @@ int MCIMedia::Open(int kind, const char* name, HWND parent, int x, int y, int wi
         if (kind_ == 0) return 0;
     }
     if (kind_ < kMciKindRuntime || kind_ > kMciKindCdAudio) return 0;
-    video_ = kKinds[kind_].video;
+    video_ = kind_ == kMciKindRuntime ? runtimeVideo_ : kKinds[kind_].video;
     x_ = x;
     y_ = y;
     width_ = width;
@@ -155,7 +201,12 @@ int MCIMedia::Reopen() {
 }
 
 int MCIMedia::OpenDevice() {
-    deviceId_ = OpenMciDevice(kind_, parent_, fileName_);
+    if (kind_ == kMciKindRuntime) {
+        // Without a run-time device there is nothing to open it with.
+        deviceId_ = runtimeType_[0] ? OpenTypedDevice(runtimeType_, false, parent_, fileName_) : 0;
+    } else {
+        deviceId_ = OpenMciDevice(kind_, parent_, fileName_);
+    }
     if (deviceId_ == 0) return 0;
     MCI_SET_PARMS set;
     set.timeFormat = MCI_FORMAT_MILLISECONDS;
@@ -404,4 +455,125 @@ void MCIMedia::Unfreeze() {
 int MCIMedia::GetErrorText(char* buffer, int size) const {
     if (!buffer || size <= 0) return 0;
     return mciGetErrorStringA(lastError_, buffer, static_cast<UINT>(size)) ? 1 : 0;
+}
+
+bool MCIMedia::StepTarget(int64_t step, int32_t length, bool frames, int32_t& to) {
+    if (state_ == kMciPlaying && !Pause(nullptr)) return false;
+    const int32_t position = frames ? GetFramePosition(nullptr) : GetTimePosition(nullptr);
+    if (position < 0) return false;
+    to = static_cast<int32_t>(std::clamp<int64_t>(position + step, 0, std::max(length, 0)));
+    return true;
+}
+
+int MCIMedia::StepFrames(int32_t frames, HWND notify) {
+    if (state_ == kMciClosed || !video_) return 0;
+    int32_t to = 0;
+    if (!StepTarget(frames, lengthFrames_, true, to)) return 0;
+    return SeekToFrame(to, notify);
+}
+
+int MCIMedia::StepTime(int32_t ms, HWND notify) {
+    if (state_ == kMciClosed) return 0;
+    int32_t to = 0;
+    if (!StepTarget(ms, lengthMs_, false, to)) return 0;
+    return SeekToTime(to, notify);
+}
+
+int32_t MCIMedia::GetAudioVolume(int nominal) {
+    if (state_ == kMciClosed) return -1;
+    MCI_STATUS_PARMS status;
+    status.item = MCI_DGV_STATUS_VOLUME;
+    const DWORD flags = MCI_STATUS_ITEM | (nominal ? MCI_DGV_STATUS_NOMINAL : 0);
+    if (!Send(MCI_STATUS, flags, &status)) return -1;
+    return static_cast<int32_t>(status.returnValue);
+}
+
+HWND MCIMedia::GetVideoWindow() {
+    if (state_ == kMciClosed) return nullptr;
+    MCI_STATUS_PARMS status;
+    status.item = MCI_DGV_STATUS_HWND;
+    if (!Send(MCI_STATUS, MCI_STATUS_ITEM, &status)) return nullptr;
+    return reinterpret_cast<HWND>(status.returnValue);
+}
+
+int MCIMedia::FormatStart(int32_t start, std::span<char> out) const {
+    if (state_ == kMciClosed) return Deliver(" ", out);
+    char text[40];
+    ValueText("Start", video_, start, text);
+    return Deliver(text, out);
+}
+
+int MCIMedia::FormatEnd(int32_t end, std::span<char> out) const {
+    if (state_ == kMciClosed) return Deliver(" ", out);
+    char text[40];
+    ValueText("End", video_, end, text);
+    return Deliver(text, out);
+}
+
+int MCIMedia::FormatStartEnd(int32_t start, int32_t end, std::span<char> out) const {
+    if (state_ == kMciClosed) return Deliver(" ", out);
+    char first[40];
+    char second[40];
+    ValueText("Start", video_, start, first);
+    ValueText("End", video_, end, second);
+    char text[90];
+    std::snprintf(text, sizeof(text), "%s  %s", first, second);
+    return Deliver(text, out);
+}
+
+int MCIMedia::GetSourceSize(int32_t& width, int32_t& height) const {
+    width = 0;
+    height = 0;
+    if (state_ == kMciClosed || !video_) return 0;
+    width = source_.right - source_.left;
+    height = source_.bottom - source_.top;
+    return 1;
+}
+
+int MCIMedia::GetCrop(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
+    const RECT crop = cropSet_ ? crop_ : RECT{};
+    x = crop.left;
+    y = crop.top;
+    width = crop.right;
+    height = crop.bottom;
+    return cropSet_ ? 1 : 0;
+}
+
+void MCIMedia::SetCrop(int32_t x, int32_t y, int32_t width, int32_t height) {
+    crop_ = RECT{x, y, width, height};
+    cropSet_ = true;
+    // A crop put only at the first placing would never reach a picture already placed.
+    placed_ = false;
+}
+
+void MCIMedia::SetRuntimeDevice(const char* name, int video) {
+    std::snprintf(runtimeType_, sizeof(runtimeType_), "%s", name ? name : "");  // cut to 63
+    runtimeVideo_ = video != 0;
+}
+
+int MCIMedia::IsMciDeviceInstalled(const char* name) {
+    return ::IsMciDeviceInstalled(name);
+}
+
+std::string MCIMedia::FindFirstVideoDevice() {
+    enumIndex_ = 0;
+    enumCount_ = 0;
+    return FindNextVideoDevice();
+}
+
+std::string MCIMedia::FindNextVideoDevice() {
+    if (enumCount_ == 0) {
+        enumIndex_ = 0;
+        if (!InstalledDeviceCount(enumCount_)) enumCount_ = 0;
+    }
+    while (enumIndex_ < enumCount_) {
+        ++enumIndex_;
+        char name[128];
+        UINT type = 0;
+        if (InstalledDevice(enumIndex_, name, type) && type == MCI_DEVTYPE_DIGITAL_VIDEO)
+            return name;
+    }
+    enumIndex_ = 0;
+    enumCount_ = 0;
+    return {};
 }

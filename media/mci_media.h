@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "platform/direct_draw_surface.h"
 #include "platform/mci.h"
@@ -12,7 +14,7 @@
 
 // Kinds: 0 takes it from the file name's extension.
 constexpr int kMciKindFromName = 0;
-constexpr int kMciKindRuntime = 1;  // a device named at run time; opening it always fails
+constexpr int kMciKindRuntime = 1;  // the device named by SetRuntimeDevice; none set: fails
 constexpr int kMciKindAvi = 2;
 constexpr int kMciKindMpeg = 3;
 constexpr int kMciKindSequencer = 4;
@@ -27,6 +29,7 @@ constexpr int kMciPlaying = 2;
 constexpr int kMciStopped = 3;  // paused or stopped
 
 constexpr int kMciFileNameSize = 128;
+constexpr int kMciRuntimeTypeSize = 64;
 
 // The MCIDISPLAY bits this object acts on.
 constexpr int32_t kMciDisplayOwnWindow = 0x1;
@@ -74,6 +77,38 @@ public:
     void Freeze();
     void Unfreeze();
 
+    // Pause a playing device, then seek from the position by a signed step, held within 0 and
+    // the length: frames (video only) or milliseconds. 1, or 0 when a command failed.
+    int StepFrames(int32_t frames, plat::HWND notify);
+    int StepTime(int32_t ms, plat::HWND notify);
+    // The audio volume (0-1000), its nominal level when 'nominal' is set; -1 on failure.
+    int32_t GetAudioVolume(int nominal);
+    // The window the device shows its picture in; none on failure.
+    plat::HWND GetVideoWindow();
+
+    // "Start: 12" / "End: 12" / "Start: 12  End: 80" for a video's frames, "Start: 1.500" for
+    // milliseconds of other kinds, " " when closed. 1 written whole; 0 when the text does not
+    // fit, leaving the buffer empty (when it has room for the terminator).
+    int FormatStart(int32_t start, std::span<char> out) const;
+    int FormatEnd(int32_t end, std::span<char> out) const;
+    int FormatStartEnd(int32_t start, int32_t end, std::span<char> out) const;
+
+    // Width and height of the source the device reported; 1 for an open video, else 0 and 0 x 0.
+    int GetSourceSize(int32_t& width, int32_t& height) const;
+    // The crop (x, y, width, height); 1 when one is set, else 0 and all 0.
+    int GetCrop(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
+    // Sets the crop; a placed picture is placed again, with it, by the next operation.
+    void SetCrop(int32_t x, int32_t y, int32_t width, int32_t height);
+
+    // The device type name and video flag that kind 1 opens with (cut to 63 characters).
+    void SetRuntimeDevice(const char* name, int video);
+    const char* RuntimeDevice() const { return runtimeType_; }
+    static int IsMciDeviceInstalled(const char* name);
+    // The installed digital-video devices, one by one; empty when none is left, and the walk
+    // starts again on the next call.
+    std::string FindFirstVideoDevice();
+    std::string FindNextVideoDevice();
+
     uint32_t GetLastError() const { return lastError_; }
     // The last error's text into the buffer; 1 when the error is known.
     int GetErrorText(char* buffer, int size) const;
@@ -97,6 +132,9 @@ private:
     int SeekInFormat(plat::DWORD format, plat::DWORD setWait, int32_t to, plat::HWND notify);
     // Steps that Open and Reopen share: the device, the lengths, the source; 1 or 0.
     int OpenDevice();
+    // Pauses when playing; then the position plus 'step', held within 0 and 'length'. Only
+    // the seek that follows notifies. false when a command failed.
+    bool StepTarget(int64_t step, int32_t length, bool frames, int32_t& to);
     // The result of a command that keeps its error.
     bool Send(plat::UINT command, plat::DWORD flags, void* record);
     // The flags of an optional notification, with the callback put in the record.
@@ -126,6 +164,10 @@ private:
     plat::RECT crop_{};  // x, y, width, height
     bool cropSet_ = false;
     int centre_ = 0;
+    plat::DWORD enumIndex_ = 0;  // the last device number the walk looked at
+    plat::DWORD enumCount_ = 0;  // 0: no walk under way
+    char runtimeType_[kMciRuntimeTypeSize] = {};
+    bool runtimeVideo_ = false;
 };
 
 // The one instance the movie dialog uses; closed until a movie opens it.

@@ -42,6 +42,9 @@ constexpr size_t kLogLimit = 4096;
 // An MCI_WAIT play sleeps in steps of this many milliseconds of the platform clock.
 constexpr uint32_t kWaitStepMs = 10;
 
+// The volume a device opens with, the whole of its 0-1000 range.
+constexpr DWORD kNominalVolume = 1000;
+
 const std::vector<std::string> kDefaultDevices = {"avivideo",  "mpegvideo", "dvdvideo",
                                                   "sequencer", "waveaudio", "cdaudio"};
 
@@ -68,7 +71,7 @@ struct Device {
     bool haveDestination = false;
     RECT windowRect{};
     bool frozen = false;
-    DWORD volume = 1000;
+    DWORD volume = kNominalVolume;
     IDirectDrawSurface* surface = nullptr;
     std::unique_ptr<MovieDecoder> decoder;
     std::unique_ptr<MovieSoundOut> sound;
@@ -78,9 +81,16 @@ struct Device {
     bool started = false;  // pictures show from the first play on, once placed
 };
 
+std::vector<MciInstalledDevice> DefaultTable() {
+    std::vector<MciInstalledDevice> table;
+    for (const std::string& name : kDefaultDevices)
+        table.push_back({name, DefaultMciDeviceType(name)});
+    return table;
+}
+
 struct Mci {
     std::recursive_mutex mutex;
-    std::vector<std::string> installed = kDefaultDevices;
+    std::vector<MciInstalledDevice> installed = DefaultTable();
     std::map<std::string, MciMediaInfo> media;  // upper-case element name
     std::map<UINT, MCIERROR> failures;
     std::map<MCIDEVICEID, std::unique_ptr<Device>> devices;
@@ -145,9 +155,11 @@ const char* CommandName(UINT command) {
     }
 }
 
-bool Installed(const Mci& m, const std::string& type) {
-    return std::any_of(m.installed.begin(), m.installed.end(),
-                       [&](const std::string& t) { return EqualsNoCase(t, type); });
+// The installed device of that type name, or none.
+const MciInstalledDevice* Installed(const Mci& m, const std::string& type) {
+    auto it = std::find_if(m.installed.begin(), m.installed.end(),
+                           [&](const MciInstalledDevice& d) { return EqualsNoCase(d.name, type); });
+    return it == m.installed.end() ? nullptr : &*it;
 }
 
 bool StandardType(const std::string& type) {
@@ -324,17 +336,18 @@ MCIERROR ReadMedia(Mci& m, Device& d, const std::string& element) {
 MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p) {
     if (!p || !(flags & MCI_OPEN_TYPE) || !p->deviceType) return MCIERR_MISSING_PARAMETER;
     const std::string type = p->deviceType;
-    if (!Installed(m, type)) return MCIERR_INVALID_DEVICE_NAME;
+    const MciInstalledDevice* installed = Installed(m, type);
+    if (!installed) return MCIERR_INVALID_DEVICE_NAME;
     auto d = std::make_unique<Device>();
     d->type = type;
-    if (EqualsNoCase(type, "waveaudio")) {
+    if (installed->deviceType == MCI_DEVTYPE_WAVEFORM_AUDIO) {
         d->kind = DeviceClass::Wave;
-    } else if (EqualsNoCase(type, "sequencer")) {
+    } else if (installed->deviceType == MCI_DEVTYPE_SEQUENCER) {
         d->kind = DeviceClass::Sequencer;
-    } else if (EqualsNoCase(type, "cdaudio")) {
+    } else if (installed->deviceType == MCI_DEVTYPE_CD_AUDIO) {
         return MCIERR_DEVICE_NOT_READY;  // there is no disc drive to play from
     }
-    d->dvd = StandardType(type);
+    d->dvd = d->kind == DeviceClass::Video && StandardType(type);
     if (!(flags & MCI_OPEN_ELEMENT) || !p->elementName) return MCIERR_MISSING_PARAMETER;
     d->element = p->elementName;
     if (const MCIERROR e = ReadMedia(m, *d, d->element)) return e;
@@ -374,10 +387,11 @@ MCIERROR SysInfo(Mci& m, DWORD flags, MCI_SYSINFO_PARMS* p) {
     if (flags & MCI_SYSINFO_NAME) {
         if (p->number < 1 || p->number > m.installed.size()) return MCIERR_OUTOFRANGE;
         if (p->returnSize == 0) return MCIERR_MISSING_PARAMETER;
-        const std::string& name = m.installed[p->number - 1];
-        const size_t n = std::min<size_t>(name.size(), p->returnSize - 1);
-        std::memcpy(p->returnBuffer, name.data(), n);
+        const MciInstalledDevice& device = m.installed[p->number - 1];
+        const size_t n = std::min<size_t>(device.name.size(), p->returnSize - 1);
+        std::memcpy(p->returnBuffer, device.name.data(), n);
         p->returnBuffer[n] = 0;
+        p->deviceType = device.deviceType;
         return 0;
     }
     return MCIERR_MISSING_PARAMETER;
@@ -443,7 +457,7 @@ MCIERROR DeviceCommand(Mci& m, Device& d, UINT command, DWORD flags, DWORD_PTR p
                     p->returnValue = reinterpret_cast<DWORD_PTR>(d.window ? d.window : d.parent);
                     return 0;
                 case MCI_DGV_STATUS_VOLUME:
-                    p->returnValue = d.volume;
+                    p->returnValue = (flags & MCI_DGV_STATUS_NOMINAL) ? kNominalVolume : d.volume;
                     return 0;
                 default:
                     return MCIERR_UNSUPPORTED_FUNCTION;
@@ -509,6 +523,10 @@ MCIERROR DeviceCommand(Mci& m, Device& d, UINT command, DWORD flags, DWORD_PTR p
                 to = LengthMs(d);
             } else if ((flags & MCI_TO) && p) {
                 to = FromFormat(d, p->to);
+                // The last frame number is the end, even where its time rounds past the length.
+                if (d.timeFormat == MCI_FORMAT_FRAMES && d.info.frames >= 0 &&
+                    p->to <= static_cast<DWORD>(d.info.frames))
+                    to = std::min(to, LengthMs(d));
                 if (to > LengthMs(d)) return MCIERR_OUTOFRANGE;
             } else {
                 return MCIERR_MISSING_PARAMETER;
@@ -626,16 +644,37 @@ void UpdateMciDevices() {
         Update(*d);
 }
 
+UINT DefaultMciDeviceType(const std::string& name) {
+    if (EqualsNoCase(name, "waveaudio")) return MCI_DEVTYPE_WAVEFORM_AUDIO;
+    if (EqualsNoCase(name, "sequencer")) return MCI_DEVTYPE_SEQUENCER;
+    if (EqualsNoCase(name, "cdaudio")) return MCI_DEVTYPE_CD_AUDIO;
+    return MCI_DEVTYPE_DIGITAL_VIDEO;
+}
+
 void SetInstalledMciDevices(std::vector<std::string> types) {
+    std::vector<MciInstalledDevice> table;
+    table.reserve(types.size());
+    for (std::string& name : types) {
+        const UINT type = DefaultMciDeviceType(name);
+        table.push_back({std::move(name), type});
+    }
+    SetMciDeviceTable(std::move(table));
+}
+
+void SetMciDeviceTable(std::vector<MciInstalledDevice> devices) {
     Mci& m = M();
     std::lock_guard lock(m.mutex);
-    m.installed = std::move(types);
+    m.installed = std::move(devices);
 }
 
 std::vector<std::string> InstalledMciDevices() {
     Mci& m = M();
     std::lock_guard lock(m.mutex);
-    return m.installed;
+    std::vector<std::string> names;
+    names.reserve(m.installed.size());
+    for (const MciInstalledDevice& d : m.installed)
+        names.push_back(d.name);
+    return names;
 }
 
 void RegisterMciMedia(const std::string& elementName, const MciMediaInfo& info) {
@@ -694,7 +733,7 @@ void ResetMci() {
     std::lock_guard lock(m.mutex);
     m.devices.clear();
     gOpenDevices = 0;
-    m.installed = kDefaultDevices;
+    m.installed = DefaultTable();
     m.media.clear();
     m.failures.clear();
     m.log.clear();

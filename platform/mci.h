@@ -72,6 +72,8 @@ inline constexpr DWORD MCI_DGV_SETAUDIO_VALUE = 0x1000000;
 // A DVD driver's extension of MCI_SET: the record's surface word holds a display surface to
 // draw into. Only the DVD device type takes it.
 inline constexpr DWORD MCI_SET_SURFACE = 0x10000;
+// MCI_STATUS of a video device: the item's nominal (default) value, not its present one.
+inline constexpr DWORD MCI_DGV_STATUS_NOMINAL = 0x20000;
 
 // Time formats, status items, modes.
 inline constexpr DWORD MCI_FORMAT_MILLISECONDS = 0;
@@ -87,7 +89,12 @@ inline constexpr DWORD MCI_MODE_STOP = 525;
 inline constexpr DWORD MCI_MODE_PLAY = 526;
 inline constexpr DWORD MCI_MODE_SEEK = 528;
 inline constexpr DWORD MCI_MODE_PAUSE = 529;
+// Device types, as MCI_SYSINFO reports them with a name.
+inline constexpr UINT MCI_DEVTYPE_CD_AUDIO = 516;
 inline constexpr UINT MCI_DEVTYPE_DIGITAL_VIDEO = 520;
+inline constexpr UINT MCI_DEVTYPE_OTHER = 521;
+inline constexpr UINT MCI_DEVTYPE_WAVEFORM_AUDIO = 522;
+inline constexpr UINT MCI_DEVTYPE_SEQUENCER = 523;
 
 // The notification a command with MCI_NOTIFY posts to its callback window: wParam one of the
 // codes, lParam the device id.
@@ -181,7 +188,7 @@ struct MCI_SYSINFO_PARMS {
     char* returnBuffer = nullptr;  // QUANTITY writes a DWORD here, NAME the name
     DWORD returnSize = 0;
     DWORD number = 0;
-    UINT deviceType = 0;
+    UINT deviceType = 0;  // out: NAME sets the named device's MCI_DEVTYPE_
 };
 
 // Sends a command; 0 on success, else an MCIERR_ code. 'param' points to the command's record.
@@ -204,10 +211,23 @@ struct MciMediaInfo {
     int height = 0;
 };
 
+// One installed device: the type name that opens it and what kind of device it is. The type
+// decides how it plays: waveform audio and sequencer devices play sound, CD audio never opens,
+// any other plays video.
+struct MciInstalledDevice {
+    std::string name;
+    UINT deviceType = MCI_DEVTYPE_DIGITAL_VIDEO;
+};
+
 // The device types that open (compared without regard to case), in the order MCI_SYSINFO
 // names them. Defaults: avivideo, mpegvideo, dvdvideo, sequencer, waveaudio, cdaudio.
+// SetInstalledMciDevices gives each name the type its standard name has (sequencer, waveaudio,
+// cdaudio), any other name digital video; SetMciDeviceTable sets the types as given.
 void SetInstalledMciDevices(std::vector<std::string> types);
+void SetMciDeviceTable(std::vector<MciInstalledDevice> devices);
 std::vector<std::string> InstalledMciDevices();
+// The type a device name gets without a table that says otherwise.
+UINT DefaultMciDeviceType(const std::string& name);
 
 // Declares what a file holds without reading it (the file must still exist). Keyed by the
 // element name as the game passes it, without regard to case; an empty info removes it.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -265,6 +268,221 @@ TEST_F(MCIMediaTest, KindOneNeverOpens) {
     MCIMedia media;
     EXPECT_EQ(media.Open(kMciKindRuntime, "C:\\MOVIE.MPG", Parent(), 0, 0, 640, 480, 0), 0);
     EXPECT_TRUE(MciCommandLog().empty());
+}
+
+TEST_F(MCIMediaTest, TheVideoDeviceWalkReturnsEachDigitalVideoDeviceThenStartsAgain) {
+    SetMciDeviceTable({{"dvdone", MCI_DEVTYPE_DIGITAL_VIDEO},
+                       {"midi2", MCI_DEVTYPE_SEQUENCER},
+                       {"dvdtwo", MCI_DEVTYPE_DIGITAL_VIDEO}});
+    MCIMedia media;
+    EXPECT_EQ(media.FindFirstVideoDevice(), "dvdone");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"sysinfo dev 65535 flags 0x100",
+                                                 "sysinfo dev 65535 flags 0x400"}))
+        << "the quantity, then the first name";
+    EXPECT_EQ(media.FindNextVideoDevice(), "dvdtwo");
+    EXPECT_EQ(media.FindNextVideoDevice(), "") << "none left";
+    EXPECT_EQ(media.FindNextVideoDevice(), "dvdone") << "the walk starts again";
+    EXPECT_EQ(media.FindFirstVideoDevice(), "dvdone");
+    EXPECT_EQ(media.GetLastError(), 0u) << "the walk keeps no error";
+    EXPECT_EQ(MCIMedia::IsMciDeviceInstalled("DVDTWO"), 1);
+    EXPECT_EQ(media.IsMciDeviceInstalled("midi3"), 0);
+
+    SetMciDeviceTable({{"waveaudio", MCI_DEVTYPE_WAVEFORM_AUDIO}});
+    EXPECT_EQ(media.FindFirstVideoDevice(), "");
+    SetInstalledMciDevices({"sequencer", "avivideo", "cdaudio", "mydvd"});
+    EXPECT_EQ(media.FindFirstVideoDevice(), "avivideo");
+    EXPECT_EQ(media.FindNextVideoDevice(), "mydvd");
+    SetMciCommandFailure(MCI_SYSINFO, MCIERR_HARDWARE);
+    EXPECT_EQ(media.FindFirstVideoDevice(), "");
+}
+
+TEST_F(MCIMediaTest, TheFormattersWriteFramesForVideoSecondsOtherwiseAndABlankWhenClosed) {
+    enum Which { kStart, kEnd, kBoth };
+    struct Case {
+        const char* file;  // none: closed
+        Which which;
+        int32_t first;
+        int32_t second;
+        size_t size;
+        const char* text;
+        int result;
+    };
+    for (const Case c : {
+             Case{"C:\\MOVIE.MPG", kStart, 12, 0, 64, "Start: 12", 1},
+             Case{"C:\\MOVIE.MPG", kEnd, 100, 0, 64, "End: 100", 1},
+             Case{"C:\\MOVIE.MPG", kBoth, 12, 100, 64, "Start: 12  End: 100", 1},
+             Case{"C:\\SPEECH.WAV", kStart, 1500, 0, 64, "Start: 1.500", 1},
+             Case{"C:\\SPEECH.WAV", kEnd, 25, 0, 64, "End: 0.025", 1},
+             Case{"C:\\SPEECH.WAV", kBoth, 0, 61234, 64, "Start: 0.000  End: 61.234", 1},
+             Case{"C:\\SPEECH.WAV", kStart, -500, 0, 64, "Start: -0.500", 1},
+             Case{"C:\\SPEECH.WAV", kEnd, INT32_MIN, 0, 64, "End: -2147483.648", 1},
+             Case{nullptr, kStart, 12, 0, 64, " ", 1},
+             Case{nullptr, kBoth, 12, 100, 64, " ", 1},
+             // Too small: nothing of the text, never a byte past the buffer.
+             Case{"C:\\MOVIE.MPG", kStart, 12, 0, 9, "", 0},
+             Case{"C:\\MOVIE.MPG", kStart, 12, 0, 10, "Start: 12", 1},
+             Case{"C:\\SPEECH.WAV", kBoth, 0, 1500, 20, "", 0},
+             Case{nullptr, kEnd, 1, 0, 1, "", 0},
+             Case{nullptr, kEnd, 1, 0, 0, nullptr, 0},
+         }) {
+        SCOPED_TRACE(std::string(c.file ? c.file : "closed") + " " + std::to_string(c.which) +
+                     " size " + std::to_string(c.size));
+        MCIMedia media;
+        if (c.file) ASSERT_EQ(media.Open(0, c.file, Parent(), 0, 0, 640, 480, 0), 1);
+        char buffer[80];
+        std::memset(buffer, 'x', sizeof(buffer));
+        const std::span<char> out(buffer, c.size);
+        const int result = c.which == kStart ? media.FormatStart(c.first, out)
+                           : c.which == kEnd ? media.FormatEnd(c.first, out)
+                                             : media.FormatStartEnd(c.first, c.second, out);
+        EXPECT_EQ(result, c.result);
+        if (c.text) EXPECT_STREQ(buffer, c.text);
+        for (size_t i = c.size; i < sizeof(buffer); ++i)
+            ASSERT_EQ(buffer[i], 'x') << "written past the buffer at " << i;
+    }
+}
+
+TEST_F(MCIMediaTest, SteppingPausesAPlayingDeviceAndStaysWithinTheLength) {
+    auto& clock = static_cast<HeadlessBackend&>(backend_.Get()).Time();
+    struct Case {
+        bool frames;
+        int32_t step;
+        int32_t expected;  // in the step's unit, from 1000 ms = frame 25
+    };
+    for (const Case c :
+         {Case{true, 10, 35}, Case{true, -50, 0}, Case{true, 500, 100}, Case{true, INT32_MIN, 0},
+          Case{true, INT32_MAX, 100}, Case{false, 500, 1500}, Case{false, -1500, 0},
+          Case{false, 10000, 4000}, Case{false, INT32_MIN, 0}, Case{false, INT32_MAX, 4000}}) {
+        SCOPED_TRACE(std::to_string(c.frames) + " " + std::to_string(c.step));
+        MCIMedia media;
+        ASSERT_EQ(media.Open(0, "C:\\MOVIE.MPG", Parent(), 0, 0, 640, 480, 0), 1);
+        ASSERT_EQ(media.Play(nullptr), 1);
+        clock.Advance(1000);
+        ClearMciCommandLog();
+        EXPECT_EQ(c.frames ? media.StepFrames(c.step, nullptr) : media.StepTime(c.step, nullptr),
+                  1);
+        ASSERT_FALSE(Commands().empty());
+        EXPECT_EQ(Commands().front(), "pause");
+        EXPECT_EQ(Commands().back(), "seek");
+        EXPECT_EQ(media.State(), kMciStopped);
+        clock.Advance(1000);
+        EXPECT_EQ(c.frames ? media.GetFramePosition(nullptr) : media.GetTimePosition(nullptr),
+                  c.expected);
+        // Stopped now: the next step seeks without a pause.
+        ClearMciCommandLog();
+        EXPECT_EQ(media.StepTime(0, nullptr), 1);
+        EXPECT_EQ(Commands(), (std::vector<std::string>{"set", "status", "set", "seek"}));
+    }
+
+    MCIMedia wave;
+    ClearMciCommandLog();
+    EXPECT_EQ(wave.StepTime(100, nullptr), 0) << "closed";
+    EXPECT_TRUE(MciCommandLog().empty());
+    ASSERT_EQ(wave.Open(0, "C:\\SPEECH.WAV", Parent(), 0, 0, 640, 480, 0), 1);
+    EXPECT_EQ(wave.StepFrames(1, nullptr), 0) << "sound has no frames";
+    ASSERT_EQ(wave.Play(nullptr), 1);
+    clock.Advance(500);
+    EXPECT_EQ(wave.StepTime(2000, nullptr), 1);
+    EXPECT_EQ(wave.GetTimePosition(nullptr), 1500);
+    SetMciCommandFailure(MCI_STATUS, MCIERR_HARDWARE);
+    EXPECT_EQ(wave.StepTime(-100, nullptr), 0) << "no position, no seek";
+    EXPECT_EQ(wave.GetLastError(), MCIERR_HARDWARE);
+}
+
+TEST_F(MCIMediaTest, TheVolumeAndTheVideoWindowComeFromTheDeviceStatus) {
+    MCIMedia closed;
+    EXPECT_EQ(closed.GetAudioVolume(0), -1);
+    EXPECT_EQ(closed.GetVideoWindow(), nullptr);
+    EXPECT_TRUE(MciCommandLog().empty());
+
+    MCIMedia media;
+    ASSERT_EQ(media.Open(0, "C:\\MOVIE.MPG", Parent(), 0, 0, 640, 480, 0), 1);
+    EXPECT_EQ(media.GetAudioVolume(0), 1000);
+    ASSERT_EQ(media.SetAudioVolume(300), 1);
+    ClearMciCommandLog();
+    EXPECT_EQ(media.GetAudioVolume(0), 300);
+    EXPECT_EQ(media.GetAudioVolume(1), 1000) << "the nominal level";
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"status dev 1 flags 0x100", "status dev 1 flags 0x20100"}));
+    EXPECT_EQ(media.GetVideoWindow(), nullptr) << "not placed yet: no window";
+    ASSERT_EQ(media.Play(nullptr), 1);
+    EXPECT_EQ(media.GetVideoWindow(), Parent());
+
+    MCIMedia dvd;
+    ASSERT_EQ(dvd.Open(0, "C:\\FILM.VOB", Parent(), 0, 0, 640, 480, 0), 1);
+    EXPECT_EQ(dvd.GetVideoWindow(), Parent()) << "a child of the parent from its opening";
+
+    MCIMedia wave;
+    ASSERT_EQ(wave.Open(0, "C:\\SPEECH.WAV", Parent(), 0, 0, 640, 480, 0), 1);
+    EXPECT_EQ(wave.GetVideoWindow(), nullptr);
+    EXPECT_EQ(wave.GetLastError(), MCIERR_UNSUPPORTED_FUNCTION);
+    SetMciCommandFailure(MCI_STATUS, MCIERR_HARDWARE);
+    EXPECT_EQ(media.GetAudioVolume(0), -1);
+    EXPECT_EQ(media.GetLastError(), MCIERR_HARDWARE);
+}
+
+TEST_F(MCIMediaTest, TheCropIsReadAndSetAndASetCropIsPlacedAgain) {
+    MCIMedia media;
+    int32_t x = 1, y = 1, width = 1, height = 1;
+    EXPECT_EQ(media.GetSourceSize(width, height), 0);
+    EXPECT_EQ(width, 0);
+    ASSERT_EQ(media.Open(0, "C:\\MOVIE.MPG", Parent(), 8, 48, 624, 356, 0), 1);
+    EXPECT_EQ(media.GetSourceSize(width, height), 1);
+    EXPECT_EQ(width, 704);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(media.GetCrop(x, y, width, height), 0);
+    EXPECT_EQ(x + y + width + height, 0);
+
+    media.SetCrop(16, 8, 320, 200);
+    EXPECT_EQ(media.GetCrop(x, y, width, height), 1);
+    EXPECT_EQ((std::vector<int32_t>{x, y, width, height}), (std::vector<int32_t>{16, 8, 320, 200}));
+    ClearMciCommandLog();
+    ASSERT_EQ(media.Play(nullptr), 1);
+    EXPECT_EQ(Lines()[1], "put dev 1 flags 0x30000") << "the crop put as the source";
+
+    media.SetCrop(0, 0, 100, 100);
+    EXPECT_FALSE(media.IsPlaced());
+    ClearMciCommandLog();
+    ASSERT_EQ(media.Pause(nullptr), 1);
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"window", "put", "put", "window", "pause"}));
+    EXPECT_TRUE(media.IsPlaced());
+
+    ASSERT_EQ(media.Open(0, "C:\\MOVIE.MPG", Parent(), 8, 48, 624, 356, 0), 1);
+    EXPECT_EQ(media.GetCrop(x, y, width, height), 0) << "a new opening has no crop";
+    MCIMedia wave;
+    ASSERT_EQ(wave.Open(0, "C:\\SPEECH.WAV", Parent(), 0, 0, 640, 480, 0), 1);
+    EXPECT_EQ(wave.GetSourceSize(width, height), 0);
+    EXPECT_EQ(width + height, 0);
+}
+
+TEST_F(MCIMediaTest, KindOneOpensWithTheRuntimeDeviceAndItsVideoFlag) {
+    MCIMedia media;
+    media.SetRuntimeDevice("mpegvideo", 1);
+    ASSERT_EQ(media.Open(kMciKindRuntime, "C:\\MOVIE.MPG", Parent(), 0, 0, -1, -1, 0), 1);
+    EXPECT_NE(MciCommandLog()[1].find("opened mpegvideo"), std::string::npos);
+    EXPECT_TRUE(media.IsVideo());
+    EXPECT_EQ(media.LengthFrames(), 100);
+    EXPECT_EQ(media.Destination().right, 704);
+
+    media.SetRuntimeDevice("waveaudio", 0);
+    ASSERT_EQ(media.Open(kMciKindRuntime, "C:\\SPEECH.WAV", Parent(), 0, 0, 640, 480, 0), 1);
+    EXPECT_FALSE(media.IsVideo());
+    EXPECT_EQ(media.LengthFrames(), -1);
+    EXPECT_EQ(media.Reopen(), 1);
+
+    const std::string longName(100, 'd');
+    media.SetRuntimeDevice(longName.c_str(), 1);
+    EXPECT_EQ(std::string(media.RuntimeDevice()), std::string(63, 'd'));
+    EXPECT_EQ(media.Close(), 1);
+    ClearMciCommandLog();
+    EXPECT_EQ(media.Open(kMciKindRuntime, "C:\\MOVIE.MPG", Parent(), 0, 0, 640, 480, 0), 0)
+        << "not installed";
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"open"}));
+
+    media.SetRuntimeDevice(nullptr, 0);
+    ClearMciCommandLog();
+    EXPECT_EQ(media.Open(kMciKindRuntime, "C:\\MOVIE.MPG", Parent(), 0, 0, 640, 480, 0), 0);
+    EXPECT_TRUE(MciCommandLog().empty()) << "no run-time device: nothing to open";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "message_fixture.h"
 #include "platform/direct_draw.h"
@@ -216,6 +217,65 @@ TEST_F(MciTest, SystemInformationListsTheInstalledTypes) {
     EXPECT_EQ(mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_NAME,
                               reinterpret_cast<DWORD_PTR>(&info)),
               MCIERR_OUTOFRANGE);
+}
+
+TEST_F(MciTest, TheDeviceTableGivesEachNameItsTypeAndTheTypeDecidesHowItPlays) {
+    SetMciDeviceTable({{"mymidi", MCI_DEVTYPE_SEQUENCER},
+                       {"mydvd", MCI_DEVTYPE_DIGITAL_VIDEO},
+                       {"mywave", MCI_DEVTYPE_WAVEFORM_AUDIO}});
+    const UINT expected[] = {MCI_DEVTYPE_SEQUENCER, MCI_DEVTYPE_DIGITAL_VIDEO,
+                             MCI_DEVTYPE_WAVEFORM_AUDIO};
+    for (DWORD i = 1; i <= 3; ++i) {
+        char name[128] = {};
+        MCI_SYSINFO_PARMS info;
+        info.returnBuffer = name;
+        info.returnSize = sizeof(name);
+        info.number = i;
+        ASSERT_EQ(mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_NAME,
+                                  reinterpret_cast<DWORD_PTR>(&info)),
+                  0u);
+        EXPECT_EQ(info.deviceType, expected[i - 1]) << name;
+    }
+    // A sound device has no frames; a video device has, and a nominal volume beside its own.
+    const MCIDEVICEID wave = OpenDevice("MYWAVE", "C:\\SONG.WAV");
+    ASSERT_NE(wave, 0u);
+    MCI_SET_PARMS set;
+    set.timeFormat = MCI_FORMAT_FRAMES;
+    EXPECT_EQ(
+        mciSendCommandA(wave, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&set)),
+        MCIERR_OUTOFRANGE);
+    RegisterMciMedia("C:\\MOVIE.MPG", MciMediaInfo{1990, 50, 25, 352, 240});
+    const MCIDEVICEID video = OpenDevice("mydvd", "C:\\MOVIE.MPG");
+    ASSERT_NE(video, 0u);
+    MCI_DGV_SETAUDIO_PARMS audio;
+    audio.item = MCI_DGV_SETAUDIO_VOLUME;
+    audio.value = 250;
+    ASSERT_EQ(mciSendCommandA(video, MCI_SETAUDIO, MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE,
+                              reinterpret_cast<DWORD_PTR>(&audio)),
+              0u);
+    EXPECT_EQ(Status(video, MCI_DGV_STATUS_VOLUME), 250u);
+    MCI_STATUS_PARMS status;
+    status.item = MCI_DGV_STATUS_VOLUME;
+    ASSERT_EQ(mciSendCommandA(video, MCI_STATUS, MCI_STATUS_ITEM | MCI_DGV_STATUS_NOMINAL,
+                              reinterpret_cast<DWORD_PTR>(&status)),
+              0u);
+    EXPECT_EQ(status.returnValue, 1000u);
+    // The last frame is the end, even where its time (2000 ms) rounds past the length; a frame
+    // beyond it is out of range.
+    SetFormat(video, MCI_FORMAT_FRAMES);
+    MCI_SEEK_PARMS seek;
+    seek.to = 50;
+    EXPECT_EQ(
+        mciSendCommandA(video, MCI_SEEK, MCI_TO | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&seek)),
+        0u);
+    SetFormat(video, MCI_FORMAT_MILLISECONDS);
+    EXPECT_EQ(Status(video, MCI_STATUS_POSITION), 1990u);
+    SetFormat(video, MCI_FORMAT_FRAMES);
+    seek.to = 51;
+    EXPECT_EQ(
+        mciSendCommandA(video, MCI_SEEK, MCI_TO | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&seek)),
+        MCIERR_OUTOFRANGE);
+    EXPECT_EQ(InstalledMciDevices(), (std::vector<std::string>{"mymidi", "mydvd", "mywave"}));
 }
 
 TEST_F(MciTest, FailuresCanBeSetPerCommandAndEveryCommandIsLogged) {

@@ -130,8 +130,7 @@ void AppGameHost::ClearTravelSelection() {
 }
 
 void AppGameHost::SetPointer(int cursor) {
-    if (pgWinMan == nullptr) return;
-    if (MouseMan* mouse = pgWinMan->GetMouseMan()) mouse->SetCursor(cursor);
+    if (MouseMan* mouse = Mouse()) mouse->SetCursor(cursor);
 }
 
 void AppGameHost::WaitWithMessages(int ms, int filter) {

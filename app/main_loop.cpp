@@ -28,8 +28,7 @@ constexpr int kArrowPointer = 5;
 constexpr int kWaitPointer = 6;
 
 void SetSoftwarePointer(int number) {
-    if (pgWinMan == nullptr) return;
-    if (MouseMan* mouse = pgWinMan->GetMouseMan()) mouse->SetCursor(number);
+    if (MouseMan* mouse = Mouse()) mouse->SetCursor(number);
 }
 
 void ClearTravelBusy() {

@@ -31,8 +31,7 @@ int PointerY(const MSG& msg) {
 }
 
 void MoveSoftwarePointer(const MSG& msg) {
-    if (pgWinMan == nullptr) return;
-    if (MouseMan* mouse = pgWinMan->GetMouseMan()) mouse->MouseMoved(PointerX(msg), PointerY(msg));
+    if (MouseMan* mouse = Mouse()) mouse->MouseMoved(PointerX(msg), PointerY(msg));
 }
 
 int ExitCode(const MSG& msg) {

@@ -98,8 +98,7 @@ void AppWorldViewHost::PollMovementKeys() {
 }
 
 void AppWorldViewHost::SetPointerShape(int shape) {
-    if (pgWinMan == nullptr) return;
-    if (MouseMan* mouse = pgWinMan->GetMouseMan()) mouse->SetCursor(shape);
+    if (MouseMan* mouse = Mouse()) mouse->SetCursor(shape);
 }
 
 void AppWorldViewHost::PumpDuringLoad() {

@@ -52,7 +52,9 @@ struct OverlayLine {
 // What the engine view asks of the layers above it (the game screen, the message pumps, the
 // sound manager) and of the window system around a frame. The application installs its own.
 // The defaults of the frame's windows and statistics lines draw through the window system
-// (engine/world_view_frame.cpp); the other defaults stand in for what is not built.
+// (engine/world_view_frame.cpp); the others are a view with nothing above it, as in tests that
+// install no host: a silent progress, strings from the resources, an active main window, no
+// scene, and nothing to show, pump, flush, poll, free or hear.
 class WorldViewHost {
 public:
     virtual ~WorldViewHost() = default;

@@ -50,7 +50,7 @@ public:
     PromptLook() {
         if (pgWinMan == nullptr) return;
         pgWinMan->PauseTimers(nullptr, -1);
-        mouse_ = pgWinMan->GetMouseMan();
+        mouse_ = Mouse();
         if (mouse_ != nullptr && mouse_->ShowCount() <= 0) {
             savedCount_ = mouse_->ShowCount();
             mouse_->ForceShow(1);

@@ -3,8 +3,10 @@
 // the puzzles and the menus ask alike (help, entering a place, what a new game clears): those
 // folders share no header above this layer. What the game screen and its panels alone ask is
 // GameScreenHost's (interface/game_screen_host.h). The program entry installs the one that
-// reaches them; until then (and in tests that install none) every call does nothing, as the
-// game did while those objects did not exist yet.
+// reaches them; until then (and in tests that install none) the idle host, this class itself,
+// answers as a game without those objects would: most calls do nothing, the questions answer
+// "none" (every destination open and every place known, though), and ShutdownAndExit still ends
+// the process.
 #pragma once
 
 #include <cstdint>
@@ -117,7 +119,7 @@ public:
 
 // The installed host; never null.
 GameHost& Host();
-// Installs a host that the caller keeps alive; null puts back the one that does nothing.
+// Installs a host that the caller keeps alive; null puts back the idle host.
 void SetGameHost(GameHost* host);
 
 // Installs a host for a scope and puts back the one before it.

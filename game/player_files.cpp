@@ -20,7 +20,6 @@
 #include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
-#include "core/library_header.h"
 #include "game/game_host.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"

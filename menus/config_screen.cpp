@@ -343,8 +343,7 @@ void ConfigPage::OnChar(int ch) {
     int dx = (focus->Width() + 1) / 2;
     int dy = (focus->Height() + 1) / 2;
     PointerOffsets(focus->Type(), dx, dy);
-    if (MouseMan* mouse = pgWinMan->GetMouseMan())
-        mouse->SetMousePos(focus->Left() + dx, focus->Top() + dy);
+    if (MouseMan* mouse = Mouse()) mouse->SetMousePos(focus->Left() + dx, focus->Top() + dy);
 }
 
 void ConfigPage::OnLBDown(int x, int y) {

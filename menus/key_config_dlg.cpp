@@ -148,7 +148,7 @@ void KeyConfigDlg::OnChar(int ch) {
         Dialog::OnChar(ch);
         Window* focus = pgWinMan != nullptr ? pgWinMan->InFocus() : nullptr;
         if (focus == nullptr || focus == this || !focus->IsDescendedFrom(this)) return;
-        if (MouseMan* mouse = pgWinMan->GetMouseMan())
+        if (MouseMan* mouse = Mouse())
             mouse->SetMousePos(focus->Left() + (focus->Width() + 1) / 2,
                                focus->Top() + (focus->Height() + 1) / 2);
         return;

@@ -1,8 +1,9 @@
 // The documents stay findable and true to the tree: every page of docs/ is in the architecture
-// index, every source a page names in back quotes (`core/file_manager.h`,
-// `graphics/font.{h,cpp}`) exists, and so does every name it writes in back quotes, called or
-// not (`NotBuiltYet(what)`, `Dialog::Item<T>(id)`, `ByteWriter`, `FileManager::Open`): each part
-// is written in a source, a build file or a script, and a member is written where its class is.
+// index, every folder a row of the index names holds sources, every source a page names in back
+// quotes (`core/file_manager.h`, `graphics/font.{h,cpp}`) exists, and so does every name it
+// writes in back quotes, called or not (`NotBuiltYet(what)`, `Dialog::Item<T>(id)`,
+// `ByteWriter`, `FileManager::Open`): each part is written in a source, a build file or a
+// script, and a member is written where its class is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +48,35 @@ std::vector<std::string> PagesNotInTheIndex(const fs::path& root) {
         if (index.find("`" + name + "`") == std::string::npos) missing.push_back(name);
     }
     return missing;
+}
+
+// Whether a folder holds, at any depth, a source file: C++ or a resource script.
+bool HoldsSource(const fs::path& folder) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string ext = it->path().extension().string();
+        if (it->is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".rc")) return true;
+    }
+    return false;
+}
+
+// "ARCHITECTURE.md:line: `folder/`" for every top-level folder that a table row of the index
+// names in back quotes and that holds no source file, unless the row says the folder holds only
+// its README: a folder the layout describes that has nothing in it.
+std::vector<std::string> FoldersWithoutSources(const fs::path& root) {
+    static const std::regex kFolder("`([A-Za-z0-9_]+)/`");
+    std::vector<std::string> empty;
+    std::ifstream in(root / "docs/ARCHITECTURE.md");
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.starts_with("|") || line.find("README") != std::string::npos) continue;
+        for (std::sregex_iterator it(line.begin(), line.end(), kFolder), end; it != end; ++it)
+            if (!HoldsSource(root / (*it)[1].str()))
+                empty.push_back("ARCHITECTURE.md:" + std::to_string(number) + ": `" +
+                                (*it)[1].str() + "/`");
+    }
+    return empty;
 }
 
 // "page:line: `path`" for every back-quoted source path of a page that does not exist.
@@ -248,6 +278,11 @@ TEST(DocsTest, EveryPageIsInTheArchitectureIndex) {
     EXPECT_TRUE(missing.empty()) << Joined(missing);
 }
 
+TEST(DocsTest, EveryFolderTheIndexDescribesHoldsSources) {
+    const std::vector<std::string> empty = FoldersWithoutSources(WARDHALL_SOURCE_DIR);
+    EXPECT_TRUE(empty.empty()) << Joined(empty);
+}
+
 TEST(DocsTest, EverySourceAPageNamesExists) {
     const std::vector<std::string> dead = DeadSourcePaths(WARDHALL_SOURCE_DIR);
     EXPECT_TRUE(dead.empty()) << Joined(dead);
@@ -277,6 +312,23 @@ TEST(DocsTest, PlantedFaultsAreFoundByPageAndLine) {
     const std::vector<std::string> expected = {"indexed.md:1: `core/gone.h`",
                                                "indexed.md:3: `core/pair.cpp`"};
     EXPECT_EQ(DeadSourcePaths(root), expected);
+}
+
+// A folder a row describes that holds only a README, or nothing, is found; one whose sources
+// lie deeper, and one whose row says it holds only its README, are not.
+TEST(DocsTest, PlantedFoldersWithoutSourcesAreFoundByLine) {
+    testkit::ScopedTempDir dir;
+    const fs::path root = dir.Path();
+    Write(root / "code/deep/part.cpp", "");
+    Write(root / "scripts/forms.rc", "");
+    Write(root / "hollow/README.md", "Sources of something.\n");
+    Write(root / "spare/README.md", "Nothing yet.\n");
+    Write(root / "docs/ARCHITECTURE.md",
+          "| folder | holds |\n|---|---|\n| `code/` | sources, `hollow/` beside them |\n"
+          "| 2 | `scripts/`, `gone/` |\n| `spare/` | only its README |\nProse on `hollow/`.\n");
+    const std::vector<std::string> expected = {"ARCHITECTURE.md:3: `hollow/`",
+                                               "ARCHITECTURE.md:4: `gone/`"};
+    EXPECT_EQ(FoldersWithoutSources(root), expected);
 }
 
 TEST(DocsTest, PlantedDeadFunctionsAndFilesAreFoundByPageAndLine) {

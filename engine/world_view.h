@@ -244,6 +244,11 @@ public:
     // first polygon. E_INVALIDARG without a world, entries or count (or fewer entries than
     // count); kPaletteTextureNotFound when the texture is not loaded.
     int SetObjectPalette(int id, std::span<const uint8_t> entries, int count);
+    // The world's next brightness table (after the last, the first) laid over the palettes of
+    // the loaded textures; the images stay as they are. The new table's index, or -1 without a
+    // world or rasterizer or when the texture library cannot be opened again (the index has then
+    // moved on while the textures keep their palettes).
+    int CycleGamma();
     // Kept for the operation table; they do nothing.
     int ReservedOperation(int, int) { return 0; }
     int ReservedOperationA() { return 0; }

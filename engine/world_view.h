@@ -121,6 +121,10 @@ public:
     // Applies the record (fields of -1 but the stair field stay as they are) and stands the
     // camera at the eye with the record's heading and pitch; E_INVALIDARG for a null record.
     int SetCameraState(const CameraState* record);
+    // Two more entries for the same record, for callers outside the game; both are
+    // SetCameraState.
+    int ApplyCameraRecord(const CameraState* record) { return SetCameraState(record); }
+    int RestoreCameraRecord(const CameraState* record) { return SetCameraState(record); }
     // Heights in 1/16 units.
     void SetRestHeight(int16_t height);
     void SetLowerHeightLimit(int16_t height);

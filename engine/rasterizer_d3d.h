@@ -98,6 +98,12 @@ struct TextureRegistration {
     bool Used() const { return static_cast<bool>(surface); }
 };
 
+// Copies 'rows' rows of 'rowBytes' bytes, 'sourcePitch' apart in 'source', into a locked
+// surface at its pitch. The copy stops at the surface's height and pitch and at the end of the
+// source. The rows copied.
+int32_t CopyRowsToLockedSurface(const plat::DDSURFACEDESC& locked, std::span<const uint8_t> source,
+                                int32_t sourcePitch, int32_t rowBytes, int32_t rows);
+
 class RasterizerD3D : public Rasterizer {
 public:
     // 'deviceMode' 1, 2 or 4. 'physicalMemory' 0 asks the system; tests give a figure.
@@ -132,6 +138,12 @@ public:
     int32_t ReplaceTexture(uint32_t handle, const ReplacementImage& image) override;
     int32_t ResetRenderTarget() override;
     int32_t AreTexturesReadable() override { return deviceMode_ == kDeviceLocal ? 0 : 1; }
+
+    // Not called by the game: one texture given back, found by its device handle or by its
+    // entry among the registrations (0 .. count - 1); its handle-table entry is cleared and its
+    // interfaces released. E_INVALIDARG when no used entry matches.
+    int32_t ReleaseTexture(uint32_t handle);
+    int32_t ReleaseTextureEntry(int32_t entry);
 
     // Applies the whole render-state block to the device.
     int32_t SetRenderState();

@@ -717,6 +717,22 @@ void RasterizerD3D::ReleaseRegistration(TextureRegistration& entry) {
     entry.bytes = 0;
 }
 
+int32_t RasterizerD3D::ReleaseTexture(uint32_t handle) {
+    for (int32_t i = 0; registrations_ && i < registrationCount_; ++i)
+        if (registrations_[i].Used() && registrations_[i].handle == handle)
+            return ReleaseTextureEntry(i);
+    return E_INVALIDARG;
+}
+
+// The count stays: later entries keep their places, and registering fills the freed one first.
+int32_t RasterizerD3D::ReleaseTextureEntry(int32_t entry) {
+    if (!registrations_ || entry < 0 || entry >= registrationCount_ ||
+        !registrations_[entry].Used())
+        return E_INVALIDARG;
+    ReleaseRegistration(registrations_[entry]);
+    return kRasterOk;
+}
+
 int32_t RasterizerD3D::ReleaseAllTextures() {
     if (registrations_)
         for (int32_t i = 0; i < kTextureRegistrations; ++i)
@@ -799,6 +815,21 @@ int32_t RasterizerD3D::FindTexture(uint32_t handle) {
     return -1;
 }
 
+int32_t CopyRowsToLockedSurface(const DDSURFACEDESC& locked, std::span<const uint8_t> source,
+                                int32_t sourcePitch, int32_t rowBytes, int32_t rows) {
+    const int32_t bytes = std::min({rowBytes, locked.pitch, sourcePitch});
+    if (!locked.surface || bytes <= 0) return 0;
+    auto* texels = static_cast<uint8_t*>(locked.surface);
+    int32_t y = 0;
+    for (; y < rows && y < static_cast<int64_t>(locked.height); ++y) {
+        const size_t from = static_cast<size_t>(y) * static_cast<size_t>(sourcePitch);
+        if (from + static_cast<size_t>(bytes) > source.size()) break;
+        std::memcpy(texels + static_cast<size_t>(y) * static_cast<size_t>(locked.pitch),
+                    source.data() + from, static_cast<size_t>(bytes));
+    }
+    return y;
+}
+
 int32_t RasterizerD3D::ReplaceTexture(uint32_t handle, const ReplacementImage& image) {
     if (!format_ || format_->colourBits != 8) return kRasterOk;
     TextureRegistration* entry = nullptr;
@@ -817,15 +848,9 @@ int32_t RasterizerD3D::ReplaceTexture(uint32_t handle, const ReplacementImage& i
     }
     OutputDebugString("locked\n");
     // Only what both the image and the surface have is copied.
-    const int32_t columns = std::min(static_cast<int32_t>(locked.width), image.width);
-    int32_t rows = std::min(static_cast<int32_t>(locked.height), image.height);
-    if (image.width > 0)
-        rows = std::min<int64_t>(rows, static_cast<int64_t>(image.pixels.size()) / image.width);
-    auto* texels = static_cast<uint8_t*>(locked.surface);
-    for (int32_t y = 0; y < rows && columns > 0; ++y)
-        std::memcpy(texels + static_cast<size_t>(y) * locked.pitch,
-                    image.pixels.data() + static_cast<size_t>(y) * image.width,
-                    static_cast<size_t>(columns));
+    (void)CopyRowsToLockedSurface(locked, image.pixels, image.width,
+                                  std::min(static_cast<int32_t>(locked.width), image.width),
+                                  image.height);
     r = entry->surface->Unlock(locked.surface);
     if (r != DD_OK) {
         ReportError(r, "Could not unlock the texture in ReplaceTexture()");

@@ -75,16 +75,20 @@ void SnapVertices(ScreenVertex* vertices, int count) {
     std::fesetround(saved);
 }
 
+namespace {
+
+// Twice the signed area of the triangle.
+double AreaMeasure(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    return (double(b.sx) - c.sx) * (double(a.sy) - c.sy) -
+           (double(a.sx) - c.sx) * (double(b.sy) - c.sy);
+}
+
+}  // namespace
+
 int SpanGradients::Compute(SpanRecord& record, const ScreenVertex* v, int n) {
     int chosen = 0;
     double best = -1;
-    auto area = [&](int i) {
-        const ScreenVertex& a = v[i % n];
-        const ScreenVertex& b = v[(i + 1) % n];
-        const ScreenVertex& c = v[(i + 2) % n];
-        return (double(b.sx) - c.sx) * (double(a.sy) - c.sy) -
-               (double(a.sx) - c.sx) * (double(b.sy) - c.sy);
-    };
+    auto area = [&](int i) { return AreaMeasure(v[i % n], v[(i + 1) % n], v[(i + 2) % n]); };
     double a = area(0);
     if (n >= 4) {
         for (int i = 0; i < n; ++i) {
@@ -97,12 +101,31 @@ int SpanGradients::Compute(SpanRecord& record, const ScreenVertex* v, int n) {
         a = area(chosen);
     }
     if (!(std::fabs(a) >= 0.5)) return -1;
-    const double inv = 1 / a;
     const ScreenVertex* t[3] = {&v[chosen % n], &v[(chosen + 1) % n], &v[(chosen + 2) % n]};
+    return FromTriple(record, t, a);
+}
+
+int SpanGradients::ComputeTriangle(SpanRecord& record, const ScreenVertex& v0,
+                                   const ScreenVertex& v1, const ScreenVertex& v2) {
+    const ScreenVertex* t[3] = {&v0, &v1, &v2};
+    return FromTriple(record, t, AreaMeasure(v0, v1, v2));
+}
+
+int SpanGradients::ComputeFromArea(SpanRecord& record, double area) {
+    if (!record.vertices) return -1;
+    const ScreenVertex* v = record.vertices;
+    const ScreenVertex* t[3] = {&v[0], &v[1], &v[2]};
+    return FromTriple(record, t, area);
+}
+
+int SpanGradients::FromTriple(SpanRecord& record, const ScreenVertex* const t[3], double a) {
+    if (a == 0 || !std::isfinite(a)) return -1;
+    const double inv = 1 / a;
+    float tq[3], tuq[3], tvq[3];
     for (int k = 0; k < 3; ++k) {
-        q[k] = -t[k]->rhw;
-        uq[k] = static_cast<float>(double(q[k]) * t[k]->u);
-        vq[k] = static_cast<float>(double(t[k]->v) * q[k]);
+        tq[k] = -t[k]->rhw;
+        tuq[k] = static_cast<float>(double(tq[k]) * t[k]->u);
+        tvq[k] = static_cast<float>(double(t[k]->v) * tq[k]);
     }
     const double x0 = double(t[0]->sx) - t[2]->sx, x1 = double(t[1]->sx) - t[2]->sx;
     const double y0 = double(t[0]->sy) - t[2]->sy, y1 = double(t[1]->sy) - t[2]->sy;
@@ -112,12 +135,20 @@ int SpanGradients::Compute(SpanRecord& record, const ScreenVertex* v, int n) {
     auto ddy = [&](const float(&f)[3]) {
         return static_cast<float>((x0 * (double(f[1]) - f[2]) - x1 * (double(f[0]) - f[2])) * -inv);
     };
-    record.dqdx = ddx(q);
-    record.duqdx = ddx(uq);
-    record.dvqdx = ddx(vq);
-    dqdy = ddy(q);
-    duqdy = ddy(uq);
-    dvqdy = ddy(vq);
+    const float g[6] = {ddx(tq), ddx(tuq), ddx(tvq), ddy(tq), ddy(tuq), ddy(tvq)};
+    for (const float value : g)
+        if (!std::isfinite(value)) return -1;
+    for (int k = 0; k < 3; ++k) {
+        q[k] = tq[k];
+        uq[k] = tuq[k];
+        vq[k] = tvq[k];
+    }
+    record.dqdx = g[0];
+    record.duqdx = g[1];
+    record.dvqdx = g[2];
+    dqdy = g[3];
+    duqdy = g[4];
+    dvqdy = g[5];
     return 0;
 }
 

@@ -78,6 +78,18 @@ struct SpanGradients {
     // 0, or -1 when the largest triangle of three consecutive vertices has an area measure
     // below 0.5. Writes the per-pixel gradients into the record.
     int Compute(SpanRecord& record, const ScreenVertex* vertices, int count);
+    // The same from three given vertices, however small their triangle.
+    int ComputeTriangle(SpanRecord& record, const ScreenVertex& v0, const ScreenVertex& v1,
+                        const ScreenVertex& v2);
+    // The same from vertices 0, 1 and 2 of the record's polygon (SpanRecord::Init) with the
+    // caller's area measure: twice the signed area, (x1 - x2)(y0 - y2) - (x0 - x2)(y1 - y2).
+    int ComputeFromArea(SpanRecord& record, double area);
+
+private:
+    // The gradients of one triple with its area measure. -1, with the record untouched, when the
+    // measure is 0 or not finite, or a gradient would not be a finite float: a degenerate
+    // triangle has no plane to interpolate over.
+    int FromTriple(SpanRecord& record, const ScreenVertex* const triple[3], double area);
 };
 
 // A fixed number of records in one block with room for two more, the first on the first 32-byte

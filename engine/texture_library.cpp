@@ -360,12 +360,14 @@ int TextureLibrary::ReadTextureImage16(int32_t texture, int32_t level, std::span
     return 1;
 }
 
-void TextureLibrary::ReadTexturePalette(int32_t texture, std::span<uint8_t> palette,
+bool TextureLibrary::ReadTexturePalette(int32_t texture, std::span<uint8_t> palette,
                                         const BrightnessTable& table) {
-    if (!IsOpen() || !Usable(texture) || palette.size() < kTexturePaletteSize) return;
+    if (!IsOpen() || !Usable(texture) || palette.size() < kTexturePaletteSize) return false;
     const TextureImage& m = images_[textures_[texture].images[0]];
     uint8_t read[kTexturePaletteSize];
-    if (ReadPalette(m, read, table, false)) std::memcpy(palette.data(), read, sizeof read);
+    if (!ReadPalette(m, read, table, false)) return false;
+    std::memcpy(palette.data(), read, sizeof read);
+    return true;
 }
 
 void TextureLibrary::PrepareHardwareTextures() {

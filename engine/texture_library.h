@@ -92,8 +92,9 @@ public:
     // The same as 16-bit pixels (RGB555 or RGB565 by the texture format); pitch in bytes.
     int ReadTextureImage16(int32_t texture, int32_t level, std::span<uint16_t> pixels,
                            int32_t pitch, const BrightnessTable& table);
-    // The level-0 palette, brightness-mapped only; nothing when it cannot be read.
-    void ReadTexturePalette(int32_t texture, std::span<uint8_t> palette,
+    // The level-0 palette, brightness-mapped only; false, with the palette untouched, when it
+    // cannot be read.
+    bool ReadTexturePalette(int32_t texture, std::span<uint8_t> palette,
                             const BrightnessTable& table);
     // Computes each texture's texture-coordinate scales and makes every stored level square.
     void PrepareHardwareTextures();

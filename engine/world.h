@@ -78,8 +78,9 @@ public:
                            int32_t pitch) {
         return library_.ReadTextureImage16(texture, level, pixels, pitch, GetGammaTable());
     }
-    void ReadTexturePalette(int32_t texture, std::span<uint8_t> palette) {
-        library_.ReadTexturePalette(texture, palette, GetGammaTable());
+    // The level-0 palette through the current brightness table; false when it was not read.
+    bool ReadTexturePalette(int32_t texture, std::span<uint8_t> palette) {
+        return library_.ReadTexturePalette(texture, palette, GetGammaTable());
     }
     // Squares the texture images and scales the texture coordinates of every object polygon
     // (and of the BSP polygons once the tree is read) to the part the picture fills.

@@ -123,6 +123,10 @@ public:
     // Applies the record (fields of -1 but the stair field stay as they are) and stands the
     // camera at the eye with the record's heading and pitch; E_INVALIDARG for a null record.
     int SetCameraState(const CameraState* record);
+    // Two more entries for the same record, for callers outside the game; both are
+    // SetCameraState.
+    int ApplyCameraRecord(const CameraState* record) { return SetCameraState(record); }
+    int RestoreCameraRecord(const CameraState* record) { return SetCameraState(record); }
     // Heights in 1/16 units.
     void SetRestHeight(int16_t height);
     void SetLowerHeightLimit(int16_t height);
@@ -246,6 +250,11 @@ public:
     // first polygon. E_INVALIDARG without a world, entries or count (or fewer entries than
     // count); kPaletteTextureNotFound when the texture is not loaded.
     int SetObjectPalette(int id, std::span<const uint8_t> entries, int count);
+    // The world's next brightness table (after the last, the first) laid over the palettes of
+    // the loaded textures; the images stay as they are. The new table's index, or -1 without a
+    // world or rasterizer or when the texture library cannot be opened again (the index has then
+    // moved on while the textures keep their palettes).
+    int CycleGamma();
     // Kept for the operation table; they do nothing.
     int ReservedOperation(int, int) { return 0; }
     int ReservedOperationA() { return 0; }

@@ -1,9 +1,13 @@
 // The engine view's small operations for scripts, the configuration and developers: each checks
 // the id it is given and forwards to the loaded world or to the attached rasterizer.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "core/debug_log.h"
 #include "engine/rasterizer.h"
+#include "engine/texture_library.h"
+#include "engine/view_switches.h"
 #include "engine/world.h"
 #include "engine/world_view.h"
 #include "platform/direct_draw.h"
@@ -149,6 +153,23 @@ int WorldView::SetObjectPalette(int id, std::span<const uint8_t> entries, int co
     if (key < 0 || key != texture) return kPaletteTextureNotFound;
     (void)rasterizer_->ChangeTexturePalette(key, entries.first(static_cast<size_t>(count) * 4));
     return 0;
+}
+
+// A texture whose palette cannot be read keeps the one it has rather than taking another's.
+int WorldView::CycleGamma() {
+    if (!world_ || !rasterizer_) return -1;
+    const int gamma = world_->NextGamma();
+    if (!world_->ReopenTextureLibrary(stem_, 0, TextureFlags(), gMipMapping == 1)) {
+        DebugPrint(1, "World view: texture library of %s not reopened\n", stem_.c_str());
+        return -1;
+    }
+    const int32_t count = std::min(world_->Library().TextureCount(), kMaxWorldTextures);
+    std::array<uint8_t, kTexturePaletteSize> palette{};
+    for (int32_t k = 0; k < count; ++k)
+        if (world_->ReadTexturePalette(k, palette))
+            (void)rasterizer_->ChangeTexturePalette(k, palette);
+    world_->CloseTextureLibrary(animTextures_ != 0, rasterizer_);
+    return gamma;
 }
 
 // ---- animated textures ---------------------------------------------------------------------

@@ -17,12 +17,14 @@
 #include "graphics/word_wrap.h"
 #include "media/anim_clip.h"
 #include "media/caption_box.h"
+#include "media/movie_captions.h"
 #include "media/sound_3d.h"
 #include "platform/debug_output.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_keys.h"
 #include "windows/interface_fonts.h"
+#include "windows/mouse_man.h"
 #include "windows/msg_box.h"
 #include "windows/resource32.h"
 #include "windows/string_ids.h"
@@ -130,7 +132,9 @@ Rect ExamCaptionRect(int widest, int height, int screenWidth) {
 }
 
 ExamineDlg::ExamineDlg(CaptionBox* captionBox)
-    : Dialog(kExamineTemplate, nullptr, nullptr), captionBox_(captionBox) {
+    : Dialog(kExamineTemplate, nullptr, nullptr),
+      captions_(std::make_unique<MovieCaptions>()),
+      captionBox_(captionBox) {
     if (ScreenWidth() >= kWideScreen) {
         xOffset_ = kWideX;
         yOffset_ = kWideY;
@@ -334,6 +338,30 @@ void ExamineDlg::OnCancel() {
     GiveCaptionBoxBack();
     StopNarration();
     EndDialog(2);
+}
+
+void ExamineDlg::PlayWholeAnimation() {
+    if (animation_ != nullptr && animation_->IsOpen()) {
+        MouseMan* mouse = Mouse();
+        if (mouse != nullptr) mouse->ShowMouse();
+        // Step answers 0 after the last counted frame, so the loop ends.
+        while (animation_->Step(0) != 0)
+            BlitPicture();
+        if (mouse != nullptr) mouse->HideMouse(1);
+        (void)captions_->ShowForFrame(std::max(animation_->GetFrameIndex() - 1, 0));
+        return;
+    }
+    if (picture_ == nullptr || pgWinMan == nullptr) return;
+    Canvas* screen = pgWinMan->BeginPaint(this);
+    if (screen != nullptr)
+        screen->Blit((screen->width - picture_->width) / 2, (screen->height - picture_->height) / 2,
+                     picture_.get());
+    pgWinMan->EndPaint();
+    (void)captions_->ShowForFrame(0);
+}
+
+int ExamineDlg::AnimationFrame() const {
+    return animation_ != nullptr ? animation_->GetFrameIndex() : -1;
 }
 
 void ExamineDlg::BlitPicture() {

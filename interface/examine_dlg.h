@@ -16,6 +16,7 @@
 class AnimClip;
 class CaptionBox;
 class Canvas;
+class MovieCaptions;
 
 inline constexpr int kExamineTemplate = 1006;
 inline constexpr int kExamineTimer = 10;
@@ -57,6 +58,12 @@ public:
     void OnCancel() override;
     void OnTimer(int id) override;
     void Paint() override;
+    // Not called by the game: every frame of the animation at once, with the pointer shown,
+    // then the caption track's caption of the last frame; without an animation, the picture
+    // centred on the screen and the caption of frame 0.
+    void PlayWholeAnimation();
+    // Frames the animation has decoded; -1 without one.
+    int AnimationFrame() const;
 
     int XOffset() const { return xOffset_; }
     int YOffset() const { return yOffset_; }
@@ -85,6 +92,8 @@ private:
     std::string filePath_;
     std::unique_ptr<AnimClip> animation_;
     std::unique_ptr<Canvas> picture_;
+    // Read only by PlayWholeAnimation; nothing loads it, so it stays empty and shows nothing.
+    std::unique_ptr<MovieCaptions> captions_;
     std::string text_;
     bool hasText_ = false;
     int narrationFinished_ = 1;

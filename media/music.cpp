@@ -13,8 +13,11 @@
 #include "core/runtime_random.h"
 #include "core/song_buffer.h"
 #include "platform/code_library.h"
+#include "platform/dialog_box.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/midi_library.h"
+#include "platform/timers.h"
 #include "windows/msg_box.h"
 
 uint8_t gMusicSection = 0;
@@ -505,6 +508,13 @@ uint16_t GetMusicDriverHandle() {
 uint32_t ResetMusicSong() {
     if (!gMusic.driverOpen) return 0;
     return SOS(sosMIDIResetSong)(gMusic.songHandle, &gMusic.songRecord);
+}
+
+plat::INT_PTR MusicTimerDialogProc(plat::HWND dialog, plat::UINT message, plat::WPARAM,
+                                   plat::LPARAM) {
+    if (message == plat::WM_INITDIALOG) plat::SetTimer(dialog, 1, 1, nullptr);
+    if (message == plat::WM_DESTROY) plat::KillTimer(dialog, 1);
+    return 0;
 }
 
 bool IsMusicDriverOpen() {

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/dialog_box.h"
+#include "platform/win_types.h"
+
 // The library's result when it cannot be loaded or bound.
 constexpr uint32_t kMusicLibraryMissing = 0x390000;
 constexpr int kMusicThemeCount = 8;
@@ -86,5 +89,9 @@ uint32_t MusicTriggerCallback(uint32_t song, uint32_t reserved, uint8_t trigger)
 uint32_t GetLastMusicError();
 uint16_t GetMusicDriverHandle();
 uint32_t ResetMusicSong();
+// A dialog that keeps a 1 ms timer (id 1) running while it is open, so that the thread keeps
+// waking; it answers 0 to every message.
+plat::INT_PTR MusicTimerDialogProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam,
+                                   plat::LPARAM lParam);
 // The driver is open.
 bool IsMusicDriverOpen();

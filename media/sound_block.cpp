@@ -12,27 +12,7 @@ class BlockBits {
 public:
     explicit BlockBits(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-    // Reads an n-bit (1-25) two's-complement field and notes whether it is the escape value,
-    // the field whose only set bit is its sign bit.
-    int32_t Read(int n) {
-        const size_t at = static_cast<size_t>(bit_ >> 3);
-        uint32_t word;
-        if (at + 4 <= bytes_.size()) {
-            word = static_cast<uint32_t>(ReadLe32(bytes_.data() + at));
-        } else {
-            word = 0;
-            for (size_t i = 0; i < 4 && at + i < bytes_.size(); ++i)
-                word |= static_cast<uint32_t>(bytes_[at + i]) << (8 * i);
-        }
-        word >>= (bit_ & 7);
-        bit_ += static_cast<uint64_t>(n);
-        const uint32_t mask = (1u << n) - 1;
-        const uint32_t sign = 1u << (n - 1);
-        uint32_t field = word & mask;
-        escape_ = field == sign;
-        if (field & sign) field |= ~mask;
-        return static_cast<int32_t>(field);
-    }
+    int32_t Read(int n) { return ReadSoundField(bytes_, bit_, n, escape_); }
     // The low 'n' bits of an n-bit field, unsigned.
     uint32_t ReadUnsigned(int n) { return static_cast<uint32_t>(Read(n)) & ((1u << n) - 1); }
     bool Escape() const { return escape_; }
@@ -78,6 +58,36 @@ bool ValidWidth(int width) {
 }
 
 }  // namespace
+
+int32_t ReadSoundField(std::span<const uint8_t> bytes, uint64_t& bit, int n, bool& escape) {
+    const size_t at = static_cast<size_t>(bit >> 3);
+    uint32_t word = 0;
+    if (at <= bytes.size() && bytes.size() - at >= 4) {
+        word = static_cast<uint32_t>(ReadLe32(bytes.data() + at));
+    } else {
+        for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+            word |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
+    }
+    word >>= (bit & 7);
+    bit += static_cast<uint64_t>(n);
+    const uint32_t mask = (1u << n) - 1;
+    const uint32_t sign = 1u << (n - 1);
+    uint32_t field = word & mask;
+    escape = field == sign;
+    if (field & sign) field |= ~mask;
+    return static_cast<int32_t>(field);
+}
+
+bool SoundFieldReader::SetWidth(int width, int index) {
+    if (index < 0 || index >= kSoundFieldWidths || !ValidWidth(width)) return false;
+    widths_[index] = width;
+    return true;
+}
+
+int32_t SoundFieldReader::ReadField(int index) {
+    if (index < 0 || index >= kSoundFieldWidths || widths_[index] == 0) return 0;
+    return ReadSoundField(bytes_, bit_, widths_[index], escape_);
+}
 
 size_t DecodeSoundBlock(std::span<const uint8_t> block, std::span<uint8_t> destination) {
     BlockBits bits(block);

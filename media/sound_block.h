@@ -17,6 +17,32 @@ constexpr int kSoundMaxFieldWidth = 25;
 // first. The decoder keeps its state per call, so blocks may be decoded on several threads.
 size_t DecodeSoundBlock(std::span<const uint8_t> block, std::span<uint8_t> destination);
 
+// Reads the n-bit (1-25) two's-complement field at bit 'bit' of the LSB-first bit stream of
+// 'bytes' (bytes past the end read as zero), moves 'bit' past it and notes in 'escape' whether
+// it is the escape value, the field whose only set bit is its sign bit.
+int32_t ReadSoundField(std::span<const uint8_t> bytes, uint64_t& bit, int n, bool& escape);
+
+// The decoder's two steps with ordinary arguments, which the game never uses: a reader over
+// one block with three field widths.
+inline constexpr int kSoundFieldWidths = 3;
+class SoundFieldReader {
+public:
+    explicit SoundFieldReader(std::span<const uint8_t> block) : bytes_(block) {}
+    // Width 'index' (0-2) becomes 'width' (1-25); false, with nothing changed, for any other.
+    bool SetWidth(int width, int index);
+    // The next field of width 'index', sign-extended; 0, with nothing read, for an index
+    // outside 0-2 or a width not set yet.
+    int32_t ReadField(int index);
+    // Whether the last field read was the escape value.
+    bool Escape() const { return escape_; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    uint64_t bit_ = 0;
+    int widths_[kSoundFieldWidths] = {};
+    bool escape_ = false;
+};
+
 // One length-prefixed block of a data chunk.
 struct SoundBlockSpan {
     std::span<const uint8_t> bytes;  // the block after its length word

@@ -126,7 +126,15 @@ TEST_F(BspTreeTest, BoxTestUsesTheBoundingSphere) {
         planes[0] = {{1, 0, 0}, c.distance};
         tree_.SetFrustum(planes);
         EXPECT_EQ(tree_.TestBox(lo, hi), c.expected) << c.distance;
+        // The record form reads the same box from words 2 to 7 and nothing else.
+        const float record[8] = {99, -99, -1, -1, -1, 1, 1, 1};
+        EXPECT_EQ(tree_.TestBox(std::span<const float, 8>(record)), c.expected) << c.distance;
     }
+    // A box far along the plane's normal, read from a record, is inside.
+    planes[0] = {{1, 0, 0}, 0};
+    tree_.SetFrustum(planes);
+    const float far[8] = {0, 0, 10, -1, -1, 12, 1, 1};
+    EXPECT_EQ(tree_.TestBox(std::span<const float, 8>(far)), 1);
 }
 
 TEST_F(BspTreeTest, CulledSubtreesAreSkipped) {

@@ -2,7 +2,9 @@
 // and colour keys, registration, locks, and the box room drawn by both rasterizers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,56 @@ TEST_F(D3DTest, RegistrationsStopAt256AndKeysOutsideTheTable) {
     EXPECT_EQ(raster_->RegisterTexture(&handle, std::move(surface), {}, 256, 0),
               plat::E_INVALIDARG);
     EXPECT_EQ(raster_->RegistrationCount(), 0);
+}
+
+// One texture given back by its handle or its entry: the others keep theirs, and the freed
+// entry is the next one registered.
+TEST_F(D3DTest, OneTextureIsReleasedByHandleOrByEntry) {
+    Start(kDeviceEmulation);
+    LoadWorld({SolidImage(16, 16, 1), SolidImage(16, 16, 2), SolidImage(16, 16, 3)});
+    const std::vector<uint32_t> handles = LoadTextures(3);
+    ASSERT_EQ(raster_->RegistrationCount(), 3);
+    EXPECT_EQ(raster_->ReleaseTexture(handles[1]), 0);
+    EXPECT_FALSE(raster_->Registration(1).Used());
+    EXPECT_EQ(raster_->HandleOf(1), 0u);
+    EXPECT_EQ(raster_->FindTexture(handles[1]), -1);
+    EXPECT_EQ(raster_->FindTexture(handles[0]), 0);
+    EXPECT_EQ(raster_->FindTexture(handles[2]), 2);
+    EXPECT_EQ(raster_->ReleaseTexture(handles[1]), plat::E_INVALIDARG) << "already given back";
+    EXPECT_EQ(raster_->ReleaseTextureEntry(2), 0);
+    EXPECT_EQ(raster_->HandleOf(2), 0u);
+    EXPECT_EQ(raster_->HandleOf(0), handles[0]);
+    for (const int32_t entry : {-1, 1, 2, 3, 256})
+        EXPECT_EQ(raster_->ReleaseTextureEntry(entry), plat::E_INVALIDARG) << entry;
+    uint32_t handle = 0;
+    ASSERT_EQ(raster_->LoadLibraryTexture(world_.get(), 1, &handle), 0);
+    EXPECT_EQ(raster_->Registration(1).key, 1);
+    EXPECT_EQ(raster_->FindTexture(handle), 1);
+}
+
+// Rows are cut to the surface's height and pitch and to what the source holds.
+TEST(CopyRowsTest, RowsStopAtTheSurfaceAndTheSource) {
+    std::vector<uint8_t> surface(4 * 6, 0);
+    plat::DDSURFACEDESC locked;
+    locked.width = 3;
+    locked.height = 3;
+    locked.pitch = 4;
+    locked.surface = surface.data();
+    std::vector<uint8_t> source(5 * 4);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<uint8_t>(i + 1);
+    EXPECT_EQ(CopyRowsToLockedSurface(locked, source, 5, 3, 4), 3);
+    const std::vector<uint8_t> three = {1, 2, 3, 0, 6, 7, 8, 0, 11, 12, 13, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(surface.begin(), surface.begin() + 16), three);
+    std::fill(surface.begin(), surface.end(), 0);
+    // A row wider than the pitch is cut to it; a source of two and a half rows gives two.
+    EXPECT_EQ(CopyRowsToLockedSurface(locked, std::span(source).first(12), 5, 9, 3), 2);
+    EXPECT_EQ(surface[3], 4);
+    EXPECT_EQ(surface[4], 6);
+    EXPECT_EQ(surface[8], 0);
+    plat::DDSURFACEDESC none;
+    EXPECT_EQ(CopyRowsToLockedSurface(none, source, 5, 3, 2), 0);
+    EXPECT_EQ(CopyRowsToLockedSurface(locked, source, 0, 3, 2), 0);
 }
 
 // ---- bitmaps ----

@@ -52,6 +52,96 @@ TEST(SnapTest, ShiftsHalfAPixelAndKeepsTheRowUpward) {
     EXPECT_EQ(v[2].specular, 0u);  // the ceiling of -0.5
 }
 
+// A vertex with its interpolants: 1/w, u and v.
+ScreenVertex GradientVertex(float x, float y, float rhw, float u, float v) {
+    ScreenVertex s;
+    s.sx = x;
+    s.sy = y;
+    s.rhw = rhw;
+    s.u = u;
+    s.v = v;
+    return s;
+}
+
+struct Gradients {
+    float dqdx, duqdx, dvqdx, dqdy, duqdy, dvqdy;
+    bool operator==(const Gradients&) const = default;
+};
+
+Gradients Of(const SpanRecord& r, const SpanGradients& g) {
+    return {r.dqdx, r.duqdx, r.dvqdx, g.dqdy, g.duqdy, g.dvqdy};
+}
+
+// Twice the signed area, as the set-up measures it.
+double AreaOf(const ScreenVertex* v) {
+    return (double(v[1].sx) - v[2].sx) * (double(v[0].sy) - v[2].sy) -
+           (double(v[0].sx) - v[2].sx) * (double(v[1].sy) - v[2].sy);
+}
+
+// The three forms agree on a triangle, whichever way round it winds.
+TEST(SpanGradientsTest, TheThreeFormsGiveTheSameGradientsForATriangle) {
+    const ScreenVertex triangles[][3] = {
+        {GradientVertex(2, 3, 0.5f, 0.1f, 0.2f), GradientVertex(40, 7, 0.25f, 0.9f, 0.3f),
+         GradientVertex(11, 30, 0.125f, 0.4f, 0.8f)},
+        {GradientVertex(11, 30, 0.1f, 0.4f, 0.8f), GradientVertex(40, 7, 0.7f, 0.9f, 0.3f),
+         GradientVertex(2, 3, 0.3f, 0.1f, 0.2f)},
+    };
+    for (const auto& t : triangles) {
+        ScreenVertex v[3] = {t[0], t[1], t[2]};
+        SpanRecord plain, triangle, fromArea;
+        SpanGradients a, b, c;
+        plain.Init(v);
+        fromArea.Init(v);
+        ASSERT_EQ(a.Compute(plain, v, 3), 0);
+        ASSERT_EQ(b.ComputeTriangle(triangle, v[0], v[1], v[2]), 0);
+        ASSERT_EQ(c.ComputeFromArea(fromArea, AreaOf(v)), 0);
+        EXPECT_EQ(Of(triangle, b), Of(plain, a));
+        EXPECT_EQ(Of(fromArea, c), Of(plain, a));
+        // q changes across the triangle, so the gradients are not trivially zero.
+        EXPECT_NE(plain.dqdx, 0.0f);
+        EXPECT_NE(a.dqdy, 0.0f);
+        // They span the plane of q = -1/w: from vertex 0 they reach vertex 2's q.
+        const double predicted = -double(v[0].rhw) + plain.dqdx * (double(v[2].sx) - v[0].sx) +
+                                 a.dqdy * (double(v[2].sy) - v[0].sy);
+        EXPECT_NEAR(predicted, -double(v[2].rhw), 1e-5);
+    }
+}
+
+// The triangle form has no size test: a triangle of a tenth of a pixel still gets its plane,
+// where the polygon form refuses it. A zero area has no plane: both refuse it, and the record
+// keeps what it had.
+TEST(SpanGradientsTest, TinyTrianglesComputeAndZeroAreasFail) {
+    ScreenVertex tiny[3] = {GradientVertex(0, 0, 1, 0, 0), GradientVertex(0.5f, 0, 0.5f, 1, 0),
+                            GradientVertex(0, 0.4f, 0.25f, 0, 1)};
+    ASSERT_LT(std::fabs(AreaOf(tiny)), 0.5);
+    SpanRecord r;
+    r.Init(tiny);
+    SpanGradients g;
+    EXPECT_EQ(g.Compute(r, tiny, 3), -1);
+    ASSERT_EQ(g.ComputeTriangle(r, tiny[0], tiny[1], tiny[2]), 0);
+    // q runs from -1 to -0.5 over half a pixel in x: 1 per pixel.
+    EXPECT_FLOAT_EQ(r.dqdx, 1.0f);
+    EXPECT_FLOAT_EQ(g.dqdy, 1.875f);  // -1 to -0.25 over 0.4 pixel
+
+    ScreenVertex line[3] = {GradientVertex(0, 0, 1, 0, 0), GradientVertex(5, 5, 0.5f, 1, 0),
+                            GradientVertex(10, 10, 0.25f, 0, 1)};
+    SpanRecord kept;
+    kept.dqdx = 7;
+    kept.Init(line);
+    SpanGradients h;
+    h.dqdy = 9;
+    EXPECT_EQ(h.ComputeTriangle(kept, line[0], line[1], line[2]), -1);
+    EXPECT_EQ(h.ComputeFromArea(kept, 0.0), -1);
+    EXPECT_EQ(h.ComputeFromArea(kept, std::nan("")), -1);
+    EXPECT_EQ(h.ComputeFromArea(kept, INFINITY), -1);
+    // An area so small that the gradients overflow a float is refused as well.
+    EXPECT_EQ(h.ComputeFromArea(kept, 1e-300), -1);
+    EXPECT_EQ(kept.dqdx, 7.0f);
+    EXPECT_EQ(h.dqdy, 9.0f);
+    SpanRecord none;
+    EXPECT_EQ(h.ComputeFromArea(none, 10.0), -1) << "no polygon";
+}
+
 TEST(Fill16Test, MisalignedRowStartsWithOnePixel) {
     alignas(4) uint16_t buffer[4 * 8] = {};
     // Row pitch 16 bytes; x = 1 starts two bytes past a 4-byte boundary.

@@ -127,6 +127,22 @@ TEST_F(ViewerMotionTest, GetTruncatesTowardZero) {
     EXPECT_EQ(view_.SetCameraState(nullptr), plat::E_INVALIDARG);
 }
 
+TEST_F(ViewerMotionTest, TheRecordEntriesApplyTheRecordAsSetDoes) {
+    using Entry = int (WorldView::*)(const CameraState*);
+    for (const Entry entry : {&WorldView::ApplyCameraRecord, &WorldView::RestoreCameraRecord}) {
+        Set(Record(0, 0, 16, 0, -12));
+        const CameraState record = Record(24, -36, 80, 90, 5);
+        EXPECT_EQ((view_.*entry)(&record), 0);
+        const CameraState c = Get();
+        EXPECT_EQ(c.x, 24);
+        EXPECT_EQ(c.z, -36);
+        EXPECT_EQ(c.height, 80);
+        EXPECT_EQ(c.yaw, 90);
+        EXPECT_EQ(c.pitch, 5);
+        EXPECT_EQ((view_.*entry)(nullptr), plat::E_INVALIDARG);
+    }
+}
+
 TEST_F(ViewerMotionTest, AFieldOfMinusOneIsLeftAsItIs) {
     const CameraState before = Record(10, 20, 30, 40, 5);
     struct Case {

@@ -232,6 +232,42 @@ TEST_P(ExamineDlgTest, AnAnimationDrawsItsFramesOnTheTimer) {
     EXPECT_EQ(after, Colour(kPictureColour));
 }
 
+TEST_P(ExamineDlgTest, TheWholeAnimationPlaysAtOnce) {
+    drive_.Put("DATA/EXAM/EXAM.011", RedFlic(64, 48, 3));
+    ExamineDlg d(Box());
+    int before = -2, after = -2;
+    uint32_t shown = 0;
+    Step([&] {
+        before = d.AnimationFrame();
+        d.PlayWholeAnimation();
+        after = d.AnimationFrame();
+        shown = Pixel(Ox() + 10, Oy() + 10);
+    });
+    PressSpace(d);
+    EXPECT_EQ(d.Run(11, 0, 1, -1, 1, 1), 2);
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(after, 3);
+    EXPECT_EQ(shown, Colour(kPictureColour));
+}
+
+TEST_P(ExamineDlgTest, WithoutAnAnimationTheWholePlayCentresThePicture) {
+    drive_.Put("DATA/EXAM/EXAM.007", PictureGif(320, 240));
+    ExamineDlg d(Box());
+    const int x = (width_ - 320) / 2 + 315, y = (height_ - 240) / 2 + 235;
+    uint32_t before = 0, after = 0;
+    Step([&] {
+        d.Paint();
+        before = Pixel(x, y);
+        d.PlayWholeAnimation();
+        after = Pixel(x, y);
+    });
+    PressSpace(d);
+    EXPECT_EQ(d.Run(7, 0, 0, -1, 1, 1), 2);
+    EXPECT_EQ(d.AnimationFrame(), -1);
+    EXPECT_NE(before, Colour(kPictureColour));
+    EXPECT_EQ(after, Colour(kPictureColour));
+}
+
 TEST_P(ExamineDlgTest, AMissingFileShowsItsBoxAndEndsTheViewer) {
     std::string caption, text;
     Step([&] {

@@ -192,6 +192,14 @@ TEST_F(SlidePanelTest, OpenAndCloseAreRefusedInTheWrongStates) {
     EXPECT_EQ(panel_.hooks, (std::vector<const char*>{"opened", "closing", "closed"}));
 }
 
+TEST_F(SlidePanelTest, TheSpareHookChangesNothing) {
+    panel_.Open(1, 0);
+    panel_.SpareHook(1);
+    EXPECT_EQ(panel_.State(), SlidePanel::kOpen);
+    EXPECT_EQ(panel_.WindowRect(), panel_.OpenRect());
+    EXPECT_EQ(panel_.hooks, (std::vector<const char*>{"opened"}));
+}
+
 TEST_F(SlidePanelTest, HoverOpensOnTheFourthTickUnlessThePointerLeaves) {
     panel_.BeginHover();
     EXPECT_EQ(panel_.State(), SlidePanel::kHover);

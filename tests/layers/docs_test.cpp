@@ -205,9 +205,9 @@ bool MemberIsWritten(const SourceNames& names, const std::string& owner,
 
 // Names a page writes on purpose although no source spells them: pieces of the game that are
 // not built, which the pages say so of, and benchmark counters made of a side's name and "_us".
-const std::unordered_set<std::string> kNamedButNotWritten = {
-    "MusicTimerDialogProc", "PollMouseButtons", "ScanKeyboard", "PolygonSpanMMX", "malloc_us",
-    "read_settings_us",     "read_bytes_us"};
+const std::unordered_set<std::string> kNamedButNotWritten = {"PollMouseButtons", "ScanKeyboard",
+                                                             "PolygonSpanMMX",   "malloc_us",
+                                                             "read_settings_us", "read_bytes_us"};
 
 // "page:line: `Name(`" for every back-quoted call whose last name no source writes,
 // "page:line: `Name`" for every other back-quoted name (maybe qualified or with template

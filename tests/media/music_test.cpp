@@ -18,7 +18,10 @@
 #include "media/background_pause.h"
 #include "media/sound_3d.h"
 #include "platform/code_library.h"
+#include "platform/messages.h"
 #include "platform/midi_library.h"
+#include "platform/timers.h"
+#include "platform/windows_api.h"
 #include "sound_fixture.h"
 #include "testkit/library_writer.h"
 #include "testkit/scoped_install.h"
@@ -679,6 +682,34 @@ TEST_F(BackgroundPauseTest, WithoutASoundManagerOnlyTheMusicPauses) {
     ResumeBackground();
     EXPECT_EQ(fake.calls.back(), "StartSong");
     EXPECT_EQ(SoundState(), kSoundPlaying);
+}
+
+// The dialog keeps its timer from WM_INITDIALOG to WM_DESTROY and answers 0 throughout.
+TEST(MusicTimerDialogTest, KeepsAOneMillisecondTimerWhileOpen) {
+    auto headless = std::make_unique<plat::HeadlessBackend>();
+    plat::VirtualClock& clock = headless->Time();
+    plat::ScopedBackend backend(std::move(headless));
+    plat::ResetMessageSystem();
+    plat::WNDCLASS wc;
+    wc.lpfnWndProc = plat::DefWindowProc;
+    wc.lpszClassName = "MusicTimerTest";
+    plat::RegisterClass(&wc);
+    const plat::HWND dialog = plat::CreateWindow("MusicTimerTest", "", plat::WS_POPUP, 0, 0, 10, 10,
+                                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(plat::IsLiveTimerProc(dialog, 1, nullptr));
+    EXPECT_EQ(MusicTimerDialogProc(dialog, plat::WM_INITDIALOG, 0, 0), 0);
+    EXPECT_TRUE(plat::IsLiveTimerProc(dialog, 1, nullptr));
+    clock.Advance(20);
+    plat::MSG msg;
+    ASSERT_TRUE(plat::PeekMessage(&msg, dialog, plat::WM_TIMER, plat::WM_TIMER, plat::PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+    EXPECT_EQ(MusicTimerDialogProc(dialog, plat::WM_TIMER, 1, 0), 0);
+    EXPECT_TRUE(plat::IsLiveTimerProc(dialog, 1, nullptr));
+    EXPECT_EQ(MusicTimerDialogProc(dialog, plat::WM_DESTROY, 0, 0), 0);
+    EXPECT_FALSE(plat::IsLiveTimerProc(dialog, 1, nullptr));
+    EXPECT_EQ(plat::KillTimer(dialog, 1), 0) << "already gone";
+    plat::ResetMessageSystem();
 }
 
 }  // namespace

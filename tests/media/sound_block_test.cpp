@@ -260,6 +260,28 @@ TEST(SoundBlockTest, DamagedBlocksStayInBounds) {
     }
 }
 
+// 0xA3 = 101 00011: a 3-bit 3, then a 5-bit 10100 (-12); 0x02: a 2-bit 10, the escape value;
+// past the block's end the fields read as zero.
+TEST(SoundFieldReaderTest, ReadsFieldsOfItsThreeWidths) {
+    const uint8_t block[] = {0xA3, 0x02};
+    SoundFieldReader reader(block);
+    EXPECT_EQ(reader.ReadField(0), 0) << "no width set yet";
+    ASSERT_TRUE(reader.SetWidth(3, 0));
+    ASSERT_TRUE(reader.SetWidth(5, 1));
+    ASSERT_TRUE(reader.SetWidth(2, 2));
+    for (const auto& [width, index] : {std::pair{0, 0}, {26, 1}, {3, 3}, {3, -1}})
+        EXPECT_FALSE(reader.SetWidth(width, index)) << width << " " << index;
+    EXPECT_EQ(reader.ReadField(3), 0);
+    EXPECT_EQ(reader.ReadField(0), 3);
+    EXPECT_EQ(reader.ReadField(1), -12);
+    EXPECT_FALSE(reader.Escape());
+    EXPECT_EQ(reader.ReadField(2), -2);
+    EXPECT_TRUE(reader.Escape());
+    ASSERT_TRUE(reader.SetWidth(25, 0));
+    EXPECT_EQ(reader.ReadField(0), 0);
+    EXPECT_FALSE(reader.Escape());
+}
+
 TEST(SoundBlockTest, BlocksAreFramedByTheirLengthWords) {
     std::vector<uint8_t> data = testkit::FrameSoundBlocks({SmallBlock(0), {}, SmallBlock(1)});
     SoundBlockSpan block;

@@ -87,11 +87,10 @@ IndexedImage BrainBackground() {
 // read, so that at the player's start (600, 400) it stays clear of the Exit button below it.
 IndexedImage BrainPointerSheet() {
     constexpr int kSide = 49, kFrames = 8;
-    constexpr double kLength = 24, kHead = 10, kHeadHalf = 7, kShaftHalf = 2.5;
+    constexpr double kLength = 28, kHead = 12, kHeadHalf = 8, kShaftHalf = 2.5;
     IndexedImage image(kSide, kSide * kFrames, 0);
-    image.palette = {kPuzzleKeyColor, 0x101820};
+    image.palette = {kPuzzleKeyColor, 0x101820, 0xF0D860};  // light on the maze's dark ground
     for (int f = 0; f < kFrames; ++f) {
-        image.palette.push_back(PuzzleCellColor(0x40C0C0, f));
         const double tipX = kBrainPointerHotSpots[f][0], tipY = kBrainPointerHotSpots[f][1];
         double dx = kSide / 2.0 - tipX, dy = kSide / 2.0 - tipY;
         const double norm = std::hypot(dx, dy);
@@ -109,7 +108,7 @@ IndexedImage BrainPointerSheet() {
                 if (!inside(x, y)) continue;
                 const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
                                   !inside(x, y + 1);
-                image.Set(x, f * kSide + y, static_cast<uint8_t>(edge ? 1 : 2 + f));
+                image.Set(x, f * kSide + y, static_cast<uint8_t>(edge ? 1 : 2));
             }
     }
     return image;

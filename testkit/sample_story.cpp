@@ -315,8 +315,8 @@ std::vector<SmackerBlockFrame> ClosingMovieFrames() {
         for (int y = 0; y < kHorizon; ++y)
             for (int x = 0; x < kColumns; ++x)
                 put(x, y, static_cast<uint8_t>(kSky + y * kSkyBands / kHorizon));
-        for (int k = 0; k < 40; ++k)
-            put((k * 53 + 7) % kColumns, (k * 29 + 3) % 40, kStar);
+        for (int k = 0; k < 40; ++k)  // scattered by a small hash, not along a line
+            put((k * 53 + k * k * 7 + 5) % kColumns, (k * 29 + k * k * 11 + 3) % 40, kStar);
         // The sun rises from below the horizon; the sea mirrors it under the horizon.
         const int sunY = kHorizon + 8 - 26 * n / of, sunX = 112;
         for (int y = sunY - 7; y <= sunY + 7; ++y)

@@ -190,8 +190,7 @@ std::string FightTitle(const Fonts& fonts) {
     paint.Text(fonts.title, "HARBOUR BRAWL", 320, 120, 0xF0C040);
     paint.Text(fonts.chart, "Left and right arrows walk, up and down crouch and stand,", 320, 190,
                0xE8E8F0);
-    paint.Text(fonts.chart, "Space or a click fires. Keep your strength above half.", 320, 210,
-               0xE8E8F0);
+    paint.Text(fonts.chart, "Space or a click fires. Esc leaves the fight.", 320, 210, 0xE8E8F0);
     paint.Text(fonts.large, "Press a key or click to begin", 320, 400, 0xF0E0A0);
     return PuzzleGif(image);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "testkit/label_painter.h"
 #include "testkit/puzzle_data.h"
 
 namespace testkit {
@@ -21,14 +22,25 @@ std::string SliderName(int n) {
 
 }  // namespace
 
-std::vector<LibraryMember> ConfigLibraryMembers() {
+std::vector<LibraryMember> ConfigLibraryMembers(const ConsoleLabeller& label) {
     std::vector<LibraryMember> out;
     out.emplace_back("cfg.gif",
                      PuzzleGif(PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1,
                                              kConfigBackgroundColor, true)));
-    out.emplace_back("cfgtab.gif",
-                     PuzzleGif(PuzzlePicture(kConfigTabFaceWidth, 10 * kConfigTabStripHeight, 10,
-                                             kConfigTabColor)));
+    IndexedImage tabs =
+        PuzzlePicture(kConfigTabFaceWidth, 10 * kConfigTabStripHeight, 10, kConfigTabColor);
+    if (label) {
+        // Each tab's name across its two faces, dark on a light face and light on a dark one.
+        const auto dark = static_cast<uint8_t>(tabs.palette.size());
+        tabs.palette.push_back(0x101010);
+        const auto light = static_cast<uint8_t>(tabs.palette.size());
+        tabs.palette.push_back(0xF8F8F0);
+        for (int strip = 0; strip < 10; ++strip)
+            label(tabs, kConfigTabFaceWidth / 2, strip * kConfigTabStripHeight + 12,
+                  kConfigTabNames[strip / 2],
+                  Light(PuzzleCellColor(kConfigTabColor, strip)) ? dark : light);
+    }
+    out.emplace_back("cfgtab.gif", PuzzleGif(tabs));
     // Picture 0 is read and not used, 1 is every slider's thumb, then up arrow, track and down
     // arrow of each of the four sliders; the arrows hold two frames stacked.
     for (int n = 0; n < 14; ++n) {

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "puzzles/atm_puzzle.h"
+#include "puzzles/brain_maze.h"
 #include "testkit/byte_writer.h"
 #include "testkit/flic_writer.h"
 #include "testkit/gif_writer.h"
@@ -78,6 +79,38 @@ IndexedImage BrainBackground() {
             const int code = SampleMazeCode(0, x, y);
             if (code >= 4) image.Set(x, y, static_cast<uint8_t>(first + code - 4));
         }
+    return image;
+}
+
+// The maze's pointer outside the walls, one 49 x 49 frame per sector: an arrow whose tip is the
+// frame's hot spot, pointing into the frame (towards the maze) and no longer than it needs to be
+// read, so that at the player's start (600, 400) it stays clear of the Exit button below it.
+IndexedImage BrainPointerSheet() {
+    constexpr int kSide = 49, kFrames = 8;
+    constexpr double kLength = 28, kHead = 12, kHeadHalf = 8, kShaftHalf = 2.5;
+    IndexedImage image(kSide, kSide * kFrames, 0);
+    image.palette = {kPuzzleKeyColor, 0x101820, 0xF0D860};  // light on the maze's dark ground
+    for (int f = 0; f < kFrames; ++f) {
+        const double tipX = kBrainPointerHotSpots[f][0], tipY = kBrainPointerHotSpots[f][1];
+        double dx = kSide / 2.0 - tipX, dy = kSide / 2.0 - tipY;
+        const double norm = std::hypot(dx, dy);
+        dx /= norm;
+        dy /= norm;
+        // Along the arrow from its tip (a) and across it (b); inside its head or its shaft.
+        const auto inside = [&](double x, double y) {
+            const double a = (x - tipX) * dx + (y - tipY) * dy;
+            const double b = std::abs(-(x - tipX) * dy + (y - tipY) * dx);
+            if (a < 0 || a > kLength) return false;
+            return a <= kHead ? b <= kHeadHalf * a / kHead : b <= kShaftHalf;
+        };
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                if (!inside(x, y)) continue;
+                const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
+                                  !inside(x, y + 1);
+                image.Set(x, f * kSide + y, static_cast<uint8_t>(edge ? 1 : 2));
+            }
+    }
     return image;
 }
 
@@ -652,10 +685,10 @@ std::vector<LibraryMember> SpecialLibraryMembers() {
     out.emplace_back("briefedg.flc", BarClip(200, 12, 6, 0x80));                      // the lid
     AddGearPictures(out);
     AddSheet(out, {"gearbtn.gif", 40, 80, 2, 0x806850});
-    AddSheet(out, {"brain00.gif", 49, 8 * 49, 8, 0x40C0C0});    // the pointer, one per sector
-    AddSheet(out, {"brain01.gif", 14, 7 * 14, 7, 0xC0C040});    // the marker
-    AddSheet(out, {"brain02.gif", 28, 7 * 28, 7, 0xE04040});    // the core
-    AddSheet(out, {"brain03.gif", 14, 10 * 14, 10, 0x40E040});  // the enemy
+    out.emplace_back("brain00.gif", PuzzleGif(BrainPointerSheet()));  // one per sector
+    AddSheet(out, {"brain01.gif", 14, 7 * 14, 7, 0xC0C040});          // the marker
+    AddSheet(out, {"brain02.gif", 28, 7 * 28, 7, 0xE04040});          // the core
+    AddSheet(out, {"brain03.gif", 14, 10 * 14, 10, 0x40E040});        // the enemy
     AddSheet(out, {"brainbtn.gif", 66, 54, 2, 0xA32E0D});
     AddSeries(out, "safe%02d.gif", 0, 10, 16, 40 * 16, 40, 0x808080);
     for (int n = 0; n < 3; ++n) {  // clock-face sheets

@@ -36,6 +36,7 @@ struct Fonts {
     AaFontGlyphs chart;   // the name grille's chart, the letter grid's clue
     AaFontGlyphs narrow;  // the cards' names
     AaFontGlyphs grid;    // as the sample's "bed16.mfa", in which the letter grid writes
+    AaFontGlyphs title;   // the fight game's name
 };
 
 std::optional<Fonts> MakeFonts() {
@@ -45,9 +46,10 @@ std::optional<Fonts> MakeFonts() {
     auto chart = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 13});
     auto narrow = MakeOutlineFont(OutlineFace::kSansCondensedBold, {.pixelSize = 9});
     auto grid = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 15});
-    if (!large || !medium || !small || !chart || !narrow || !grid) return std::nullopt;
-    return Fonts{std::move(*large), std::move(*medium), std::move(*small),
-                 std::move(*chart), std::move(*narrow), std::move(*grid)};
+    auto title = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 44});
+    if (!large || !medium || !small || !chart || !narrow || !grid || !title) return std::nullopt;
+    return Fonts{std::move(*large),  std::move(*medium), std::move(*small), std::move(*chart),
+                 std::move(*narrow), std::move(*grid),   std::move(*title)};
 }
 
 uint32_t Rgb(const uint8_t (&c)[3]) {
@@ -116,6 +118,80 @@ std::string PlatedBackground(uint32_t colour, uint32_t ink) {
         PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, colour, true);
     Painter paint(image);
     ExitPlate(paint, ink, colour);
+    return PuzzleGif(image);
+}
+
+// Lines of text centred under one another on a raised card, the first at 'top'.
+void TextCard(Painter& paint, const AaFontGlyphs& font, const std::vector<std::string>& lines,
+              int left, int top, int right, uint32_t face, uint32_t ink) {
+    const int pitch = AaLineHeight(font) + 4;
+    paint.RaisedFace(left, top, right, top + 12 + pitch * static_cast<int>(lines.size()), face);
+    for (size_t i = 0; i < lines.size(); ++i)
+        paint.Text(font, lines[i], (left + right) / 2,
+                   top + 6 + pitch / 2 + pitch * static_cast<int>(i), ink);
+}
+
+// The domino square: the plate under Exit, and below the square what it asks for.
+std::string DominoBackground(const Fonts& fonts) {
+    constexpr uint32_t kGround = 0xB1632E;
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, kGround, true);
+    Painter paint(image);
+    ExitPlate(paint, CaptionInk("dominos.gif"), kGround);
+    TextCard(paint, fonts.chart,
+             {"Lay the nine dominoes on the square so that every row,",
+              "every column and both diagonals count 21 pips."},
+             110, 350, 530, 0xF0E4CC, 0x402010);
+    return PuzzleGif(image);
+}
+
+// The letter keypad: above its keys, the clue to the word it opens on.
+std::string LetterKeypadBackground(const Fonts& fonts) {
+    constexpr uint32_t kGround = 0x383048;
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, kGround, true);
+    Painter paint(image);
+    TextCard(paint, fonts.chart,
+             {"Spell what the keeper of Wardhall wants lit again,", "then press Enter."}, 130, 40,
+             510, 0xE8E0D0, 0x282038);
+    return PuzzleGif(image);
+}
+
+// The fight game's ground, its dark field as the plain picture has it, with a plate under the
+// Strength and Ammunition labels that their red (the screen's) reads on.
+constexpr uint32_t kFightGround = 0x201010;
+constexpr uint32_t kFightLabelInk = 0xA00000;
+constexpr int kFightPlateLeft = 0, kFightPlateTop = 316, kFightPlateRight = 150,
+              kFightPlateBottom = 375;
+std::string FightBackground() {
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, kFightGround, true);
+    Painter paint(image);
+    paint.RaisedFace(kFightPlateLeft, kFightPlateTop, kFightPlateRight, kFightPlateBottom,
+                     GroundFor(kFightLabelInk, kFightGround));
+    return PuzzleGif(image);
+}
+
+// The fight game's title: its name over a harbour at night, and how it is played.
+std::string FightTitle(const Fonts& fonts) {
+    IndexedImage image =
+        PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, 0x102030, false);
+    Painter paint(image);
+    for (int y = 0; y < 300; ++y)  // the sky, lighter towards the sea
+        paint.Fill(0, y, 639, y, Mix(0x0C1428, 0x2C4878, y * 100 / 300));
+    paint.Fill(0, 300, 639, 479, 0x0C1830);
+    for (int y = 308; y < 470; y += 12)  // the swell
+        for (int x = (y / 12 % 2) * 20; x < 640; x += 40)
+            paint.Fill(x, y, x + 18, y, 0x284870);
+    for (int x = 0; x < 640; x += 48) {  // the quay's sheds against the sky
+        const int top = 236 + (x * 29) % 40;
+        paint.Fill(x, top, x + 40, 299, 0x080C18);
+    }
+    paint.Text(fonts.title, "HARBOUR BRAWL", 320, 120, 0xF0C040);
+    paint.Text(fonts.chart, "Left and right arrows walk, up and down crouch and stand,", 320, 190,
+               0xE8E8F0);
+    paint.Text(fonts.chart, "Space or a click fires. Esc leaves the fight.", 320, 210, 0xE8E8F0);
+    paint.Text(fonts.large, "Press a key or click to begin", 320, 400, 0xF0E0A0);
     return PuzzleGif(image);
 }
 
@@ -546,11 +622,14 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
         labelled[name] = [n = name, c = colour] { return PlatedBackground(c, ExitInk(n)); };
     static constexpr std::pair<const char*, uint32_t> kPlatedPieces[] = {{"jig.gif", 0x405060},
                                                                          {"card.gif", 0x506070},
-                                                                         {"dominos.gif", 0xB1632E},
                                                                          {"card2.gif", 0xB8B098},
                                                                          {"chess.gif", 0xBEBEBE}};
     for (const auto& [name, colour] : kPlatedPieces)
         labelled[name] = [n = name, c = colour] { return PlatedBackground(c, CaptionInk(n)); };
+    labelled["dominos.gif"] = [&] { return DominoBackground(*fonts); };
+    labelled["keyaz.gif"] = [&] { return LetterKeypadBackground(*fonts); };
+    labelled["mean.gif"] = [] { return FightBackground(); };
+    labelled["meanttl.gif"] = [&] { return FightTitle(*fonts); };
     labelled["braille.gif"] = [] { return BrailleBackground(0, 0x504030); };
     labelled["braille2.gif"] = [] { return BrailleBackground(1, 0x483828); };
     labelled["credo.gif"] = [&] { return CredoBackground(*fonts); };

@@ -406,6 +406,52 @@ std::string RadarMarker() {
     return Text(WriteGif(image));
 }
 
+// A filled triangle of 'size' rows pointing along (dx, dy) (one of them 0), its middle at
+// (cx, cy).
+void Arrowhead(IndexedImage& image, int cx, int cy, int dx, int dy, int size, uint8_t ink) {
+    for (int d = 0; d < size; ++d) {
+        const int along = d - size / 2, half = size - 1 - d;
+        if (dx == 0)
+            Fill(image, cx - half, cy + dy * along, cx + half, cy + dy * along, ink);
+        else
+            Fill(image, cx + dx * along, cy - half, cx + dx * along, cy + half, ink);
+    }
+}
+
+// The sign of a movement panel button in the frame at 'top' (w x h): a cross to close; an eye
+// with the way it looks (up, level, down); an arrow on a bar for rising, standing level and
+// sinking and for stepping aside; a small arrow for each way of walking.
+void MoveButtonSign(IndexedImage& image, const std::string& name, int top, int w, int h,
+                    uint8_t ink) {
+    const int cx = w / 2, cy = top + h / 2;
+    const int size = std::max(2, std::min(w, h) / 3);
+    if (name == "vclose") {
+        for (int d = -size; d <= size; ++d) {
+            Fill(image, cx + d, cy + d, cx + d + 1, cy + d, ink);
+            Fill(image, cx + d, cy - d, cx + d + 1, cy - d, ink);
+        }
+    } else if (name == "vlookup" || name == "vlook" || name == "vlookdn") {
+        const int eyeY = name == "vlookup" ? cy + size / 2 : name == "vlookdn" ? cy - size / 2 : cy;
+        Fill(image, cx - size, eyeY, cx + size, eyeY, ink);
+        Fill(image, cx - size / 2, eyeY - 1, cx + size / 2, eyeY + 1, ink);
+        if (name == "vlookup") Arrowhead(image, cx, cy - size / 2 - 1, 0, -1, size, ink);
+        if (name == "vlookdn") Arrowhead(image, cx, cy + size / 2 + 1, 0, 1, size, ink);
+    } else if (name == "velevup" || name == "velev" || name == "velevdn") {
+        const int barY = name == "velevup" ? cy + size : name == "velevdn" ? cy - size : cy;
+        Fill(image, cx - size - 1, barY, cx + size + 1, barY + 1, ink);
+        if (name == "velevup") Arrowhead(image, cx, cy - 1, 0, -1, size + 1, ink);
+        if (name == "velevdn") Arrowhead(image, cx, cy + 1, 0, 1, size + 1, ink);
+    } else if (name == "vslidlf" || name == "vslidrt") {
+        const int dx = name == "vslidlf" ? -1 : 1;
+        Arrowhead(image, cx + dx, cy, dx, 0, size + 1, ink);
+        Fill(image, cx - dx * (size / 2 + 2), cy - size, cx - dx * (size / 2 + 2), cy + size, ink);
+    } else if (name.rfind("vmove", 0) == 0) {
+        const int dx = name == "vmovert" ? 1 : name == "vmovelf" ? -1 : 0;
+        const int dy = name == "vmovefo" ? -1 : name == "vmovebk" ? 1 : 0;
+        Arrowhead(image, cx, cy, dx, dy, std::max(2, std::min(w, h) / 2), ink);
+    }
+}
+
 // The movement panel at a screen width: a grey trapezoid (its open shape) with the drag pad
 // darker, and its thirteen two-frame buttons (pressed above, released below), each as large as
 // its shape.
@@ -441,10 +487,12 @@ std::vector<LibraryMember> MovePanelPictures(int screenWidth) {
     for (const auto& b : buttons) {
         const int w = wide ? b.wideW : b.w, h = wide ? b.wideH : b.h;
         IndexedImage strip(w, 2 * h, 0);
-        strip.palette = {0xE0E0A0, 0x8C96A8};
+        strip.palette = {0xE0E0A0, 0x8C96A8, 0x20242C};
         for (int y = h; y < 2 * h; ++y)
             for (int x = 0; x < w; ++x)
                 strip.Set(x, y, 1);
+        for (int frame = 0; frame < 2; ++frame)
+            MoveButtonSign(strip, b.name, frame * h, w, h, 2);
         out.push_back({std::string(b.name) + ".gif", Text(WriteGif(strip))});
     }
     return out;
@@ -619,7 +667,7 @@ std::vector<LibraryMember> SampleGraphics(int screenWidth) {
     std::ranges::move(HintPictures(), std::back_inserter(graphics));
     std::ranges::move(MovePanelPictures(640), std::back_inserter(graphics));
     std::ranges::move(TravelPanelPictures(640), std::back_inserter(graphics));
-    std::ranges::move(ConfigLibraryMembers(), std::back_inserter(graphics));
+    std::ranges::move(ConfigLibraryMembers(Label), std::back_inserter(graphics));
     std::ranges::move(InventoryPanelPictures(640), std::back_inserter(graphics));
     std::ranges::move(ConsolePanelPictures(640, Label), std::back_inserter(graphics));
     graphics.push_back(NotebookPage());

@@ -94,6 +94,7 @@ const std::vector<SampleSpeech>& SampleSpeechLines() {
          "The chest is empty now."},
         {kGatehouseSpeechFolder, kGatehouseSpeechFiles[kChestTakenLine], 0,
          "You take the brass lamp."},
+        {kGatehouseSpeechFolder, kGatehouseSpeechFiles[kOilBoughtLine], 0, kOilBoughtText},
         {kSound, 3, 0, "Three handles hold the cell door. Slide each one until the bolts line up."},
         {kSound, 5, 0, "Every side of the square must add up to the same number."},
         {kSound, 6, 0, "Close the circuit. Turn the pieces until the current reaches the lamp."},

@@ -28,14 +28,16 @@ inline constexpr int kKeeperTopicLine = 1;
 inline constexpr int kKeeperNotThisLine = 2;
 inline constexpr int kKeeperSpeechFiles[] = {1, 2, 3};
 
-// What the gatehouse says of its chest, as lines of the room's speech table: looked at while the
-// lamp is in it, looked at once it is taken, and the lamp taken. The narrator speaks them; the
-// files lie in the gatehouse's own data folder (R58).
+// What the gatehouse says, as lines of the room's speech table: of its chest looked at while the
+// lamp is in it, looked at once it is taken, and the lamp taken; and of the lamp oil bought at the
+// stair's top. The narrator speaks them; the files lie in the gatehouse's own data folder (R58).
 inline constexpr int kGatehouseSpeechFolder = 58;
 inline constexpr int kChestLookLine = 0;
 inline constexpr int kChestEmptyLine = 1;
 inline constexpr int kChestTakenLine = 2;
-inline constexpr int kGatehouseSpeechFiles[] = {10, 11, 12};
+inline constexpr int kOilBoughtLine = 3;
+inline constexpr int kGatehouseSpeechFiles[] = {10, 11, 12, 13};
+inline constexpr char kOilBoughtText[] = "You buy the lamp oil. Now the lantern can burn again.";
 
 // The fight game's tune (SOUND.019): a short phrase of square-wave notes, not speech.
 inline constexpr int kFightTuneFolder = 96;

@@ -79,6 +79,14 @@ std::string KeeperProgram(int setUpVar, int passVar) {
            N(passVar) + " 1\n STOP\n";
 }
 
+// 'points' added by 'opcode' (its operand a signed byte) in steps of at most 100.
+std::string ScoreSteps(const char* opcode, int points) {
+    std::string text;
+    for (int left = points; left > 0; left -= 100)
+        text += std::string(" ") + opcode + " " + N(std::min(left, 100)) + "\n";
+    return text;
+}
+
 // Where the stair leaves the climber: on its last step, looking across the room (the banner on
 // the left, the chest below); camera x, height, z in sixteenths of a unit, yaw in degrees.
 std::string StairTop() {
@@ -130,7 +138,8 @@ std::string GatehouseProgram() {
             " 0\n STOP\n";
     // The stair (regions 2-4, one per step): Move climbs it once the player says so. At its top
     // the viewer stands on the last step; the lamp oil sold there costs more than the player has,
-    // and the money question offers points for the dollars missing.
+    // and the money question offers points for the dollars missing. The oil bought earns the
+    // points back and more, and the narrator tells of it.
     for (int region : kStoryStairRegions)
         text += "entry " + N(region + 2) + "\n";
     text += " VERBS " + N(kVerbMove) +
@@ -139,7 +148,9 @@ std::string GatehouseProgram() {
             "up:\n SETB " +
             N(kStoryClimbedVar) + " 1\n SETCAM " + StairTop() + "\n JEQB " + N(kStoryOilVar) +
             " 1 bought\n MONEYQ " + N(kStoryOilPrice) + " paid\n STOP\n" + "paid:\n MONEY_SUB " +
-            N(kStoryOilPrice) + "\n SETB " + N(kStoryOilVar) + " 1\nbought:\n STOP\n";
+            N(kStoryOilPrice) + "\n SETB " + N(kStoryOilVar) + " 1\n" +
+            ScoreSteps("SCORE_ADD", kStoryOilPoints) + ScoreSteps("SCORE_GAMER", kStoryOilPoints) +
+            " SAY_ASYNC " + N(kOilBoughtLine) + "\nbought:\n STOP\n";
     return text;
 }
 
@@ -251,16 +262,99 @@ WorldFiles GatehouseWorld() {
     return world;
 }
 
-// The closing movie: night to dawn over the gate, two captions (the narrator, then the keeper).
-std::vector<uint8_t> ClosingMovie() {
-    std::vector<SmackerColor> frames;
+// The closing movie: dawn over the harbour. The sky turns from night to morning, the stars
+// fade, the sun rises out of the sea, the lantern flickers in the tower's window and a ship
+// sails in under it. The picture is drawn in 4 x 4 blocks; the colours come from each frame's
+// palette, so only the sun and the ship change blocks from one frame to the next.
+std::vector<SmackerBlockFrame> ClosingMovieFrames() {
+    constexpr int kColumns = kStoryMovieWidth / 4, kRows = kStoryMovieHeight / 4;
+    constexpr int kHorizon = 60, kSkyBands = 24;
+    enum : uint8_t {
+        kSky = 1,  // kSky + band, bands down to the horizon
+        kSea = kSky + kSkyBands,
+        kGlint,
+        kLand,
+        kTower,
+        kWindow,
+        kSun,
+        kStar,
+        kHull,
+        kSail,
+    };
+    const auto mix = [](const SmackerColor& a, const SmackerColor& b, int t, int of) {
+        const auto one = [&](uint8_t x, uint8_t y) {
+            return static_cast<uint8_t>(x + (static_cast<int>(y) - x) * t / of);
+        };
+        return SmackerColor{one(a.red, b.red), one(a.green, b.green), one(a.blue, b.blue)};
+    };
+    std::vector<SmackerBlockFrame> frames;
     for (int n = 0; n < kStoryMovieFrames; ++n) {
-        const int t = n * 63 / (kStoryMovieFrames - 1);
-        frames.push_back({static_cast<uint8_t>(8 + t * 7 / 8), static_cast<uint8_t>(8 + t / 2),
-                          static_cast<uint8_t>(24 - t / 4)});
+        const int t = n, of = kStoryMovieFrames - 1;
+        SmackerBlockFrame frame;
+        frame.palette.assign(kSail + 1, SmackerColor{});
+        for (int band = 0; band < kSkyBands; ++band) {
+            const SmackerColor night = mix({2, 3, 12}, {10, 12, 28}, band, kSkyBands - 1);
+            const SmackerColor dawn = mix({24, 34, 54}, {63, 42, 20}, band, kSkyBands - 1);
+            frame.palette[kSky + band] = mix(night, dawn, t, of);
+        }
+        frame.palette[kSea] = mix({2, 4, 14}, {12, 26, 42}, t, of);
+        frame.palette[kGlint] = mix({4, 8, 20}, {63, 50, 24}, t, of);
+        frame.palette[kLand] = mix({3, 3, 6}, {14, 12, 14}, t, of);
+        frame.palette[kTower] = mix({6, 6, 10}, {26, 22, 22}, t, of);
+        frame.palette[kWindow] = n % 3 == 1 ? SmackerColor{54, 38, 8} : SmackerColor{63, 52, 14};
+        frame.palette[kSun] = mix({63, 36, 12}, {63, 60, 40}, t, of);
+        frame.palette[kStar] = mix({54, 54, 60}, frame.palette[kSky + 4], t, of);
+        frame.palette[kHull] = {6, 4, 4};
+        frame.palette[kSail] = mix({30, 30, 30}, {62, 60, 54}, t, of);
+
+        frame.blocks.assign(static_cast<size_t>(kColumns) * kRows, kSea);
+        const auto put = [&](int x, int y, uint8_t colour) {
+            if (x >= 0 && y >= 0 && x < kColumns && y < kRows)
+                frame.blocks[static_cast<size_t>(y) * kColumns + x] = colour;
+        };
+        for (int y = 0; y < kHorizon; ++y)
+            for (int x = 0; x < kColumns; ++x)
+                put(x, y, static_cast<uint8_t>(kSky + y * kSkyBands / kHorizon));
+        for (int k = 0; k < 40; ++k)  // scattered by a small hash, not along a line
+            put((k * 53 + k * k * 7 + 5) % kColumns, (k * 29 + k * k * 11 + 3) % 40, kStar);
+        // The sun rises from below the horizon; the sea mirrors it under the horizon.
+        const int sunY = kHorizon + 8 - 26 * n / of, sunX = 112;
+        for (int y = sunY - 7; y <= sunY + 7; ++y)
+            for (int x = sunX - 7; x <= sunX + 7; ++x)
+                if ((x - sunX) * (x - sunX) + (y - sunY) * (y - sunY) <= 49 && y < kHorizon)
+                    put(x, y, kSun);
+        if (sunY < kHorizon + 6)
+            for (int y = kHorizon + 1; y < kRows; y += 2)
+                for (int x = sunX - 4 + y % 3; x <= sunX + 4 - y % 3; x += 2)
+                    put(x, y, kGlint);
+        // The quay and the lantern's tower at the left, its window lit.
+        for (int x = 0; x < 44; ++x)
+            for (int y = kHorizon - 8 + (x > 36 ? (x - 36) * 2 : 0); y < kRows; ++y)
+                put(x, y, kLand);
+        for (int y = 16; y < kHorizon - 8; ++y)
+            for (int x = 18 - (y > 40 ? (y - 40) / 4 : 0); x <= 28 + (y > 40 ? (y - 40) / 4 : 0);
+                 ++x)
+                put(x, y, kTower);
+        for (int y = 22; y <= 27; ++y)
+            for (int x = 21; x <= 25; ++x)
+                put(x, y, kWindow);
+        // The ship sails in from the right towards the quay.
+        const int shipX = kColumns - 2 * n;
+        for (int y = 0; y < 4; ++y)
+            for (int x = shipX - 10 + y; x <= shipX + 10 - y; ++x)
+                put(x, kHorizon + 3 + y, kHull);
+        for (int y = 0; y < 14; ++y)
+            for (int x = shipX - y * 2 / 3; x <= shipX; ++x)
+                put(x, kHorizon - 11 + y, kSail);
+        frames.push_back(std::move(frame));
     }
-    const std::vector<uint8_t> movie =
-        WriteSmackerFile(kStoryMovieWidth, kStoryMovieHeight, kStoryMovieMsPerFrame, frames);
+    return frames;
+}
+
+// The closing movie with two captions (the narrator, then the keeper).
+std::vector<uint8_t> ClosingMovie() {
+    const std::vector<uint8_t> movie = WriteSmackerBlockMovie(
+        kStoryMovieWidth, kStoryMovieHeight, kStoryMovieMsPerFrame, ClosingMovieFrames());
     CaptionEntrySpec captions;
     captions.records = {{.start = 1,
                          .end = 1900,

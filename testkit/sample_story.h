@@ -65,11 +65,13 @@ inline constexpr int kStoryKeypadAnswer[] = {'l', 'a', 'n', 't', 'e', 'r', 'n'};
 
 // Score points the story gives: the letter shown, the lamp taken, the keypad solved. The lamp oil
 // costs this many dollars, which the money question offers for as many points (twice as many at
-// the Gamer level).
+// the Gamer level); the oil bought is worth more points than it took (twice as many at the Gamer
+// level), so a player who buys it ends above zero.
 inline constexpr int kStoryLetterPoints = 100;
 inline constexpr int kStoryLampPoints = 50;
 inline constexpr int kStoryKeypadPoints = 100;
 inline constexpr int kStoryOilPrice = 500;
+inline constexpr int kStoryOilPoints = 600;
 
 // The hint topics the gatehouse opens, and the music theme (0, "PITheme1") it starts: section
 // 1's two segments (1 and 2) follow each other; its closing segment 8 ends the song.

@@ -1,6 +1,7 @@
 #include "testkit/smacker_writer.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "testkit/byte_writer.h"
 
@@ -242,6 +243,155 @@ std::vector<uint8_t> WriteSmackerFile(int width, int height, int frameTime,
         out.U32(static_cast<uint32_t>(bodies[i].size()) | (i == 0 ? 1u : 0u));
     for (uint8_t kind : kinds)
         out.U8(kind);
+    out.Bytes(trees);
+    for (const std::vector<uint8_t>& body : bodies)
+        out.Bytes(body);
+    return out.Take();
+}
+
+namespace {
+
+// Block types and the runs a type value's bits 2-7 pick.
+constexpr uint32_t kBlockSkip = 2;
+constexpr uint32_t kBlockFill = 3;
+constexpr int kBlockRuns[64] = {
+    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,  17,  18,  19,   20,  21, 22,
+    23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,  39,  40,  41,   42,  43, 44,
+    45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 128, 256, 512, 1024, 2048};
+
+// The type values of one frame: runs of blocks of one colour, or (fill -1) kept from before.
+std::vector<uint32_t> BlockRuns(const std::vector<int>& fills) {
+    std::vector<uint32_t> values;
+    for (size_t at = 0; at < fills.size();) {
+        size_t end = at;
+        while (end < fills.size() && fills[end] == fills[at])
+            ++end;
+        int left = static_cast<int>(end - at);
+        while (left > 0) {
+            int index = 63;
+            while (kBlockRuns[index] > left)
+                --index;
+            const uint32_t type = fills[at] < 0 ? kBlockSkip : kBlockFill;
+            const uint32_t colour = fills[at] < 0 ? 0 : static_cast<uint32_t>(fills[at]);
+            values.push_back(type | static_cast<uint32_t>(index) << 2 | colour << 8);
+            left -= kBlockRuns[index];
+        }
+        at = end;
+    }
+    return values;
+}
+
+// The block-type tree: a complete tree, 'depth' levels deep, whose leaves hold 'values' in order
+// (the last repeated to fill it), each leaf's value coded by the low and high byte trees.
+void WriteTypeTree(BitWriter& bits, const std::vector<uint32_t>& values, int depth) {
+    std::vector<uint8_t> lows, highs;
+    for (uint32_t v : values) {
+        lows.push_back(static_cast<uint8_t>(v));
+        highs.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    const ByteTree low(lows), high(highs);
+    bits.Bit(1);
+    low.WriteTree(bits);
+    high.WriteTree(bits);
+    // Escape values no leaf holds (type 1, full blocks, is never written).
+    for (uint32_t escape : {0x0001u, 0x0005u, 0x0009u})
+        bits.Bits(escape, 16);
+    const size_t leaves = size_t{1} << depth;
+    const std::function<void(int, size_t)> node = [&](int level, size_t prefix) {
+        if (level == depth) {
+            const uint32_t v = values[std::min(prefix, values.size() - 1)];
+            bits.Bit(0);
+            low.WriteSymbol(bits, static_cast<uint8_t>(v));
+            high.WriteSymbol(bits, static_cast<uint8_t>(v >> 8));
+            return;
+        }
+        bits.Bit(1);
+        node(level + 1, prefix << 1);
+        node(level + 1, prefix << 1 | 1);
+    };
+    (void)leaves;
+    node(0, 0);
+    bits.Bit(0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteSmackerBlockMovie(int width, int height, int frameTime,
+                                            const std::vector<SmackerBlockFrame>& frames) {
+    const size_t blocks = static_cast<size_t>(width / 4) * static_cast<size_t>(height / 4);
+    // Each frame's runs, then every value any frame uses, each with its leaf.
+    std::vector<std::vector<uint32_t>> runs;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        std::vector<int> fills(blocks, 0);
+        for (size_t b = 0; b < blocks; ++b) {
+            const int colour = b < frames[f].blocks.size() ? frames[f].blocks[b] : 0;
+            const bool kept =
+                f > 0 && b < frames[f - 1].blocks.size() && frames[f - 1].blocks[b] == colour;
+            fills[b] = kept ? -1 : colour;
+        }
+        runs.push_back(BlockRuns(fills));
+    }
+    std::vector<uint32_t> values;
+    for (const std::vector<uint32_t>& frame : runs)
+        values.insert(values.end(), frame.begin(), frame.end());
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    if (values.empty()) values.push_back(kBlockFill);
+    int depth = 1;
+    while ((size_t{1} << depth) < values.size())
+        ++depth;
+    BitWriter treeBits;
+    for (int tree = 0; tree < 3; ++tree)
+        treeBits.Bit(0);
+    WriteTypeTree(treeBits, values, depth);
+    const std::vector<uint8_t> trees = treeBits.Take(4);
+
+    std::vector<std::vector<uint8_t>> bodies;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        ByteWriter body;
+        const size_t paletteBytes = 1 + 256 * 3;
+        const size_t paletteChunk = (paletteBytes + 3) / 4 * 4;
+        body.U8(static_cast<uint32_t>(paletteChunk / 4));
+        for (size_t i = 0; i < 256; ++i) {
+            const SmackerColor c =
+                i < frames[f].palette.size() ? frames[f].palette[i] : SmackerColor{};
+            body.U8(c.red & 0x3F);
+            body.U8(c.green & 0x3F);
+            body.U8(c.blue & 0x3F);
+        }
+        body.Fill(paletteChunk - paletteBytes, 0);
+        BitWriter picture;
+        for (uint32_t v : runs[f]) {
+            const size_t leaf = static_cast<size_t>(
+                std::lower_bound(values.begin(), values.end(), v) - values.begin());
+            for (int b = depth - 1; b >= 0; --b)
+                picture.Bit(static_cast<int>((leaf >> b) & 1));
+        }
+        body.Bytes(picture.Take(1));
+        body.Fill(8 + (4 - body.Size() % 4) % 4, 0);
+        bodies.push_back(body.Take());
+    }
+    ByteWriter out;
+    out.Text("SMK2");
+    out.U32(static_cast<uint32_t>(width));
+    out.U32(static_cast<uint32_t>(height));
+    out.U32(static_cast<uint32_t>(frames.size()));
+    out.U32(static_cast<uint32_t>(frameTime));
+    out.U32(0);
+    for (int i = 0; i < 7; ++i)
+        out.U32(0);  // no sound
+    out.U32(static_cast<uint32_t>(trees.size()));
+    // The decoded table sizes, in bytes of four per entry: the type tree's nodes and leaves.
+    for (int i = 0; i < 3; ++i)
+        out.U32(16);
+    out.U32(static_cast<uint32_t>(4 * ((size_t{2} << depth) + 8)));
+    for (int i = 0; i < 7; ++i)
+        out.U32(0);
+    out.U32(0);
+    for (size_t i = 0; i < bodies.size(); ++i)
+        out.U32(static_cast<uint32_t>(bodies[i].size()) | (i == 0 ? 1u : 0u));
+    for (size_t i = 0; i < bodies.size(); ++i)
+        out.U8(kPaletteFlag);
     out.Bytes(trees);
     for (const std::vector<uint8_t>& body : bodies)
         out.Bytes(body);

@@ -46,6 +46,17 @@ std::vector<uint8_t> WriteSmackerFile(int width, int height, int frameTime,
                                       const std::vector<SmackerTrack>& tracks = {},
                                       bool ringFrame = false);
 
+// A movie that moves: each frame a palette (6-bit components; entries past its end black) and a
+// palette index for every 4 x 4 block, row by row ((width / 4) x (height / 4)). The pictures
+// are written as runs of one-colour blocks and, after the first frame, runs of blocks left as
+// the frame before had them, under a block-type tree that holds every run the movie uses.
+struct SmackerBlockFrame {
+    std::vector<SmackerColor> palette;
+    std::vector<uint8_t> blocks;
+};
+std::vector<uint8_t> WriteSmackerBlockMovie(int width, int height, int frameTime,
+                                            const std::vector<SmackerBlockFrame>& frames);
+
 // The bytes of one packed sound chunk (after the chunk's own length field) for the samples.
 std::vector<uint8_t> PackSmackerSound(const std::vector<int16_t>& samples, int channels, int bits);
 

@@ -27,12 +27,14 @@
 #include "testkit/notebook_sample.h"
 #include "testkit/program_run.h"
 #include "testkit/sample_game.h"
+#include "testkit/sample_speech.h"
 #include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_runtime_directory.h"
 #include "testkit/script_assembler.h"
 #include "testkit/travel_data.h"
 #include "tests/e2e/sample_run.h"
+#include "tests/e2e/screen_text.h"
 
 namespace {
 
@@ -1272,13 +1274,31 @@ TEST_F(StartupRunTest, TheStoryIsPlayedFromTheKeepersSceneIntoTheGatehouse) {
     EXPECT_NE(DumpPixel(console, kDoorAt[0], kDoorAt[1]), DumpPixel(shut, kDoorAt[0], kDoorAt[1]));
 }
 
+// The gatehouse's stair at the first viewpoint: a step, the Move icon above it, and the Yes of the
+// ladder and money questions.
+constexpr int kStairStep[] = {80, 320}, kStairMove[] = {80, 269}, kLadderYes[] = {275, 273},
+              kMoneyYes[] = {275, 279};
+
+// From 'at' (ms): the pointer moved off the view's edges, the stair's step clicked, Move, and Yes
+// to the ladder and to the money question, with a dump before each click and one half a second
+// after the last, while the narrator tells that the oil was bought.
+std::string BuyTheOil(int at) {
+    const auto t = [at](int ms) { return at + ms; };
+    return std::to_string(t(0)) + " move 600 200\n" + DumpAt(t(1700)) +
+           ClickAt(t(2000), kStairStep[0], kStairStep[1]) + std::to_string(t(2300)) +
+           " move 80 269\n" + DumpAt(t(3300)) + ClickAt(t(3500), kStairMove[0], kStairMove[1]) +
+           DumpAt(t(4500)) + ClickAt(t(4700), kLadderYes[0], kLadderYes[1]) + DumpAt(t(5700)) +
+           ClickAt(t(5900), kMoneyYes[0], kMoneyYes[1]) + DumpAt(t(6400));
+}
+
 // The saved game loaded through the console's Load Game, and on from the gatehouse to the end:
-// the travel panel's second slot (the archive, after the home destination), the letter keypad
-// solved by typing LANTERN and Enter, the domino square left with Esc, the closing movie, the
-// final score over the first title picture (its OK clicked) and the end of the game. Dumps: the
-// load dialog, the gatehouse as loaded (the door open, as saved), the domino square after the
-// keypad closed (its first yellow piece at (240, 150)), the movie playing, the final score box,
-// the first title picture after the end.
+// the stair climbed and the lamp oil bought, the travel panel's second slot (the archive, after
+// the home destination), the letter keypad solved by typing LANTERN and Enter, the domino square
+// left with Esc, the closing movie, the final score over the first title picture (its OK clicked)
+// and the end of the game. Dumps: the load dialog, the gatehouse as loaded (the door open, as
+// saved), the stair's clicks and the narrator's line on the oil, the domino square after the
+// keypad closed (its first yellow piece at (240, 150)), the movie playing (twice, a second
+// apart), the final score box, the first title picture after the end.
 TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     Sample();
     ASSERT_GT(ReplyRowY(0), 0);
@@ -1297,16 +1317,17 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     // Load Game: the player's one saved game is selected; Enter loads it.
     std::string script = "3900 activate\n" + DumpAt(3950) +
                          ClickAt(4000, kConsoleLoadGame[0], kConsoleLoadGame[1]) + DumpAt(4800) +
-                         KeyAt(5000, "RETURN") + DumpAt(6500);
-    constexpr int b = 4000;
+                         KeyAt(5000, "RETURN") + DumpAt(6500) + BuyTheOil(7000);
+    constexpr int b = 12000;
     script += std::to_string(b + 3000) + " move 0 240\n" + DumpAt(b + 4400) +
               DoubleClickAt(b + 4500, kSecondSlot);
     int at = b + 6500;
     for (const char* key : {"L", "A", "N", "T", "E", "R", "N", "RETURN"})
         script += KeyAt(at += 150, key);
-    script += DumpAt(b + 11000) + KeyAt(b + 11500, "ESCAPE") + DumpAt(b + 14000) +
-              DumpAt(b + 17500) + ClickAt(b + 18000, kFinalScoreOk[0], kFinalScoreOk[1]) +
-              DumpAt(b + 21500) + std::to_string(b + 22500) + " close\n";
+    script += DumpAt(b + 11000) + KeyAt(b + 11500, "ESCAPE") + DumpAt(b + 13000) +
+              DumpAt(b + 14000) + DumpAt(b + 17500) +
+              ClickAt(b + 18000, kFinalScoreOk[0], kFinalScoreOk[1]) + DumpAt(b + 21500) +
+              std::to_string(b + 22500) + " close\n";
     const testkit::ProgramRun run = Start({"/D"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(Has(run, "not built yet")) << run.output;
@@ -1320,11 +1341,22 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     const std::string loaded = Get("SCRN0002.TGA");
     ASSERT_NE(DumpPixel(loaded, 0, 0), -1) << run.output;
     EXPECT_NE(DumpPixel(loaded, kDoorAt[0], kDoorAt[1]), shutDoor);
-    const std::string travel = Get("SCRN0003.TGA");
+    // The stair: each click where the dump before it shows the thing clicked; the money question
+    // asked, and the narrator's line that the oil was bought captioned at the top.
+    const std::string stair = Get("SCRN0003.TGA");
+    EXPECT_TRUE(WoodAt(stair, kStairStep[0], kStairStep[1]));
+    EXPECT_TRUE(e2e::ShownAt(Get("SCRN0004.TGA"), stair, kStairMove[0], kStairMove[1]));
+    EXPECT_TRUE(e2e::ShownAt(Get("SCRN0005.TGA"), stair, kLadderYes[0], kLadderYes[1]));
+    EXPECT_TRUE(e2e::ShownAt(Get("SCRN0006.TGA"), stair, kMoneyYes[0], kMoneyYes[1]));
+    EXPECT_TRUE(Has(run, "Would you like to convert 500  points")) << run.output;
+    e2e::ScreenText text;
+    ASSERT_TRUE(text.Loaded());
+    EXPECT_TRUE(text.Shows(Get("SCRN0007.TGA"), testkit::kOilBoughtText));
+    const std::string travel = Get("SCRN0008.TGA");
     EXPECT_TRUE(e2e::ColourShown(travel,
                                  e2e::Pixel555(testkit::TravelColour(testkit::kStoryArchive)),
                                  kSecondSlotX, kSecondSlotY));
-    const std::string domino = Get("SCRN0004.TGA");
+    const std::string domino = Get("SCRN0009.TGA");
     const int piece = DumpPixel(domino, 240, 150);
     ASSERT_NE(piece, -1) << run.output;
     // The dump's pixels are 5-5-5: much red and green, little blue is the yellow piece.
@@ -1337,26 +1369,35 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
         return static_cast<int16_t>(static_cast<uint8_t>(bytes[static_cast<size_t>(at)]) |
                                     static_cast<uint8_t>(bytes[static_cast<size_t>(at) + 1]) << 8);
     };
+    // The game played through ends with a score of 0 or more: the oil cost points, and earned
+    // more than it cost.
     const int saved = word(Get(kStorySave), kScoreOffset);
+    const int final =
+        saved - testkit::kStoryOilPrice + testkit::kStoryOilPoints + testkit::kStoryKeypadPoints;
+    EXPECT_GE(final, 0);
     EXPECT_TRUE(Has(run,
                     "MsgBox \"Congratulations!\": You have successfully completed Dak Corvax: "
                     "Wardhall on the Entertainment level.  Your final score is " +
-                        std::to_string(saved + testkit::kStoryKeypadPoints) +
-                        " out of a possible 1500 points."))
+                        std::to_string(final) + " out of a possible 1500 points."))
         << run.output;
     // The closing movie fills its place, the screen's width from row 60 down to the caption band
-    // at 420, with the black band above it.
-    const std::string movie = Get("SCRN0005.TGA");
+    // at 420, with the black band above it; a second later its picture has moved on.
+    const std::string early = Get("SCRN0010.TGA");
+    const std::string movie = Get("SCRN0011.TGA");
+    ASSERT_NE(DumpPixel(early, 0, 0), -1) << run.output;
     ASSERT_NE(DumpPixel(movie, 0, 0), -1) << run.output;
-    const int frame = DumpPixel(movie, 320, 240);
-    EXPECT_NE(frame, 0);
-    for (const auto& [x, y] : {std::pair{0, 60}, {639, 60}, {0, 419}, {639, 419}})
-        EXPECT_EQ(DumpPixel(movie, x, y), frame) << x << ", " << y;
+    for (const auto& [x, y] : {std::pair{320, 240}, {0, 60}, {639, 60}, {0, 419}, {639, 419}})
+        EXPECT_NE(DumpPixel(movie, x, y), 0) << x << ", " << y;
     EXPECT_EQ(DumpPixel(movie, 320, 59), 0);
-    const std::string score = Get("SCRN0006.TGA");
+    int moved = 0;
+    for (int y = 60; y < 420; y += 4)
+        for (int x = 0; x < 640; x += 4)
+            moved += DumpPixel(early, x, y) != DumpPixel(movie, x, y);
+    EXPECT_GT(moved, 160 * 90 / 4) << "the movie's picture did not change";
+    const std::string score = Get("SCRN0012.TGA");
     ASSERT_NE(DumpPixel(score, 0, 0), -1) << run.output;
-    EXPECT_TRUE(e2e::ShownAt(score, Get("SCRN0007.TGA"), kFinalScoreOk[0], kFinalScoreOk[1]));
-    const std::string end = Get("SCRN0007.TGA");
+    EXPECT_TRUE(e2e::ShownAt(score, Get("SCRN0013.TGA"), kFinalScoreOk[0], kFinalScoreOk[1]));
+    const std::string end = Get("SCRN0013.TGA");
     ASSERT_NE(DumpPixel(end, 0, 0), -1) << run.output;
     EXPECT_EQ(DumpPixel(end, 40, 40), 0);
     EXPECT_NE(DumpPixel(end, 80, 240), 0);
@@ -1371,14 +1412,9 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
 // it shows the thing clicked: the step's wood, the Move icon, each box's Yes.
 TEST_F(StartupRunTest, TheGatehouseStairAsksBeforeItIsClimbedAndSellsTheOil) {
     Sample();
-    constexpr int kStep[] = {80, 320}, kMove[] = {80, 269}, kLadderYes[] = {275, 273},
-                  kMoneyYes[] = {275, 279};
-    const testkit::ProgramRun run = Start(
-        {"/D", "/R7", "/I"},
-        "2900 activate\n3000 move 600 200\n" + DumpAt(4700) + ClickAt(5000, kStep[0], kStep[1]) +
-            "5300 move 80 269\n" + DumpAt(6300) + ClickAt(6500, kMove[0], kMove[1]) + DumpAt(7500) +
-            ClickAt(7700, kLadderYes[0], kLadderYes[1]) + DumpAt(8700) +
-            ClickAt(8900, kMoneyYes[0], kMoneyYes[1]) + "10000 deactivate\n10500 close\n");
+    const testkit::ProgramRun run =
+        Start({"/D", "/R7", "/I"},
+              "2900 activate\n" + BuyTheOil(3000) + "10000 deactivate\n10500 close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run, "MsgBox \" \": Do you want to climb this ladder?")) << run.output;
     EXPECT_TRUE(Has(run,
@@ -1390,8 +1426,8 @@ TEST_F(StartupRunTest, TheGatehouseStairAsksBeforeItIsClimbedAndSellsTheOil) {
     const std::string ladder = Get("SCRN0002.TGA");
     const std::string money = Get("SCRN0003.TGA");
     ASSERT_NE(DumpPixel(money, 0, 0), -1) << run.output;
-    EXPECT_TRUE(WoodAt(gatehouse, kStep[0], kStep[1]));
-    EXPECT_TRUE(e2e::ShownAt(verbs, gatehouse, kMove[0], kMove[1]));
+    EXPECT_TRUE(WoodAt(gatehouse, kStairStep[0], kStairStep[1]));
+    EXPECT_TRUE(e2e::ShownAt(verbs, gatehouse, kStairMove[0], kStairMove[1]));
     EXPECT_TRUE(e2e::ShownAt(ladder, gatehouse, kLadderYes[0], kLadderYes[1]));
     EXPECT_TRUE(e2e::ShownAt(money, gatehouse, kMoneyYes[0], kMoneyYes[1]));
     const std::string save = Get("games/savegame.000");
@@ -1402,8 +1438,9 @@ TEST_F(StartupRunTest, TheGatehouseStairAsksBeforeItIsClimbedAndSellsTheOil) {
     };
     EXPECT_EQ(save[kByteVarsOffset + testkit::kStoryClimbedVar], 1);
     EXPECT_EQ(save[kByteVarsOffset + testkit::kStoryOilVar], 1);
-    // 500 points became 500 dollars, which the oil cost.
-    EXPECT_EQ(word(kScoreOffset), -testkit::kStoryOilPrice);
+    // 500 points became 500 dollars, which the oil cost; the oil bought earned its points.
+    EXPECT_EQ(word(kScoreOffset), testkit::kStoryOilPoints - testkit::kStoryOilPrice);
+    EXPECT_GE(word(kScoreOffset), 0);
     EXPECT_EQ(word(kMoneyOffset), 0);
 }
 

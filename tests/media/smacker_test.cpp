@@ -118,6 +118,50 @@ TEST_F(SmackerTest, EveryFrameIsDecodedAtItsPlaceInTheBuffersFormat) {
     plat::SmackClose(movie);
 }
 
+// A movie of one-colour blocks and blocks kept from the frame before: every frame decodes to the
+// blocks it was written with, in its own palette, whatever runs of them the writer chose.
+TEST_F(SmackerTest, ABlockMovieDecodesToEveryBlockOfEveryFrame) {
+    constexpr int kW = 64, kH = 40, kColumns = kW / 4, kRows = kH / 4;
+    std::vector<testkit::SmackerBlockFrame> frames;
+    for (int f = 0; f < 6; ++f) {
+        testkit::SmackerBlockFrame frame;
+        for (int i = 0; i < 40; ++i)
+            frame.palette.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(63 - i),
+                                     static_cast<uint8_t>((i * 7 + f) % 64)});
+        frame.blocks.assign(kColumns * kRows, 3);
+        for (int b = 0; b < kColumns * kRows; ++b) {
+            if (b % 7 == f) frame.blocks[static_cast<size_t>(b)] = static_cast<uint8_t>(b % 40);
+            if (b / kColumns == f) frame.blocks[static_cast<size_t>(b)] = 39;  // a row that moves
+        }
+        frames.push_back(frame);
+    }
+    const std::vector<uint8_t> bytes = testkit::WriteSmackerBlockMovie(kW, kH, 50, frames);
+    drive_.Put("BLOCKS.SMK", std::string(bytes.begin(), bytes.end()));
+    plat::Smack* movie = plat::SmackOpen("C:\\BLOCKS.SMK", 0, -1);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->frames, 6u);
+    plat::MemorySurface surface(kW, kH, 16);
+    plat::DDSURFACEDESC desc;
+    ASSERT_EQ(surface.Lock(&desc, 0), plat::DD_OK);
+    const auto* pixels = static_cast<const uint16_t*>(desc.surface);
+    const int rowPixels = desc.pitch / 2;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        plat::SmackToBuffer(movie, 0, 0, static_cast<uint32_t>(desc.pitch), desc.height,
+                            desc.surface, plat::kSmackSurface565);
+        ASSERT_EQ(plat::SmackDoFrame(movie), 0u);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t index =
+                    frames[f].blocks[static_cast<size_t>(y / 4 * kColumns + x / 4)];
+                ASSERT_EQ(pixels[y * rowPixels + x], Rgb565(frames[f].palette[index]))
+                    << f << " " << x << "," << y;
+            }
+        plat::SmackNextFrame(movie);
+    }
+    surface.Unlock(nullptr);
+    plat::SmackClose(movie);
+}
+
 TEST_F(SmackerTest, TheOtherSurfaceTypes) {
     plat::Smack* movie = plat::SmackOpen("C:\\MOVIE.SMK", 0, -1);
     ASSERT_NE(movie, nullptr);

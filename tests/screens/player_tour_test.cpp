@@ -337,8 +337,12 @@ TEST_F(PlayerPuzzleTour, ThePieceRoomAndTheSingleScreens) {
     ms = Screens(LoadRow(ms, 0), {{Step("player-cash-machine"), Leave::Skip}});
     ms = Screens(LoadRow(ms, 1),
                  {{Step("player-brain-maze").With(Pointer::None), Leave::Skip, 1500, true}});
-    ms = Screens(LoadRow(ms, 2), {{Step("player-fight-game").With(Pointer::Other), Leave::Escape,
-                                   1500, false, 1000}});
+    // The fight game's title while its tune plays, as a frame (the dump's keys would end it),
+    // then its field.
+    ms = Screens(
+        LoadRow(ms, 2),
+        {{Step("player-fight-title").With(Pointer::Other).FrameOnly(), Leave::Stay, 0, true, 500},
+         {Step("player-fight-game").With(Pointer::Other), Leave::Escape, 1500, false, 500}});
     ms = Screens(LoadRow(ms, 3), {{Step("player-terminal"), Leave::Escape}});
     ms = Screens(LoadRow(ms, 4), {{Step("player-chess-problem"), Leave::Skip}});
     Walk({"/R23"}, ms + 1000);

@@ -254,6 +254,40 @@ TEST_F(PuzzleLabelsTest, EveryExitLabelReadsOnItsGround) {
     EXPECT_GE(checked, 25);
 }
 
+// Pixels of the rectangle that differ from the colour most of it has: the ink written on it.
+int Written(const Picture& p, int left, int top, int right, int bottom) {
+    const uint32_t ground = Ground(p, left, top, right, bottom);
+    int ink = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            ink += p.At(x, y) != ground;
+    return ink;
+}
+
+// The screens that say what they ask: the domino square under its slots, the letter keypad above
+// its keys, the fight game's title; and the fight game's Strength and Ammunition labels, in the
+// screen's red, on a plate they read on.
+TEST_F(PuzzleLabelsTest, ScreensTellWhatTheyAskAndTheFightLabelsRead) {
+    std::vector<LibraryMember> jigsaw = JigsawLibraryMembers(), puzzle = PuzzleLibraryMembers(),
+                               special = SpecialLibraryMembers();
+    ASSERT_TRUE(LabelPuzzlePictures(jigsaw));
+    ASSERT_TRUE(LabelPuzzlePictures(puzzle));
+    ASSERT_TRUE(LabelPuzzlePictures(special));
+    const Picture domino = Decode(ByName(jigsaw).at("dominos.gif"));
+    const Picture keypad = Decode(ByName(puzzle).at("keyaz.gif"));
+    const Picture title = Decode(ByName(special).at("meanttl.gif"));
+    const Picture field = Decode(ByName(special).at("mean.gif"));
+    ASSERT_EQ(domino.width, 640);
+    EXPECT_GT(Written(domino, 120, 355, 520, 400), 500);  // two lines of instruction
+    EXPECT_GT(Written(keypad, 140, 45, 500, 85), 400);    // the clue
+    EXPECT_GT(Written(title, 120, 95, 520, 145), 2000);   // the name, large
+    EXPECT_GT(Written(title, 100, 380, 540, 420), 500);   // how play begins
+    constexpr uint32_t kFightLabelRed = 0xA00000;         // the screen's colour for its labels
+    const uint32_t plate = Ground(field, 2, 320, 60, 370);
+    EXPECT_GE(Contrast(kFightLabelRed, plate), kReadableContrast) << std::hex << plate;
+    EXPECT_EQ(Ground(field, 200, 100, 600, 300), 0x201010u);  // the field itself stays dark
+}
+
 // The braille screens raise the answer's letters in dots above the letter cells: L I G H T.
 TEST_F(PuzzleLabelsTest, BrailleCellsSpellTheAnswerInRaisedDots) {
     std::vector<LibraryMember> members = PuzzleLibraryMembers();

@@ -1,7 +1,8 @@
 // The sample's theme heard as a player hears it, in runs that record what they sound like
 // (WARDHALL_SOUND_FILE: the headless output's frames on the virtual clock, the music sequenced
 // and synthesised by FluidSynth on the same clock): in the gatehouse it plays on for a minute,
-// its pieces following each other, at a level within 12 dB of the keeper's speech.
+// its pieces following each other, at a level within 12 dB of the keeper's speech; and it plays
+// on for three minutes while the player uses the verb icons, the narrator and the dialogs.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/sanitized_build.h"
 #include "tests/e2e/sample_run.h"
 
 namespace {
@@ -162,6 +164,10 @@ TEST_F(SampleMusicTest, TheGatehouseThemePlaysOnBesideTheSpeech) {
 // close: no quiet of more than 2 s anywhere else, its pieces moving on, still sounding at the end.
 // Each click lands where the dump before it shows the thing clicked.
 TEST_F(SampleMusicTest, TheGatehouseThemePlaysOnWhileThePlayerActs) {
+    // Three minutes of the sanitized program take some three minutes of test time; the pumps'
+    // answer to the music is checked there by the test_app cases.
+    if (testkit::SanitizedBuild())
+        GTEST_SKIP() << "a long recorded run: plain build only (docs/ci.md)";
     testkit::SampleGameOptions asPlayed;
     asPlayed.outlineFonts = true;
     Sample(asPlayed);
@@ -226,8 +232,12 @@ TEST_F(SampleMusicTest, TheGatehouseThemePlaysOnWhileThePlayerActs) {
     EXPECT_GT(themePeak, 2000) << run.output;
     EXPECT_LE(longestGap, 2.0) << "quiet runs " << gaps[0] << " " << gaps[1] << " " << gaps[2];
     // The dialogs do stop the music: their time is quiet.
-    EXPECT_GE(LongestQuiet(heard, saveOpen, saveShut, quiet), 27.0);
-    EXPECT_GE(LongestQuiet(heard, loadOpen, loadShut, quiet), 27.0);
+    const double savePause = LongestQuiet(heard, saveOpen, saveShut, quiet);
+    const double loadPause = LongestQuiet(heard, loadOpen, loadShut, quiet);
+    RecordProperty("save_dialog_quiet_ms", static_cast<int>(savePause * 1000));
+    RecordProperty("load_dialog_quiet_ms", static_cast<int>(loadPause * 1000));
+    EXPECT_GE(savePause, 27.0);
+    EXPECT_GE(loadPause, 27.0);
     // A piece lasts 4.8 s: some 27 of them in the 130 s the theme plays.
     EXPECT_GE(moves, 20) << run.output;
     EXPECT_FALSE(Has(run, "Music: on to segment 18")) << run.output;

@@ -54,11 +54,19 @@ bool PresentWhenIdle(uint32_t now) {
     return true;
 }
 
+// Every pump and wait takes its messages here. The music's flags are answered first: a segment
+// whose end nobody answers plays on into the rest of the song, which then ends, so they must be
+// answered in whichever loop runs (a dialog's, a menu's, a wait's), not only in the main loop.
+bool TakeMessage(MSG* msg, plat::UINT first = 0, plat::UINT last = 0) {
+    ServiceMusicEvents();
+    return plat::PeekMessage(msg, nullptr, first, last, plat::PM_REMOVE);
+}
+
 // Takes every waiting message through 'filter'; 0 when the queue is empty, the exit code of a
 // quit request.
 int FilteredPumpWith(int (*filter)(const MSG*)) {
     MSG msg;
-    while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+    while (TakeMessage(&msg)) {
         if (msg.message == plat::WM_QUIT) return ExitCode(msg);
         if (filter(&msg) == kFilterDispatch) TranslateAndDispatch(msg);
     }
@@ -135,7 +143,7 @@ int FilterSkipKeys(const MSG* msg) {
 
 int PumpOneMessage() {
     MSG msg;
-    if (!plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) return 0;
+    if (!TakeMessage(&msg)) return 0;
     if (msg.message == plat::WM_QUIT) return ExitCode(msg);
     TranslateAndDispatch(msg);
     return 1;
@@ -143,7 +151,7 @@ int PumpOneMessage() {
 
 int PumpMessages() {
     MSG msg;
-    if (!plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+    if (!TakeMessage(&msg)) {
         PresentWhenIdle(plat::GetTickCount());
         plat::Sleep(0);
         return 0;
@@ -181,7 +189,7 @@ int WaitPumping(int ms) {
         const uint32_t now = plat::timeGetTime();
         if (plat::TicksElapsed(start, now, length)) return 0;
         MSG msg;
-        if (!plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+        if (!TakeMessage(&msg)) {
             PresentWhenIdle(now);
             continue;
         }
@@ -193,7 +201,7 @@ int WaitPumping(int ms) {
 int PumpUntilSkip(int n) {
     int count = n;
     MSG msg;
-    while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+    while (TakeMessage(&msg)) {
         if (msg.message == plat::WM_QUIT) return 0;
         const int verdict = FilterSkipKeys(&msg);
         if (verdict == kFilterSkip) return -1;
@@ -212,12 +220,11 @@ int PumpMessagesKeepClicks(int n) {
         return n >= 0 && ++dispatched >= std::max(n, 1);
     };
     for (;;) {
-        if (plat::PeekMessage(&msg, nullptr, 0, plat::WM_MOUSEMOVE, plat::PM_REMOVE)) {
+        if (TakeMessage(&msg, 0, plat::WM_MOUSEMOVE)) {
             if (msg.message == plat::WM_QUIT) return ExitCode(msg);
             if (take()) return 0;
         }
-        if (!plat::PeekMessage(&msg, nullptr, plat::WM_RBUTTONDOWN, kLastMessage, plat::PM_REMOVE))
-            return 0;
+        if (!TakeMessage(&msg, plat::WM_RBUTTONDOWN, kLastMessage)) return 0;
         if (msg.message == plat::WM_QUIT) return ExitCode(msg);
         if (take()) return 0;
     }
@@ -242,7 +249,7 @@ uint32_t WaitWithMessages(int ms, int list) {
         const uint32_t now = plat::GetTickCount();
         if (plat::TicksElapsed(start, now, length)) return now;
         MSG msg;
-        if (!plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+        if (!TakeMessage(&msg)) {
             PresentWhenIdle(now);
             // Nothing to handle: rest a little instead of spinning a core (a stopped clock then
             // moves too, so the wait always ends).

@@ -582,6 +582,37 @@ TEST_F(MainLoopTest, MusicFlagsOfAGoneSongAreAnswered) {
     EXPECT_EQ(gMusicSegmentEnded.load(), 0);
 }
 
+// Every pump and wait answers the flags too, with messages waiting or none: a dialog's, a menu's
+// or a wait's loop moves the theme on as the main loop does. (No song here: answering clears.)
+TEST_F(MainLoopTest, EveryPumpAndWaitAnswersTheMusicFlags) {
+    Clock().SetStepPerRead(1);
+    const struct {
+        const char* name;
+        void (*pump)();
+    } pumps[] = {
+        {"PumpOneMessage", [] { (void)PumpOneMessage(); }},
+        {"PumpMessages", [] { (void)PumpMessages(); }},
+        {"FilteredPump", [] { (void)FilteredPump(); }},
+        {"FilteredPumpTrackMouse", [] { (void)FilteredPumpTrackMouse(); }},
+        {"WaitPumping", [] { (void)WaitPumping(20); }},
+        {"WaitWithMessages", [] { (void)WaitWithMessages(20, kWaitPassMoves); }},
+        {"PumpUntilSkip", [] { (void)PumpUntilSkip(-1); }},
+        {"PumpMessagesKeepClicks", [] { (void)PumpMessagesKeepClicks(-1); }},
+    };
+    for (const auto& c : pumps) {
+        for (const bool waiting : {false, true}) {
+            if (waiting) Post(WM_USER);
+            gMusicBranchPending = 1;
+            gMusicSegmentEnded = 1;
+            c.pump();
+            EXPECT_EQ(gMusicBranchPending.load(), 0) << c.name << (waiting ? ", a message" : "");
+            EXPECT_EQ(gMusicSegmentEnded.load(), 0) << c.name << (waiting ? ", a message" : "");
+            Drain();
+            Take();
+        }
+    }
+}
+
 // ---- the main loop -----------------------------------------------------------------------------
 
 TEST_F(MainLoopTest, AltF4EndsTheLoopKeepingTheResumeSave) {
@@ -744,6 +775,17 @@ TEST_F(ModalLoopOverMainLoopTest, ClosingDuringABoxEndsTheBoxThenTheMainLoop) {
         ASSERT_NE(pgWinMan, nullptr);  // still there: the run ends later, from the main loop
         MainLoop();                    // returns at once
     }
+}
+
+// A box's modal loop takes its messages through the main loop's pump, which answers the music.
+TEST_F(ModalLoopOverMainLoopTest, AWaitingBoxAnswersTheMusicFlags) {
+    gMusicBranchPending = 1;
+    gMusicSegmentEnded = 1;
+    PressEnterAt(Clock().Peek() + 500);
+    MsgBox box("Text", "Caption", 2);
+    EXPECT_EQ(box.DoModal(), 1);
+    EXPECT_EQ(gMusicBranchPending.load(), 0);
+    EXPECT_EQ(gMusicSegmentEnded.load(), 0);
 }
 
 TEST_F(ModalLoopOverMainLoopTest, AWaitingBoxIsPresentedWithoutSpinning) {

@@ -179,6 +179,19 @@ inline bool ColourShown(const std::string& dump, int colour, int x, int y) {
     return same > kClickSquare * kClickSquare / 2;
 }
 
+// The gatehouse's furniture is of one wood, lit brown (red over green over a little blue), in
+// most of the square at (x, y); the banner behind it is red, orange or blue, the walls grey.
+inline bool WoodAt(const std::string& dump, int x, int y) {
+    int wood = 0;
+    for (int dy = 0; dy < kClickSquare; ++dy)
+        for (int dx = 0; dx < kClickSquare; ++dx) {
+            const int p = DumpPixel(dump, x - dx, y - dy);
+            const int r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+            wood += p >= 0 && r > g && g > b && b >= 1 && 4 * g >= r;
+        }
+    return wood > kClickSquare * kClickSquare / 2;
+}
+
 // The reply menu's bullet, an orange-gold square left of each reply, fills most of the square at
 // (x, y).
 inline bool ReplyBulletAt(const std::string& dump, int x, int y) {

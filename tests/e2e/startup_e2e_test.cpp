@@ -42,6 +42,7 @@ using e2e::ClickAt;
 using e2e::DumpAt;
 using e2e::DumpPixel;
 using e2e::KeyAt;
+using e2e::WoodAt;
 
 namespace fs = std::filesystem;
 
@@ -1101,19 +1102,6 @@ std::string FirstStoryRun() {
 
 // Where the gatehouse's door stands at the first viewpoint (the place Open is clicked).
 constexpr int kDoorAt[] = {278, 246};
-
-// The gatehouse's furniture is of one wood, lit brown (red over green over a little blue), in
-// most of the square at (x, y); the banner behind it is red, orange or blue, the walls grey.
-bool WoodAt(const std::string& dump, int x, int y) {
-    int wood = 0;
-    for (int dy = 0; dy < e2e::kClickSquare; ++dy)
-        for (int dx = 0; dx < e2e::kClickSquare; ++dx) {
-            const int p = DumpPixel(dump, x - dx, y - dy);
-            const int r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-            wood += p >= 0 && r > g && g > b && b >= 1 && 4 * g >= r;
-        }
-    return wood > e2e::kClickSquare * e2e::kClickSquare / 2;
-}
 
 // Pixels that differ between two dumps in the first lines of the game screen's caption box, over
 // the still frame above the view: a caption shown in one and not the other, or another caption.

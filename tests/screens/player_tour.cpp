@@ -118,7 +118,7 @@ fs::path RecordedVersionsFile() {
 }
 
 void PlayerTour::SetUp() {
-    if (SanitizedBuild())
+    if (testkit::SanitizedBuild())
         GTEST_SKIP() << "the player's sample is walked in the plain build only (docs/ci.md)";
     for (const testkit::OutlineFace face :
          {testkit::OutlineFace::kSans, testkit::OutlineFace::kSansBold,

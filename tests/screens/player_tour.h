@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "testkit/sanitized_build.h"
 #include "tests/screens/screen_tour.h"
 
 namespace screens {
@@ -42,21 +43,6 @@ bool UpdatingReferences();
 // The versions on this machine (from /var/lib/dpkg/status) and those recorded.
 std::map<std::string, std::string> MachineVersions();
 std::filesystem::path RecordedVersionsFile();
-
-// Whether this build carries the sanitizers (their program is too slow for the extra walks).
-constexpr bool SanitizedBuild() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
 
 class PlayerTour : public ScreenTour {
 protected:

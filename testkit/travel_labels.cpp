@@ -136,9 +136,12 @@ bool SignPlace(int width, int height, const Inside& inside, const Sign& sign, in
         for (int x = 0; x < width; ++x)
             if (scratch.palette[scratch.At(x, y)] != 0x000000)
                 marks.emplace_back(x - width / 2, y - height / 2);
+    // Two pixels of face all round: the bevel and a pixel of room.
     const auto inner = [&inside](int x, int y) {
-        return inside(x, y) && inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) &&
-               inside(x, y + 1);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (!inside(x + dx, y + dy)) return false;
+        return true;
     };
     long sumX = 0, sumY = 0, count = 0;
     for (int y = 0; y < height; ++y)

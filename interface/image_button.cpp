@@ -39,6 +39,7 @@ ImageButton::ImageButton(Window* parent, int id, int x, int y, const char* pictu
 ImageButton::~ImageButton() = default;
 
 void ImageButton::Load(int, int, const char* picture, const int32_t* shape) {
+    pictureName_ = picture != nullptr ? picture : "";
     picture_ = picture != nullptr ? LoadPicture(nullptr, picture) : nullptr;
     if (picture_ == nullptr || ButtonHeight() <= 0) {
         DebugPrint(1, "ImageButton: picture %s not read\n", picture != nullptr ? picture : "");

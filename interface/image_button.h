@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "graphics/canvas.h"
 #include "windows/hot_quad.h"
@@ -44,6 +45,8 @@ public:
     void SetToggle(bool on) { toggle_ = on ? 1 : 0; }
     int FrameCount() const { return frames_; }
     const HotQuad* Shape() const { return shape_.get(); }
+    // The picture's name as the panel gave it (empty for none).
+    const std::string& PictureName() const { return pictureName_; }
 
 protected:
     // The picture, the window's size from it and the shape; not ready when it does not load.
@@ -62,6 +65,7 @@ protected:
     int frames_ = 1;
     uint8_t toggle_ = 0;
     std::unique_ptr<HotQuad> shape_;
+    std::string pictureName_;
 };
 
 class HoldButton : public ImageButton {

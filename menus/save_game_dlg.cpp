@@ -118,6 +118,13 @@ int SaveGameDlg::SaveToSlot() {
     const std::string file = player + extension;
     const std::string warning = StringOrEmpty(kStrWarning);
 
+    // A game begun without a name (or whose player's file went missing) has nothing to save
+    // under: said as it is, before any file is asked for.
+    if (player.empty()) {
+        DebugPrint(1, "SaveGameDlg: no player name, nothing saved\n");
+        (void)Message_Box(StringOrEmpty(kStrSaveWithoutName).c_str(), warning.c_str(), kBoxOk);
+        return -1;
+    }
     if (GamesDirectoryExists() && GameFileExists(file)) {
         const std::string question =
             FillIn(StringOrEmpty(kStrOverwriteQuestion).c_str(), file.c_str());

@@ -68,9 +68,12 @@ bool SdlBackend::EnsureTexture(int width, int height, PixelLayout layout) {
     }
     if (texture_) SDL_DestroyTexture(texture_);
     // A frame of another size comes of a change of display mode, which fills the screen: the
-    // window takes the mode's size (the player may resize it afterwards).
-    if (width != textureWidth_ || height != textureHeight_)
+    // window takes the mode's size (the player may resize it afterwards) and is centred again,
+    // as it was made, rather than growing or shrinking from its old top-left corner.
+    if (width != textureWidth_ || height != textureHeight_) {
         SDL_SetWindowSize(window_, width, height);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     const Uint32 format =
         layout == PixelLayout::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
     texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -108,6 +111,14 @@ void SdlBackend::ShowTexture() {
 
 void SdlBackend::WaitForInput(uint32_t ms) {
     (void)SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
+
+void SdlBackend::WindowPosition(int& x, int& y) const {
+    SDL_GetWindowPosition(window_, &x, &y);
+}
+
+void SdlBackend::MoveWindow(int x, int y) {
+    SDL_SetWindowPosition(window_, x, y);
 }
 
 void SdlBackend::SetTitle(const std::string& title) {

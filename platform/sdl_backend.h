@@ -39,6 +39,10 @@ public:
     // The window's pixels as last shown (0xAARRGGBB, rows packed); false when they cannot be
     // read. For tests.
     bool ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+    // The window's top-left corner on the desktop; a move to (x, y) as the player's would be.
+    // For tests.
+    void WindowPosition(int& x, int& y) const;
+    void MoveWindow(int x, int y);
     // How often an expose or resize showed the last frame again.
     int Reshows() const { return reshows_; }
 

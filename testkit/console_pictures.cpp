@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "testkit/gif_writer.h"
+#include "windows/hot_quad.h"
 
 namespace testkit {
 
@@ -23,6 +24,9 @@ struct ButtonPicture {
     const char* label;
     int x, y;  // on the console
     Quad shape;
+    // The shape the console's button hit-tests where it reaches below the picture (Load Game's
+    // lower left corner at 640 x 480); none: 'shape'.
+    Quad hit = {};
 };
 
 // On a 640-wide screen, then on an 800-wide one; the chat button last.
@@ -34,7 +38,12 @@ const ButtonPicture kNarrow[] = {
     {"consave.gif", "SAVE GAME", 51, 36, {{13, 146, 126, 35}, {2, 2, 26, 26}}},
     {"config.gif", "CONFIGURE", 179, 36, {{30, 112, 137, 5}, {1, 1, 26, 26}}},
     {"concred.gif", "CREDITS", 296, 36, {{5, 142, 120, 28}, {2, 2, 26, 26}}},
-    {"conload.gif", "LOAD GAME", 82, 67, {{13, 128, 105, 35}, {2, 2, 26, 26}}},
+    {"conload.gif",
+     "LOAD GAME",
+     82,
+     67,
+     {{13, 128, 105, 35}, {2, 2, 26, 26}},
+     {{13, 128, 105, 35}, {2, 2, 26, 36}}},
     {"conintro.gif", "INTRO", 283, 67, {{8, 124, 102, 31}, {2, 2, 26, 26}}},
     {"conchat.gif", "CHAT", 189, 67, {{30, 93, 118, 5}, {1, 1, 26, 26}}},
 };
@@ -76,9 +85,12 @@ int Extent(const int (&v)[4]) {
 void Face(IndexedImage& image, int left, int top, const ButtonPicture& b, uint8_t ink,
           const ConsoleLabeller& label) {
     const int w = Extent(b.shape.x), h = Extent(b.shape.y);
+    // The shape as the console's button hit-tests it, so that all of the face takes its clicks.
+    const Quad& q = b.hit.x[1] != 0 ? b.hit : b.shape;
+    const HotQuad hot(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2], q.x[3], q.y[3]);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (InQuad(b.shape, x, y) && left + x < image.width && top + y < image.height)
+            if (hot.Contains(x, y) && left + x < image.width && top + y < image.height)
                 image.Set(left + x, top + y, ink);
     if (!label) return;
     const int middle = (b.shape.y[0] + b.shape.y[2]) / 2;

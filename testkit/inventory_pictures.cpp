@@ -6,6 +6,7 @@
 
 #include "testkit/gif_writer.h"
 #include "testkit/rgb_image.h"
+#include "windows/hot_quad.h"
 
 namespace testkit {
 
@@ -73,15 +74,47 @@ std::string Panel(const PanelLayout& l) {
 
 enum class Glyph { kUp, kDown, kLock, kExpand };
 
-// Two frames stacked downwards: pressed (darker, shifted) above, released below.
-std::string Button(int w, int h, Glyph glyph) {
+// The buttons' hit shapes as the panel gives them (four corners, clockwise from the top-left):
+// each face is drawn inside its shape, so that all of what shows of a button takes its clicks.
+struct ButtonShape {
+    int w, h;  // the picture, one pixel larger than the shape's far corner
+    int32_t q[8];
+};
+constexpr ButtonShape kNarrowUp = {21, 40, {3, 5, 19, 5, 19, 22, 3, 38}};
+constexpr ButtonShape kNarrowDown = {22, 50, {4, 30, 20, 14, 20, 48, 4, 48}};
+constexpr ButtonShape kNarrowLock = {22, 26, {4, 6, 20, 6, 20, 24, 4, 24}};
+constexpr ButtonShape kNarrowExpand = {22, 27, {4, 9, 20, 9, 20, 25, 4, 25}};
+constexpr ButtonShape kWideUp = {33, 48, {11, 6, 31, 6, 31, 27, 11, 47}};
+constexpr ButtonShape kWideDown = {33, 69, {10, 45, 31, 22, 31, 67, 10, 67}};
+constexpr ButtonShape kWideLock = {31, 43, {7, 16, 29, 16, 29, 41, 7, 41}};
+constexpr ButtonShape kWideExpand = {33, 32, {10, 8, 31, 8, 31, 30, 10, 30}};
+
+// Two frames stacked downwards: pressed (darker, shifted) above, released below; the face
+// where the shape holds, see-through elsewhere, its sign about the face's middle.
+std::string Button(const ButtonShape& shape, Glyph glyph) {
+    const int w = shape.w, h = shape.h;
+    const HotQuad quad(shape.q[0], shape.q[1], shape.q[2], shape.q[3], shape.q[4], shape.q[5],
+                       shape.q[6], shape.q[7]);
+    const auto inside = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && quad.Contains(x, y) != 0;
+    };
+    long sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inside(x, y)) sumX += x, sumY += y, ++count;
+    const int middleX = count > 0 ? static_cast<int>(sumX / count) : w / 2;
+    const int middleY = count > 0 ? static_cast<int>(sumY / count) : h / 2;
     IndexedImage strip(w, 2 * h, 0);
     strip.palette = {kSeeThrough, 0x5C4A34, 0x3A2C1E, 0xE8C878, 0x8C7A5E, 0x1A140E};
     for (int frame = 0; frame < 2; ++frame) {
         const int top = frame * h, shift = frame == 0 ? 1 : 0;
-        Fill(strip, 1, top + 1, w - 2, top + h - 2, frame == 0 ? 2 : 1);
-        Fill(strip, 1, top + h - 2, w - 2, top + h - 2, frame == 0 ? 4 : 5);
-        const int cx = w / 2 + shift, cy = top + h / 2 + shift;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!inside(x, y)) continue;
+                const bool lower = !inside(x, y + 1) || !inside(x + 1, y);
+                strip.Set(x, top + y, lower ? (frame == 0 ? 4 : 5) : (frame == 0 ? 2 : 1));
+            }
+        const int cx = middleX + shift, cy = top + middleY + shift;
         for (int d = 0; d < 7; ++d) {
             switch (glyph) {
                 case Glyph::kUp:
@@ -184,21 +217,20 @@ std::string Item(int item) {
 }  // namespace
 
 std::vector<LibraryMember> InventoryPanelPictures(int screenWidth) {
-    // Each button one pixel larger than its shape's far corner.
     if (screenWidth == 800)
         return {{"inv.gif", Panel(kWidePanel)},
-                {"invup.gif", Button(33, 48, Glyph::kUp)},
-                {"invdn.gif", Button(33, 69, Glyph::kDown)},
-                {"invlock.gif", Button(31, 43, Glyph::kLock)},
-                {"invexp.gif", Button(33, 32, Glyph::kExpand)},
+                {"invup.gif", Button(kWideUp, Glyph::kUp)},
+                {"invdn.gif", Button(kWideDown, Glyph::kDown)},
+                {"invlock.gif", Button(kWideLock, Glyph::kLock)},
+                {"invexp.gif", Button(kWideExpand, Glyph::kExpand)},
                 {"invslide.gif", Thumb(25, 38)},
                 {"InvGlass.gif", Glass()},
                 {"invframe.gif", Frame()}};
     return {{"inv.gif", Panel(kNarrowPanel)},
-            {"invup.gif", Button(21, 40, Glyph::kUp)},
-            {"invdn.gif", Button(22, 50, Glyph::kDown)},
-            {"invlock.gif", Button(22, 26, Glyph::kLock)},
-            {"invexp.gif", Button(22, 27, Glyph::kExpand)},
+            {"invup.gif", Button(kNarrowUp, Glyph::kUp)},
+            {"invdn.gif", Button(kNarrowDown, Glyph::kDown)},
+            {"invlock.gif", Button(kNarrowLock, Glyph::kLock)},
+            {"invexp.gif", Button(kNarrowExpand, Glyph::kExpand)},
             {"invslide.gif", Thumb(23, 33)},
             {"InvGlass.gif", Glass()},
             {"invframe.gif", Frame()}};

@@ -40,6 +40,7 @@
 #include "testkit/travel_data.h"
 #include "testkit/travel_labels.h"
 #include "testkit/world_writer.h"
+#include "windows/hot_quad.h"
 
 namespace testkit {
 
@@ -474,25 +475,48 @@ std::vector<LibraryMember> MovePanelPictures(int screenWidth) {
             panel.Set(x, y, pad ? 2 : 1);
         }
     out.push_back({"vpanel.gif", Text(WriteGif(panel))});
+    // Each face inside the hit shape the panel gives its button (four corners, clockwise from
+    // the top-left), see-through around it: all of what shows of a button takes its clicks.
     const struct {
         const char* name;
         int w, h;          // at 640
         int wideW, wideH;  // at 800
+        int32_t shape[8], wideShape[8];
     } buttons[] = {
-        {"vclose", 54, 15, 67, 20},  {"vlookup", 24, 20, 29, 25}, {"vlook", 24, 19, 29, 23},
-        {"vlookdn", 24, 20, 29, 24}, {"velevup", 24, 19, 30, 24}, {"velev", 24, 19, 30, 23},
-        {"velevdn", 24, 19, 30, 24}, {"vslidlf", 26, 16, 33, 20}, {"vslidrt", 28, 16, 33, 20},
-        {"vmovefo", 7, 8, 9, 10},    {"vmovert", 8, 8, 10, 10},   {"vmovebk", 8, 8, 9, 10},
-        {"vmovelf", 8, 8, 10, 9}};
+        {"vclose", 54, 15, 67, 20, {8, 0, 46, 0, 53, 14, 0, 14}, {10, 0, 57, 0, 66, 19, 0, 19}},
+        {"vlookup", 24, 20, 29, 25, {10, 0, 23, 0, 23, 19, 0, 19}, {13, 0, 28, 0, 28, 24, 0, 24}},
+        {"vlook", 24, 19, 29, 23, {0, 0, 23, 0, 23, 18, 0, 18}, {0, 0, 28, 0, 28, 22, 0, 22}},
+        {"vlookdn", 24, 20, 29, 24, {0, 0, 23, 0, 23, 19, 10, 19}, {0, 0, 28, 0, 28, 23, 12, 23}},
+        {"velevup", 24, 19, 30, 24, {0, 0, 13, 0, 23, 18, 0, 18}, {0, 0, 16, 0, 29, 23, 0, 23}},
+        {"velev", 24, 19, 30, 23, {0, 0, 23, 0, 23, 18, 0, 18}, {0, 0, 29, 0, 29, 22, 0, 22}},
+        {"velevdn", 24, 19, 30, 24, {0, 0, 23, 0, 13, 18, 0, 18}, {0, 0, 29, 0, 16, 23, 0, 23}},
+        {"vslidlf", 26, 16, 33, 20, {8, 0, 25, 0, 25, 15, 0, 15}, {9, 0, 32, 0, 32, 19, 0, 19}},
+        {"vslidrt", 28, 16, 33, 20, {0, 0, 18, 0, 27, 15, 0, 15}, {0, 0, 22, 0, 32, 19, 0, 19}},
+        {"vmovefo", 7, 8, 9, 10, {0, 0, 6, 0, 6, 7, 0, 7}, {0, 0, 8, 0, 8, 9, 0, 9}},
+        {"vmovert", 8, 8, 10, 10, {0, 0, 7, 0, 7, 7, 0, 7}, {0, 0, 9, 0, 9, 9, 0, 9}},
+        {"vmovebk", 8, 8, 9, 10, {0, 0, 7, 0, 7, 7, 0, 7}, {0, 0, 8, 0, 8, 9, 0, 9}},
+        {"vmovelf", 8, 8, 10, 9, {0, 0, 7, 0, 7, 7, 0, 7}, {0, 0, 9, 0, 9, 8, 0, 8}}};
     for (const auto& b : buttons) {
         const int w = wide ? b.wideW : b.w, h = wide ? b.wideH : b.h;
+        const int32_t* q = wide ? b.wideShape : b.shape;
+        const HotQuad shape(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
         IndexedImage strip(w, 2 * h, 0);
-        strip.palette = {0xE0E0A0, 0x8C96A8, 0x20242C};
-        for (int y = h; y < 2 * h; ++y)
+        // Pressed above, released below, each as large as its shape and signed within it.
+        strip.palette = {kWaitKey, 0xE0E0A0, 0x8C96A8, 0x20242C};
+        for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                strip.Set(x, y, 1);
+                if (shape.Contains(x, y)) {
+                    strip.Set(x, y, 1);
+                    strip.Set(x, h + y, 2);
+                }
         for (int frame = 0; frame < 2; ++frame)
-            MoveButtonSign(strip, b.name, frame * h, w, h, 2);
+            MoveButtonSign(strip, b.name, frame * h, w, h, 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (!shape.Contains(x, y)) {
+                    strip.Set(x, y, 0);
+                    strip.Set(x, h + y, 0);
+                }
         out.push_back({std::string(b.name) + ".gif", Text(WriteGif(strip))});
     }
     return out;
@@ -675,6 +699,14 @@ std::vector<LibraryMember> SampleGraphics(int screenWidth) {
     return screenWidth == 640 ? graphics : WithPanelsOfWidth(std::move(graphics), screenWidth);
 }
 
+std::vector<LibraryMember> SamplePictureLibrary(int screenWidth, const SampleGameOptions& options) {
+    std::vector<LibraryMember> graphics = SampleGraphics(640);
+    // The 800 x 600 display modes read their panels' pictures from GRAPHIC8.LS.
+    if (screenWidth == 800) graphics = WithPanelsOfWidth(std::move(graphics), 800);
+    if (options.outlineFonts) (void)LabelTravelPictures(graphics, screenWidth);
+    return graphics;
+}
+
 bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     std::error_code error;
     fs::create_directories(folder / "CD" / "DATA", error);
@@ -705,15 +737,10 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
               Put(folder / "CD" / "DATA" / "C01" / "C01.022", Text(LogoMovie())) &&
               Put(folder / "DakHelp.CMD", Text(SampleHelpFile())) &&
               Put(folder / "BUTTON16.TGA", ReplyBullet());
-    std::vector<LibraryMember> graphics = SampleGraphics(640);
-    // The 800 x 600 display modes read their panels' pictures from GRAPHIC8.LS.
-    std::vector<LibraryMember> wide = WithPanelsOfWidth(graphics, 800);
-    if (options.outlineFonts) {
-        (void)LabelTravelPictures(graphics, 640);
-        (void)LabelTravelPictures(wide, 800);
-    }
-    ok = ok && WriteLibraryFile((folder / "GRAPHICS.LS").string(), graphics);
-    ok = ok && WriteLibraryFile((folder / "GRAPHIC8.LS").string(), wide);
+    ok = ok &&
+         WriteLibraryFile((folder / "GRAPHICS.LS").string(), SamplePictureLibrary(640, options));
+    ok = ok &&
+         WriteLibraryFile((folder / "GRAPHIC8.LS").string(), SamplePictureLibrary(800, options));
     std::vector<LibraryMember> fonts;
     if (options.outlineFonts) fonts = SampleOutlineFonts();
     if (fonts.empty())

@@ -130,6 +130,9 @@ bool WriteSampleGame(const std::filesystem::path& folder, const SampleGameOption
 // GRAPHIC8.LS at 800: pointers, title pictures, the panels' and screens' pictures and their
 // buttons, the panels' in the width's layout.
 std::vector<LibraryMember> SampleGraphics(int screenWidth = 640);
+// The same as WriteSampleGame writes it with 'options' (the travel panel's buttons signed with
+// the outline fonts when they are asked for).
+std::vector<LibraryMember> SamplePictureLibrary(int screenWidth, const SampleGameOptions& options);
 // The fonts.ls members made from the free outline fonts (empty when FreeType or a font file is
 // missing): the dialog, caption and heading fonts, the reply menu's and the handwriting.
 std::vector<LibraryMember> SampleOutlineFonts();

@@ -7,6 +7,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testkit/gif_writer.h"
 #include "testkit/label_painter.h"
@@ -14,6 +16,7 @@
 #include "testkit/rgb_image.h"
 #include "testkit/shipped_string.h"
 #include "testkit/travel_data.h"
+#include "windows/hot_quad.h"
 
 namespace testkit {
 
@@ -96,20 +99,10 @@ std::string InfoPicture(int id, const Fonts& fonts) {
     return Gif(image);
 }
 
-// Inside the convex quad of the button's shape (corners in order).
-bool InShape(const TravelButtonShape& button, int x, int y) {
-    int sign = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int x0 = button.shape[2 * i], y0 = button.shape[2 * i + 1];
-        const int x1 = button.shape[(2 * i + 2) % 8], y1 = button.shape[(2 * i + 3) % 8];
-        const long cross =
-            static_cast<long>(x1 - x0) * (y - y0) - static_cast<long>(y1 - y0) * (x - x0);
-        if (cross == 0) continue;
-        const int side = cross > 0 ? 1 : -1;
-        if (sign != 0 && side != sign) return false;
-        sign = side;
-    }
-    return true;
+// Inside the button's shape as the panel hit-tests it.
+HotQuad QuadOf(const TravelButtonShape& button) {
+    const int32_t* q = button.shape;
+    return HotQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
 }
 
 // The sign of a button, drawn around (cx, cy).
@@ -128,13 +121,64 @@ void Triangle(Painter& paint, int cx, int cy, int dx, int dy, int size, uint32_t
 
 using Inside = std::function<bool(int x, int y)>;
 
+// Where the sign sits: the place nearest the face's middle at which it lies, pressed (a pixel
+// down and right) as at rest, on the face's inner pixels, clear of its bevel, so that a click on
+// the sign is a click on the button.
+bool SignPlace(int width, int height, const Inside& inside, const Sign& sign, int& signX,
+               int& signY) {
+    IndexedImage scratch(width, height, 0);
+    scratch.palette = {0x000000};
+    Painter probe(scratch);
+    sign(probe, width / 2, height / 2, 0xFFFFFF);
+    // The sign's pixels relative to the point it was drawn about.
+    std::vector<std::pair<int, int>> marks;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (scratch.palette[scratch.At(x, y)] != 0x000000)
+                marks.emplace_back(x - width / 2, y - height / 2);
+    // Two pixels of face all round: the bevel and a pixel of room.
+    const auto inner = [&inside](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (!inside(x + dx, y + dy)) return false;
+        return true;
+    };
+    long sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (inside(x, y)) sumX += x, sumY += y, ++count;
+    if (count == 0) return false;
+    const int middleX = static_cast<int>(sumX / count), middleY = static_cast<int>(sumY / count);
+    long best = -1;
+    for (int cy = 0; cy < height; ++cy)
+        for (int cx = 0; cx < width; ++cx) {
+            const long d = static_cast<long>(cx - middleX) * (cx - middleX) +
+                           static_cast<long>(cy - middleY) * (cy - middleY);
+            if (best >= 0 && d >= best) continue;
+            const bool fits = std::ranges::all_of(marks, [&](const auto& m) {
+                return inner(cx + m.first, cy + m.second) &&
+                       inner(cx + m.first + 1, cy + m.second + 1);
+            });
+            if (!fits) continue;
+            best = d;
+            signX = cx;
+            signY = cy;
+        }
+    return best >= 0;
+}
+
 // Two frames stacked: pressed above (darker, the sign a pixel down and right), released below;
-// the face where 'inside' holds, see-through elsewhere.
-std::string ButtonPicture(const TravelButtonShape& button, const Inside& inside, int signX,
-                          int signY, const Sign& sign, int wider = 0) {
+// the face where the shape holds, see-through elsewhere.
+std::string ButtonPicture(const TravelButtonShape& button, const Sign& sign) {
     int width = 0, height = 0;
     TravelButtonSize(button, width, height);
-    width = std::max(width, wider);
+    const HotQuad quad = QuadOf(button);
+    const Inside inside = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && quad.Contains(x, y) != 0;
+    };
+    int signX = width / 2, signY = height / 2;
+    if (!SignPlace(width, height, inside, sign, signX, signY))
+        std::fprintf(stderr, "travel labels: the sign of %s does not fit its face\n", button.name);
     IndexedImage strip(width, 2 * height, 0);
     strip.palette = {kSeeThrough};
     Painter paint(strip);
@@ -202,28 +246,7 @@ bool LabelTravelPictures(std::vector<LibraryMember>& members, int screenWidth) {
         const auto member =
             std::ranges::find(members, std::string(shape.name), &LibraryMember::name);
         if (sign == std::end(kSigns) || member == members.end()) continue;
-        Inside face = [&shape](int x, int y) { return InShape(shape, x, y); };
-        int wider = 0;
-        if (screenWidth == 640 && member->name == "travgo.gif") {
-            // At 640 x 480 Go covers the large picture's lower left corner up to the diagonal the
-            // strip draws across it (from the info area's left edge 119 rows down to its bottom
-            // 49 columns on): its face reaches that line, so the corner reads as the button's,
-            // and its picture is as wide as the corner (its shape, which takes the clicks, stays
-            // as the panel gives it). The info area's corner lies 18 pixels right of the button
-            // and one row above it.
-            wider = 18 + 49 + 1;
-            face = [wider](int x, int y) {
-                return x >= 10 && x < wider && y >= std::max(x - 19, 0) && y <= 54;
-            };
-        }
-        // The sign at the middle of the face.
-        int width = 0, height = 0, count = 0, sumX = 0, sumY = 0;
-        TravelButtonSize(shape, width, height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < std::max(width, wider); ++x)
-                if (face(x, y)) ++count, sumX += x, sumY += y;
-        if (count == 0) continue;
-        member->data = ButtonPicture(shape, face, sumX / count, sumY / count, *sign->second, wider);
+        member->data = ButtonPicture(shape, *sign->second);
     }
     return true;
 }

@@ -157,6 +157,7 @@ inline constexpr int kStrRestartNotice = 16014;
 inline constexpr int kStrSaveFailed = 16060;
 inline constexpr int kStrDeleteGameFailed = 16061;
 inline constexpr int kStrDeletePlayerFailed = 16062;
+inline constexpr int kStrSaveWithoutName = 16063;
 inline constexpr int kStrDamagedSave = 16070;
 inline constexpr int kStrUnreadablePlayer = 16071;
 inline constexpr int kStrReservedName = 16072;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,8 +20,10 @@
 #include "testkit/puzzle_data.h"
 #include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
+#include "testkit/shipped_string.h"
 #include "tests/e2e/sample_run.h"
 #include "tests/e2e/screen_text.h"
+#include "windows/string_ids.h"
 
 namespace {
 
@@ -273,6 +276,31 @@ TEST_F(FileFaultRunTest, ALaterFileThatCannotBeSavedIsToldInABoxOfItsOwn) {
     EXPECT_FALSE(text_.Find(player, "C:\\Dak.ini")) << run.output;
     EXPECT_EQ(Count(run, "MsgBox \""), 2) << run.output;
     EXPECT_EQ(Count(run, "MessageBox \""), 0) << run.output;
+}
+
+// The gatehouse started directly (/R7): a game runs with no player named. F2 and Save say that
+// there is no player name, as the program's string table has it, and nothing is written.
+TEST_F(FileFaultRunTest, SavingWithoutAPlayerNameSaysThereIsNone) {
+    const std::string told = testkit::ShippedString(kStrSaveWithoutName);
+    ASSERT_FALSE(told.empty());
+    // The dialog's Save button, at (506, 40) and 100 x 30 on the screen.
+    constexpr int kSave[] = {556, 55};
+    const testkit::ProgramRun run = Start(
+        {"/D", "/R7", "/I"}, "200 activate\n" + KeyAt(4000, "F2") + DumpAt(5000) +
+                                 ClickAt(5500, kSave[0], kSave[1]) + DumpAt(6500) +
+                                 KeyAt(7000, "RETURN") + KeyAt(7500, "ESCAPE") + "8500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string dialog = Get("SCRN0000.TGA");
+    const std::string box = Get("SCRN0001.TGA");
+    // The click lands on the word the dump shows.
+    const auto save = text_.Find(dialog, "Save", 506, 40);
+    ASSERT_TRUE(save.has_value()) << run.output;
+    EXPECT_LT(std::abs(save->first + 12 - kSave[0]), 14);
+    EXPECT_LT(std::abs(save->second + 5 - kSave[1]), 10);
+    EXPECT_TRUE(text_.Shows(box, told)) << run.output;
+    EXPECT_FALSE(text_.Find(box, "no reason")) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    EXPECT_FALSE(fs::exists(game_ / "games" / ".000"));
 }
 
 }  // namespace

@@ -761,6 +761,22 @@ TEST_F(SavedGamesTest, AFailedSaveIsReportedAndTheDialogStays) {
     gGameState.gameActive = 0;
 }
 
+// A game played without a player's name: the box says so, and no ".000" is written.
+TEST_F(SavedGamesTest, SavingWithoutAPlayerNameSaysThereIsNone) {
+    gGameState.gameActive = 1;
+    gGameState.NewPlayer("", 0);
+    std::string report;
+    On(kSaveGameTemplate, [](Dialog* d) { Press(d, kIdOK); });
+    Answer(kIdOK, &report);
+    On(kSaveGameTemplate, [](Dialog* d) { Press(d, kIdCancel); });
+    EXPECT_EQ(SaveGameDlg::Run(), 0);
+    EXPECT_EQ(report,
+              "The game could not be saved: there is no player name to save it under.  Begin a "
+              "new game with a player name to save games.");
+    EXPECT_FALSE(drive_.Exists("games/.000"));
+    gGameState.gameActive = 0;
+}
+
 TEST_F(SavedGamesTest, AnUnsafePlayerNameNeverBecomesAFileName) {
     gGameState.gameActive = 1;
     gGameState.NewPlayer("savegame", 0);

@@ -47,6 +47,36 @@ TEST_F(SdlBackendTest, AFrameOfAnotherSizeSizesTheWindowToIt) {
     }
 }
 
+// After a change of display mode the window stands centred on its display again, wherever the
+// player had moved it; a frame of the same size leaves it where the player put it.
+TEST_F(SdlBackendTest, AChangeOfDisplayModeCentresTheWindowAgain) {
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+    std::vector<uint16_t> first(640 * 480, 0x7C00);
+    ASSERT_TRUE(backend_->Present({first.data(), 640, 480, 640 * 2, plat::PixelLayout::Rgb555}));
+    struct Case {
+        int width, height;
+    };
+    for (const Case& c : {Case{800, 600}, Case{640, 480}, Case{800, 600}}) {
+        SCOPED_TRACE(c.width);
+        backend_->MoveWindow(display.x + 3, display.y + 5);
+        std::vector<uint16_t> frame(static_cast<size_t>(c.width) * c.height, 0x7C00);
+        ASSERT_TRUE(backend_->Present(
+            {frame.data(), c.width, c.height, c.width * 2, plat::PixelLayout::Rgb555}));
+        int x = 0, y = 0;
+        backend_->WindowPosition(x, y);
+        EXPECT_EQ(x, display.x + (display.w - c.width) / 2);
+        EXPECT_EQ(y, display.y + (display.h - c.height) / 2);
+        // The same mode again: the player's place is kept.
+        backend_->MoveWindow(display.x + 7, display.y + 9);
+        ASSERT_TRUE(backend_->Present(
+            {frame.data(), c.width, c.height, c.width * 2, plat::PixelLayout::Rgb555}));
+        backend_->WindowPosition(x, y);
+        EXPECT_EQ(x, display.x + 7);
+        EXPECT_EQ(y, display.y + 9);
+    }
+}
+
 TEST_F(SdlBackendTest, TurnsSdlEventsIntoInput) {
     plat::InputEvent drained;
     while (backend_->PollInput(drained)) {

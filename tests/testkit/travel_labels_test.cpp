@@ -9,6 +9,7 @@
 #include "testkit/outline_font.h"
 #include "testkit/travel_data.h"
 #include "tests/testkit/member_pictures.h"
+#include "windows/hot_quad.h"
 
 namespace testkit {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(TravelLabelsTest, DestinationPicturesAreNamedOnTheirColour) {
     EXPECT_NE(Decode(labelled.at("trav007.gif")).rgb, Decode(labelled.at("trav008.gif")).rgb);
 }
 
-// The five buttons: each a face inside the shape the panel hit-tests, see-through around it,
+// The five buttons: each a face that is the shape the panel hit-tests, see-through around it,
 // with a sign at rest (the lower frame) and pressed (the upper).
 // At either screen width.
 TEST_F(TravelLabelsTest, PanelButtonsCarryTheirSigns) {
@@ -74,10 +75,17 @@ TEST_F(TravelLabelsTest, PanelButtonsCarryTheirSigns) {
             const Picture p = Decode(labelled.at(button.name));
             ASSERT_GE(p.width, width);
             ASSERT_EQ(p.height, 2 * height);
-            // Every corner of the shape is on the face; the picture's top right corner is not.
-            for (int i = 0; i < 4; ++i)
-                EXPECT_NE(p.At(button.shape[2 * i], height + button.shape[2 * i + 1]), 0xFC00FCu)
-                    << i;
+            // The face is the shape as the panel hit-tests it, pixel for pixel, in both frames;
+            // the picture's top right corner is not on it.
+            const int32_t* q = button.shape;
+            const HotQuad hot(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+            int differing = 0;
+            for (int frame = 0; frame < 2; ++frame)
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < p.width; ++x)
+                        differing +=
+                            (p.At(x, frame * height + y) != 0xFC00FCu) != (hot.Contains(x, y) != 0);
+            EXPECT_EQ(differing, 0);
             EXPECT_EQ(p.At(p.width - 1, height), 0xFC00FCu);
             for (int frame = 0; frame < 2; ++frame) {
                 int sign = 0;

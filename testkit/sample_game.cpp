@@ -503,12 +503,8 @@ std::vector<LibraryMember> MovePanelPictures(int screenWidth) {
         IndexedImage strip(w, 2 * h, 0);
         // Pressed above, released below, each as large as its shape and signed within it.
         strip.palette = {kWaitKey, 0xE0E0A0, 0x8C96A8, 0x20242C};
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (shape.Contains(x, y)) {
-                    strip.Set(x, y, 1);
-                    strip.Set(x, h + y, 2);
-                }
+        Fill(strip, 0, 0, w - 1, h - 1, 1);
+        Fill(strip, 0, h, w - 1, 2 * h - 1, 2);
         for (int frame = 0; frame < 2; ++frame)
             MoveButtonSign(strip, b.name, frame * h, w, h, 3);
         for (int y = 0; y < h; ++y)

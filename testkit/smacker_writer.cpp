@@ -173,18 +173,59 @@ std::vector<uint8_t> PackSmackerSound(const std::vector<int16_t>& samples, int c
     return chunk.Take();
 }
 
+namespace {
+
+// The parts of a file that differ between the movies this writer makes.
+struct SmackerLayout {
+    int width = 0, height = 0, frameTime = 0;
+    uint32_t flags = 0;  // bit 0: a ring frame; no interlacing
+    uint32_t largest[7] = {};
+    uint32_t tableSizes[4] = {};
+    uint32_t rates[7] = {};
+};
+
+// Header, frame sizes (the first frame marked a key frame), frame types, trees, then the frames.
+std::vector<uint8_t> AssembleSmacker(const SmackerLayout& layout, const std::vector<uint8_t>& trees,
+                                     const std::vector<std::vector<uint8_t>>& bodies,
+                                     const std::vector<uint8_t>& kinds) {
+    ByteWriter out;
+    out.Text("SMK2");
+    out.U32(static_cast<uint32_t>(layout.width));
+    out.U32(static_cast<uint32_t>(layout.height));
+    out.U32(static_cast<uint32_t>(bodies.size() - (layout.flags & 1)));
+    out.U32(static_cast<uint32_t>(layout.frameTime));
+    out.U32(layout.flags);
+    for (uint32_t size : layout.largest)
+        out.U32(size);
+    out.U32(static_cast<uint32_t>(trees.size()));
+    for (uint32_t size : layout.tableSizes)
+        out.U32(size);
+    for (uint32_t rate : layout.rates)
+        out.U32(rate);
+    out.U32(0);
+    for (size_t i = 0; i < bodies.size(); ++i)
+        out.U32(static_cast<uint32_t>(bodies[i].size()) | (i == 0 ? 1u : 0u));
+    for (uint8_t kind : kinds)
+        out.U8(kind);
+    out.Bytes(trees);
+    for (const std::vector<uint8_t>& body : bodies)
+        out.Bytes(body);
+    return out.Take();
+}
+
+}  // namespace
+
 std::vector<uint8_t> WriteSmackerFile(int width, int height, int frameTime,
                                       const std::vector<SmackerColor>& frames,
                                       const std::vector<SmackerTrack>& tracks, bool ringFrame) {
     const std::vector<uint8_t> trees = PictureTrees();
-    uint32_t largest[7] = {};
-    uint32_t rates[7] = {};
+    SmackerLayout layout{width, height, frameTime, ringFrame ? 1u : 0u};
     for (const SmackerTrack& t : tracks) {
         if (t.index < 0 || t.index > 6) continue;
-        rates[t.index] = RateWord(t);
+        layout.rates[t.index] = RateWord(t);
         for (const std::vector<int16_t>& s : t.frames)
-            largest[t.index] = std::max(largest[t.index],
-                                        static_cast<uint32_t>(s.size() * (t.bits == 16 ? 2 : 1)));
+            layout.largest[t.index] = std::max(
+                layout.largest[t.index], static_cast<uint32_t>(s.size() * (t.bits == 16 ? 2 : 1)));
     }
     // A frame: the palette chunk (size byte in units of 4, then 256 literal entries), the sound
     // chunks (a length that counts itself, then the sound), and a picture of a few bytes the
@@ -224,29 +265,9 @@ std::vector<uint8_t> WriteSmackerFile(int width, int height, int frameTime,
         bodies.push_back(first);
         kinds.push_back(kinds.front());
     }
-    ByteWriter out;
-    out.Text("SMK2");
-    out.U32(static_cast<uint32_t>(width));
-    out.U32(static_cast<uint32_t>(height));
-    out.U32(static_cast<uint32_t>(frames.size()));
-    out.U32(static_cast<uint32_t>(frameTime));
-    out.U32(ringFrame ? 1u : 0u);  // the ring frame flag; no interlacing
-    for (uint32_t size : largest)
-        out.U32(size);
-    out.U32(static_cast<uint32_t>(trees.size()));
-    for (int i = 0; i < 4; ++i)
-        out.U32(16);  // decoded table sizes
-    for (uint32_t rate : rates)
-        out.U32(rate);
-    out.U32(0);
-    for (size_t i = 0; i < bodies.size(); ++i)
-        out.U32(static_cast<uint32_t>(bodies[i].size()) | (i == 0 ? 1u : 0u));
-    for (uint8_t kind : kinds)
-        out.U8(kind);
-    out.Bytes(trees);
-    for (const std::vector<uint8_t>& body : bodies)
-        out.Bytes(body);
-    return out.Take();
+    for (uint32_t& size : layout.tableSizes)
+        size = 16;
+    return AssembleSmacker(layout, trees, bodies, kinds);
 }
 
 namespace {
@@ -371,31 +392,12 @@ std::vector<uint8_t> WriteSmackerBlockMovie(int width, int height, int frameTime
         body.Fill(8 + (4 - body.Size() % 4) % 4, 0);
         bodies.push_back(body.Take());
     }
-    ByteWriter out;
-    out.Text("SMK2");
-    out.U32(static_cast<uint32_t>(width));
-    out.U32(static_cast<uint32_t>(height));
-    out.U32(static_cast<uint32_t>(frames.size()));
-    out.U32(static_cast<uint32_t>(frameTime));
-    out.U32(0);
-    for (int i = 0; i < 7; ++i)
-        out.U32(0);  // no sound
-    out.U32(static_cast<uint32_t>(trees.size()));
     // The decoded table sizes, in bytes of four per entry: the type tree's nodes and leaves.
-    for (int i = 0; i < 3; ++i)
-        out.U32(16);
-    out.U32(static_cast<uint32_t>(4 * ((size_t{2} << depth) + 8)));
-    for (int i = 0; i < 7; ++i)
-        out.U32(0);
-    out.U32(0);
-    for (size_t i = 0; i < bodies.size(); ++i)
-        out.U32(static_cast<uint32_t>(bodies[i].size()) | (i == 0 ? 1u : 0u));
-    for (size_t i = 0; i < bodies.size(); ++i)
-        out.U8(kPaletteFlag);
-    out.Bytes(trees);
-    for (const std::vector<uint8_t>& body : bodies)
-        out.Bytes(body);
-    return out.Take();
+    SmackerLayout layout{width, height, frameTime};
+    layout.tableSizes[0] = layout.tableSizes[1] = layout.tableSizes[2] = 16;
+    layout.tableSizes[3] = static_cast<uint32_t>(4 * ((size_t{2} << depth) + 8));
+    return AssembleSmacker(layout, trees, bodies,
+                           std::vector<uint8_t>(bodies.size(), kPaletteFlag));
 }
 
 }  // namespace testkit

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,34 +75,51 @@ TEST(ControlCheck, AButtonHalfErasedByTheStripAreaFailsItsFaceCheck) {
     }
 }
 
-// A control left undrawn in a dump: the row above its rectangle drawn down over it, as though
-// the window under it showed through (not one colour where that row is not).
-void Undraw(screens::Screen& dump, const Rect& r) {
-    for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x)
-            dump.pixels[static_cast<size_t>(y) * dump.width + x] = dump.At(x, r.y - 1);
+// A control left undrawn in a dump: where it stands, what the window under it shows beside it,
+// the rectangle's pixels taken from (fromX, fromY) on; with 'oneRow' the row there is drawn
+// down over every row (where the window under it shows no more than that).
+struct Undrawn {
+    Rect control;
+    int fromX = 0;
+    int fromY = 0;
+    bool oneRow = false;
+};
+void Undraw(screens::Screen& dump, const Undrawn& u) {
+    const Rect& r = u.control;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            dump.pixels[static_cast<size_t>(r.y + y) * dump.width + r.x + x] =
+                dump.At(u.fromX + x, u.fromY + (u.oneRow ? 0 : y));
 }
 
 class PlantedControls : public screens::ScreenTour {
 protected:
     // Walks with the control of each step named in 'undrawn' left undrawn in its dump, the
     // references as though retaken; the failures go to 'failures'.
-    void WalkUndrawn(const std::map<std::string, Rect>& undrawn,
+    void WalkUndrawn(const std::map<std::string, Undrawn>& undrawn,
                      const std::vector<std::string>& args, int end,
                      testing::TestPartResultArray& failures) {
         actualDir_ = dir_ / "planted";
         retaken_ = true;
-        plant_ = [undrawn](const std::string& step, screens::Screen& dump) {
-            if (const auto found = undrawn.find(step); found != undrawn.end())
+        plant_ = [this, undrawn](const std::string& step, screens::Screen& dump) {
+            if (const auto found = undrawn.find(step); found != undrawn.end()) {
                 Undraw(dump, found->second);
+                // What the tour once asked of such a control, something other than one colour,
+                // the undrawn one has.
+                if (screens::SomethingDrawn(dump, found->second.control))
+                    notOneColour_.insert(step);
+            }
         };
         testing::ScopedFakeTestPartResultReporter reporter(
             testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
         Walk(args, end, {{"WARDHALL_LOCAL_TIME", "2026-03-14 09:26:53"}});
     }
-    // Each failure is the control check's, at a step of 'undrawn', one for each.
-    static void ExpectEachFailsOnce(const testing::TestPartResultArray& failures,
-                                    const std::map<std::string, Rect>& undrawn) {
+    // Each failure is the control check's, at a step of 'undrawn', one for each; each undrawn
+    // control is more than one colour.
+    void ExpectEachFailsOnce(const testing::TestPartResultArray& failures,
+                             const std::map<std::string, Undrawn>& undrawn) {
+        for (const auto& [step, r] : undrawn)
+            EXPECT_EQ(notOneColour_.count(step), 1u) << step;
         ASSERT_EQ(failures.size(), static_cast<int>(undrawn.size()));
         std::map<std::string, int> failed;
         for (int i = 0; i < failures.size(); ++i) {
@@ -114,6 +132,7 @@ protected:
         for (const auto& [step, r] : undrawn)
             EXPECT_EQ(failed[step], 1) << step;
     }
+    std::set<std::string> notOneColour_;
 };
 
 // The gatehouse, Ann Lee with a saved game: F3's load dialog with its Delete Game, then the
@@ -143,8 +162,11 @@ TEST_F(PlantedControls, ADialogButtonAndATabNotDrawnFailAfterTheReferencesAreRet
     Click(7000, 318, 49);
     Shot(8000, Step("config-brightness").Control(secondTab));
     Key(8500, "ESCAPE");
-    const std::map<std::string, Rect> undrawn = {{"load-dialog", deleteGame},
-                                                 {"config-brightness", secondTab}};
+    // Under the button the dialog's texture, as it shows left of it; under the tab the page's
+    // dotted face, as it shows left of the tabs.
+    const std::map<std::string, Undrawn> undrawn = {
+        {"load-dialog", {deleteGame, deleteGame.x - 240, deleteGame.y}},
+        {"config-brightness", {secondTab, secondTab.x - 180, secondTab.y}}};
     testing::TestPartResultArray failures;
     WalkUndrawn(undrawn, {"/R7", "/I"}, 9500, failures);
     ExpectEachFailsOnce(failures, undrawn);
@@ -160,7 +182,9 @@ TEST_F(PlantedControls, AReplyRowNotDrawnFailsAfterTheReferencesAreRetaken) {
     const auto reply = [&](int i) { return Rect{340, top + i * line + line / 2 - 5, 150, 10}; };
     Move(3000, 480, top + line / 2);
     Shot(3200, Step("scene-reply-pointed").Control(reply(0)).Control(reply(1)));
-    const std::map<std::string, Rect> undrawn = {{"scene-reply-pointed", reply(1)}};
+    // Under the row the menu's box, as its line above the row's shows.
+    const std::map<std::string, Undrawn> undrawn = {
+        {"scene-reply-pointed", {reply(1), reply(1).x, reply(1).y - 1, true}}};
     testing::TestPartResultArray failures;
     WalkUndrawn(undrawn, {"/D", "/C1", "/I"}, 4000, failures);
     ExpectEachFailsOnce(failures, undrawn);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "core/app_active.h"
 #include "core/debug_log.h"
@@ -507,8 +508,17 @@ bool WinMan::WriteFaces(const char* name) {
         (void)faces->SetKeySkip(1);
         PaintAlone(root_, screen_, faces.get());
         (void)faces->SetKeySkip(0);
-        ImageFile file(faces.get());
-        return file.Save(name);
+        // A plain write: the faces are looked at once, and a synced replace of the file costs
+        // more than the painting.
+        const std::vector<uint8_t> bytes = ImageFile(faces.get()).TgaBytes();
+        FileEntry* file = pgFileManager->Open(name, kOpenCreate);
+        if (file == nullptr) return false;
+        const bool written =
+            !bytes.empty() &&
+            pgFileManager->Write(file, bytes.data(), static_cast<int32_t>(bytes.size())) ==
+                static_cast<int32_t>(bytes.size());
+        pgFileManager->Close(file);
+        return written;
     };
     // A copy made while another thread held a lock the painting needs never ends: it is ended
     // and made again.

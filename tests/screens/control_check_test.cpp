@@ -21,6 +21,7 @@
 #include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/travel_data.h"
+#include "tests/screens/player_tour.h"
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -94,6 +95,13 @@ void Undraw(screens::Screen& dump, const Undrawn& u) {
 
 class PlantedControls : public screens::ScreenTour {
 protected:
+    // The check is the harness's, the same in every build; the sanitized program, three times
+    // slower, is walked by the tour's own steps (docs/ci.md).
+    void SetUp() override {
+        if (screens::SanitizedBuild())
+            GTEST_SKIP() << "the planted controls are walked in the plain build only";
+        ScreenTour::SetUp();
+    }
     // Walks with the control of each step named in 'undrawn' left undrawn in its dump, the
     // references as though retaken; the failures go to 'failures'.
     void WalkUndrawn(const std::map<std::string, Undrawn>& undrawn,

@@ -13,7 +13,8 @@
 //   - the controls where the next clicks go are drawn: a picture button (a Face) whole, every
 //     pixel of the face it draws of itself in its place; any other control (a rectangle: a
 //     dialog button, a tab, a reply row, a hint row, a puzzle key) as the program's windows
-//     draw it themselves. With each dump the program writes the windows' faces (FACEnnnn.TGA,
+//     draw it themselves. Beside the dump of a step that names such controls the program writes
+//     the windows' faces (FACEnnnn.TGA, the dumps listed in WARDHALL_DUMP_FACES;
 //     WinMan::WriteFaces: every shown window painted alone by its own Paint over magenta, the
 //     upper over the lower); the faces must cover the control's rectangle (half of it at
 //     least) and the dump must show them there (all but an eighth, ControlMatch). A control

@@ -166,18 +166,24 @@ std::vector<uint8_t> EncodeTga(const Canvas& c) {
 
 }  // namespace
 
-bool ImageFile::WriteTga(const char* fileName) {
+std::vector<uint8_t> ImageFile::TgaBytes() {
     // The wrapped canvas, or the one GetCanvas lent.
     Canvas* canvas = wrapped_ != nullptr ? wrapped_ : kept_.get();
-    if (canvas == nullptr || pgFileManager == nullptr || fileName == nullptr) return false;
+    if (canvas == nullptr) return {};
     const int32_t bits = canvas->bitsPerPixel;
     if ((bits != 15 && bits != 16 && bits != 24 && bits != 32) || !canvas->HasPixels() ||
         canvas->width <= 0 || canvas->height <= 0 || canvas->width > 0xFFFF ||
         canvas->height > 0xFFFF) {
         DebugPrint(1, "ImageFile: a %d-bit canvas is not written as TGA\n", bits);
-        return false;
+        return {};
     }
-    const std::vector<uint8_t> file = EncodeTga(*canvas);
+    return EncodeTga(*canvas);
+}
+
+bool ImageFile::WriteTga(const char* fileName) {
+    if (pgFileManager == nullptr || fileName == nullptr) return false;
+    const std::vector<uint8_t> file = TgaBytes();
+    if (file.empty()) return false;
     // Written whole beside the old file and renamed over it, so a full disk keeps the old one.
     return pgFileManager->WriteWholeFile(fileName, file);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "graphics/picture_decoder.h"
 
@@ -57,6 +58,8 @@ public:
     // An uncompressed TGA of the canvas, bottom row first; false for depths other than 15, 16,
     // 24 and 32 or when the file cannot be written.
     [[nodiscard]] bool WriteTga(const char* fileName);
+    // The bytes WriteTga writes; empty when it would write nothing.
+    [[nodiscard]] std::vector<uint8_t> TgaBytes();
 
     int32_t Kind() const { return kind_; }
     // True when there is a picture to make canvases of (one was decoded) or a canvas is wrapped.

@@ -1,5 +1,10 @@
 #include "platform/process.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +40,31 @@ std::string ExecutablePath() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : path.string();
+}
+
+bool RunInCopy(const std::function<bool()>& work, int limitMs) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const bool done = work();
+        std::fflush(nullptr);
+        ::_exit(done ? 0 : 1);
+    }
+    const timespec pause{0, 1000000};
+    int status = 0;
+    for (int waited = 0;; ++waited) {
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) break;
+        if (ended < 0) return false;
+        if (waited == limitMs) {
+            ::kill(child, SIGKILL);
+            (void)::waitpid(child, &status, 0);
+            return false;
+        }
+        ::nanosleep(&pause, nullptr);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void SetCommandLine(int argc, const char* const* argv) {

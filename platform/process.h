@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace plat {
@@ -21,6 +22,13 @@ std::string ExecutablePath();
 // Ends the process at once with 'code' after flushing the C streams; no destructor runs, so
 // nothing returns into objects the caller has already torn down.
 [[noreturn]] void ExitProcess(int code);
+
+// Runs 'work' in a copy of the process made for it, and waits at most 'limitMs' for the copy to
+// end (then ends it). Nothing the work changes reaches this process: it may draw and change what
+// it likes and leaves through the copy's end, which runs no destructor and no exit handler. Only
+// the calling thread goes on in the copy. False when no copy could be made, or it did not end
+// by itself in time or ended with a failure.
+bool RunInCopy(const std::function<bool()>& work, int limitMs);
 
 // Scheduling priority of the process. There is no scheduler to tell here: the class is kept and
 // read back, nothing else changes.

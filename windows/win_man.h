@@ -160,8 +160,19 @@ public:
 
     // ---- screen dump ----
     // Writes the screen as the first free SCRN0000.TGA ... SCRN9999.TGA of the current
-    // directory; 0 when nothing was written.
+    // directory; 0 when nothing was written. The windows' faces go beside a dump whose number
+    // WARDHALL_DUMP_FACES lists (numbers and commas, "0,3,4"), as FACE0000.TGA ... (WriteFaces).
     int DumpScreen();
+    // The screen as the shown windows draw themselves, each alone: every window, bottom first,
+    // painted by its own Paint over the key colour (magenta) in its rectangle, and what it drew
+    // kept over what the windows below drew; magenta where no window draws. A control that the
+    // screen should show but does not (never drawn, drawn over, erased) differs from the dump
+    // here, whatever the dump's reference picture says. Painted in a copy of the process, so
+    // that nothing the painting changes reaches the game. False when nothing was written.
+    bool WriteFaces(const char* name);
+    // Whether the environment's WARDHALL_DUMP_FACES lists the dump's number.
+    static bool FacesWanted(int dump);
+    static constexpr int kFacesLimitMs = 20000;
 
     // ---- the pump's platform side, replaceable by the main loop ----
     // pumpOne: dispatch one waiting message, 0 when none was left. filtered: take every waiting

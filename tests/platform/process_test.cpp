@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/debug_output.h"
 #include "platform/files.h"
 
@@ -29,6 +31,33 @@ TEST(ExecutablePathTest, NamesThisTestProgramsOwnFile) {
     EXPECT_EQ(data.size, std::filesystem::file_size(path));
     EXPECT_FALSE(plat::GetHostFileInformation(path + ".missing", data));
     EXPECT_FALSE(plat::GetHostFileInformation("", data));
+}
+
+// The work runs in a copy: what it writes to a file is there after, what it changes in memory is
+// not; its answer, or its not ending within the limit, is the result.
+TEST(RunInCopyTest, TheWorkRunsInACopyAndAnswers) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("run_in_copy_" + std::to_string(::getpid()));
+    int changed = 0;
+    EXPECT_TRUE(plat::RunInCopy(
+        [&] {
+            changed = 1;
+            std::FILE* out = std::fopen(file.c_str(), "w");
+            return out != nullptr && std::fputs("written", out) >= 0 && std::fclose(out) == 0;
+        },
+        10000));
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(std::filesystem::file_size(file), 7u);
+    std::filesystem::remove(file);
+    EXPECT_FALSE(plat::RunInCopy([] { return false; }, 10000));
+    // A copy that never ends is ended at the limit.
+    EXPECT_FALSE(plat::RunInCopy(
+        [] {
+            for (;;)
+                ::pause();
+            return true;
+        },
+        50));
 }
 
 TEST(ExitProcessDeathTest, EndsWithTheCodeAndFlushesStreams) {

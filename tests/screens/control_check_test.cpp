@@ -1,15 +1,27 @@
 // The tour's check of the controls where the next clicks go, against planted faults: a button
 // half erased the way a strip refresh once erased the forced choice's Go and lock (the strip area
 // of the panel's picture copied over them, nothing drawn again) fails the check of its face,
-// where the check of its rectangle, which asks only that something is drawn there, passes it.
+// where a check that asks only that something is drawn there passes it. And in walks of the
+// program, with the references taken as retaken from the planted dumps: the load dialog's
+// Delete Game, a tab of the configuration screen and a reply row, each left undrawn in its dump,
+// fail the check against what the windows draw of themselves.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "game/game_state.h"
 #include "testkit/build_paths.h"
+#include "testkit/sample_game.h"
+#include "testkit/sample_story.h"
+#include "testkit/save_game_writer.h"
 #include "testkit/travel_data.h"
+#include "tests/screens/player_tour.h"
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -17,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using screens::FaceMatch;
 using screens::Rect;
+using screens::Step;
 
 struct PlantedCase {
     screens::Face face;
@@ -61,6 +74,128 @@ TEST(ControlCheck, AButtonHalfErasedByTheStripAreaFailsItsFaceCheck) {
         EXPECT_LT(after.differing, after.drawn);  // half erased, not gone
         EXPECT_TRUE(screens::SomethingDrawn(half, c.control));
     }
+}
+
+// A control left undrawn in a dump: where it stands, what the window under it shows beside it,
+// the rectangle's pixels taken from (fromX, fromY) on; with 'oneRow' the row there is drawn
+// down over every row (where the window under it shows no more than that).
+struct Undrawn {
+    Rect control;
+    int fromX = 0;
+    int fromY = 0;
+    bool oneRow = false;
+};
+void Undraw(screens::Screen& dump, const Undrawn& u) {
+    const Rect& r = u.control;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            dump.pixels[static_cast<size_t>(r.y + y) * dump.width + r.x + x] =
+                dump.At(u.fromX + x, u.fromY + (u.oneRow ? 0 : y));
+}
+
+class PlantedControls : public screens::ScreenTour {
+protected:
+    // The check is the harness's, the same in every build; the sanitized program, three times
+    // slower, is walked by the tour's own steps (docs/ci.md).
+    void SetUp() override {
+        if (screens::SanitizedBuild())
+            GTEST_SKIP() << "the planted controls are walked in the plain build only";
+        ScreenTour::SetUp();
+    }
+    // Walks with the control of each step named in 'undrawn' left undrawn in its dump, the
+    // references as though retaken; the failures go to 'failures'.
+    void WalkUndrawn(const std::map<std::string, Undrawn>& undrawn,
+                     const std::vector<std::string>& args, int end,
+                     testing::TestPartResultArray& failures) {
+        actualDir_ = dir_ / "planted";
+        retaken_ = true;
+        plant_ = [this, undrawn](const std::string& step, screens::Screen& dump) {
+            if (const auto found = undrawn.find(step); found != undrawn.end()) {
+                Undraw(dump, found->second);
+                // What the tour once asked of such a control, something other than one colour,
+                // the undrawn one has.
+                if (screens::SomethingDrawn(dump, found->second.control))
+                    notOneColour_.insert(step);
+            }
+        };
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        Walk(args, end, {{"WARDHALL_LOCAL_TIME", "2026-03-14 09:26:53"}});
+    }
+    // Each failure is the control check's, at a step of 'undrawn', one for each; each undrawn
+    // control is more than one colour.
+    void ExpectEachFailsOnce(const testing::TestPartResultArray& failures,
+                             const std::map<std::string, Undrawn>& undrawn) {
+        for (const auto& [step, r] : undrawn)
+            EXPECT_EQ(notOneColour_.count(step), 1u) << step;
+        ASSERT_EQ(failures.size(), static_cast<int>(undrawn.size()));
+        std::map<std::string, int> failed;
+        for (int i = 0; i < failures.size(); ++i) {
+            const std::string message = failures.GetTestPartResult(i).message();
+            EXPECT_NE(message.find(" is not shown as the windows draw it"), std::string::npos)
+                << message;
+            for (const auto& [step, r] : undrawn)
+                failed[step] += message.find("step " + step + ": ") != std::string::npos;
+        }
+        for (const auto& [step, r] : undrawn)
+            EXPECT_EQ(failed[step], 1) << step;
+    }
+    std::set<std::string> notOneColour_;
+};
+
+// The gatehouse, Ann Lee with a saved game: F3's load dialog with its Delete Game, then the
+// console's Configure and the configuration screen's first page with the second tab. Each is
+// undrawn in its dump; each step fails, the console's (not undrawn) does not.
+TEST_F(PlantedControls, ADialogButtonAndATabNotDrawnFailAfterTheReferencesAreRetaken) {
+    const Rect deleteGame{486, 420, 120, 30};
+    const Rect secondTab{185 + 90, 86, 82, 40};
+    PutLastPlayer("Ann Lee", 0);
+    testkit::SaveGameContents save;
+    save.name = "Ann Lee";
+    save.yearsSince1900 = 126;
+    save.month = 2;
+    save.day = 9;
+    save.hour = 20;
+    save.minute = 15;
+    save.comment = "By the gate";
+    save.room = testkit::kStoryGatehouse;
+    testkit::PutStateWord(save, kRoomOffset, testkit::kStoryGatehouse);
+    Put("games/ANN LEE.001", testkit::SaveGameBytes(save));
+    Move(3200, 320, 300);
+    Key(3500, "F3");
+    Shot(4300, Step("load-dialog").Control(deleteGame));
+    Key(4500, "ESCAPE");
+    Move(5500, 320, 0);
+    Shot(6800, Step("console-gatehouse").Control(screens::Released("config.gif", 69 + 179, 36)));
+    Click(7000, 318, 49);
+    Shot(8000, Step("config-brightness").Control(secondTab));
+    Key(8500, "ESCAPE");
+    // Under the button the dialog's texture, as it shows left of it; under the tab the page's
+    // dotted face, as it shows left of the tabs.
+    const std::map<std::string, Undrawn> undrawn = {
+        {"load-dialog", {deleteGame, deleteGame.x - 240, deleteGame.y}},
+        {"config-brightness", {secondTab, secondTab.x - 180, secondTab.y}}};
+    testing::TestPartResultArray failures;
+    WalkUndrawn(undrawn, {"/R7", "/I"}, 9500, failures);
+    ExpectEachFailsOnce(failures, undrawn);
+}
+
+// The keeper's scene, its three replies: the second row undrawn in the dump fails; the first,
+// drawn, does not.
+TEST_F(PlantedControls, AReplyRowNotDrawnFailsAfterTheReferencesAreRetaken) {
+    const int font = testkit::SampleInterfaceFontHeight();
+    const int line = font + 2 * (font / 8);
+    int top = 480 - (5 * line + 2 * 5);
+    if (const int bottom = 3 * line + top + 2 * 5 - 1; bottom >= 420) top -= bottom - 420 + 4;
+    const auto reply = [&](int i) { return Rect{340, top + i * line + line / 2 - 5, 150, 10}; };
+    Move(3000, 480, top + line / 2);
+    Shot(3200, Step("scene-reply-pointed").Control(reply(0)).Control(reply(1)));
+    // Under the row the menu's box, as its line above the row's shows.
+    const std::map<std::string, Undrawn> undrawn = {
+        {"scene-reply-pointed", {reply(1), reply(1).x, reply(1).y - 1, true}}};
+    testing::TestPartResultArray failures;
+    WalkUndrawn(undrawn, {"/D", "/C1", "/I"}, 4000, failures);
+    ExpectEachFailsOnce(failures, undrawn);
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     Key(28000, "N");
     Move(29000, 320, 300);
     Move(29500, 0, 240);
-    Shot(31000, Step("travel-panel").Control(kArchiveSlot));
+    Shot(31000, Step("travel-panel").Target(kArchiveSlot));
     DoubleClick(31500, 242, 222);
     Shot(32000, Step("going-to-progress").With(Pointer::Other));
     Type(34000, "LANTERN");
@@ -173,10 +173,10 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
 TEST_F(DialogTour, TheGatehouseStairsQuestions) {
     PutPlayer(0);
     Move(3200, 600, 200);
-    Shot(4800, Step("gatehouse-at-rest").Control(kStairStep));
+    Shot(4800, Step("gatehouse-at-rest").Target(kStairStep));
     Click(5000, kStairStep.x + 10, kStairStep.y + 10);
     Move(5300, kMoveIcon.x + 12, kMoveIcon.y + 12);
-    Shot(6300, Step("stair-verb-menu").Control(kMoveIcon));
+    Shot(6300, Step("stair-verb-menu").Target(kMoveIcon));
     Click(6500, kMoveIcon.x + 12, kMoveIcon.y + 12);
     Shot(7500, Step("ladder-question").Control(kLadderYes));
     Click(7700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);

@@ -135,13 +135,13 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(23300, 480, ReplyY(2));
     StillShot(23600, Step("player-notebook-closed").Control(Reply(2)));
     Click(24000, 480, ReplyY(2));
-    StillShot(24600, Step("player-scene-inventory").Control(Slot(0, 1)));
+    StillShot(24600, Step("player-scene-inventory").Target(Slot(0, 1)));
     Click(25000, 396, 156 + 64);
     Click(25400, 200, 150);
-    Shot(27000, Step("player-gatehouse").Control(kChest));
+    Shot(27000, Step("player-gatehouse").Target(kChest));
     Click(27500, kChest.x + 8, kChest.y + 8);
     Move(27800, kLook.x + 12, kLook.y + 12);
-    Shot(28800, Step("player-verb-menu").Control(kLook).Control(kGet));
+    Shot(28800, Step("player-verb-menu").Target(kLook).Target(kGet));
     Click(29000, kLook.x + 12, kLook.y + 12);
     Click(30500, kChest.x + 8, kChest.y + 8);
     Click(31500, kGet.x + 12, kGet.y + 12);
@@ -149,7 +149,7 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(32550, 639, 240);
     Click(32600, 639, 240);
     Move(33000, 560, 330);
-    Shot(33500, Step("player-inventory").Control(Slot(0, 0)));
+    Shot(33500, Step("player-inventory").Target(Slot(0, 0)));
     // Across the view to the left edge: the inventory slides away, the travel panel comes.
     Move(34000, 200, 300);
     Move(34500, 0, 240);
@@ -160,7 +160,7 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(36500, 450, 300);
     Click(38000, kStairStep.x + 10, kStairStep.y + 10);
     Move(38300, kMoveIcon.x + 12, kMoveIcon.y + 12);
-    Shot(39300, Step("player-stair-verb-menu").Control(kMoveIcon));
+    Shot(39300, Step("player-stair-verb-menu").Target(kMoveIcon));
     Click(39500, kMoveIcon.x + 12, kMoveIcon.y + 12);
     Shot(40500, Step("player-ladder-question").Control(kLadderYes));
     Click(40700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);
@@ -222,7 +222,7 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     Move(30500, 320, 300);
     Move(31000, 0, 240);
     Move(32000, 150, 120);
-    Shot(38500, Step("player-travel-panel").Control(kArchiveSlot));
+    Shot(38500, Step("player-travel-panel").Target(kArchiveSlot));
     DoubleClick(39000, 242, 222);
     StillShot(39500, Step("player-going-to").With(Pointer::Other));
     // The progress window moves on a second at a time.

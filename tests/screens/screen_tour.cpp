@@ -201,6 +201,23 @@ bool SomethingDrawn(const Screen& screen, const Rect& r) {
     return false;
 }
 
+ControlMatch MatchControl(const Screen& dump, const Screen& faces, const Rect& r) {
+    ControlMatch m;
+    if (faces.width != dump.width || faces.height != dump.height) return m;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, dump.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, dump.width); ++x) {
+            const uint16_t face = faces.At(x, y);
+            ++m.area;
+            if (face == kMagenta) continue;
+            ++m.drawn;
+            if (face != dump.At(x, y) && m.differing++ == 0) {
+                m.firstX = x;
+                m.firstY = y;
+            }
+        }
+    return m;
+}
+
 int PixelsOfColour(const Screen& screen, const Rect& r, uint32_t rgb) {
     const uint16_t pixel = To555(rgb);
     int count = 0;
@@ -352,33 +369,58 @@ void ScreenTour::PutPlayer(const std::string& name, int level) {
 void ScreenTour::Walk(const std::vector<std::string>& args, int end,
                       const std::vector<std::pair<std::string, std::string>>& environment,
                       int activate) {
+    // The windows' faces beside each dump of a step with controls to check.
+    std::string facesWanted;
+    for (size_t i = 0, dumps = 0; i < shots_.size(); ++i) {
+        if (shots_[i].step.frameOnly) continue;
+        if (!shots_[i].step.controls.empty())
+            facesWanted += (facesWanted.empty() ? "" : ",") + std::to_string(dumps);
+        ++dumps;
+    }
+    std::vector<std::pair<std::string, std::string>> withFaces = environment;
+    withFaces.emplace_back("WARDHALL_DUMP_FACES", facesWanted);
     const testkit::ProgramRun run = Start(
         args, std::to_string(activate) + " activate\n" + script_ + std::to_string(end) + " close\n",
-        environment);
+        withFaces);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     Screen before;
     size_t dumps = 0;
     for (size_t i = 0; i < shots_.size(); ++i) {
-        char dumpName[32], frameName[32];
+        char dumpName[32], frameName[32], facesName[32];
         std::snprintf(dumpName, sizeof dumpName, "SCRN%04zu.TGA", dumps);
+        std::snprintf(facesName, sizeof facesName, "FACE%04zu.TGA", dumps);
         std::snprintf(frameName, sizeof frameName, "FRAM%04zu.TGA", i);
-        const Screen frame = ReadScreen(Get(frameName));
-        const Screen dump = shots_[i].step.frameOnly ? frame : ReadScreen(Get(dumpName));
-        if (!shots_[i].step.frameOnly) ++dumps;
+        const bool frameOnly = shots_[i].step.frameOnly;
+        const bool withControls = !frameOnly && !shots_[i].step.controls.empty();
+        Screen frame = ReadScreen(Get(frameName));
+        Screen dump = frameOnly ? frame : ReadScreen(Get(dumpName));
+        const Screen faces = withControls ? ReadScreen(Get(facesName)) : Screen{};
+        if (!frameOnly) ++dumps;
         if (!dump.Valid() || !frame.Valid() || frame.width != dump.width ||
-            (before.Valid() && before.width != dump.width)) {
+            (before.Valid() && before.width != dump.width) ||
+            (withControls && (!faces.Valid() || faces.width != dump.width))) {
             ADD_FAILURE() << "step " << shots_[i].step.name << ": no dump " << dumpName
-                          << " or frame " << frameName << " of the walk's screen size\n"
+                          << ", faces " << facesName << " or frame " << frameName
+                          << " of the walk's screen size\n"
                           << run.output;
             return;
         }
-        Check(shots_[i], dump, frame, before.Valid() ? &before : nullptr);
+        if (plant_) {
+            // The frame shown gets the fault too, under the pointer.
+            Screen planted = dump;
+            plant_(shots_[i].step.name, planted);
+            for (size_t p = 0; p < planted.pixels.size(); ++p)
+                if (frame.pixels[p] == dump.pixels[p]) frame.pixels[p] = planted.pixels[p];
+            dump = frameOnly ? frame : planted;
+        }
+        Check(shots_[i], dump, frame, before.Valid() ? &before : nullptr,
+              withControls ? &faces : nullptr);
         before = dump;
     }
 }
 
 void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& frame,
-                       const Screen* before) {
+                       const Screen* before, const Screen* faces) {
     const Step& step = taken.step;
     const std::string at = "step " + step.name + ": ";
     const int width = dump.width, height = dump.height;
@@ -391,7 +433,9 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     const bool haveExpected = ReadPng(expectedPath, expected, error);
     const bool same = haveExpected && expected.width == actual.width &&
                       expected.height == actual.height && expected.rgb == actual.rgb;
-    if (Update()) {
+    if (retaken_) {
+        // As though the reference were the dump.
+    } else if (Update()) {
         // The frame shown too, to look at beside the new reference.
         (void)WritePng(actualDir_ / (step.name + "-frame.png"), ToPicture(frame));
         if (!same) {
@@ -518,9 +562,30 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
                            << " are as they were at the step before, the first at (" << firstX
                            << ", " << firstY << ")";
     }
-    for (const Rect& r : step.controls)
-        EXPECT_TRUE(SomethingDrawn(dump, r))
-            << at << "nothing is drawn at the control " << Where(r);
+    for (const Rect& r : step.targets)
+        EXPECT_TRUE(SomethingDrawn(dump, r)) << at << "nothing is drawn at the target " << Where(r);
+    for (const Rect& r : step.controls) {
+        if (faces == nullptr) {
+            EXPECT_TRUE(SomethingDrawn(dump, r))
+                << at << "nothing is drawn at the control " << Where(r);
+            continue;
+        }
+        const ControlMatch m = MatchControl(dump, *faces, r);
+        if (m.Shown()) continue;
+        // The faces beside the dump, magenta where no window draws, to look at.
+        const fs::path facesPath = actualDir_ / (step.name + "-faces.png");
+        const fs::path dumpPath = actualDir_ / (step.name + ".png");
+        const bool written = WritePng(facesPath, ToPicture(*faces)) && WritePng(dumpPath, actual);
+        ADD_FAILURE() << at << "the control at " << Where(r) << " is not shown as the windows "
+                      << "draw it: they draw " << m.drawn << " of its " << m.area << " pixels, "
+                      << m.differing << " of which the dump shows otherwise"
+                      << (m.differing > 0 ? ", the first at (" + std::to_string(m.firstX) + ", " +
+                                                std::to_string(m.firstY) + ")"
+                                          : std::string())
+                      << "; the faces are "
+                      << (written ? facesPath.string() : std::string("(not written)"))
+                      << ", the dump " << dumpPath.string();
+    }
     const auto whole = [&](const Face& face, const char* what) {
         const FaceMatch m = MatchFace(dump, face);
         const std::string name = std::string(what) + " " + face.picture + " at (" +

@@ -11,8 +11,17 @@
 //     colour, a "replaced" one has no 8 x 8 block (of its own grid) the same as the previous
 //     step's dump there;
 //   - the controls where the next clicks go are drawn: a picture button (a Face) whole, every
-//     pixel of the face it draws of itself in its place; any other control (a rectangle) as
-//     something other than one colour, which a half-erased button would pass;
+//     pixel of the face it draws of itself in its place; any other control (a rectangle: a
+//     dialog button, a tab, a reply row, a hint row, a puzzle key) as the program's windows
+//     draw it themselves. Beside the dump of a step that names such controls the program writes
+//     the windows' faces (FACEnnnn.TGA, the dumps listed in WARDHALL_DUMP_FACES;
+//     WinMan::WriteFaces: every shown window painted alone by its own Paint over magenta, the
+//     upper over the lower); the faces must cover the control's rectangle (half of it at
+//     least) and the dump must show them there (all but an eighth, ControlMatch). A control
+//     never drawn, drawn over or erased fails so after its reference is retaken. (A frame-only
+//     step, which has no dump, asks only for something other than one colour in the frame.)
+//     A Target is a place the game draws outside any window's paint (an object of the 3-D
+//     view, a verb icon, a panel's slot): something other than one colour there;
 //   - the marks a step names are there: a picture (a Face) whole in its place, a colour (text
 //     drawn in it) somewhere in its rectangle. These hold whatever the reference says, so that a
 //     reference rewritten over a fault (scripts/screens --update) still fails the step.
@@ -36,6 +45,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +104,11 @@ struct Step {
         controls.push_back(r);
         return *this;
     }
+    // A place where the next click goes that the game draws outside any window's paint.
+    Step& Target(Rect r) {
+        targets.push_back(r);
+        return *this;
+    }
     Step& Control(const Face& face) {
         faces.push_back(face);
         return *this;
@@ -121,7 +136,8 @@ struct Step {
     Pointer pointer = Pointer::Arrow;
     std::vector<Rect> cleared;   // all one colour
     std::vector<Rect> replaced;  // nothing the same as the previous step's dump
-    std::vector<Rect> controls;  // where the next clicks go: something is drawn there
+    std::vector<Rect> controls;  // where the next clicks go: shown as the windows draw them
+    std::vector<Rect> targets;   // where the next clicks go, drawn by the game: not one colour
     std::vector<Face> faces;     // picture buttons the player may click next: drawn whole
     std::vector<Face> pictures;  // marks drawn whole
     std::vector<std::pair<Rect, uint32_t>> colours;  // a colour somewhere in a rectangle
@@ -153,6 +169,20 @@ struct FaceMatch {
 FaceMatch MatchFace(const Screen& screen, const Face& face);
 // The control check for a rectangle: something is drawn there (it is not all one colour).
 bool SomethingDrawn(const Screen& screen, const Rect& r);
+// How a dump shows what the windows draw of themselves in a rectangle ('faces', written beside
+// the dump): the rectangle's pixels on the screen, those the windows draw, how many of these the
+// dump shows otherwise, and the first of those. The control is shown when the windows draw at
+// least half of its rectangle and the dump shows all but at most an eighth of what they draw
+// (a caret, a cursor or a selection outline drawn over a control outside its paint).
+struct ControlMatch {
+    int area = 0;
+    int drawn = 0;
+    int differing = 0;
+    int firstX = -1;
+    int firstY = -1;
+    bool Shown() const { return drawn > 0 && 2 * drawn >= area && 8 * differing <= drawn; }
+};
+ControlMatch MatchControl(const Screen& dump, const Screen& faces, const Rect& r);
 // How many pixels of the rectangle have the colour (0xRRGGBB, as the dump's 5-5-5 pixels hold
 // it).
 int PixelsOfColour(const Screen& screen, const Rect& r, uint32_t rgb);
@@ -214,6 +244,13 @@ protected:
               const std::vector<std::pair<std::string, std::string>>& environment = {},
               int activate = 0);
 
+    // For the tests of the checks themselves: a fault planted in each dump (and in the frame
+    // shown with it) before it is checked, and the references taken as retaken from the
+    // planted dumps (scripts/screens --update), so that only the checks that do not read them
+    // can fail. Nothing is written.
+    std::function<void(const std::string& step, Screen& dump)> plant_;
+    bool retaken_ = false;
+
 private:
     struct Taken {
         Step step;
@@ -222,7 +259,8 @@ private:
         int pointerX = 0;
         int pointerY = 0;
     };
-    void Check(const Taken& taken, const Screen& dump, const Screen& frame, const Screen* before);
+    void Check(const Taken& taken, const Screen& dump, const Screen& frame, const Screen* before,
+               const Screen* faces);
 
     std::string script_;
     std::vector<Taken> shots_;

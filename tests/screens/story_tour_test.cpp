@@ -70,11 +70,11 @@ void StoryTour::IntoTheGatehouse(bool shots) {
     Click(7000, kDoneTab.x + 13, kDoneTab.y + 7);
     shot(7600, Step("scene-notebook-closed").Control(Reply(2)));
     Click(8000, 480, ReplyRowY(2));
-    shot(8600, WithInventoryButtons(Step("scene-inventory").Control(Slot(0, 1))));
+    shot(8600, WithInventoryButtons(Step("scene-inventory").Target(Slot(0, 1))));
     Click(9000, 396, 156 + 64);
     shot(9300, Step("scene-letter-carried").FrameOnly());
     Click(9400, 200, 150);
-    Shot(11000, Step("gatehouse").Control(kChest));
+    Shot(11000, Step("gatehouse").Target(kChest));
 }
 
 TEST_F(StoryTour, TheKeepersSceneIntoTheGatehouse) {
@@ -109,21 +109,20 @@ TEST_F(StoryTour, TheGatehousesVerbsInventoryAndTravel) {
     IntoTheGatehouse(false);
     Click(11500, kChest.x + 8, kChest.y + 8);
     Move(11800, kLook.x + 12, kLook.y + 12);
-    Shot(12800, Step("gatehouse-verb-menu").Control(kLook).Control(kGet));
+    Shot(12800, Step("gatehouse-verb-menu").Target(kLook).Target(kGet));
     Click(13000, kLook.x + 12, kLook.y + 12);
-    Shot(14000, Step("gatehouse-verb-chosen").Control(kChest));
+    Shot(14000, Step("gatehouse-verb-chosen").Target(kChest));
     Click(14500, kChest.x + 8, kChest.y + 8);
     Click(15500, kGet.x + 12, kGet.y + 12);
     Move(16500, 600, 240);
     Move(16550, 639, 240);
     Click(16600, 639, 240);
     Move(17000, 560, 330);
-    Shot(17500,
-         WithInventoryButtons(Step("inventory-open").Control(Slot(0, 1)).Control(Slot(0, 0))));
+    Shot(17500, WithInventoryButtons(Step("inventory-open").Target(Slot(0, 1)).Target(Slot(0, 0))));
     Click(18000, 396, 220);
     Shot(18300, Step("inventory-item-carried").FrameOnly());
     Click(18600, 396, 156);
-    Shot(23500, Step("inventory-combined").Control(kMagnifier).Control(Slot(0, 2)));
+    Shot(23500, Step("inventory-combined").Target(kMagnifier).Target(Slot(0, 2)));
     Drag(24000, kMagnifier.x + 6, kMagnifier.y + 6, 396, 284);
     Shot(26000, Step("inventory-letter-examined"));
     Key(26500, "ESCAPE");

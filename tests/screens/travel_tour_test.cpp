@@ -32,7 +32,7 @@ TEST_F(TravelTour, TheBoxRoomsTravelPanel) {
     Move(3000, 320, 240);
     Move(3300, 0, 240);
     Move(4300, 150, 120);
-    Shot(4600, Step("travel-open").Control(kSecondSlot).Control(Lock()));
+    Shot(4600, Step("travel-open").Target(kSecondSlot).Control(Lock()));
     Click(5000, kSecondSlot.x + 28, kSecondSlot.y + 28);
     Shot(5600, Step("travel-destination-picked").Control(Lock()));
     Click(6000, Lock().x + 12, Lock().y + 22);
@@ -49,7 +49,7 @@ TEST_F(TravelTour, TheBoxRoomsTravelPanel) {
 // whose area reaches under Go and the lock, and both stay whole.
 TEST_F(TravelTour, AForcedChoice) {
     Move(3000, 150, 120);
-    Shot(3200, Step("travel-modal").Control(kSecondSlot).Control(Go()).Control(Lock()));
+    Shot(3200, Step("travel-modal").Target(kSecondSlot).Control(Go()).Control(Lock()));
     Click(3500, kSecondSlot.x + 28, kSecondSlot.y + 28);
     Shot(4000, Step("travel-modal-picked").Control(Go()).Control(Lock()));
     Click(4300, Go().x + 20, Go().y + 39);

@@ -139,7 +139,7 @@ TEST_F(ExchangeTour, TheBoxRoomsPanelsAndTheExchange) {
     for (int i = 0; i < 4; ++i)
         ClickOn(10000 + 300 * i, TravelDown(), 13, 33);
     Move(11300, 150, 120);
-    Shot(11800, Step("travel-strip-end").Control(StripSlot(4)).Control(TravelLock()));
+    Shot(11800, Step("travel-strip-end").Target(StripSlot(4)).Control(TravelLock()));
     ClickOn(12000, StripSlot(4));
     Shot(12600, Step("travel-sub-destinations").Control(TravelLock()));
     ClickOn(12800, TravelLock(), 12, 22);
@@ -175,7 +175,7 @@ TEST_F(ExchangeTour, TheBoxRoomsPanelsAndTheExchange) {
     Move(24900, 600, 240);
     Move(24950, 639, 240);
     Move(25900, 600, 460);
-    Shot(26400, Step("switchboard-tokens").Control(InventoryDown()).Control(Slot(0, 1)));
+    Shot(26400, Step("switchboard-tokens").Control(InventoryDown()).Target(Slot(0, 1)));
     Centre(Slot(0, 1), x, y);
     Move(26600, x, y);
     Shot(27100, Step("inventory-tip").Control(InventoryDown()));

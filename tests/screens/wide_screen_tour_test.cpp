@@ -132,7 +132,7 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     Click(3500, 700, ReplyRowY(0));
     Shot(4500, Step("wide-scene-keeper-answers").Control(Reply(2)));
     Click(5000, 700, ReplyRowY(2));
-    Shot(5600, WithInventoryButtons(Step("wide-scene-inventory").Control(Slot(0, 1))));
+    Shot(5600, WithInventoryButtons(Step("wide-scene-inventory").Target(Slot(0, 1))));
     // The letter shown: the gatehouse, where F3 loads the saved game in the box room.
     Click(6000, Slot(0, 1).x + 28, Slot(0, 1).y + 28);
     Click(6400, 250, 200);
@@ -156,7 +156,7 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     Move(17900, 150, 120);
     Shot(18200, Step("wide-travel-open").Control(TravelDown()));
     Click(18500, TravelDown().x + 24, TravelDown().y + 60);
-    Shot(19100, Step("wide-travel-scrolled").Control(TravelSlot(2)));
+    Shot(19100, Step("wide-travel-scrolled").Target(TravelSlot(2)));
     Click(19500, TravelSlot(2).x + 28, TravelSlot(2).y + 28);
     Shot(20100, Step("wide-travel-picked").Control(TravelGo()));
     Click(20500, TravelGo().x + 26, TravelGo().y + 50);
@@ -172,7 +172,7 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     // the circuit board, each left with Esc.
     Move(28000, 0, 300);
     Move(29300, 150, 120);
-    Shot(29600, Step("wide-travel-scrolled").Control(TravelSlot(3)).Control(TravelGo()));
+    Shot(29600, Step("wide-travel-scrolled").Target(TravelSlot(3)).Control(TravelGo()));
     Click(30000, TravelSlot(3).x + 28, TravelSlot(3).y + 28);
     Click(30500, TravelGo().x + 26, TravelGo().y + 50);
     Shot(35000, Step("wide-magnetic-key-gamer"));

@@ -1,12 +1,15 @@
 // The window manager's input routing, pump, application focus and screen dumps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../graphics/aa_font_fixture.h"
 #include "../graphics/picture_fixture.h"
 #include "core/debug_log.h"
+#include "graphics/picture_helpers.h"
 #include "platform/cursor.h"
 #include "platform/debug_output.h"
 #include "platform/messages.h"
@@ -292,6 +295,66 @@ TEST_F(DumpTest, AltF10WritesTheFirstFreeNumberBottomRowFirst) {
     EXPECT_EQ(winMan_->DumpScreen(), 1);
     EXPECT_TRUE(drive.Exists("SCRN0003.TGA"));
     EXPECT_EQ(Canvas::SavedStateCount(), 0);
+}
+
+// With the dump's number listed in WARDHALL_DUMP_FACES the windows' faces go beside it: each
+// shown window as its own Paint draws it, the upper over the lower, magenta where none draws. A
+// window whose pixels on the screen were drawn over still shows whole there.
+TEST_F(DumpTest, TheWindowsFacesGoBesideAListedDump) {
+    ComputeColorKey();
+    std::vector<Call> log;
+    auto* root = new RecordingWindow(&log, "root", nullptr, 0, 0, 4, 3, nullptr, 0, 0);
+    auto* lower = new RecordingWindow(&log, "lower", nullptr, 0, 0, 3, 2, root, 0, 0);
+    auto* upper = new RecordingWindow(&log, "upper", nullptr, 1, 1, 2, 1, root, 0, 0);
+    auto* hidden = new RecordingWindow(&log, "hidden", nullptr, 0, 2, 4, 1, root, 0, kStyleHidden);
+    lower->fill = 0x0000FF;
+    upper->fill = 0x00FF00;
+    hidden->fill = 0xFF0000;
+    root->Show();
+    // The upper window's left pixel drawn over, as though it had never been drawn there.
+    Canvas* s = winMan_->Screen();
+    s->color = 0;
+    s->Plot(1, 1);
+    ASSERT_EQ(setenv("WARDHALL_DUMP_FACES", "7,0", 1), 0);
+    EXPECT_EQ(winMan_->DumpScreen(), 1);
+    EXPECT_EQ(winMan_->DumpScreen(), 1);
+    ASSERT_EQ(unsetenv("WARDHALL_DUMP_FACES"), 0);
+    EXPECT_FALSE(drive.Exists("FACE0001.TGA"));
+    ASSERT_TRUE(drive.Exists("FACE0000.TGA"));
+    const std::string tga = drive.Get("FACE0000.TGA");
+    ASSERT_EQ(tga.size(), 18u + 4 * 3 * 2);
+    const auto at = [&](int x, int y) {
+        const size_t i = 18 + 2 * static_cast<size_t>((2 - y) * 4 + x);
+        return static_cast<uint8_t>(tga[i]) | static_cast<uint8_t>(tga[i + 1]) << 8;
+    };
+    constexpr int kBlue = 0x001F, kGreen = 0x03E0, kMagenta = 0x7C1F;
+    const int expected[3][4] = {{kBlue, kBlue, kBlue, kMagenta},
+                                {kBlue, kGreen, kGreen, kMagenta},
+                                {kMagenta, kMagenta, kMagenta, kMagenta}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(at(x, y), expected[y][x]) << x << ", " << y;
+    // The screen itself as it was: the copy that painted the faces changed nothing here.
+    EXPECT_EQ(s->GetPixel(1, 1), 0u);
+    EXPECT_EQ(Canvas::SavedStateCount(), 0);
+}
+
+TEST(DumpFacesTest, TheListNamesDumpsByNumber) {
+    struct Case {
+        const char* list;
+        int dump;
+        bool wanted;
+    } const cases[] = {
+        {"0", 0, true},     {"3,4", 4, true},     {"3,4", 3, true},       {"3,4", 5, false},
+        {"", 0, false},     {"9999", 9999, true}, {"12345", 1234, false}, {"1,,2", 2, false},
+        {"1, 2", 2, false}, {"x,1", 1, false},    {"1,", 1, true},        {"2,", 3, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(setenv("WARDHALL_DUMP_FACES", c.list, 1), 0);
+        EXPECT_EQ(WinMan::FacesWanted(c.dump), c.wanted) << "\"" << c.list << "\" " << c.dump;
+    }
+    ASSERT_EQ(unsetenv("WARDHALL_DUMP_FACES"), 0);
+    EXPECT_FALSE(WinMan::FacesWanted(0));
 }
 
 }  // namespace

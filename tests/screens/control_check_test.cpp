@@ -19,6 +19,7 @@
 #include "testkit/build_paths.h"
 #include "testkit/sample_game.h"
 #include "testkit/sample_story.h"
+#include "testkit/sanitized_build.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/travel_data.h"
 #include "tests/screens/player_tour.h"
@@ -98,7 +99,7 @@ protected:
     // The check is the harness's, the same in every build; the sanitized program, three times
     // slower, is walked by the tour's own steps (docs/ci.md).
     void SetUp() override {
-        if (screens::SanitizedBuild())
+        if (testkit::SanitizedBuild())
             GTEST_SKIP() << "the planted controls are walked in the plain build only";
         ScreenTour::SetUp();
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ namespace {
 constexpr int kSoftwareArrow = 5;
 constexpr int kSoftwareWait = 6;
 constexpr int kMaxSaveNumber = 999;
+
+// A refused resume save that could not be moved aside: it is neither written over nor deleted.
+bool gResumeSaveKept = false;
 
 bool IsForbiddenCharacter(unsigned char c) {
     return c < 0x20 || c == 0x7F || std::strchr("\\/:*?\"<>|", c) != nullptr;
@@ -550,7 +554,43 @@ int GameState::HasResumeSave() {
     return ReadSaveGame(kResumeSaveName, &header, kInDirectory) == 0 ? 1 : 0;
 }
 
+RefusedResumeSave SetAsideRefusedResumeSave() {
+    RefusedResumeSave result;
+    const std::string path = InDirectory(kGamesDirectory, kResumeSaveName);
+    const FaultReason there = ReadFaultOf(path);
+    if (there == FaultReason::kMissing || there == FaultReason::kFolderMissing ||
+        gGameState.HasResumeSave() != 0)
+        return result;
+    result.refused = true;
+    result.why = there;
+    // Moving never replaces a file: an earlier refused save keeps its own name.
+    for (int number = 0; number <= 99 && result.keptAs.empty(); ++number) {
+        char extension[4];
+        std::snprintf(extension, sizeof extension, number == 0 ? "BAD" : "B%02d", number);
+        const std::string kept = InDirectory(kGamesDirectory, std::string("SAVEGAME.") + extension);
+        if (plat::GetFileAttributes(kept.c_str()) != plat::INVALID_FILE_ATTRIBUTES) continue;
+        if (plat::MoveFile(path.c_str(), kept.c_str())) {
+            result.keptAs = kept;
+        } else {
+            break;
+        }
+    }
+    if (result.keptAs.empty()) {
+        ReportFailure("%s is refused and cannot be moved aside; it is kept as it is\n",
+                      path.c_str());
+        gResumeSaveKept = true;
+        return result;
+    }
+    ReportFailure("%s is refused; it is kept as %s\n", path.c_str(), result.keptAs.c_str());
+    return result;
+}
+
 int GameState::EmergencySave() {
+    if (gResumeSaveKept) {
+        // The player was told the refused file is kept: nothing replaces it.
+        DebugPrint(1, "GameState: the refused resume save is kept; no emergency save\n");
+        return -1;
+    }
     const uint8_t changed = stateChanged;
     stateChanged = 0;
     FaultReason why = FaultReason::kUnknown;
@@ -563,6 +603,7 @@ int GameState::EmergencySave() {
 }
 
 int GameState::DeleteResumeSave() {
+    if (gResumeSaveKept) return -1;
     const std::string path = InDirectory(kGamesDirectory, kResumeSaveName);
     return plat::DeleteFile(path.c_str()) ? 0 : -1;
 }

@@ -38,6 +38,9 @@ inline constexpr int kStrFilesNotSaved = 16041;
 inline constexpr int kStrRoomLoadNotSaved = 16042;
 inline constexpr int kStrFilesLeftOut = 16043;
 inline constexpr int kStrFilesNeeded = 16044;
+// The resume save that could not be used, kept aside or in place.
+inline constexpr int kStrResumeSaveKeptAs = 16045;
+inline constexpr int kStrResumeSaveKept = 16046;
 // Why a file could not be read or written, in the order of FaultReason.
 inline constexpr int kStrFaultReasonFirst = 16080;
 inline constexpr int kStrFaultReasonLast = 16093;

@@ -2,8 +2,10 @@
 // read off the screen dump: the last player's file at start-up (a folder, a pipe, a link to a
 // device, 8 GB), players and saved games left out of Load Game's lists, picture libraries cut to
 // nothing, their mark zeroed or inverted, or removed, and a maze whose maps its intact library
-// lacks; and files that cannot be saved, each told once in a run though written again, a later
-// one in a box of its own.
+// lacks; a picture member found but unusable; a resume save that cannot be used, told and kept
+// before the emergency save; puzzle screens without their data; a settings file of binary bytes;
+// a save of noise; and files that cannot be saved, each told once in a run though written again,
+// a later one in a box of its own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -242,6 +244,123 @@ TEST_F(FileFaultRunTest, LibrariesThatCannotServeAreNamedWithWhy) {
         EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), c.library)) << run.output;
         EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
     }
+}
+
+// A resume save the program cannot use is told as the run starts, before the emergency save of
+// the next focus loss could replace it, and kept under a name of its own: the first as
+// SAVEGAME.BAD, the next beside it. The emergency save then writes a new one, told of nowhere.
+TEST_F(FileFaultRunTest, ARefusedResumeSaveIsToldAndKeptBeforeAnythingReplacesIt) {
+    enum class Damage { kEmpty, kHuge, kWrongSize, kVersion, kLevel, kRoom, kScene, kFolder };
+    const struct {
+        Damage damage;
+        const char* reason;
+        const char* keptAs;
+    } cases[] = {
+        {Damage::kEmpty, "the file is empty", "SAVEGAME.BAD"},
+        {Damage::kHuge, "the file is too large", "SAVEGAME.B01"},
+        {Damage::kWrongSize, "the file is damaged", "SAVEGAME.B02"},
+        {Damage::kVersion, "the file is damaged", "SAVEGAME.B03"},
+        {Damage::kLevel, "the file is damaged", "SAVEGAME.B04"},
+        {Damage::kRoom, "the file is damaged", "SAVEGAME.B05"},
+        {Damage::kScene, "the file is damaged", "SAVEGAME.B06"},
+        {Damage::kFolder, "a folder has its name", "SAVEGAME.B07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keptAs);
+        for (const char* dump : {"SCRN0000.TGA", "SCRN0001.TGA"})
+            fs::remove(game_ / dump);
+        fs::remove(game_ / "games/SAVEGAME.000");
+        testkit::SaveGameContents save;
+        save.name = "Ann";
+        save.room = testkit::kSampleBoxRoom;
+        testkit::PutStateWord(save, kRoomOffset, testkit::kSampleBoxRoom);
+        switch (c.damage) {
+            case Damage::kEmpty:
+                save.size = 0;
+                break;
+            case Damage::kWrongSize:
+                save.size = 8000;
+                break;
+            case Damage::kVersion:
+                save.version = 255;
+                break;
+            case Damage::kLevel:
+                save.playLevel = 9;
+                break;
+            case Damage::kRoom:
+                testkit::PutStateWord(save, kRoomOffset, 300);
+                break;
+            case Damage::kScene:
+                testkit::PutStateWord(save, kSceneOffset, 200);
+                testkit::PutStateByte(save, kSceneActiveOffset, 1);
+                break;
+            default:
+                break;
+        }
+        const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+        const std::string original(bytes.begin(), bytes.end());
+        if (c.damage == Damage::kHuge) {
+            PutUnusable("games/savegame.000", Unusable::kHuge);
+        } else if (c.damage == Damage::kFolder) {
+            PutUnusable("games/savegame.000", Unusable::kFolder);
+        } else {
+            Put("games/savegame.000", original);
+        }
+        const testkit::ProgramRun run =
+            Start({"/D", "/R0", "/I"}, "200 activate\n" + DumpAt(3500) + KeyAt(4000, "RETURN") +
+                                           DumpAt(4500) + "5000 deactivate\n5500 activate\n" +
+                                           "6500 close\n");
+        const fs::path kept = game_ / "games" / c.keptAs;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(text_.Shows(Get("SCRN0000.TGA"),
+                                "The game saved when you last left could not be resumed: "
+                                "GAMES\\savegame.000 (" +
+                                    std::string(c.reason) + ").  The file is kept as GAMES\\" +
+                                    c.keptAs + "."))
+            << run.output;
+        EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), "savegame.000")) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+        // Nothing of the refused file is lost; the focus loss saved the game anew.
+        if (c.damage == Damage::kHuge) {
+            EXPECT_EQ(fs::file_size(kept), uint64_t{8} << 30);
+        } else if (c.damage == Damage::kFolder) {
+            EXPECT_TRUE(fs::is_directory(kept));
+        } else {
+            EXPECT_EQ(Get("games/" + std::string(c.keptAs)), original);
+        }
+        const std::string resume = Get("games/savegame.000");
+        ASSERT_EQ(resume.size(), 8192u) << run.output;
+        EXPECT_EQ(static_cast<uint8_t>(resume[kRoomOffset]), 0);
+    }
+}
+
+// A refused resume save that cannot be moved aside (every name it could be kept as is taken by
+// an earlier one) is kept where it is: the player is told so, and neither the focus loss nor the
+// end of the run write over it or delete it; its name is not told a second time.
+TEST_F(FileFaultRunTest, ARefusedResumeSaveThatCannotBeMovedIsNotWrittenOver) {
+    testkit::SaveGameContents save;
+    save.name = "Ann";
+    save.version = 255;
+    const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+    const std::string original(bytes.begin(), bytes.end());
+    Put("games/savegame.000", original);
+    Put("games/SAVEGAME.BAD", "earlier");
+    for (int n = 1; n <= 99; ++n)
+        Put("games/SAVEGAME.B" + std::string(n < 10 ? "0" : "") + std::to_string(n), "earlier");
+    const testkit::ProgramRun run =
+        Start({"/D", "/R0", "/I"}, "200 activate\n" + DumpAt(3500) + KeyAt(4000, "RETURN") +
+                                       "5000 deactivate\n5500 activate\n" + DumpAt(6500) +
+                                       KeyAt(7000, "ESCAPE") + "7500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(text_.Shows(Get("SCRN0000.TGA"),
+                            "The game saved when you last left could not be resumed: "
+                            "GAMES\\savegame.000 (the file is damaged).  The file is kept as it "
+                            "is, and the game will not save over it."))
+        << run.output;
+    EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), "savegame.000")) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    EXPECT_EQ(Get("games/savegame.000"), original);
+    EXPECT_EQ(Get("games/SAVEGAME.B99"), "earlier");
 }
 
 // The settings cannot be saved when the configuration screen's OK writes them: told at once. The

@@ -473,11 +473,19 @@ TEST_F(StartupRunTest, AResumeSaveOfAnUnknownRoomOrLevelIsNotOffered) {
         testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(c.room));
         const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
         Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
-        const testkit::ProgramRun run = Start({"/D", "/R0"}, "3000 close\n");
+        // Enter takes the box that tells of the save.
+        const testkit::ProgramRun run =
+            Start({"/D", "/R0"}, "200 activate\n" + KeyAt(3500, "RETURN") + "4500 close\n");
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_TRUE(Has(run, "savegame.000 is damaged: " + c.damage)) << run.output;
         EXPECT_TRUE(Has(run, "Start-up: room 0")) << run.output;
-        EXPECT_FALSE(Has(run, "MsgBox")) << run.output;
+        // Not offered: the player is told why instead, and the file is kept aside.
+        EXPECT_FALSE(Has(run, "Game In Progress")) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+        EXPECT_TRUE(Has(run, "could not be resumed: GAMES\\savegame.000 (the file is damaged)"))
+            << run.output;
+        EXPECT_EQ(Get("games/SAVEGAME.BAD"), std::string(bytes.begin(), bytes.end()));
+        fs::remove(game_ / "games/SAVEGAME.BAD");
     }
 }
 

@@ -363,6 +363,50 @@ TEST_F(FileFaultRunTest, ARefusedResumeSaveThatCannotBeMovedIsNotWrittenOver) {
     EXPECT_EQ(Get("games/SAVEGAME.B99"), "earlier");
 }
 
+// The title picture's member is found in GRAPHICS.LS but its bytes cannot serve: not a picture,
+// the library's bytes zeroed from its header into its data, or the library cut within its header.
+// The player is told of the library, once though the picture is asked for again.
+TEST_F(FileFaultRunTest, APictureMemberThatIsFoundButUnusableIsTold) {
+    enum class Damage { kNotAPicture, kZeroedMiddle, kCutInItsHeader };
+    for (const Damage damage :
+         {Damage::kNotAPicture, Damage::kZeroedMiddle, Damage::kCutInItsHeader}) {
+        SCOPED_TRACE(static_cast<int>(damage));
+        fs::remove_all(game_);
+        Sample();
+        std::vector<testkit::LibraryMember> members = testkit::SampleGraphics(640);
+        const auto title =
+            std::ranges::find(members, std::string("WARDHALL.GIF"), &testkit::LibraryMember::name);
+        ASSERT_NE(title, members.end());
+        // Last, so that a cut leaves every other member whole.
+        std::rotate(title, title + 1, members.end());
+        testkit::LibraryMember& picture = members.back();
+        const std::string data = picture.data;
+        if (damage == Damage::kNotAPicture) picture.data = "GIF89a" + std::string(400, '\x7f');
+        const fs::path library = game_ / "GRAPHICS.LS";
+        ASSERT_TRUE(testkit::WriteLibraryFile(library.string(), members));
+        std::string bytes = Get("GRAPHICS.LS");
+        const size_t at = bytes.rfind(data);
+        if (damage == Damage::kZeroedMiddle) {
+            ASSERT_NE(at, std::string::npos);
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at - kLibraryHeaderSize),
+                        kLibraryHeaderSize + data.size() / 2, '\0');
+            Put("GRAPHICS.LS", bytes);
+        } else if (damage == Damage::kCutInItsHeader) {
+            ASSERT_NE(at, std::string::npos);
+            fs::resize_file(library, at - kLibraryHeaderSize + 10);
+        }
+        const testkit::ProgramRun run =
+            Start({"/D", "/R0", "/I"}, "200 activate\n" + DumpAt(3500) + KeyAt(4000, "RETURN") +
+                                           DumpAt(4500) + "5500 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(text_.Shows(Get("SCRN0000.TGA"),
+                                std::string(kNotRead) + " GRAPHICS.LS (the file is damaged)."))
+            << run.output;
+        EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), "GRAPHICS.LS")) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    }
+}
+
 // The settings cannot be saved when the configuration screen's OK writes them: told at once. The
 // new player's file, which cannot be saved next, is told in a box of its own; the settings, which
 // fail again with it and at the end of the run, are not told again.

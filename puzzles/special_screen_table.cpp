@@ -35,6 +35,7 @@
 #include "puzzles/screen_factory.h"
 #include "puzzles/verse_puzzle_dlg.h"
 #include "puzzles/video_phone_dlg.h"
+#include "windows/file_fault_box.h"
 
 namespace {
 
@@ -62,12 +63,17 @@ std::tuple<int, int> TerminalAndPicture(int32_t a, int32_t b) {
 }
 
 // Every row's launcher: the screen made from the arguments and run; a screen that cannot be made
-// starts nothing.
+// starts nothing, and the player is told at once of the file it lacked, before the room goes on
+// (it may open the next screen, under which the main loop would not tell it).
 template <class Screen, auto Arguments = NoArguments>
 void Launch(int32_t a, int32_t b) {
     auto screen = std::apply([](auto... args) { return ScreenFactory::Open<Screen>(args...); },
                              Arguments(a, b));
-    if (screen != nullptr) screen->RunDialog();
+    if (screen != nullptr) {
+        screen->RunDialog();
+    } else {
+        TellFileFaults();
+    }
 }
 
 constexpr uint8_t kRepaint = kSpecialScreenRepaint;

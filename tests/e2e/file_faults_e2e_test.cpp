@@ -407,6 +407,60 @@ TEST_F(FileFaultRunTest, APictureMemberThatIsFoundButUnusableIsTold) {
     }
 }
 
+// The wall room opens the magnetic key, the brick wall, the cell door and the circuit board in
+// turn. With a screen's data gone from jigsaw.ls (the key's shapes, the wall's start places, the
+// board's wiring) or the board's wiring cut short, that screen does not open: the player is told
+// at once which file and why, and the room goes on to the next screen.
+TEST_F(FileFaultRunTest, APuzzleScreenWithoutItsDataIsToldAndDoesNotOpen) {
+    const struct {
+        const char* member;
+        bool cut;  // cut short rather than removed
+        int row;
+        const char* told;
+    } cases[] = {
+        {"magkey.pat", false, 8, "jigsaw.ls (magkey.pat is missing from it)."},
+        {"magkey.set", false, 8, "jigsaw.ls (magkey.set is missing from it)."},
+        {"cbrick.end", false, 9, "jigsaw.ls (cbrick.end is missing from it)."},
+        {"circuit.dat", false, 2, "jigsaw.ls (circuit.dat is missing from it)."},
+        {"circuit.dat", true, 2, "jigsaw.ls (the file is damaged)."},
+    };
+    constexpr int kKeys = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + (c.cut ? " cut" : " removed"));
+        fs::remove_all(game_);
+        Sample();
+        std::vector<testkit::LibraryMember> members = testkit::JigsawLibraryMembers();
+        const auto member =
+            std::ranges::find(members, std::string(c.member), &testkit::LibraryMember::name);
+        ASSERT_NE(member, members.end());
+        if (c.cut) {
+            member->data.resize(100);
+        } else {
+            members.erase(member);
+        }
+        ASSERT_TRUE(testkit::WriteLibraryFile((game_ / "jigsaw.ls").string(), members));
+        // Each screen that opens is left with Esc; the box is taken by Enter. A dump before each
+        // key shows what the player sees then.
+        std::string script = "2900 activate\n";
+        for (int k = 0; k < kKeys; ++k)
+            script += DumpAt(3400 + 1000 * k) + KeyAt(3500 + 1000 * k, k % 2 ? "ESCAPE" : "RETURN");
+        const testkit::ProgramRun run = Start({"/D", "/R16", "/I"}, script + "24000 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string box = std::string(kNotRead) + " " + c.told;
+        EXPECT_TRUE(
+            Has(run, "MsgBox \"File Error\": " + box + "  Parts of the game may be missing.\n"))
+            << run.output;
+        bool shown = false;
+        for (int k = 0; k < kKeys && !shown; ++k)
+            shown = text_.Shows(Get(e2e::DumpName(k)), box);
+        EXPECT_TRUE(shown) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+        EXPECT_TRUE(Has(run, "PuzzleScreen: row " + std::to_string(c.row) +
+                                 " did not open for want of its data in jigsaw.ls"))
+            << run.output;
+    }
+}
+
 // The settings cannot be saved when the configuration screen's OK writes them: told at once. The
 // new player's file, which cannot be saved next, is told in a box of its own; the settings, which
 // fail again with it and at the end of the run, are not told again.

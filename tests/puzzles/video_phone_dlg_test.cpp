@@ -15,6 +15,7 @@
 
 #include "../windows/dialog_fixture.h"
 #include "core/app_active.h"
+#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "core/program_resources.h"
 #include "game/game_host.h"
@@ -509,16 +510,22 @@ TEST_P(VideoPhoneTest, F1ShowsItsHelpTopicWithTheTimersHeld) {
     EXPECT_FALSE(pausedAfter);
 }
 
+// The phone does not open; the launcher tells the player at once, in a box, of the library that
+// lacks its picture.
 TEST_P(VideoPhoneTest, WithoutItsPictureThePhoneDoesNotOpen) {
+    ResetFileFaults();
     files_.CloseAll();
     ASSERT_TRUE(
         testkit::WriteLibraryFile(drive_.Host("puzzle.ls"), {{"other.gif", Picture(8, 8, false)}}));
     EXPECT_EQ(ScreenFactory::Open<VideoPhoneDlg>(), nullptr);
-    bool stepped = false;
-    Step([&] { stepped = true; });
+    std::string text, caption;
+    AnswerBox(kIdOK, &text, &caption);
     SpecialScreenRows()[14].launcher(0, 0);
-    EXPECT_FALSE(stepped);  // no modal loop ran
+    EXPECT_TRUE(Script().empty());  // the box took its answer
+    EXPECT_EQ(caption, "File Error");
+    EXPECT_NE(text.find("puzzle.ls ("), std::string::npos) << text;
     Script().clear();
+    ResetFileFaults();
 }
 
 TEST_P(VideoPhoneTest, SpecialScreen14OpensThePhone) {

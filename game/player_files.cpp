@@ -205,7 +205,7 @@ bool ReadValidRecord(const std::string& path, std::span<uint8_t, kPlayerRecordSi
             "%s is damaged: play level %d; the player is read at the Entertainment "
             "level\n",
             path.c_str(), bytes[kPlayLevelOffset]);
-        NoteFileFault(FileFault::kNotRead, path, FaultReason::kDamaged);
+        NoteFileFault(FileFault::kPlayerDamaged, path, FaultReason::kDamaged);
         bytes[kPlayLevelOffset] = 0;
     }
     bytes[kNameOffset + kNameSize - 1] = 0;
@@ -229,6 +229,29 @@ bool SavedPlaceExists(OpenedFile& file, const std::string& path) {
     if (Host().IsRoomKnown(room)) return true;
     DebugPrint(1, "GameState: %s is damaged: room %d does not exist\n", path.c_str(), room);
     return false;
+}
+
+// Whether the travel destinations a saved game lists could be the game's: no more than the list
+// holds, each a destination the state can record (or the empty -1). A save whose list is noise
+// would have the travel strip ask its library for pictures of places that do not exist, and blame
+// the library; the save is damaged.
+bool SavedDestinationsFit(OpenedFile& file, const std::string& path) {
+    constexpr int kHead = kStateListHead + 2 * kDestinationCount;
+    std::array<uint8_t, kHead> list{};
+    if (!file.ReadAt(kDestinationListOffset, list)) return false;
+    const int count = LeU16At(list, kListCount);
+    if (count > kDestinationCount) {
+        DebugPrint(1, "GameState: %s is damaged: %d travel destinations\n", path.c_str(), count);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int id = LeU16At(list, kStateListHead + 2 * i);
+        if (id >= kDestinationCount && id != 0xFFFF) {
+            DebugPrint(1, "GameState: %s is damaged: travel destination %d\n", path.c_str(), id);
+            return false;
+        }
+    }
+    return true;
 }
 
 void SetLastPlayer(const std::string& name) {
@@ -488,7 +511,7 @@ int GameState::ReadSaveGame(const char* fileName, SaveGameHeader* header, int fl
         DebugPrint(1, "GameState: %s is damaged: play level %d\n", path.c_str(), parsed.playLevel);
         return -1;
     }
-    if (!SavedPlaceExists(file, path)) return -1;
+    if (!SavedPlaceExists(file, path) || !SavedDestinationsFit(file, path)) return -1;
     if (flags & kReadState) {
         std::vector<uint8_t> state(kSaveStateBytes);
         if (!file.ReadAt(kSaveHeaderSize, state)) return -1;

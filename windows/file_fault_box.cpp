@@ -49,6 +49,9 @@ std::string FaultList(const std::vector<FileFaultNote>& notes) {
 }
 
 void TellFileFaults() {
+    Tell(FileFault::kSettingsNotRead, kStrSettingsNotRead);
+    Tell(FileFault::kRegistryNotRead, kStrRegistryNotRead);
+    Tell(FileFault::kPlayerDamaged, kStrPlayerDamaged);
     Tell(FileFault::kNotRead, kStrFilesNotRead);
     Tell(FileFault::kLeftOut, kStrFilesLeftOut);
     Tell(FileFault::kNotSaved, kStrFilesNotSaved);

@@ -17,6 +17,7 @@
 
 #include "core/library_header.h"
 #include "game/game_state.h"
+#include "game/player_files.h"
 #include "testkit/library_writer.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/sample_game.h"
@@ -459,6 +460,56 @@ TEST_F(FileFaultRunTest, APuzzleScreenWithoutItsDataIsToldAndDoesNotOpen) {
                                  " did not open for want of its data in jigsaw.ls"))
             << run.output;
     }
+}
+
+// Dak.ini holds 64 KB of binary bytes (a stray section among them): it is no settings file. The
+// player is told by its name, the run uses the defaults, and the file is left as it was at the
+// end rather than having the settings appended to it.
+TEST_F(FileFaultRunTest, ASettingsFileOfBinaryBytesIsToldAndLeftAsItWas) {
+    std::string garbage(65536, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 2654435761u) >> 11);
+    garbage.replace(300, 22, "\r\n[SYSTEM]\r\nVideoMode=6");
+    Put("Dak.ini", garbage);
+    const testkit::ProgramRun run =
+        Start({"/D", "/R0", "/I"}, "200 activate\n" + DumpAt(3500) + KeyAt(4000, "RETURN") +
+                                       DumpAt(4500) + "5500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(text_.Shows(Get("SCRN0000.TGA"),
+                            "The settings file could not be read: Dak.ini (the file is damaged).  "
+                            "The game uses its default settings and leaves the file as it is."))
+        << run.output;
+    EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), "Dak.ini")) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    EXPECT_EQ(Get("Dak.ini"), garbage);
+}
+
+// A saved game whose state bytes are noise is damaged: Load Game leaves it out and names the save,
+// rather than letting its noise ask the intact travel.ls for pictures of places that do not exist.
+TEST_F(FileFaultRunTest, ASaveOfRandomStateBytesIsBlamedNotTheTravelLibrary) {
+    PutSettings("Ann");
+    PutPlayer("Ann");
+    testkit::SaveGameContents save;
+    save.name = "Ann";
+    save.room = testkit::kSampleBoxRoom;
+    save.state.resize(kSaveStateBytes);
+    for (size_t i = 0; i < save.state.size(); ++i)
+        save.state[i] = static_cast<uint8_t>((i * 2654435761u) >> 17);
+    testkit::PutStateWord(save, kRoomOffset, testkit::kSampleBoxRoom);
+    testkit::PutStateWord(save, kSceneOffset, 0);
+    testkit::PutStateByte(save, kSceneActiveOffset, 0);
+    const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+    Put("games/Ann.001", std::string(bytes.begin(), bytes.end()));
+    const std::string script = "200 activate\n3000 move 320 300\n" + KeyAt(3500, "F3") +
+                               DumpAt(4500) + KeyAt(5000, "RETURN") + KeyAt(6000, "ESCAPE") +
+                               "7000 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(text_.Shows(Get("SCRN0000.TGA"),
+                            std::string(kLeftOut) + " GAMES\\Ann.001 (the file is damaged)."))
+        << run.output;
+    EXPECT_FALSE(Has(run, "travel.ls (")) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
 }
 
 // The settings cannot be saved when the configuration screen's OK writes them: told at once. The

@@ -35,7 +35,6 @@
 #include "puzzles/screen_factory.h"
 #include "puzzles/verse_puzzle_dlg.h"
 #include "puzzles/video_phone_dlg.h"
-#include "windows/file_fault_box.h"
 
 namespace {
 
@@ -63,17 +62,12 @@ std::tuple<int, int> TerminalAndPicture(int32_t a, int32_t b) {
 }
 
 // Every row's launcher: the screen made from the arguments and run; a screen that cannot be made
-// starts nothing, and the player is told at once of the file it lacked, before the room goes on
-// (it may open the next screen, under which the main loop would not tell it).
+// starts nothing.
 template <class Screen, auto Arguments = NoArguments>
 void Launch(int32_t a, int32_t b) {
     auto screen = std::apply([](auto... args) { return ScreenFactory::Open<Screen>(args...); },
                              Arguments(a, b));
-    if (screen != nullptr) {
-        screen->RunDialog();
-    } else {
-        TellFileFaults();
-    }
+    if (screen != nullptr) screen->RunDialog();
 }
 
 constexpr uint8_t kRepaint = kSpecialScreenRepaint;

@@ -410,8 +410,8 @@ TEST_F(FileFaultRunTest, APictureMemberThatIsFoundButUnusableIsTold) {
 
 // The wall room opens the magnetic key, the brick wall, the cell door and the circuit board in
 // turn. With a screen's data gone from jigsaw.ls (the key's shapes, the wall's start places, the
-// board's wiring) or the board's wiring cut short, that screen does not open: the player is told
-// at once which file and why, and the room goes on to the next screen.
+// board's wiring) or the board's wiring cut short, that screen does not open and the room goes on
+// to the next screen; once the room's screens are closed the player is told which file and why.
 TEST_F(FileFaultRunTest, APuzzleScreenWithoutItsDataIsToldAndDoesNotOpen) {
     const struct {
         const char* member;

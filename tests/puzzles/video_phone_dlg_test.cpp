@@ -15,7 +15,6 @@
 
 #include "../windows/dialog_fixture.h"
 #include "core/app_active.h"
-#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "core/program_resources.h"
 #include "game/game_host.h"
@@ -510,22 +509,16 @@ TEST_P(VideoPhoneTest, F1ShowsItsHelpTopicWithTheTimersHeld) {
     EXPECT_FALSE(pausedAfter);
 }
 
-// The phone does not open; the launcher tells the player at once, in a box, of the library that
-// lacks its picture.
 TEST_P(VideoPhoneTest, WithoutItsPictureThePhoneDoesNotOpen) {
-    ResetFileFaults();
     files_.CloseAll();
     ASSERT_TRUE(
         testkit::WriteLibraryFile(drive_.Host("puzzle.ls"), {{"other.gif", Picture(8, 8, false)}}));
     EXPECT_EQ(ScreenFactory::Open<VideoPhoneDlg>(), nullptr);
-    std::string text, caption;
-    AnswerBox(kIdOK, &text, &caption);
+    bool stepped = false;
+    Step([&] { stepped = true; });
     SpecialScreenRows()[14].launcher(0, 0);
-    EXPECT_TRUE(Script().empty());  // the box took its answer
-    EXPECT_EQ(caption, "File Error");
-    EXPECT_NE(text.find("puzzle.ls ("), std::string::npos) << text;
+    EXPECT_FALSE(stepped);  // no modal loop ran
     Script().clear();
-    ResetFileFaults();
 }
 
 TEST_P(VideoPhoneTest, SpecialScreen14OpensThePhone) {

@@ -355,12 +355,8 @@ TEST_F(PlayerFilesTest, ASaveWhoseTravelListIsNoiseIsRefused) {
         int count;
         bool accepted;
     } cases[] = {
-        {{5, 7}, 2, true},
-        {{127, 0xFFFF}, 2, true},
-        {{5, 128}, 2, false},
-        {{5, 40000}, 2, false},
-        {{}, kDestinationCount, true},
-        {{}, kDestinationCount + 1, false},
+        {{5, 7}, 2, true},      {{127, 0xFFFF}, 2, true},      {{5, 128}, 2, false},
+        {{5, 40000}, 2, false}, {{}, kDestinationCount, true}, {{}, kDestinationCount + 1, false},
         {{}, 0xFFFF, false},
     };
     for (const auto& c : cases) {

@@ -83,7 +83,11 @@ void NoteUnreadableRegistry() {
     const std::string file = plat::UnreadableRegistryFile();
     if (file.empty()) return;
     ReportFailure("the registry in %s could not be read; it is left as it is\n", file.c_str());
-    NoteFileFault(FileFault::kNotRead, file, ReadFaultOfError(plat::UnreadableRegistryError()));
+    // Named as the player knows it: by its own name, not the folders it lies in.
+    const size_t slash = file.find_last_of('/');
+    NoteFileFault(FileFault::kRegistryNotRead,
+                  slash == std::string::npos ? file : file.substr(slash + 1),
+                  ReadFaultOfError(plat::UnreadableRegistryError()));
 }
 
 // Without texture memory only the software rasterizer can run, at most at 640 x 480.

@@ -195,6 +195,13 @@ void MakeGameObjects() {
 
 // The resume question; on Yes the saved game is loaded and decides where play starts.
 void OfferResume(StartupParams& params) {
+    // A resume save that cannot be used is told before anything could replace it, and kept.
+    const RefusedResumeSave refused = SetAsideRefusedResumeSave();
+    if (refused.refused) {
+        TellRefusedResumeSave(std::string(kGamesDirectory) + "\\" + kResumeSaveName, refused.why,
+                              refused.keptAs);
+        return;
+    }
     if (!params.askResume || !gGameState.HasResumeSave()) return;
     if (AskBox(kStrResumeText, kStrResumeCaption, 4) != kYes) return;
     if (gGameState.ResumeSavedGame() != 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <mutex>
 
 #include "platform/file_trouble.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kKinds = 3;
+constexpr int kKinds = 6;
 
 // The libraries the game opens, as it spells them.
 constexpr std::array<std::string_view, 17> kLibraryNames = {
@@ -132,6 +133,9 @@ FaultReason ReadFaultOf(std::string_view gamePath) {
 }
 
 FaultReason ReadFaultOfError(int error) {
+    // A file read whole whose bytes are not what it should hold (a settings file that is not
+    // text) says so by EILSEQ.
+    if (error == EILSEQ) return FaultReason::kDamaged;
     return FromTrouble(plat::ReadTroubleOfError(error));
 }
 

@@ -10,9 +10,12 @@
 #include <vector>
 
 enum class FileFault {
-    kNotRead,   // game data the program could not read: parts of the game may be missing
-    kNotSaved,  // a file the program could not write
-    kLeftOut,   // a player's file or saved game the program could not read, left out
+    kNotRead,          // game data the program could not read: parts of the game may be missing
+    kNotSaved,         // a file the program could not write
+    kLeftOut,          // a player's file or saved game the program could not read, left out
+    kSettingsNotRead,  // the settings file: its defaults are used, the file is left as it is
+    kRegistryNotRead,  // the registry file: it starts empty, the file is left as it is
+    kPlayerDamaged,    // a player's file read in part: the player goes on at the first level
 };
 
 // Why, in the kinds the box puts into plain words.

@@ -273,7 +273,8 @@ void GameSettings::Read(int flag) {
             "the settings in %s could not be read (%s); the defaults are used and the "
             "file is left as it is\n",
             path.c_str(), std::strerror(file.Error()));
-        NoteFileFault(FileFault::kNotRead, path, ReadFaultOfError(file.Error()));
+        // Named as the player knows it: the file in the game's folder.
+        NoteFileFault(FileFault::kSettingsNotRead, fileName, ReadFaultOfError(file.Error()));
     }
     for (const SettingKey& k : kSettingKeys) {
         if (k.readAtStartOnly && flag != 1) continue;

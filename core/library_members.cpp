@@ -93,11 +93,16 @@ int32_t FileManager::ReadMemberData(FileEntry* entry, const char* name, uint8_t*
     int32_t room = 0;
     int32_t offset = FindMember(entry, name, &room);
     uint8_t raw[kLibraryHeaderSize];
-    if (offset < 0 || Seek(entry, offset, plat::FILE_BEGIN) != offset ||
+    if (offset < 0) return -1;
+    if (Seek(entry, offset, plat::FILE_BEGIN) != offset ||
         Read(entry, raw, kLibraryHeaderSize) != kLibraryHeaderSize) {
-        return -1;
+        return Refuse(entry, name, "has no whole header");
     }
     LibraryHeader header = LibraryHeader::Parse(raw);
+    // Every header counts at least its own bytes; one that does not (zeroed, overwritten) says
+    // nothing true of its member.
+    if (header.headerLength < int32_t{kLibraryHeaderSize})
+        return Refuse(entry, name, "has a damaged header");
     bool scramble = header.scramble != 0;
     if (entry->variant) {
         room -= static_cast<int32_t>(kVariantHeaderSize - kLibraryHeaderSize);
@@ -116,9 +121,13 @@ int32_t FileManager::ReadMemberData(FileEntry* entry, const char* name, uint8_t*
         capacity = unpacked;
     }
     if (capacity >= 0 && unpacked > capacity) return Refuse(entry, name, "does not fit the buffer");
-    if (!lzw) return Read(entry, *buffer, unpacked) == unpacked ? unpacked : -1;
+    if (!lzw) {
+        if (Read(entry, *buffer, unpacked) == unpacked) return unpacked;
+        return Refuse(entry, name, "is cut short");
+    }
     int32_t got = LzwDecode(LzwSource::FromFile(entry->handle, header.packedSize, scramble),
                             {*buffer, static_cast<size_t>(unpacked)});
+    if (got <= 0 && unpacked > 0) return Refuse(entry, name, "does not unpack");
     if (got <= 0) return -1;
     ZeroShortTail(entry, name, *buffer, got, unpacked);
     return unpacked;

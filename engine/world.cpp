@@ -5,7 +5,18 @@
 #include <utility>
 
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "engine/world_files.h"
+
+namespace {
+
+// A world file that is there but cannot be used leaves the room without what it holds (its
+// sounds, its walls, its stairs): the player is told which.
+void NoteDamagedWorldFile(const std::string& path) {
+    NoteFileFault(FileFault::kNotRead, path, FaultReason::kDamaged);
+}
+
+}  // namespace
 
 std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
                                    uint32_t textureFlags, bool mipmapped) {
@@ -22,11 +33,16 @@ std::unique_ptr<World> World::Load(std::string_view stem, int32_t textureBudget,
     // Zones are combined with id sets of the geometry's size, so they come after it is known.
     std::optional<std::vector<uint8_t>> zones = ReadWholeWorldFile(WorldFileName(stem, ".GZA"));
     w.zonesPresent_ = zones && w.zones_.Parse(*zones, w.geometry_.idCount);
+    if (zones && !w.zonesPresent_) NoteDamagedWorldFile(WorldFileName(stem, ".GZA"));
     // Without a geometry file the library's own texture count is used.
     if (!w.library_.Open(WorldFileName(stem, ".MAP"), textureBudget, mipmapped,
                          w.TextureOptionsOf(textureFlags),
-                         w.geometryRead_ ? w.geometry_.textureCount : -1))
+                         w.geometryRead_ ? w.geometry_.textureCount : -1)) {
         DebugPrint(1, "World: %s has no usable texture library\n", w.stem_.c_str());
+        const std::string library = WorldFileName(stem, ".MAP");
+        if (const FaultReason why = ReadFaultOf(library); why != FaultReason::kMissing)
+            NoteFileFault(FileFault::kNotRead, library, why);
+    }
     w.DropPolygonsWithoutTexture();
     if (w.squareTextures_) w.PrepareHardwareTextures();
     w.ReadAnimTextures(WorldFileName(stem, ".ATM"));
@@ -98,7 +114,10 @@ void World::ReadAnimTextures(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes) return;
     anims_ = AnimTextureSet::Parse(std::move(*bytes), textureFormat_);
-    if (!anims_) DebugPrint(1, "World: %s is damaged: no animated textures\n", path.c_str());
+    if (!anims_) {
+        DebugPrint(1, "World: %s is damaged: no animated textures\n", path.c_str());
+        NoteDamagedWorldFile(path);
+    }
 }
 
 void World::LinkAnimTextures() {
@@ -125,14 +144,20 @@ void World::ReadSoundSources(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes) return;
     sounds_ = SoundSourceFile::Parse(std::move(*bytes));
-    if (!sounds_) DebugPrint(1, "World: %s is damaged: no sound sources\n", path.c_str());
+    if (!sounds_) {
+        DebugPrint(1, "World: %s is damaged: no sound sources\n", path.c_str());
+        NoteDamagedWorldFile(path);
+    }
 }
 
 void World::ReadCollision(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes) return;
     collision_ = CollisionData::Parse(*bytes);
-    if (!collision_) DebugPrint(1, "World: %s is damaged: no collision\n", path.c_str());
+    if (!collision_) {
+        DebugPrint(1, "World: %s is damaged: no collision\n", path.c_str());
+        NoteDamagedWorldFile(path);
+    }
     currentSet_ = collision_ && collision_->SetCount() > 0 ? 0 : -1;
 }
 
@@ -140,7 +165,10 @@ void World::ReadStairs(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeWorldFile(path);
     if (!bytes) return;
     stairs_ = StairData::Parse(*bytes);
-    if (!stairs_) DebugPrint(1, "World: %s is damaged: no stairs\n", path.c_str());
+    if (!stairs_) {
+        DebugPrint(1, "World: %s is damaged: no stairs\n", path.c_str());
+        NoteDamagedWorldFile(path);
+    }
 }
 
 CollisionSet* World::CurrentCollisionSet() {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ namespace {
 constexpr int kSoftwareArrow = 5;
 constexpr int kSoftwareWait = 6;
 constexpr int kMaxSaveNumber = 999;
+
+// A refused resume save that could not be moved aside: it is neither written over nor deleted.
+bool gResumeSaveKept = false;
 
 bool IsForbiddenCharacter(unsigned char c) {
     return c < 0x20 || c == 0x7F || std::strchr("\\/:*?\"<>|", c) != nullptr;
@@ -200,7 +204,7 @@ bool ReadValidRecord(const std::string& path, std::span<uint8_t, kPlayerRecordSi
             "%s is damaged: play level %d; the player is read at the Entertainment "
             "level\n",
             path.c_str(), bytes[kPlayLevelOffset]);
-        NoteFileFault(FileFault::kNotRead, path, FaultReason::kDamaged);
+        NoteFileFault(FileFault::kPlayerDamaged, path, FaultReason::kDamaged);
         bytes[kPlayLevelOffset] = 0;
     }
     bytes[kNameOffset + kNameSize - 1] = 0;
@@ -224,6 +228,29 @@ bool SavedPlaceExists(OpenedFile& file, const std::string& path) {
     if (Host().IsRoomKnown(room)) return true;
     DebugPrint(1, "GameState: %s is damaged: room %d does not exist\n", path.c_str(), room);
     return false;
+}
+
+// Whether the travel destinations a saved game lists could be the game's: no more than the list
+// holds, each a destination the state can record (or the empty -1). A save whose list is noise
+// would have the travel strip ask its library for pictures of places that do not exist, and blame
+// the library; the save is damaged.
+bool SavedDestinationsFit(OpenedFile& file, const std::string& path) {
+    constexpr int kHead = kStateListHead + 2 * kDestinationCount;
+    std::array<uint8_t, kHead> list{};
+    if (!file.ReadAt(kDestinationListOffset, list)) return false;
+    const int count = LeU16At(list, kListCount);
+    if (count > kDestinationCount) {
+        DebugPrint(1, "GameState: %s is damaged: %d travel destinations\n", path.c_str(), count);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int id = LeU16At(list, kStateListHead + 2 * i);
+        if (id >= kDestinationCount && id != 0xFFFF) {
+            DebugPrint(1, "GameState: %s is damaged: travel destination %d\n", path.c_str(), id);
+            return false;
+        }
+    }
+    return true;
 }
 
 void SetLastPlayer(const std::string& name) {
@@ -483,7 +510,7 @@ int GameState::ReadSaveGame(const char* fileName, SaveGameHeader* header, int fl
         DebugPrint(1, "GameState: %s is damaged: play level %d\n", path.c_str(), parsed.playLevel);
         return -1;
     }
-    if (!SavedPlaceExists(file, path)) return -1;
+    if (!SavedPlaceExists(file, path) || !SavedDestinationsFit(file, path)) return -1;
     if (flags & kReadState) {
         std::vector<uint8_t> state(kSaveStateBytes);
         if (!file.ReadAt(kSaveHeaderSize, state)) return -1;
@@ -549,7 +576,43 @@ int GameState::HasResumeSave() {
     return ReadSaveGame(kResumeSaveName, &header, kInDirectory) == 0 ? 1 : 0;
 }
 
+RefusedResumeSave SetAsideRefusedResumeSave() {
+    RefusedResumeSave result;
+    const std::string path = InDirectory(kGamesDirectory, kResumeSaveName);
+    const FaultReason there = ReadFaultOf(path);
+    if (there == FaultReason::kMissing || there == FaultReason::kFolderMissing ||
+        gGameState.HasResumeSave() != 0)
+        return result;
+    result.refused = true;
+    result.why = there;
+    // Moving never replaces a file: an earlier refused save keeps its own name.
+    for (int number = 0; number <= 99 && result.keptAs.empty(); ++number) {
+        char extension[4];
+        std::snprintf(extension, sizeof extension, number == 0 ? "BAD" : "B%02d", number);
+        const std::string kept = InDirectory(kGamesDirectory, std::string("SAVEGAME.") + extension);
+        if (plat::GetFileAttributes(kept.c_str()) != plat::INVALID_FILE_ATTRIBUTES) continue;
+        if (plat::MoveFile(path.c_str(), kept.c_str())) {
+            result.keptAs = kept;
+        } else {
+            break;
+        }
+    }
+    if (result.keptAs.empty()) {
+        ReportFailure("%s is refused and cannot be moved aside; it is kept as it is\n",
+                      path.c_str());
+        gResumeSaveKept = true;
+        return result;
+    }
+    ReportFailure("%s is refused; it is kept as %s\n", path.c_str(), result.keptAs.c_str());
+    return result;
+}
+
 int GameState::EmergencySave() {
+    if (gResumeSaveKept) {
+        // The player was told the refused file is kept: nothing replaces it.
+        DebugPrint(1, "GameState: the refused resume save is kept; no emergency save\n");
+        return -1;
+    }
     const uint8_t changed = stateChanged;
     stateChanged = 0;
     FaultReason why = FaultReason::kUnknown;
@@ -562,6 +625,7 @@ int GameState::EmergencySave() {
 }
 
 int GameState::DeleteResumeSave() {
+    if (gResumeSaveKept) return -1;
     const std::string path = InDirectory(kGamesDirectory, kResumeSaveName);
     return plat::DeleteFile(path.c_str()) ? 0 : -1;
 }

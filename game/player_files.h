@@ -68,3 +68,13 @@ std::string_view FileStem(std::string_view fileName);
 
 // A string of the program's resources; "" when they are not loaded.
 const char* ResourceString(int id);
+
+// A file at games\savegame.000 that is not an accepted saved game is moved aside under a name of
+// its own (SAVEGAME.BAD, else SAVEGAME.B01-B99), so that no save replaces it; when it cannot be
+// moved it stays, and from then on neither the emergency save nor the end of the run touch it.
+struct RefusedResumeSave {
+    bool refused = false;
+    FaultReason why{};   // kUnknown unless refused
+    std::string keptAs;  // the game path it was moved to; empty when it stayed
+};
+RefusedResumeSave SetAsideRefusedResumeSave();

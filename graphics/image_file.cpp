@@ -84,14 +84,17 @@ ImageFile::~ImageFile() = default;
 void ImageFile::ReadAndDecode(const char* name, const char* library, FileEntry* openLibrary) {
     if (pgFileManager == nullptr || name == nullptr) return;
     std::unique_ptr<uint8_t[]> bytes;
+    std::string source = openLibrary != nullptr ? openLibrary->name : std::string();
     const int32_t size = openLibrary != nullptr ? ReadMemberBytes(openLibrary, name, bytes)
-                                                : ReadPictureBytes(name, library, bytes);
+                                                : ReadPictureBytes(name, library, bytes, &source);
     if (size <= 0) {
         DebugPrint(1, "ImageFile: %s%s%s not read\n", library ? library : "", library ? ":" : "",
                    name);
         return;
     }
     Decode({bytes.get(), static_cast<size_t>(size)});
+    if (picture_ == nullptr && MakePictureDecoder(kind_) != nullptr)
+        NoteBrokenPicture(source, name);
 }
 
 void ImageFile::Decode(std::span<const uint8_t> bytes) {

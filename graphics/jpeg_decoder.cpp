@@ -154,8 +154,10 @@ void JpegDecoder::Free() {
 
 void JpegDecoder::Decode(const char* name, const char* library) {
     std::unique_ptr<uint8_t[]> bytes;
-    const int32_t size = ReadPictureBytes(name, library, bytes);
+    std::string source;
+    const int32_t size = ReadPictureBytes(name, library, bytes, &source);
     DecodeBytes(bytes.get(), static_cast<size_t>(size));
+    if (size > 0 && status_ != kOk) NoteBrokenPicture(source, name);
 }
 
 void JpegDecoder::DecodeBytes(const uint8_t* data, size_t size) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/game_settings.h"
 #include "game/game_state.h"
 #include "game/script_vm.h"
@@ -64,7 +66,15 @@ int SmackPlayer::Open(const char* path) {
     CopyName(name_, path);
     plat::SmackSoundUseDirectSound(nullptr);
     handle_ = plat::SmackOpen(name_, openFlags_ | kSmackOpenFlagsAdded, -1);
-    if (handle_ == nullptr) return 0;
+    if (handle_ == nullptr) {
+        // A movie that is there but does not play is told; one not there is the disc's matter.
+        const FaultReason why = ReadFaultOf(name_);
+        if (why != FaultReason::kMissing && why != FaultReason::kFolderMissing) {
+            ReportFailure("SmackPlayer: %s cannot be played\n", name_);
+            NoteFileFault(FileFault::kNotRead, name_, why);
+        }
+        return 0;
+    }
     state_ = kOpen;
     return 1;
 }

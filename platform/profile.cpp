@@ -27,6 +27,19 @@ std::mutex& ProfileMutex() {
     return mutex;
 }
 
+// A profile file is text: one that holds a zero byte (binary bytes, a file of another program,
+// one written in UTF-16) is not one, and is taken as unreadable (EILSEQ), so that it is never
+// written over nor appended to.
+FileForUpdate ReadProfileFile(const std::string& path) {
+    FileForUpdate file = ReadFileForUpdate(path);
+    if (file.status == FileReadStatus::kRead && file.bytes.find('\0') != std::string::npos) {
+        file.status = FileReadStatus::kUnreadable;
+        file.error = EILSEQ;
+        file.bytes.clear();
+    }
+    return file;
+}
+
 std::string& WindowsDirectoryValue() {
     static std::string& directory = *new std::string([] {
         if (const char* dir = std::getenv("WARDHALL_WINDOWS_DIR"); dir && *dir)
@@ -276,7 +289,7 @@ ProfileSnapshot::ProfileSnapshot(const char* fileName) {
         std::lock_guard<std::mutex> lock(ProfileMutex());
         const std::string path = ResolveProfilePath(fileName);
         if (path.empty()) return;
-        FileForUpdate file = ReadFileForUpdate(path);
+        FileForUpdate file = ReadProfileFile(path);
         status_ = file.status;
         error_ = file.error;
         bytes_ = std::move(file.bytes);
@@ -345,7 +358,7 @@ int EditProfileFile(const char* fileName, Change change) {
     std::lock_guard<std::mutex> lock(ProfileMutex());
     const std::string path = ResolveProfilePath(fileName);
     if (path.empty()) return 0;
-    const FileForUpdate old = ReadFileForUpdate(path);
+    const FileForUpdate old = ReadProfileFile(path);
     if (old.status == FileReadStatus::kUnreadable) {
         // Taking it as empty would replace every key it holds with this one.
         OutputDebugString("profile: cannot read " + path + " (" + std::strerror(old.error) +

@@ -91,6 +91,7 @@ public:
 protected:
     bool Load() override;
     void Init() override;
+    std::vector<std::string> DataMembers() const override { return PieceFiles(); }
 
 private:
     std::array<BrickSize, kJigsawMaxPieces> Sizes() const;

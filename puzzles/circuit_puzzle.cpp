@@ -6,6 +6,7 @@
 
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
+#include "core/file_faults.h"
 #include "core/file_manager.h"
 #include "game/game_host.h"
 #include "game/game_state.h"
@@ -60,8 +61,16 @@ int CircuitClockSeconds(bool alarm, int stage, int countdown, bool gamer, int el
 
 CircuitPuzzle::CircuitPuzzle() : JigsawDlg(kCircuitRow) {}
 
+// Without its board the circuit has no wiring and could never be closed.
+std::vector<std::string> CircuitPuzzle::DataMembers() const {
+    std::vector<std::string> members = PieceFiles();
+    members.emplace_back(kBoardFile);
+    return members;
+}
+
 bool CircuitPuzzle::Load() {
     if (!JigsawDlg::Load()) return false;
+    if (!BoardIsWhole()) return false;
     alarm_ = AlarmOn();
     clock_ = new PuzzleClock(this, kPuzzleClockId);
     clock_->secondsLeft = PuzzleAtGamerLevel() ? kGamerSeconds : kEntertainmentSeconds;
@@ -83,6 +92,21 @@ CircuitPuzzle::~CircuitPuzzle() {
         gGameState.StartTimer(kCircuitAlarmTimer, kRestartTenths);
     gGameState.SetWord(kTimerRemainingOffset + 2 * kCircuitAlarmTimer,
                        static_cast<uint16_t>(std::min(CircuitTenthsFromTicks(ticks_), 0xFFFF)));
+}
+
+// A board of fewer cells than the circuit has leaves part of it unwired: it is damaged, and the
+// screen does not open.
+bool CircuitPuzzle::BoardIsWhole() const {
+    FileEntry* library =
+        pgFileManager != nullptr ? pgFileManager->Open(info_->library, 0) : nullptr;
+    if (library == nullptr) return false;
+    const int32_t size = pgFileManager->MemberSize(library, kBoardFile);
+    (void)pgFileManager->Close(library);
+    if (size >= kCircuitCells) return true;
+    ReportFailure("CircuitPuzzle: %s holds %d of %d cells; the screen does not open\n", kBoardFile,
+                  std::max(size, 0), kCircuitCells);
+    NoteFileFault(FileFault::kNotRead, info_->library, FaultReason::kDamaged);
+    return false;
 }
 
 void CircuitPuzzle::LoadBoard() {

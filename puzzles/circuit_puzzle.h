@@ -76,6 +76,8 @@ public:
 
 protected:
     bool Load() override;
+    std::vector<std::string> DataMembers() const override;
+    bool BoardIsWhole() const;
     void AfterModal() override;
     void Init() override;
 

@@ -83,6 +83,13 @@ bool JigsawDlg::Load() {
         return false;
     }
 
+    for (const std::string& member : DataMembers())
+        if (!LibraryHolds(member)) {
+            DebugPrint(1, "JigsawDlg: row %d: no %s in %s; the screen does not open\n", row,
+                       member.c_str(), info_->library);
+            return false;
+        }
+
     area_ = Rect(info_->area[0], info_->area[1], info_->area[2], info_->area[3], 1);
     skipPosition_ = 0;
     for (int i = 0; i < kJigsawMaxPieces; ++i)
@@ -108,6 +115,22 @@ bool JigsawDlg::Load() {
     if (PuzzleAtGamerLevel() && info_->panel.id != 0) panel_.emplace(this, info_->panel);
     Customize(background_.get(), 0, nullptr, 8, 16, 0, 0, 640, 480);
     return true;
+}
+
+std::vector<std::string> JigsawDlg::PieceFiles() const {
+    std::vector<std::string> files;
+    if (storedCount_ == 0) files.emplace_back(info_->startFile);
+    files.emplace_back(info_->targetFile);
+    return files;
+}
+
+bool JigsawDlg::LibraryHolds(const std::string& member) const {
+    if (pgFileManager == nullptr) return false;
+    FileEntry* library = pgFileManager->Open(info_->library, 0);
+    if (library == nullptr) return false;  // noted as it failed to open
+    const bool found = pgFileManager->FindMember(library, member.c_str(), nullptr) >= 0;
+    (void)pgFileManager->Close(library);
+    return found;
 }
 
 JigsawDlg::~JigsawDlg() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "graphics/rect.h"
@@ -132,6 +133,14 @@ protected:
     // cannot hold its pieces or a missing background.
     bool Load() override;
     void Init() override;
+    // The members of the row's library the screen cannot play without, looked for as it opens:
+    // one the library lacks is told (as missing from it) and the screen does not open. None
+    // unless a screen names them.
+    virtual std::vector<std::string> DataMembers() const { return {}; }
+    // The row's start file (when no pieces are stored yet) and its target file.
+    std::vector<std::string> PieceFiles() const;
+    // Whether the row's library holds 'member'; a member it lacks is noted for the player.
+    bool LibraryHolds(const std::string& member) const;
     static int TemplateOf(int row);
     void CopyToScreen(const Rect& r);
     void ConfineHeld();

@@ -86,6 +86,13 @@ std::vector<Point> KeyShapes::Outline(int s) const {
 
 MagKeyPuzzle::MagKeyPuzzle() : JigsawDlg(kRow) {}
 
+// Without its places or its shapes the key can be neither placed nor matched.
+std::vector<std::string> MagKeyPuzzle::DataMembers() const {
+    std::vector<std::string> members = PieceFiles();
+    members.emplace_back("magkey.pat");
+    return members;
+}
+
 void MagKeyPuzzle::Init() {
     JigsawDlg::Init();
     if (pieceCount_ > 0) SaveUnder(pieces_[0].rect);

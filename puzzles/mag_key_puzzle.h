@@ -59,6 +59,7 @@ public:
 
 protected:
     void Init() override;
+    std::vector<std::string> DataMembers() const override;
 
 private:
     KeyShapes shapes_;

@@ -49,6 +49,9 @@ std::string FaultList(const std::vector<FileFaultNote>& notes) {
 }
 
 void TellFileFaults() {
+    Tell(FileFault::kSettingsNotRead, kStrSettingsNotRead);
+    Tell(FileFault::kRegistryNotRead, kStrRegistryNotRead);
+    Tell(FileFault::kPlayerDamaged, kStrPlayerDamaged);
     Tell(FileFault::kNotRead, kStrFilesNotRead);
     Tell(FileFault::kLeftOut, kStrFilesLeftOut);
     Tell(FileFault::kNotSaved, kStrFilesNotSaved);
@@ -60,4 +63,16 @@ void TellUnsavedFiles() {
 
 void TellFilesNeededToStart() {
     Tell(FileFault::kNotRead, kStrFilesNeeded);
+}
+
+void TellRefusedResumeSave(std::string_view file, FaultReason why, std::string_view keptAs) {
+    if (pgRes == nullptr) return;
+    const std::string list = FaultList({{FaultFileName(file), why, {}}});
+    std::string text =
+        FillIn(ResourceText(keptAs.empty() ? kStrResumeSaveKept : kStrResumeSaveKeptAs), list);
+    if (!keptAs.empty()) text = FillIn(text, FaultFileName(keptAs));
+    MsgBox(text.c_str(), ResourceText(kStrFileError).c_str(), kOkBox).DoModal();
+    CountAsTold(FileFault::kNotRead, file);
+    CountAsTold(FileFault::kLeftOut, file);
+    if (keptAs.empty()) CountAsTold(FileFault::kNotSaved, file);
 }

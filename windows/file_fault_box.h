@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/file_faults.h"
 
@@ -18,3 +19,6 @@ void TellFileFaults();
 void TellUnsavedFiles();
 // The files not read, as what the game cannot start without: before a start that fails ends.
 void TellFilesNeededToStart();
+// The resume save that was refused and set aside ('keptAs', a game path; empty when it stayed
+// where it was): told in a box of its own, and counted as told.
+void TellRefusedResumeSave(std::string_view file, FaultReason why, std::string_view keptAs);

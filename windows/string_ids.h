@@ -38,6 +38,13 @@ inline constexpr int kStrFilesNotSaved = 16041;
 inline constexpr int kStrRoomLoadNotSaved = 16042;
 inline constexpr int kStrFilesLeftOut = 16043;
 inline constexpr int kStrFilesNeeded = 16044;
+// Files that are not game data, each box saying what the file is for and what the run does
+// without it.
+inline constexpr int kStrResumeSaveKeptAs = 16045;
+inline constexpr int kStrResumeSaveKept = 16046;
+inline constexpr int kStrSettingsNotRead = 16047;
+inline constexpr int kStrRegistryNotRead = 16048;
+inline constexpr int kStrPlayerDamaged = 16049;
 // Why a file could not be read or written, in the order of FaultReason.
 inline constexpr int kStrFaultReasonFirst = 16080;
 inline constexpr int kStrFaultReasonLast = 16093;

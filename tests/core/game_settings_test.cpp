@@ -389,25 +389,34 @@ TEST_F(GameSettingsTest, AReadOnlyFileIsNotReplaced) {
 }
 
 // A settings file that is there but cannot be read (above the size limit, though its first
-// lines are settings; a folder) gives every key its default and is noted once for the player as
-// not read; the write leaves it as it was and notes nothing more. Whether the file could be read
+// lines are settings; a folder; binary bytes, which are no text) gives every key its default and
+// is noted once for the player, by its name, as settings not read; the write leaves it as it was
+// (nothing is appended to the binary bytes) and notes nothing more. Whether the file could be read
 // stays with the record that read it when values are copied in or out.
 TEST_F(GameSettingsTest, AFileThatCannotBeReadIsToldReadAsDefaultsAndLeftAsItIs) {
     ASSERT_TRUE(WriteTextFile(dir_.File("Big.ini"), "[DIGI]\r\nVolume=40\r\n"));
     std::filesystem::resize_file(dir_.File("Big.ini"), uintmax_t{8} << 30);
     std::filesystem::create_directory(dir_.File("Folder.ini"));
-    for (const char* name : {"Big.ini", "Folder.ini"}) {
+    std::string garbage(65536, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    garbage.replace(100, 20, "\n[DIGI]\nVolume=40\n");
+    ASSERT_TRUE(WriteTextFile(dir_.File("Garbage.ini"), garbage));
+    for (const char* name : {"Big.ini", "Folder.ini", "Garbage.ini"}) {
         SCOPED_TRACE(name);
         ResetFileFaults();
         GameSettings settings(name);
         settings.Read(0);
         EXPECT_TRUE(settings.FileUnreadable());
         EXPECT_EQ(settings.soundVolume, 100);
-        const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kNotRead);
+        EXPECT_TRUE(TakeFileFaults(FileFault::kNotRead).empty());
+        const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kSettingsNotRead);
         ASSERT_EQ(notes.size(), 1u);
-        EXPECT_EQ(notes[0].file, FaultFileName(settings.Path()));
-        EXPECT_EQ(notes[0].reason,
-                  std::string(name) == "Big.ini" ? FaultReason::kTooLarge : FaultReason::kFolder);
+        EXPECT_EQ(notes[0].file, name);
+        const std::string kind(name);
+        EXPECT_EQ(notes[0].reason, kind == "Big.ini"      ? FaultReason::kTooLarge
+                                   : kind == "Folder.ini" ? FaultReason::kFolder
+                                                          : FaultReason::kDamaged);
         settings.soundVolume = 20;
         EXPECT_EQ(settings.Write(), 0);
         EXPECT_TRUE(TakeFileFaults(FileFault::kNotSaved).empty());
@@ -426,6 +435,7 @@ TEST_F(GameSettingsTest, AFileThatCannotBeReadIsToldReadAsDefaultsAndLeftAsItIs)
     std::ifstream(dir_.File("Big.ini"), std::ios::binary).read(start.data(), 19);
     EXPECT_EQ(start, "[DIGI]\r\nVolume=40\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir_.File("Folder.ini")));
+    EXPECT_EQ(ReadTextFile(dir_.File("Garbage.ini")), garbage);
     ResetFileFaults();
 }
 

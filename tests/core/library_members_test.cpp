@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/file_faults.h"
 #include "core/file_manager.h"
+#include "core/library_header.h"
 #include "core/lzw_decoder.h"
 #include "testkit/library_writer.h"
 #include "testkit/temp_drive.h"
@@ -180,6 +182,30 @@ TEST_F(LibraryTest, HeadersThatLieAreRefused) {
         EXPECT_EQ(files.ReadMember(library, name, &buffer), -1) << name;
         delete[] buffer;
     }
+}
+
+// A member the directory names but whose header the cut end of its library leaves incomplete is
+// refused, and its library is noted for the player as damaged: once, though asked for twice. A
+// member whose bytes are whole is read as before and notes nothing.
+TEST_F(LibraryTest, AMemberCutWithinItsHeaderNotesItsLibrary) {
+    ResetFileFaults();
+    const std::vector<uint8_t> whole =
+        testkit::WriteLibrary({{"a.dat", std::string(100, 'a')}, {"b.dat", std::string(100, 'b')}});
+    const std::string text(whole.begin(), whole.end());
+    const size_t data = text.rfind(std::string(100, 'b'));
+    ASSERT_NE(data, std::string::npos);
+    drive.Put("CUT.LS", text.substr(0, data - kLibraryHeaderSize + 10));
+    FileEntry* library = files.Open("CUT.LS", plat::OF_READ);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(Member(library, "a.dat"), std::string(100, 'a'));
+    EXPECT_TRUE(TakeFileFaults(FileFault::kNotRead).empty());
+    EXPECT_EQ(Member(library, "b.dat"), "<-1>");
+    EXPECT_EQ(Member(library, "b.dat"), "<-1>");
+    const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kNotRead);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].file, "CUT.LS");
+    EXPECT_EQ(notes[0].reason, FaultReason::kDamaged);
+    ResetFileFaults();
 }
 
 // Truncated and byte-flipped libraries open and read without reading or writing out of bounds.

@@ -2,8 +2,10 @@
 // read off the screen dump: the last player's file at start-up (a folder, a pipe, a link to a
 // device, 8 GB), players and saved games left out of Load Game's lists, picture libraries cut to
 // nothing, their mark zeroed or inverted, or removed, and a maze whose maps its intact library
-// lacks; and files that cannot be saved, each told once in a run though written again, a later
-// one in a box of its own.
+// lacks; a picture member found but unusable; a resume save that cannot be used, told and kept
+// before the emergency save; puzzle screens without their data; a settings file of binary bytes;
+// a save of noise; and files that cannot be saved, each told once in a run though written again,
+// a later one in a box of its own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,6 +18,7 @@
 
 #include "core/library_header.h"
 #include "game/game_state.h"
+#include "game/player_files.h"
 #include "testkit/library_writer.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/sample_game.h"
@@ -245,6 +248,271 @@ TEST_F(FileFaultRunTest, LibrariesThatCannotServeAreNamedWithWhy) {
         EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), c.library)) << run.output;
         EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
     }
+}
+
+// A resume save the program cannot use is told as the run starts, before the emergency save of
+// the next focus loss could replace it, and kept under a name of its own: the first as
+// SAVEGAME.BAD, the next beside it. The emergency save then writes a new one, told of nowhere.
+TEST_F(FileFaultRunTest, ARefusedResumeSaveIsToldAndKeptBeforeAnythingReplacesIt) {
+    enum class Damage { kEmpty, kHuge, kWrongSize, kVersion, kLevel, kRoom, kScene, kFolder };
+    const struct {
+        Damage damage;
+        const char* reason;
+        const char* keptAs;
+    } cases[] = {
+        {Damage::kEmpty, "the file is empty", "SAVEGAME.BAD"},
+        {Damage::kHuge, "the file is too large", "SAVEGAME.B01"},
+        {Damage::kWrongSize, "the file is damaged", "SAVEGAME.B02"},
+        {Damage::kVersion, "the file is damaged", "SAVEGAME.B03"},
+        {Damage::kLevel, "the file is damaged", "SAVEGAME.B04"},
+        {Damage::kRoom, "the file is damaged", "SAVEGAME.B05"},
+        {Damage::kScene, "the file is damaged", "SAVEGAME.B06"},
+        {Damage::kFolder, "a folder has its name", "SAVEGAME.B07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keptAs);
+        for (const char* dump : {"SCRN0000.TGA", "SCRN0001.TGA"})
+            fs::remove(game_ / dump);
+        fs::remove(game_ / "games/SAVEGAME.000");
+        testkit::SaveGameContents save;
+        save.name = "Ann";
+        save.room = testkit::kSampleBoxRoom;
+        testkit::PutStateWord(save, kRoomOffset, testkit::kSampleBoxRoom);
+        switch (c.damage) {
+            case Damage::kEmpty:
+                save.size = 0;
+                break;
+            case Damage::kWrongSize:
+                save.size = 8000;
+                break;
+            case Damage::kVersion:
+                save.version = 255;
+                break;
+            case Damage::kLevel:
+                save.playLevel = 9;
+                break;
+            case Damage::kRoom:
+                testkit::PutStateWord(save, kRoomOffset, 300);
+                break;
+            case Damage::kScene:
+                testkit::PutStateWord(save, kSceneOffset, 200);
+                testkit::PutStateByte(save, kSceneActiveOffset, 1);
+                break;
+            default:
+                break;
+        }
+        const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+        const std::string original(bytes.begin(), bytes.end());
+        if (c.damage == Damage::kHuge) {
+            PutUnusable("games/savegame.000", Unusable::kHuge);
+        } else if (c.damage == Damage::kFolder) {
+            PutUnusable("games/savegame.000", Unusable::kFolder);
+        } else {
+            Put("games/savegame.000", original);
+        }
+        const testkit::ProgramRun run =
+            Start({"/D", "/R0", "/I"}, "200 activate\n" + DumpAt(3500) + KeyAt(4000, "RETURN") +
+                                           DumpAt(4500) + "5000 deactivate\n5500 activate\n" +
+                                           "6500 close\n");
+        const fs::path kept = game_ / "games" / c.keptAs;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(text_.Shows(Get("SCRN0000.TGA"),
+                                "The game saved when you last left could not be resumed: "
+                                "GAMES\\savegame.000 (" +
+                                    std::string(c.reason) + ").  The file is kept as GAMES\\" +
+                                    c.keptAs + "."))
+            << run.output;
+        EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), "savegame.000")) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+        // Nothing of the refused file is lost; the focus loss saved the game anew.
+        if (c.damage == Damage::kHuge) {
+            EXPECT_EQ(fs::file_size(kept), uint64_t{8} << 30);
+        } else if (c.damage == Damage::kFolder) {
+            EXPECT_TRUE(fs::is_directory(kept));
+        } else {
+            EXPECT_EQ(Get("games/" + std::string(c.keptAs)), original);
+        }
+        const std::string resume = Get("games/savegame.000");
+        ASSERT_EQ(resume.size(), 8192u) << run.output;
+        EXPECT_EQ(static_cast<uint8_t>(resume[kRoomOffset]), 0);
+    }
+}
+
+// A refused resume save that cannot be moved aside (every name it could be kept as is taken by
+// an earlier one) is kept where it is: the player is told so, and neither the focus loss nor the
+// end of the run write over it or delete it; its name is not told a second time.
+TEST_F(FileFaultRunTest, ARefusedResumeSaveThatCannotBeMovedIsNotWrittenOver) {
+    testkit::SaveGameContents save;
+    save.name = "Ann";
+    save.version = 255;
+    const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+    const std::string original(bytes.begin(), bytes.end());
+    Put("games/savegame.000", original);
+    Put("games/SAVEGAME.BAD", "earlier");
+    for (int n = 1; n <= 99; ++n)
+        Put("games/SAVEGAME.B" + std::string(n < 10 ? "0" : "") + std::to_string(n), "earlier");
+    const testkit::ProgramRun run =
+        Start({"/D", "/R0", "/I"}, "200 activate\n" + DumpAt(3500) + KeyAt(4000, "RETURN") +
+                                       "5000 deactivate\n5500 activate\n" + DumpAt(6500) +
+                                       KeyAt(7000, "ESCAPE") + "7500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(text_.Shows(Get("SCRN0000.TGA"),
+                            "The game saved when you last left could not be resumed: "
+                            "GAMES\\savegame.000 (the file is damaged).  The file is kept as it "
+                            "is, and the game will not save over it."))
+        << run.output;
+    EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), "savegame.000")) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    EXPECT_EQ(Get("games/savegame.000"), original);
+    EXPECT_EQ(Get("games/SAVEGAME.B99"), "earlier");
+}
+
+// The title picture's member is found in GRAPHICS.LS but its bytes cannot serve: not a picture,
+// the library's bytes zeroed from its header into its data, or the library cut within its header.
+// The player is told of the library, once though the picture is asked for again.
+TEST_F(FileFaultRunTest, APictureMemberThatIsFoundButUnusableIsTold) {
+    enum class Damage { kNotAPicture, kZeroedMiddle, kCutInItsHeader };
+    for (const Damage damage :
+         {Damage::kNotAPicture, Damage::kZeroedMiddle, Damage::kCutInItsHeader}) {
+        SCOPED_TRACE(static_cast<int>(damage));
+        fs::remove_all(game_);
+        Sample();
+        std::vector<testkit::LibraryMember> members = testkit::SampleGraphics(640);
+        const auto title =
+            std::ranges::find(members, std::string("WARDHALL.GIF"), &testkit::LibraryMember::name);
+        ASSERT_NE(title, members.end());
+        // Last, so that a cut leaves every other member whole.
+        std::rotate(title, title + 1, members.end());
+        testkit::LibraryMember& picture = members.back();
+        const std::string data = picture.data;
+        if (damage == Damage::kNotAPicture) picture.data = "GIF89a" + std::string(400, '\x7f');
+        const fs::path library = game_ / "GRAPHICS.LS";
+        ASSERT_TRUE(testkit::WriteLibraryFile(library.string(), members));
+        std::string bytes = Get("GRAPHICS.LS");
+        const size_t at = bytes.rfind(data);
+        if (damage == Damage::kZeroedMiddle) {
+            ASSERT_NE(at, std::string::npos);
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at - kLibraryHeaderSize),
+                        kLibraryHeaderSize + data.size() / 2, '\0');
+            Put("GRAPHICS.LS", bytes);
+        } else if (damage == Damage::kCutInItsHeader) {
+            ASSERT_NE(at, std::string::npos);
+            fs::resize_file(library, at - kLibraryHeaderSize + 10);
+        }
+        const testkit::ProgramRun run =
+            Start({"/D", "/R0", "/I"}, "200 activate\n" + DumpAt(3500) + KeyAt(4000, "RETURN") +
+                                           DumpAt(4500) + "5500 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(text_.Shows(Get("SCRN0000.TGA"),
+                                std::string(kNotRead) + " GRAPHICS.LS (the file is damaged)."))
+            << run.output;
+        EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), "GRAPHICS.LS")) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    }
+}
+
+// The wall room opens the magnetic key, the brick wall, the cell door and the circuit board in
+// turn. With a screen's data gone from jigsaw.ls (the key's shapes, the wall's start places, the
+// board's wiring) or the board's wiring cut short, that screen does not open and the room goes on
+// to the next screen; once the room's screens are closed the player is told which file and why.
+TEST_F(FileFaultRunTest, APuzzleScreenWithoutItsDataIsToldAndDoesNotOpen) {
+    const struct {
+        const char* member;
+        bool cut;  // cut short rather than removed
+        int row;
+        const char* told;
+    } cases[] = {
+        {"magkey.pat", false, 8, "jigsaw.ls (magkey.pat is missing from it)."},
+        {"magkey.set", false, 8, "jigsaw.ls (magkey.set is missing from it)."},
+        {"cbrick.end", false, 9, "jigsaw.ls (cbrick.end is missing from it)."},
+        {"circuit.dat", false, 2, "jigsaw.ls (circuit.dat is missing from it)."},
+        {"circuit.dat", true, 2, "jigsaw.ls (the file is damaged)."},
+    };
+    constexpr int kKeys = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + (c.cut ? " cut" : " removed"));
+        fs::remove_all(game_);
+        Sample();
+        std::vector<testkit::LibraryMember> members = testkit::JigsawLibraryMembers();
+        const auto member =
+            std::ranges::find(members, std::string(c.member), &testkit::LibraryMember::name);
+        ASSERT_NE(member, members.end());
+        if (c.cut) {
+            member->data.resize(100);
+        } else {
+            members.erase(member);
+        }
+        ASSERT_TRUE(testkit::WriteLibraryFile((game_ / "jigsaw.ls").string(), members));
+        // Each screen that opens is left with Esc; the box is taken by Enter. A dump before each
+        // key shows what the player sees then.
+        std::string script = "2900 activate\n";
+        for (int k = 0; k < kKeys; ++k)
+            script += DumpAt(3400 + 1000 * k) + KeyAt(3500 + 1000 * k, k % 2 ? "ESCAPE" : "RETURN");
+        const testkit::ProgramRun run = Start({"/D", "/R16", "/I"}, script + "24000 close\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string box = std::string(kNotRead) + " " + c.told;
+        EXPECT_TRUE(
+            Has(run, "MsgBox \"File Error\": " + box + "  Parts of the game may be missing.\n"))
+            << run.output;
+        bool shown = false;
+        for (int k = 0; k < kKeys && !shown; ++k)
+            shown = text_.Shows(Get(e2e::DumpName(k)), box);
+        EXPECT_TRUE(shown) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+        EXPECT_TRUE(Has(run, "PuzzleScreen: row " + std::to_string(c.row) +
+                                 " did not open for want of its data in jigsaw.ls"))
+            << run.output;
+    }
+}
+
+// Dak.ini holds 64 KB of binary bytes (a stray section among them): it is no settings file. The
+// player is told by its name, the run uses the defaults, and the file is left as it was at the
+// end rather than having the settings appended to it.
+TEST_F(FileFaultRunTest, ASettingsFileOfBinaryBytesIsToldAndLeftAsItWas) {
+    std::string garbage(65536, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 2654435761u) >> 11);
+    garbage.replace(300, 22, "\r\n[SYSTEM]\r\nVideoMode=6");
+    Put("Dak.ini", garbage);
+    const testkit::ProgramRun run =
+        Start({"/D", "/R0", "/I"}, "200 activate\n" + DumpAt(3500) + KeyAt(4000, "RETURN") +
+                                       DumpAt(4500) + "5500 close\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(text_.Shows(Get("SCRN0000.TGA"),
+                            "The settings file could not be read: Dak.ini (the file is damaged).  "
+                            "The game uses its default settings and leaves the file as it is."))
+        << run.output;
+    EXPECT_FALSE(text_.Find(Get("SCRN0001.TGA"), "Dak.ini")) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+    EXPECT_EQ(Get("Dak.ini"), garbage);
+}
+
+// A saved game whose state bytes are noise is damaged: Load Game leaves it out and names the save,
+// rather than letting its noise ask the intact travel.ls for pictures of places that do not exist.
+TEST_F(FileFaultRunTest, ASaveOfRandomStateBytesIsBlamedNotTheTravelLibrary) {
+    PutSettings("Ann");
+    PutPlayer("Ann");
+    testkit::SaveGameContents save;
+    save.name = "Ann";
+    save.room = testkit::kSampleBoxRoom;
+    save.state.resize(kSaveStateBytes);
+    for (size_t i = 0; i < save.state.size(); ++i)
+        save.state[i] = static_cast<uint8_t>((i * 2654435761u) >> 17);
+    testkit::PutStateWord(save, kRoomOffset, testkit::kSampleBoxRoom);
+    testkit::PutStateWord(save, kSceneOffset, 0);
+    testkit::PutStateByte(save, kSceneActiveOffset, 0);
+    const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
+    Put("games/Ann.001", std::string(bytes.begin(), bytes.end()));
+    const std::string script = "200 activate\n3000 move 320 300\n" + KeyAt(3500, "F3") +
+                               DumpAt(4500) + KeyAt(5000, "RETURN") + KeyAt(6000, "ESCAPE") +
+                               "7000 close\n";
+    const testkit::ProgramRun run = Start({"/D", "/R1", "/I"}, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(text_.Shows(Get("SCRN0000.TGA"),
+                            std::string(kLeftOut) + " GAMES\\Ann.001 (the file is damaged)."))
+        << run.output;
+    EXPECT_FALSE(Has(run, "travel.ls (")) << run.output;
+    EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
 }
 
 // The settings cannot be saved when the configuration screen's OK writes them: told at once. The

@@ -476,11 +476,19 @@ TEST_F(StartupRunTest, AResumeSaveOfAnUnknownRoomOrLevelIsNotOffered) {
         testkit::PutStateWord(save, kRoomOffset, static_cast<uint16_t>(c.room));
         const std::vector<uint8_t> bytes = testkit::SaveGameBytes(save);
         Put("games/savegame.000", std::string(bytes.begin(), bytes.end()));
-        const testkit::ProgramRun run = Start({"/D", "/R0"}, "3000 close\n");
+        // Enter takes the box that tells of the save.
+        const testkit::ProgramRun run =
+            Start({"/D", "/R0"}, "200 activate\n" + KeyAt(3500, "RETURN") + "4500 close\n");
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_TRUE(Has(run, "savegame.000 is damaged: " + c.damage)) << run.output;
         EXPECT_TRUE(Has(run, "Start-up: room 0")) << run.output;
-        EXPECT_FALSE(Has(run, "MsgBox")) << run.output;
+        // Not offered: the player is told why instead, and the file is kept aside.
+        EXPECT_FALSE(Has(run, "Game In Progress")) << run.output;
+        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
+        EXPECT_TRUE(Has(run, "could not be resumed: GAMES\\savegame.000 (the file is damaged)"))
+            << run.output;
+        EXPECT_EQ(Get("games/SAVEGAME.BAD"), std::string(bytes.begin(), bytes.end()));
+        fs::remove(game_ / "games/SAVEGAME.BAD");
     }
 }
 
@@ -503,7 +511,9 @@ TEST_F(StartupRunTest, SettingsThatCannotBeSavedAreToldOnce) {
 
 // Settings and registry files that cannot be read (8 GB sparse files, each refused before a
 // byte is read; a FIFO without a writer and a folder, neither of which may hang the start): the
-// run starts from the defaults, one box names both files, and both are left as they were.
+// run starts from the defaults, a box for each names it as the player knows it (the settings by
+// their name in the game's folder, the registry by its file's name) with what the run does
+// without it, and both are left as they were.
 TEST_F(StartupRunTest, SettingsAndRegistryThatCannotBeReadAreToldAndLeftAsTheyWere) {
     Sample();
     const fs::path ini = game_ / "Dak.ini";
@@ -525,15 +535,23 @@ TEST_F(StartupRunTest, SettingsAndRegistryThatCannotBeReadAreToldAndLeftAsTheyWe
         const testkit::ProgramRun run = Start({"/D", "/R0", "/I"}, "3000 close\n");
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_TRUE(Has(run, "Start-up: room 0")) << run.output;
-        EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
-        EXPECT_TRUE(Has(run, "MsgBox \"File Error\": Some game files could not be read: "))
-            << run.output;
-        // Each named with why, the settings as the game spells them, the registry by its path.
+        EXPECT_EQ(Count(run, "MsgBox \""), 2) << run.output;
         const std::string why = huge ? "the file is too large" : "it is not a plain file";
         const std::string registryWhy = huge ? "the file is too large" : "a folder has its name";
-        EXPECT_TRUE(Has(run, "C:\\Dak.ini (" + why + "), " + registry.string() + " (" +
-                                 registryWhy + ").  Parts of the game may be missing."))
+        EXPECT_TRUE(
+            Has(run, "MsgBox \"File Error\": The settings file could not be read: Dak.ini (" + why +
+                         ").  The game uses its default settings and leaves the file as "
+                         "it is.\n"))
             << run.output;
+        EXPECT_TRUE(Has(run,
+                        "MsgBox \"File Error\": The game's registry file could not be read: "
+                        "registry.txt (" +
+                            registryWhy +
+                            ").  The game uses its default display choices and leaves the file "
+                            "as it is.\n"))
+            << run.output;
+        EXPECT_FALSE(Has(run, registry.string())) << run.output;
+        EXPECT_FALSE(Has(run, "Parts of the game may be missing")) << run.output;
         if (huge) {
             EXPECT_EQ(fs::file_size(ini), uintmax_t{8} << 30);
             EXPECT_EQ(fs::file_size(registry), uintmax_t{8} << 30);
@@ -572,8 +590,9 @@ TEST_F(StartupRunTest, ASaveOfAPlayerWithADamagedLevelIsInTheirLoadList) {
     const testkit::ProgramRun run = Start({"/D", "/R7", "/I"}, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run,
-                    "MsgBox \"File Error\": Some game files could not be read: "
-                    "PLAYERS\\Ann Lee.plr (the file is damaged)."))
+                    "MsgBox \"File Error\": A player file could not be read in full: "
+                    "PLAYERS\\Ann Lee.plr (the file is damaged).  The player goes on at the "
+                    "Entertainment level.\n"))
         << run.output;
     EXPECT_EQ(Count(run, "MsgBox \""), 1) << run.output;
     const std::string save = Get("games/Ann Lee.000");

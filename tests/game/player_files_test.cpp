@@ -346,6 +346,34 @@ TEST_F(PlayerFilesTest, OnlyWholeSavesOfKnownVersionsAreAccepted) {
     EXPECT_EQ(listed, (std::vector<std::string>{"ANN.001", "ANN.002"}));
 }
 
+// A travel list that could not be the game's (more destinations than the list holds, an id the
+// state cannot record) is noise: the save is damaged and refused, as one of a place that does not
+// exist is. The empty id -1 and the last id the state records are the game's.
+TEST_F(PlayerFilesTest, ASaveWhoseTravelListIsNoiseIsRefused) {
+    const struct {
+        std::vector<uint16_t> ids;
+        int count;
+        bool accepted;
+    } cases[] = {
+        {{5, 7}, 2, true},      {{127, 0xFFFF}, 2, true},      {{5, 128}, 2, false},
+        {{5, 40000}, 2, false}, {{}, kDestinationCount, true}, {{}, kDestinationCount + 1, false},
+        {{}, 0xFFFF, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " destinations");
+        testkit::SaveGameContents spec;
+        spec.name = "Ann";
+        testkit::PutStateWord(spec, kDestinationListOffset + kListCount,
+                              static_cast<uint16_t>(c.count));
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            testkit::PutStateWord(
+                spec, kDestinationListOffset + kStateListHead + 2 * static_cast<int>(i), c.ids[i]);
+        Put("games/ANN.000", testkit::SaveGameBytes(spec));
+        SaveGameHeader header;
+        EXPECT_EQ(gGameState.ReadSaveGame("ANN.000", &header, kInDirectory), c.accepted ? 0 : -1);
+    }
+}
+
 TEST_F(PlayerFilesTest, OlderSavesLoseClosedDestinations) {
     recording_.closed = {5, 8};
     for (const uint8_t version : {0, 1}) {
@@ -607,7 +635,8 @@ TEST_F(PlayerFilesTest, APlayerFileOfAnUnknownPlayLevelIsReadAtEntertainment) {
     ASSERT_EQ(gGameState.ReadPlayerFile("bob.plr", record, kInDirectory), 0);
     EXPECT_EQ(record[kPlayLevelOffset], 0);
     EXPECT_EQ(record[kPlayerVarsOffset + 3], 33);
-    const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kNotRead);
+    EXPECT_TRUE(TakeFileFaults(FileFault::kNotRead).empty());
+    const std::vector<FileFaultNote> notes = TakeFileFaults(FileFault::kPlayerDamaged);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].file, "PLAYERS\\bob.plr");
     EXPECT_EQ(notes[0].reason, FaultReason::kDamaged);

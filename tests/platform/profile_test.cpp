@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -274,6 +275,23 @@ TEST_F(ProfileTest, AFileAboveTheLimitOrEndlessGivesDefaultsAndIsLeftAsItIs) {
     EXPECT_EQ(std::filesystem::file_size(host), plat::kMaxSmallFileBytes + 1);
     EXPECT_EQ(ReadTextFile(file_).substr(0, 10), "[A]\r\nB=7\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(HostOf(endless)));
+}
+
+// A profile file with a zero byte is not text (binary bytes; a section among them does not make
+// it one): it is unreadable (EILSEQ), gives the defaults, and no write appends to it.
+TEST_F(ProfileTest, AFileThatIsNotTextGivesDefaultsAndIsLeftAsItIs) {
+    std::string bytes = "[A]\r\nB=7\r\n";
+    bytes += std::string(3, '\0') + "\x7f\x01garbage\r\n[C]\r\nD=1\r\n";
+    ASSERT_TRUE(WriteTextFile(file_, bytes));
+    const plat::ProfileSnapshot snapshot(file_.c_str());
+    EXPECT_EQ(snapshot.Status(), plat::FileReadStatus::kUnreadable);
+    EXPECT_EQ(snapshot.Error(), EILSEQ);
+    EXPECT_EQ(snapshot.GetInt("A", "B", -1), -1);
+    EXPECT_EQ(plat::GetPrivateProfileInt("C", "D", -1, file_.c_str()), -1);
+    EXPECT_EQ(plat::WritePrivateProfileString("A", "B", "1", file_.c_str()), 0);
+    const plat::ProfileKeyValue keys[] = {{"A", "B", "2"}, {"A", "C", "3"}};
+    EXPECT_EQ(plat::WritePrivateProfileKeys(keys, file_.c_str()), 0);
+    EXPECT_EQ(ReadTextFile(file_), bytes);
 }
 
 // A write that would make the file larger than a read takes is refused, so that the file stays

@@ -67,6 +67,14 @@ protected:
             ++count;
         return count;
     }
+    // Whether a message box the run showed holds the text (debug lines may name host paths).
+    static bool BoxHas(const testkit::ProgramRun& run, const std::string& text) {
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("MsgBox \"") != std::string::npos && line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
 };
 
 TEST_F(StartupRunTest, RoomZeroReachesTheMainLoopAndClosingKeepsTheResumeSave) {
@@ -550,7 +558,7 @@ TEST_F(StartupRunTest, SettingsAndRegistryThatCannotBeReadAreToldAndLeftAsTheyWe
                             ").  The game uses its default display choices and leaves the file "
                             "as it is.\n"))
             << run.output;
-        EXPECT_FALSE(Has(run, registry.string())) << run.output;
+        EXPECT_FALSE(BoxHas(run, registry.string())) << run.output;
         EXPECT_FALSE(Has(run, "Parts of the game may be missing")) << run.output;
         if (huge) {
             EXPECT_EQ(fs::file_size(ini), uintmax_t{8} << 30);

@@ -150,18 +150,7 @@ protected:
 TEST_F(PlantedControls, ADialogButtonAndATabNotDrawnFailAfterTheReferencesAreRetaken) {
     const Rect deleteGame{486, 420, 120, 30};
     const Rect secondTab{185 + 90, 86, 82, 40};
-    PutLastPlayer("Ann Lee", 0);
-    testkit::SaveGameContents save;
-    save.name = "Ann Lee";
-    save.yearsSince1900 = 126;
-    save.month = 2;
-    save.day = 9;
-    save.hour = 20;
-    save.minute = 15;
-    save.comment = "By the gate";
-    save.room = testkit::kStoryGatehouse;
-    testkit::PutStateWord(save, kRoomOffset, testkit::kStoryGatehouse);
-    Put("games/ANN LEE.001", testkit::SaveGameBytes(save));
+    PutAnnLeeWithAGatehouseSave(0);
     Move(3200, 320, 300);
     Key(3500, "F3");
     Shot(4300, Step("load-dialog").Control(deleteGame));

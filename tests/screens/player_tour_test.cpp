@@ -61,22 +61,7 @@ protected:
 
     // The player Ann Lee at 'level' is the last player, with one saved game (slot 1, at the
     // Gamer level, in the gatehouse).
-    void PutPlayer(int level) {
-        PutLastPlayer("Ann Lee", level);
-        testkit::SaveGameContents save;
-        save.name = "Ann Lee";
-        save.yearsSince1900 = 126;
-        save.month = 2;
-        save.day = 9;
-        save.hour = 20;
-        save.minute = 15;
-        save.comment = "By the gate";
-        save.room = testkit::kStoryGatehouse;
-        save.playLevel = 1;
-        save.score = 7;
-        testkit::PutStateWord(save, kRoomOffset, testkit::kStoryGatehouse);
-        Put("games/ANN LEE.001", testkit::SaveGameBytes(save));
-    }
+    void PutPlayer(int level) { PutAnnLeeWithAGatehouseSave(level); }
     // Two clicks 80 ms apart, as a double click.
     void DoubleClick(int ms, int x, int y) {
         Move(ms, x, y);

@@ -15,6 +15,7 @@
 #include "graphics/gif_reader.h"
 #include "testkit/build_paths.h"
 #include "testkit/sample_game.h"
+#include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
 
 namespace screens {
@@ -342,6 +343,23 @@ void ScreenTour::Put(const std::string& name, const std::vector<uint8_t>& bytes)
     std::ofstream(game_ / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+}
+
+void ScreenTour::PutAnnLeeWithAGatehouseSave(int level) {
+    PutLastPlayer("Ann Lee", level);
+    testkit::SaveGameContents save;
+    save.name = "Ann Lee";
+    save.yearsSince1900 = 126;
+    save.month = 2;
+    save.day = 9;
+    save.hour = 20;
+    save.minute = 15;
+    save.comment = "By the gate";
+    save.room = testkit::kStoryGatehouse;
+    save.playLevel = 1;
+    save.score = 7;
+    testkit::PutStateWord(save, kRoomOffset, testkit::kStoryGatehouse);
+    Put("games/ANN LEE.001", testkit::SaveGameBytes(save));
 }
 
 void ScreenTour::PutLastPlayer(const std::string& name, int level) {

@@ -231,6 +231,9 @@ protected:
     void PutLastPlayer(const std::string& name, int level);
     // The player's file alone: a player begun earlier, whom the player dialogs list.
     void PutPlayer(const std::string& name, int level);
+    // Ann Lee at 'level' as the last player, with one saved game (slot 1, at the Gamer level,
+    // score 7, in the gatehouse, "By the gate").
+    void PutAnnLeeWithAGatehouseSave(int level);
     // Dumps the screen at 'ms' (the frame shown is written 40 ms later, the dump's keys up).
     void Shot(int ms, const Step& step);
     // From 'ms' on, everything written after this waits until the frames shown have stayed the

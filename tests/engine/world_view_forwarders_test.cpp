@@ -108,22 +108,7 @@ testkit::WorldFiles FixtureRoom() {
     testkit::SetIdBit(gza.zoneSets[1], kFiveKeys);
     testkit::SetIdBit(gza.always, 0);
     room.gza = gza;
-    // The walls' texture shows an animation of four 8 x 8 frames, each one colour (10 + frame).
-    room.map->images[0].flags |= kImageAnimated;
-    room.map->images[0].animNumber = 0;
-    testkit::AtmAnimation animation;
-    animation.width = animation.height = 8;
-    animation.playFlags = kAnimLoop;
-    animation.textureNumber = 0;
-    animation.stream.width = animation.stream.height = 8;
-    animation.stream.periodMs = kPeriod;
-    for (int f = 0; f < kFrames; ++f) {
-        testkit::AtmFrame frame;
-        frame.codeTable = f == 0;
-        frame.symbols = {static_cast<uint16_t>(0x0300 | (10 + f))};  // fill 4 blocks
-        animation.stream.frames.push_back(frame);
-    }
-    room.atm = testkit::AtmFile{{animation}};
+    enginetest::AnimateFirstImage(room, kPeriod);
     room.snd = testkit::TwoSoundSources(kFiveKeys);
     room.cls = testkit::TwoGroupCollision();
     return room;

@@ -70,21 +70,7 @@ testkit::WorldFiles ThreeTextureRoom() {
     room.map->textures.push_back(testkit::MapTexture{1, 0, {1, 0, 0}});
     room.map->textures.push_back(testkit::MapTexture{1, 0, {7, 0, 0}});
     room.map->priority = {0, 1, 2};
-    room.map->images[0].flags |= kImageAnimated;
-    room.map->images[0].animNumber = 0;
-    testkit::AtmAnimation animation;
-    animation.width = animation.height = 8;
-    animation.playFlags = kAnimLoop;
-    animation.textureNumber = 0;
-    animation.stream.width = animation.stream.height = 8;
-    animation.stream.periodMs = 100;
-    for (int f = 0; f < 4; ++f) {
-        testkit::AtmFrame frame;
-        frame.codeTable = f == 0;
-        frame.symbols = {static_cast<uint16_t>(0x0300 | (10 + f))};
-        animation.stream.frames.push_back(frame);
-    }
-    room.atm = testkit::AtmFile{{animation}};
+    enginetest::AnimateFirstImage(room, 100);
     return room;
 }
 

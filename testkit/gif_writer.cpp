@@ -1,7 +1,8 @@
 #include "testkit/gif_writer.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "testkit/byte_writer.h"
 
@@ -54,29 +55,38 @@ std::vector<int> GifLzwCodes(const std::vector<uint8_t>& pixels, int codeSize,
                              const GifLzwOptions& options) {
     const int clear = 1 << codeSize;
     std::vector<int> codes(static_cast<size_t>(std::max(options.leadingClears, 0)), clear);
-    // A string is known by (code of the string without its last byte) << 8 | last byte.
-    std::unordered_map<uint32_t, int> table;
+    // A string is known by (code of the string without its last byte) << 8 | last byte; the
+    // table holds its code, 0 for none (no string gets a code below clear + 2). A flat table,
+    // kept for the next picture with only the entries used put back: the tests code thousands
+    // of pictures, most of them small.
+    thread_local std::vector<uint16_t> table(static_cast<size_t>(kMaxCodes) << 8, 0);
+    std::vector<uint32_t> used;
     int next = clear + 2;
     if (!pixels.empty()) {
         int prefix = pixels[0];
         for (size_t i = 1; i < pixels.size(); ++i) {
             const uint32_t key = static_cast<uint32_t>(prefix) << 8 | pixels[i];
-            if (auto found = table.find(key); found != table.end()) {
-                prefix = found->second;
+            if (table[key] != 0) {
+                prefix = table[key];
                 continue;
             }
             codes.push_back(prefix);
             if (next < kMaxCodes) {
-                table[key] = next++;
+                table[key] = static_cast<uint16_t>(next++);
+                used.push_back(key);
             } else if (options.clearWhenFull) {
                 codes.push_back(clear);
-                table.clear();
+                for (uint32_t known : used)
+                    table[known] = 0;
+                used.clear();
                 next = clear + 2;
             }
             prefix = pixels[i];
         }
         codes.push_back(prefix);
     }
+    for (uint32_t known : used)
+        table[known] = 0;
     if (options.endCode) codes.push_back(clear + 1);
     return codes;
 }

@@ -7,9 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/byte_reader.h"
 #include "core/disc_locator.h"
@@ -703,7 +708,9 @@ std::vector<LibraryMember> SamplePictureLibrary(int screenWidth, const SampleGam
     return graphics;
 }
 
-bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
+namespace {
+
+bool LayOutSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     std::error_code error;
     fs::create_directories(folder / "CD" / "DATA", error);
     if (error) return false;
@@ -836,6 +843,54 @@ bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
     if (options.outlineFonts) (void)LabelTravelPictures(travel);
     ok = ok && WriteLibraryFile((folder / "travel.ls").string(), travel);
     return ok;
+}
+
+// The samples a test process has laid out, one folder for each set of options, removed when the
+// process ends. Laying one out takes seconds (every picture GIF-coded, every line spoken), most
+// of a whole-program test's own time under the sanitizers; a copy takes milliseconds.
+class LaidOutSamples {
+public:
+    ~LaidOutSamples() {
+        std::error_code error;
+        if (!root_.empty()) fs::remove_all(root_, error);
+    }
+    // The folder holding the sample laid out with 'options'; empty when it could not be made.
+    fs::path For(const SampleGameOptions& options) {
+        const int key = (options.outlineFonts ? 1 : 0) | (options.standInSpeech ? 2 : 0);
+        std::lock_guard lock(mutex_);
+        if (!made_[key].has_value()) {
+            made_[key] = fs::path();
+            std::error_code error;
+            if (root_.empty()) {
+                root_ = fs::temp_directory_path(error) /
+                        ("wardhall-samples-" + std::to_string(::getpid()));
+                fs::remove_all(root_, error);
+            }
+            const fs::path folder = root_ / std::to_string(key);
+            if (fs::create_directories(folder, error) && LayOutSampleGame(folder, options))
+                made_[key] = folder;
+        }
+        return *made_[key];
+    }
+
+private:
+    std::mutex mutex_;
+    fs::path root_;
+    std::optional<fs::path> made_[4];
+};
+
+}  // namespace
+
+bool WriteSampleGame(const fs::path& folder, const SampleGameOptions& options) {
+    static LaidOutSamples samples;
+    const fs::path laidOut = samples.For(options);
+    if (laidOut.empty()) return false;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    fs::copy(laidOut, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             error);
+    // The drive table is the one file that names the folder.
+    return !error && Put(folder / "drives.txt", SampleDriveTable(folder) + "\n");
 }
 
 std::string SampleInterfaceFont() {

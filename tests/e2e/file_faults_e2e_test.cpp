@@ -23,9 +23,9 @@
 #include "testkit/puzzle_data.h"
 #include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
+#include "testkit/screen_text.h"
 #include "testkit/shipped_string.h"
 #include "tests/e2e/sample_run.h"
-#include "tests/e2e/screen_text.h"
 #include "windows/string_ids.h"
 
 namespace {
@@ -104,7 +104,7 @@ protected:
         return count;
     }
 
-    e2e::ScreenText text_;
+    testkit::ScreenText text_;
 };
 
 // The last player's file is something the program cannot read: the player starts nameless, and

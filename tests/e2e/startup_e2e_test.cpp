@@ -31,10 +31,10 @@
 #include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/scoped_runtime_directory.h"
+#include "testkit/screen_text.h"
 #include "testkit/script_assembler.h"
 #include "testkit/travel_data.h"
 #include "tests/e2e/sample_run.h"
-#include "tests/e2e/screen_text.h"
 
 namespace {
 
@@ -1364,7 +1364,7 @@ TEST_F(StartupRunTest, TheStoryEndsAfterTheArchivesPuzzlesAndMovie) {
     EXPECT_TRUE(e2e::ShownAt(Get("SCRN0005.TGA"), stair, kLadderYes[0], kLadderYes[1]));
     EXPECT_TRUE(e2e::ShownAt(Get("SCRN0006.TGA"), stair, kMoneyYes[0], kMoneyYes[1]));
     EXPECT_TRUE(Has(run, "Would you like to convert 500  points")) << run.output;
-    e2e::ScreenText text;
+    testkit::ScreenText text;
     ASSERT_TRUE(text.Loaded());
     EXPECT_TRUE(text.Shows(Get("SCRN0007.TGA"), testkit::kOilBoughtText));
     const std::string travel = Get("SCRN0008.TGA");

@@ -71,6 +71,16 @@ std::string TwoEntryProgram(int setUpVar, int passVar) {
     return text + "STOP\n";
 }
 
+// A scene a call or a message reaches: its set-up sets byte variable 240 + scene and shows a
+// title picture of its own, so that each call and message looks like itself.
+std::string CallSceneProgram(int scene) {
+    int title = 0;
+    for (const auto& [call, picture] : kSampleCallTitles)
+        if (call == scene) title = picture;
+    return "entry 0\nSETB " + std::to_string(kSampleCallSceneVar + scene) + " 1\nTITLE " +
+           std::to_string(title) + "\nSTOP\nentry 1\nSTOP\n";
+}
+
 // Room 5's set-up: destination 4 listed, then the player chooses where to go.
 std::string ModalTravelRoomProgram() {
     return "entry 0\nSETDEST " + std::to_string(kSampleTravelRoom) + " 1\nTRAVEL_RUN 0\nSETB " +
@@ -797,7 +807,7 @@ bool LayOutSampleGame(const fs::path& folder, const SampleGameOptions& options) 
         char member[16];
         std::snprintf(member, sizeof member, "c%02d.dat", call);
         sceneMaps.push_back({member, Text(WriteSceneMap(callScene))});
-        scenePrograms.push_back({member, Program(TwoEntryProgram(kSampleCallSceneVar + call, -1))});
+        scenePrograms.push_back({member, Program(CallSceneProgram(call))});
     }
     const std::string notebookProgram = Program(NotebookSceneProgram());
     SceneMapSpec notebookScene;

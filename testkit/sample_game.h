@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testkit/library_writer.h"
@@ -29,11 +30,15 @@ inline constexpr int kSampleBoxRoomWorld = 57;
 inline constexpr int kSampleBoxRoomSetUpVar = 220;
 // Room 2: the box room's world with the video phone opened by its set-up entry, which sets
 // byte variable 221; contacts 3, 7, 15, 16 and 17 are listed, contacts 0 and 1 have a message.
-// The scenes calls and messages reach (7, 12, 15, 18) each set byte variable 240 + scene.
+// The scenes calls and messages reach (7, 12, 15, 18) each set byte variable 240 + scene and
+// show a title picture of their own (kSampleCallTitles): the call to contact 7 scene 7 with
+// CLOCKTWR (3), contact 0's message scene 12 with AID (4), scene 15 DAY1 (5), scene 18 SPLSHAD
+// (1).
 inline constexpr int kSamplePhoneRoom = 2;
 inline constexpr int kSamplePhoneRoomSetUpVar = 221;
 inline constexpr int kSampleCallScenes[] = {7, 12, 15, 18};
 inline constexpr int kSampleCallSceneVar = 240;
+inline constexpr std::pair<int, int> kSampleCallTitles[] = {{7, 3}, {12, 4}, {15, 5}, {18, 1}};
 // Room 9: the box room's world with the lock screens opened one after the other by its set-up
 // entry: the colour keypad, the letter keypad, the telephone (both variants) and the set-time
 // clocks; the entry then sets byte variable 229.

@@ -78,8 +78,10 @@ TEST_F(LockRoomTour, TheKeypadsTheTelephoneAndTheClocks) {
     ms = TypeKeys(ms + 1500, "9085551234", 300);
     Shot(ms + 1000, Step("puzzle-telephone-solved").Control(kExit));
     Click(ms + 1500, 600, 465);
-    Shot(ms + 2500, Step("puzzle-telephone-second-variant"));
+    // The second variant looks as the first until dialled: pictured waiting for the last digit
+    // of its short number.
     ms = TypeKeys(ms + 3000, "31", 300);
+    Shot(ms + 300, Step("puzzle-telephone-second-variant"));
     Key(ms + 500, "4");
     Shot(ms + 700, Step("puzzle-telephone-rings").With(Pointer::None));
     ms += 4000;

@@ -245,6 +245,8 @@ struct PuzzleScreen {
     bool moving = false;
     // How long after it opens it is pictured: once its narration is over.
     int atMs = kNarrationMs;
+    // Keys typed once the narration is over, before the picture.
+    std::string typed{};
 };
 
 class PlayerPuzzleTour : public PlayerSampleTour {
@@ -284,6 +286,7 @@ protected:
     int Screens(int ms, const std::vector<PuzzleScreen>& screens) {
         for (const PuzzleScreen& screen : screens) {
             ms += screen.atMs;
+            if (!screen.typed.empty()) ms = TypeKeys(ms, screen.typed, 300) + 300;
             if (screen.moving) {
                 Shot(ms, screen.step);
             } else {
@@ -350,11 +353,13 @@ TEST_F(PlayerPuzzleTour, TheVerseTheKeypadsThePicturesAndThePhone) {
 // loaded from a saved game.
 TEST_F(PlayerPuzzleTour, TheLockRoomTheStudyAndTheWallRoom) {
     PutSavesIn({30, 16});
-    int ms = Screens(0, {{Step("player-colour-keypad"), Leave::Exit},
-                         {Step("player-letter-keypad"), Leave::Exit},
-                         {Step("player-telephone"), Leave::Exit},
-                         {Step("player-telephone-second"), Leave::Exit},
-                         {Step("player-set-time-clocks"), Leave::Exit}});
+    int ms =
+        Screens(0, {{Step("player-colour-keypad"), Leave::Exit},
+                    {Step("player-letter-keypad"), Leave::Exit},
+                    {Step("player-telephone"), Leave::Exit},
+                    // Its short number's first digits: it looks as the first until dialled.
+                    {Step("player-telephone-second"), Leave::Exit, 1500, false, kNarrationMs, "31"},
+                    {Step("player-set-time-clocks"), Leave::Exit}});
     ms = Screens(LoadRow(ms, 0), {{Step("player-briefcase"), Leave::Skip},
                                   {Step("player-gears"), Leave::Skip},
                                   {Step("player-braille"), Leave::Escape},

@@ -3,13 +3,18 @@
 // band and the inventory of "Show her something"; a saved game loaded, the console, the
 // configuration screen, the travel panel scrolled and its peek strip, the brain maze and the
 // magnetic key with their score panels (the key's tip banner at the screen's foot), the movement
-// panel, the inventory and its peek strip.
+// panel, the inventory and its peek strip. Then the player's sample (tests/screens/player_tour.h)
+// at 800 x 600, its outline fonts at that size: the keeper's replies and her answer captioned, the
+// travel panel over the gatehouse, the archive's letter keypad.
 
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "game/game_state.h"
 #include "testkit/sample_game.h"
 #include "testkit/save_game_writer.h"
+#include "tests/screens/player_tour.h"
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -21,21 +26,23 @@ using screens::Rect;
 using screens::Released;
 using screens::Step;
 
+// The player's settings (the sample's defaults, 'settings') in the 800 x 600 display mode
+// (VideoMode 8, as the display page stores it), written as the player's own. The machine has no
+// 3-D hardware: of its rasterizers only the 3-D device's emulation (raster mode 0) runs at
+// 800 x 600, the sample's software one at 640 x 480 only.
+void WriteWideSettings(std::string settings, const std::filesystem::path& game) {
+    for (const auto& [from, to] :
+         {std::pair{"VideoMode=6", "VideoMode=8"}, {"RasterMode=3", "RasterMode=0"}}) {
+        const size_t at = settings.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        settings.replace(at, std::string(from).size(), to);
+    }
+    std::ofstream(game / "Dak.ini", std::ios::binary) << settings;
+}
+
 class WideScreenTour : public screens::ScreenTour {
 protected:
-    // The player's settings in the 800 x 600 display mode (VideoMode 8, as the display page
-    // stores it). The machine has no 3-D hardware: of its rasterizers only the 3-D device's
-    // emulation (raster mode 0) runs at 800 x 600, the sample's software one at 640 x 480 only.
-    void InTheWideMode() {
-        std::string settings = Get("Default.ini");
-        for (const auto& [from, to] :
-             {std::pair{"VideoMode=6", "VideoMode=8"}, {"RasterMode=3", "RasterMode=0"}}) {
-            const size_t at = settings.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            settings.replace(at, std::string(from).size(), to);
-        }
-        std::ofstream(game_ / "Dak.ini", std::ios::binary) << settings;
-    }
+    void InTheWideMode() { WriteWideSettings(Get("Default.ini"), game_); }
 
     // A point on reply row i (from 0) of a three-row reply menu at the lower right, its bottom
     // kept above the caption band's line at 500.
@@ -193,6 +200,54 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     Move(49200, 200, 300);
     Shot(50700, Step("wide-inventory-peek").Control(InventoryPeekLock()));
     Walk({"/D", "/C1", "/I"}, 51500);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The player's sample at 800 x 600: its outline fonts at that size. Ann Lee, a Gamer, in scene 1:
+// the keeper's replies and her answer captioned; the letter shown, the gatehouse's travel panel
+// with the score; the archive's letter keypad.
+
+class WidePlayerTour : public screens::PlayerTour {
+protected:
+    void InTheWideMode() { WriteWideSettings(Get("Default.ini"), game_); }
+    // Dumps the screen at 'ms' once it stands still.
+    void StillShot(int ms, const Step& step) {
+        WaitUntilStill(ms);
+        Shot(ms, step);
+    }
+    // The keeper's reply rows at the lower right, 24 pixels apart in the sample's reply font.
+    static int ReplyY(int row) { return 430 + 24 * row; }
+    static Rect Reply(int row) { return {520, ReplyY(row) - 6, 150, 12}; }
+    // The inventory's slot of the letter, and the travel panel's second slot, the archive.
+    static constexpr Rect kLetterSlot{448, 227, 56, 56};
+    static constexpr Rect kArchiveSlot{285, 227, 56, 56};
+    // Go at the travel panel's lower left.
+    static constexpr Rect kGo{0, 506, 60, 60};
+};
+
+TEST_F(WidePlayerTour, ThePlayersSampleAtEightHundredBySixHundred) {
+    PutLastPlayer("Ann Lee", 1);
+    InTheWideMode();
+    Move(3000, 600, ReplyY(0));
+    StillShot(3500, Step("player-wide-scene-replies").Control(Reply(0)));
+    Click(4000, 600, ReplyY(0));
+    StillShot(5000, Step("player-wide-keeper-answers").Control(Reply(2)));
+    // Her answer spoken out, "Show her something": the letter shown.
+    Click(12000, 600, ReplyY(2));
+    Click(13000, kLetterSlot.x + 28, kLetterSlot.y + 28);
+    Click(13400, 250, 200);
+    // The travel panel at the left edge over the gatehouse, whose banner moves on and on: the
+    // frames shown are pictured.
+    Move(15000, 400, 300);
+    Move(15500, 0, 300);
+    Move(16500, 150, 120);
+    Shot(17500, Step("player-wide-travel").FrameOnly());
+    Click(18000, kArchiveSlot.x + 28, kArchiveSlot.y + 28);
+    Shot(18800, Step("player-wide-travel-picked").FrameOnly());
+    Click(19000, kGo.x + 26, kGo.y + 50);
+    WaitUntilStill(20500, 1500);
+    Shot(20500, Step("player-wide-archive-keypad"));
+    Walk({"/C1"}, 21500);
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ protected:
         return screens::Released("config.gif", 69 + 179, 36);
     }
     static screens::Face ConsoleExit() { return screens::Released("conexit.gif", 69 + 316, 0); }
-    // The travel panel's second slot, the archive, with its edge (its face is one colour).
-    static constexpr Rect kArchiveSlot{208, 188, 70, 70};
+    // The travel panel's second slot: the archive's picture.
+    static screens::Face ArchiveSlot() {
+        return screens::Destination(testkit::kStoryArchive, 215, 195);
+    }
     // The gatehouse's stair (its middle step) and the Move icon its click offers above it.
     static constexpr Rect kStairStep{70, 310, 20, 20};
     static constexpr Rect kMoveIcon{68, 257, 24, 24};
@@ -134,7 +136,7 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     Key(28000, "N");
     Move(29000, 320, 300);
     Move(29500, 0, 240);
-    Shot(31000, Step("travel-panel").Target(kArchiveSlot));
+    Shot(31000, Step("travel-panel").Target(ArchiveSlot()));
     DoubleClick(31500, 242, 222);
     Shot(32000, Step("going-to-progress").With(Pointer::Other));
     Type(34000, "LANTERN");

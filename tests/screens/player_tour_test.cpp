@@ -52,8 +52,11 @@ protected:
     // The notebook's page (227 x 253) at the lower right: its first topic's line, its Done tab.
     static constexpr Rect kFirstTopic{412 + 70, 226 + 48, 50, 14};
     static constexpr Rect kDoneTab{412 + 135, 226 + 2, 26, 14};
-    // Inventory slots when the panel is open: 56 square, 64 apart, the first at (368, 128).
-    static Rect Slot(int column, int row) { return {368 + 64 * column, 128 + 64 * row, 56, 56}; }
+    // An item in an inventory slot when the panel is open: slots 56 square, 64 apart, the first
+    // at (368, 128).
+    static screens::Face Slot(int column, int row, int item) {
+        return screens::Item(item, 368 + 64 * column, 128 + 64 * row);
+    }
     // The gatehouse's chest from the first viewpoint, and its verb icons Look and Get.
     static constexpr Rect kChest{450, 318, 16, 16};
     static constexpr Rect kLook{411, 264, 24, 24};
@@ -87,8 +90,10 @@ protected:
     // The Yes of the ladder and money questions.
     static constexpr Rect kLadderYes{250, 264, 50, 18};
     static constexpr Rect kMoneyYes{250, 270, 50, 18};
-    // The travel panel's second slot, the archive, with its edge.
-    static constexpr Rect kArchiveSlot{208, 188, 70, 70};
+    // The travel panel's second slot: the archive's picture.
+    static screens::Face ArchiveSlot() {
+        return screens::Destination(testkit::kStoryArchive, 215, 195);
+    }
     // The OK of the final score.
     static constexpr Rect kFinalScoreOk{295, 283, 50, 18};
     // The configuration screen's tab n (0 Brightness ... 4 Drives).
@@ -120,7 +125,7 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(23300, 480, ReplyY(2));
     StillShot(23600, Step("player-notebook-closed").Control(Reply(2)));
     Click(24000, 480, ReplyY(2));
-    StillShot(24600, Step("player-scene-inventory").Target(Slot(0, 1)));
+    StillShot(24600, Step("player-scene-inventory").Target(Slot(0, 1, testkit::kStoryLetter)));
     Click(25000, 396, 156 + 64);
     Click(25400, 200, 150);
     Shot(27000, Step("player-gatehouse").Target(kChest));
@@ -134,7 +139,7 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(32550, 639, 240);
     Click(32600, 639, 240);
     Move(33000, 560, 330);
-    Shot(33500, Step("player-inventory").Target(Slot(0, 0)));
+    Shot(33500, Step("player-inventory").Target(Slot(0, 0, testkit::kStoryLamp)));
     // Across the view to the left edge: the inventory slides away, the travel panel comes.
     Move(34000, 200, 300);
     Move(34500, 0, 240);
@@ -207,7 +212,7 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     Move(30500, 320, 300);
     Move(31000, 0, 240);
     Move(32000, 150, 120);
-    Shot(38500, Step("player-travel-panel").Target(kArchiveSlot));
+    Shot(38500, Step("player-travel-panel").Target(ArchiveSlot()));
     DoubleClick(39000, 242, 222);
     StillShot(39500, Step("player-going-to").With(Pointer::Other));
     // The progress window moves on a second at a time.

@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 
 #include "core/game_settings.h"
+#include "core/library_header.h"
 #include "game/game_state.h"
 #include "graphics/gif_reader.h"
 #include "testkit/build_paths.h"
@@ -131,7 +134,52 @@ const GifPicture* SamplePicture(const std::string& name, int screenWidth) {
     return decoded.emplace(std::pair{screenWidth, name}, std::move(picture)).first->second.get();
 }
 
+// The picture of that name in the library file at 'path', a member stored as it is (as the
+// sample's libraries hold their pictures), decoded once for the file's bytes (each walk writes
+// its own game, at the same path or not); null when there is none.
+const GifPicture* LibraryPicture(const fs::path& path, const std::string& name) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    static std::map<std::pair<size_t, std::string>, std::unique_ptr<GifPicture>> decoded;
+    const std::pair key{std::hash<std::string>{}(bytes), name};
+    if (const auto found = decoded.find(key); found != decoded.end()) return found->second.get();
+    std::unique_ptr<GifPicture> picture;
+    // Member after member: its header, then its stored bytes.
+    for (size_t at = 0; at + kLibraryHeaderSize <= bytes.size();) {
+        const auto* start = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+        const LibraryHeader header = LibraryHeader::Parse(
+            std::span<const uint8_t, kLibraryHeaderSize>(start, kLibraryHeaderSize));
+        if (header.headerLength < static_cast<int>(kLibraryHeaderSize) || header.packedSize < 0 ||
+            bytes.size() - at - header.headerLength < static_cast<size_t>(header.packedSize))
+            break;
+        std::string member(header.name, sizeof header.name);
+        member.erase(member.find_last_not_of(' ') + 1);
+        if (member == name && header.method != kMethodLzw && header.scramble == 0) {
+            auto gif = std::make_unique<GifPicture>();
+            if (DecodeGifPicture(start + header.headerLength, header.packedSize, *gif))
+                picture = std::move(gif);
+            break;
+        }
+        at += header.headerLength + static_cast<size_t>(header.packedSize);
+    }
+    return decoded.emplace(key, std::move(picture)).first->second.get();
+}
+
+std::string Numbered(const char* format, int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
 }  // namespace
+
+Face Item(int item, int x, int y) {
+    return {Numbered("inv%03d.gif", item), 1, 0, x, y, "inv.ls"};
+}
+
+Face Destination(int id, int x, int y) {
+    return {Numbered("trav%03d.gif", id), 1, 0, x, y, "travel.ls"};
+}
 
 fs::path ReferencePicture(const std::string& name) {
     const bool player = name.rfind("player-", 0) == 0;
@@ -172,9 +220,11 @@ Screen FromPicture(const RgbPicture& picture) {
     return screen;
 }
 
-FaceMatch MatchFace(const Screen& screen, const Face& face) {
+FaceMatch MatchFace(const Screen& screen, const Face& face, const fs::path& game) {
     FaceMatch match;
-    const GifPicture* picture = SamplePicture(face.picture, screen.width);
+    const GifPicture* picture = face.library.empty()
+                                    ? SamplePicture(face.picture, screen.width)
+                                    : LibraryPicture(game / face.library, face.picture);
     if (picture == nullptr || face.frames < 1) return match;
     const int height = picture->height / face.frames;
     for (int y = 0; y < height; ++y)
@@ -605,7 +655,7 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
                       << ", the dump " << dumpPath.string();
     }
     const auto whole = [&](const Face& face, const char* what) {
-        const FaceMatch m = MatchFace(dump, face);
+        const FaceMatch m = MatchFace(dump, face, game_);
         const std::string name = std::string(what) + " " + face.picture + " at (" +
                                  std::to_string(face.x) + ", " + std::to_string(face.y) + ")";
         EXPECT_GT(m.drawn, 0) << at << name << " has no face of the sample's on the screen";

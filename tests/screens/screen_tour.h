@@ -64,22 +64,28 @@ struct Rect {
 
 // A picture control's face as its window draws it: frame 'frame' of the 'frames' frames stacked
 // downwards in the sample game's picture 'picture' (a member of its main picture library for the
-// screen's width, GRAPHICS.LS or GRAPHIC8.LS), with the see-through colour (252, 0, 252) left out,
-// its top-left at (x, y) on the screen.
+// screen's width, GRAPHICS.LS or GRAPHIC8.LS, or of the game folder's 'library' when one is
+// named), with the see-through colour (252, 0, 252) left out, its top-left at (x, y) on the screen.
 struct Face {
     std::string picture;
     int frames = 1;
     int frame = 0;
     int x = 0;
     int y = 0;
+    std::string library;
 };
 // The panels' two-frame buttons: pressed above, released below.
 inline Face Released(std::string picture, int x, int y) {
-    return {std::move(picture), 2, 1, x, y};
+    return {std::move(picture), 2, 1, x, y, {}};
 }
 inline Face Pressed(std::string picture, int x, int y) {
-    return {std::move(picture), 2, 0, x, y};
+    return {std::move(picture), 2, 0, x, y, {}};
 }
+// An item's picture as an inventory slot shows it (inv.ls's "inv%03d.gif"), its top-left at
+// (x, y).
+Face Item(int item, int x, int y);
+// A travel destination's picture as the strip's slot shows it (travel.ls's "trav%03d.gif").
+Face Destination(int id, int x, int y);
 
 // What the pointer is at a step. The arrow is found by its picture; another picture (the
 // crosshair, a carried item) is whatever differs from the dump, within a 64-pixel square about
@@ -104,9 +110,16 @@ struct Step {
         controls.push_back(r);
         return *this;
     }
-    // A place where the next click goes that the game draws outside any window's paint.
+    // A place where the next click goes that the game draws outside any window's paint, and
+    // whose picture no library holds whole (an object of the 3-D view).
     Step& Target(Rect r) {
         targets.push_back(r);
+        return *this;
+    }
+    // The same where the game draws a library's picture there (an item in its slot, a
+    // destination in the travel strip's): the picture whole in its place.
+    Step& Target(const Face& face) {
+        faces.push_back(face);
         return *this;
     }
     Step& Control(const Face& face) {
@@ -166,7 +179,8 @@ struct FaceMatch {
     int firstX = -1;
     int firstY = -1;
 };
-FaceMatch MatchFace(const Screen& screen, const Face& face);
+// A face of a library other than the main one is read from the game folder 'game'.
+FaceMatch MatchFace(const Screen& screen, const Face& face, const std::filesystem::path& game = {});
 // The control check for a rectangle: something is drawn there (it is not all one colour).
 bool SomethingDrawn(const Screen& screen, const Rect& r);
 // How a dump shows what the windows draw of themselves in a rectangle ('faces', written beside

@@ -1,6 +1,7 @@
 // The screen tour of the story's first steps: the keeper's scene, its replies, the notebook and
 // the inventory offered there, the letter carried onto the scene; then the gatehouse in 3-D.
 #include "testkit/sample_game.h"
+#include "testkit/sample_story.h"
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -28,8 +29,11 @@ protected:
     static constexpr int kPageTop = 479 - 253;
     static constexpr Rect kFirstTopic{kPageLeft + 70, kPageTop + 48, 50, 14};
     static constexpr Rect kDoneTab{kPageLeft + 135, kPageTop + 2, 26, 14};
-    // Inventory slots when the panel is open: 56 square, 64 apart, the first at (368, 128).
-    static Rect Slot(int column, int row) { return {368 + 64 * column, 128 + 64 * row, 56, 56}; }
+    // An item in an inventory slot when the panel is open: slots 56 square, 64 apart, the first
+    // at (368, 128).
+    static screens::Face Slot(int column, int row, int item) {
+        return screens::Item(item, 368 + 64 * column, 128 + 64 * row);
+    }
     static Rect Reply(int i) { return {340, ReplyRowY(i) - 5, 150, 10}; }
     // The gatehouse's chest, seen from the first viewpoint.
     static constexpr Rect kChest{450, 318, 16, 16};
@@ -70,7 +74,8 @@ void StoryTour::IntoTheGatehouse(bool shots) {
     Click(7000, kDoneTab.x + 13, kDoneTab.y + 7);
     shot(7600, Step("scene-notebook-closed").Control(Reply(2)));
     Click(8000, 480, ReplyRowY(2));
-    shot(8600, WithInventoryButtons(Step("scene-inventory").Target(Slot(0, 1))));
+    shot(8600,
+         WithInventoryButtons(Step("scene-inventory").Target(Slot(0, 1, testkit::kStoryLetter))));
     Click(9000, 396, 156 + 64);
     shot(9300, Step("scene-letter-carried").FrameOnly());
     Click(9400, 200, 150);
@@ -118,11 +123,14 @@ TEST_F(StoryTour, TheGatehousesVerbsInventoryAndTravel) {
     Move(16550, 639, 240);
     Click(16600, 639, 240);
     Move(17000, 560, 330);
-    Shot(17500, WithInventoryButtons(Step("inventory-open").Target(Slot(0, 1)).Target(Slot(0, 0))));
+    Shot(17500, WithInventoryButtons(Step("inventory-open")
+                                         .Target(Slot(0, 1, testkit::kStoryWick))
+                                         .Target(Slot(0, 0, testkit::kStoryLamp))));
     Click(18000, 396, 220);
     Shot(18300, Step("inventory-item-carried").FrameOnly());
     Click(18600, 396, 156);
-    Shot(23500, Step("inventory-combined").Target(kMagnifier).Target(Slot(0, 2)));
+    Shot(23500,
+         Step("inventory-combined").Target(kMagnifier).Target(Slot(0, 2, testkit::kStoryLetter)));
     Drag(24000, kMagnifier.x + 6, kMagnifier.y + 6, 396, 284);
     Shot(26000, Step("inventory-letter-examined"));
     Key(26500, "ESCAPE");

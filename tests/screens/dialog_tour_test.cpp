@@ -37,9 +37,11 @@ protected:
     static screens::Face ArchiveSlot() {
         return screens::Destination(testkit::kStoryArchive, 215, 195);
     }
-    // The gatehouse's stair (its middle step) and the Move icon its click offers above it.
+    // The gatehouse's stair (its middle step) and the Move icon its click offers above it: where
+    // a click goes, and its picture (under the pointer) with its top-left.
     static constexpr Rect kStairStep{70, 310, 20, 20};
     static constexpr Rect kMoveIcon{68, 257, 24, 24};
+    static screens::Icon MoveIcon() { return {"MOVE.FLC", 66, 251}; }
     // The Yes of a Yes/No box and the OK of an OK box, where the tour's pictures show them.
     static constexpr Rect kLadderYes{250, 264, 50, 18};
     static constexpr Rect kMoneyYes{250, 270, 50, 18};
@@ -163,7 +165,7 @@ TEST_F(DialogTour, TheGatehouseStairsQuestions) {
     Shot(4800, Step("gatehouse-at-rest").Target(kStairStep));
     Click(5000, kStairStep.x + 10, kStairStep.y + 10);
     Move(5300, kMoveIcon.x + 12, kMoveIcon.y + 12);
-    Shot(6300, Step("stair-verb-menu").Target(kMoveIcon));
+    Shot(6300, Step("stair-verb-menu").Target(MoveIcon()));
     Click(6500, kMoveIcon.x + 12, kMoveIcon.y + 12);
     Shot(7500, Step("ladder-question").Control(kLadderYes));
     Click(7700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);

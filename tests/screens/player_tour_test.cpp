@@ -61,6 +61,8 @@ protected:
     static constexpr Rect kChest{450, 318, 16, 16};
     static constexpr Rect kLook{411, 264, 24, 24};
     static constexpr Rect kGet{481, 264, 24, 24};
+    // Look's picture, under the pointer, with its top-left.
+    static screens::Icon LookIcon() { return {"LOOK.FLC", 401, 261}; }
 
     // The player Ann Lee at 'level' is the last player, with one saved game (slot 1, at the
     // Gamer level, in the gatehouse).
@@ -84,9 +86,11 @@ protected:
     static screens::Face kLoadGame() { return screens::Released("conload.gif", 69 + 82, 67); }
     // The advanced page's way back to the display page.
     static constexpr Rect kBasic{400, 380, 200, 30};
-    // The gatehouse's stair (its middle step) and the Move icon its click offers above it.
+    // The gatehouse's stair (its middle step) and the Move icon its click offers above it: where
+    // a click goes, and its picture (under the pointer) with its top-left.
     static constexpr Rect kStairStep{70, 310, 20, 20};
     static constexpr Rect kMoveIcon{68, 257, 24, 24};
+    static screens::Icon MoveIcon() { return {"MOVE.FLC", 66, 251}; }
     // The Yes of the ladder and money questions.
     static constexpr Rect kLadderYes{250, 264, 50, 18};
     static constexpr Rect kMoneyYes{250, 270, 50, 18};
@@ -131,7 +135,7 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Shot(27000, Step("player-gatehouse").Target(kChest));
     Click(27500, kChest.x + 8, kChest.y + 8);
     Move(27800, kLook.x + 12, kLook.y + 12);
-    Shot(28800, Step("player-verb-menu").Target(kLook).Target(kGet));
+    Shot(28800, Step("player-verb-menu").Target(LookIcon()).Control(kGet));
     Click(29000, kLook.x + 12, kLook.y + 12);
     Click(30500, kChest.x + 8, kChest.y + 8);
     Click(31500, kGet.x + 12, kGet.y + 12);
@@ -150,7 +154,7 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(36500, 450, 300);
     Click(38000, kStairStep.x + 10, kStairStep.y + 10);
     Move(38300, kMoveIcon.x + 12, kMoveIcon.y + 12);
-    Shot(39300, Step("player-stair-verb-menu").Target(kMoveIcon));
+    Shot(39300, Step("player-stair-verb-menu").Target(MoveIcon()));
     Click(39500, kMoveIcon.x + 12, kMoveIcon.y + 12);
     Shot(40500, Step("player-ladder-question").Control(kLadderYes));
     Click(40700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);

@@ -234,7 +234,7 @@ FaceMatch MatchFace(const Screen& screen, const Face& face, const fs::path& game
             const uint8_t index =
                 picture->pixels[static_cast<size_t>(face.frame * height + y) * picture->width + x];
             const uint8_t* rgb = &picture->colorMap[static_cast<size_t>(index) * 3];
-            if (rgb[0] == 252 && rgb[1] == 0 && rgb[2] == 252) continue;
+            if ((rgb[0] == 252 || rgb[0] == 255) && rgb[1] == 0 && rgb[2] == rgb[0]) continue;
             ++match.drawn;
             const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
             if (screen.At(sx, sy) != To555(colour) && match.differing++ == 0) {
@@ -243,6 +243,29 @@ FaceMatch MatchFace(const Screen& screen, const Face& face, const fs::path& game
             }
         }
     return match;
+}
+
+FaceMatch MatchIcon(const Screen& screen, const Icon& icon) {
+    const testkit::VerbIconPicture picture = testkit::VerbIconPixels(icon.animation);
+    FaceMatch best;
+    for (int frame = 0; frame < 4; ++frame) {
+        FaceMatch match;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const int sx = icon.x + x, sy = icon.y + y;
+                const uint8_t index = picture.indices[static_cast<size_t>(y) * picture.width + x];
+                if (index < 2 || sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height)
+                    continue;
+                ++match.drawn;
+                if (screen.At(sx, sy) != To555(testkit::VerbIconColour(index, frame)) &&
+                    match.differing++ == 0) {
+                    match.firstX = sx;
+                    match.firstY = sy;
+                }
+            }
+        if (frame == 0 || match.differing < best.differing) best = match;
+    }
+    return best;
 }
 
 bool SomethingDrawn(const Screen& screen, const Rect& r) {
@@ -668,6 +691,16 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
         whole(face, "the control");
     for (const Face& face : step.pictures)
         whole(face, "the picture");
+    for (const Icon& icon : step.icons) {
+        const FaceMatch m = MatchIcon(dump, icon);
+        const std::string name = "the verb icon " + icon.animation + " at (" +
+                                 std::to_string(icon.x) + ", " + std::to_string(icon.y) + ")";
+        EXPECT_GT(m.drawn, 0) << at << name << " has no picture of the sample's on the screen";
+        EXPECT_EQ(m.differing, 0) << at << name << " is not drawn whole: " << m.differing
+                                  << " of its " << m.drawn
+                                  << " pixels differ from its picture, the first at (" << m.firstX
+                                  << ", " << m.firstY << ")";
+    }
     for (const auto& [r, rgb] : step.colours) {
         char colour[16];
         std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(rgb));

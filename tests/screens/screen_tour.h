@@ -65,7 +65,8 @@ struct Rect {
 // A picture control's face as its window draws it: frame 'frame' of the 'frames' frames stacked
 // downwards in the sample game's picture 'picture' (a member of its main picture library for the
 // screen's width, GRAPHICS.LS or GRAPHIC8.LS, or of the game folder's 'library' when one is
-// named), with the see-through colour (252, 0, 252) left out, its top-left at (x, y) on the screen.
+// named), with the see-through colour (252, 0, 252) left out (and 255, 0, 255, the pointer
+// pictures'), its top-left at (x, y) on the screen.
 struct Face {
     std::string picture;
     int frames = 1;
@@ -86,6 +87,16 @@ inline Face Pressed(std::string picture, int x, int y) {
 Face Item(int item, int x, int y);
 // A travel destination's picture as the strip's slot shows it (travel.ls's "trav%03d.gif").
 Face Destination(int id, int x, int y);
+
+// A verb icon of the sample's ("LOOK.FLC" ...) as the verb menu shows it, its top-left at (x, y):
+// its plate's edge and its pictogram drawn whole, the pictogram in its colour at one of the
+// animation's frames (the icon under the pointer brightens). The plate itself is left out: the
+// menu draws it as a shadow over the view.
+struct Icon {
+    std::string animation;
+    int x = 0;
+    int y = 0;
+};
 
 // What the pointer is at a step. The arrow is found by its picture; another picture (the
 // crosshair, a carried item) is whatever differs from the dump, within a 64-pixel square about
@@ -126,6 +137,10 @@ struct Step {
         faces.push_back(face);
         return *this;
     }
+    Step& Target(const Icon& icon) {
+        icons.push_back(icon);
+        return *this;
+    }
     // A picture the screen shows whole, as a control's face is checked.
     Step& Shows(const Face& face) {
         pictures.push_back(face);
@@ -152,6 +167,7 @@ struct Step {
     std::vector<Rect> controls;  // where the next clicks go: shown as the windows draw them
     std::vector<Rect> targets;   // where the next clicks go, drawn by the game: not one colour
     std::vector<Face> faces;     // picture buttons the player may click next: drawn whole
+    std::vector<Icon> icons;     // verb icons the player may click next: drawn whole
     std::vector<Face> pictures;  // marks drawn whole
     std::vector<std::pair<Rect, uint32_t>> colours;  // a colour somewhere in a rectangle
     bool frameOnly = false;
@@ -181,6 +197,9 @@ struct FaceMatch {
 };
 // A face of a library other than the main one is read from the game folder 'game'.
 FaceMatch MatchFace(const Screen& screen, const Face& face, const std::filesystem::path& game = {});
+// How a screen shows a verb icon: its edge's and pictogram's pixels that lie on the screen, how
+// many of them it shows otherwise (at the frame that fits best), and the first of those.
+FaceMatch MatchIcon(const Screen& screen, const Icon& icon);
 // The control check for a rectangle: something is drawn there (it is not all one colour).
 bool SomethingDrawn(const Screen& screen, const Rect& r);
 // How a dump shows what the windows draw of themselves in a rectangle ('faces', written beside

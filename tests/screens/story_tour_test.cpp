@@ -37,11 +37,15 @@ protected:
     static Rect Reply(int i) { return {340, ReplyRowY(i) - 5, 150, 10}; }
     // The gatehouse's chest, seen from the first viewpoint.
     static constexpr Rect kChest{450, 318, 16, 16};
-    // The chest's verb icons, Look and Get, above the click that opened them.
+    // The chest's verb icons, Look and Get, above the click that opened them: where a click
+    // goes, and Look's picture (under the pointer, brightening) with its top-left.
     static constexpr Rect kLook{411, 264, 24, 24};
     static constexpr Rect kGet{481, 264, 24, 24};
-    // The inventory's magnifier at rest, and its lock as the button draws itself.
+    static screens::Icon LookIcon() { return {"LOOK.FLC", 401, 261}; }
+    // The inventory's magnifier at rest (where a drag begins, and its picture whole), and its
+    // lock as the button draws itself.
     static constexpr Rect kMagnifier{573, 68, 12, 12};
+    static screens::Face Magnifier() { return {"InvGlass.gif", 1, 0, 567, 62, {}}; }
     static screens::Face InventoryLock() { return screens::Released("invlock.gif", 360, 450); }
     // The lock, pressed, in the peek strip (the panel's first 109 columns at the right edge).
     static screens::Face PeekLock() { return screens::Pressed("invlock.gif", 531 + 40, 450); }
@@ -114,7 +118,7 @@ TEST_F(StoryTour, TheGatehousesVerbsInventoryAndTravel) {
     IntoTheGatehouse(false);
     Click(11500, kChest.x + 8, kChest.y + 8);
     Move(11800, kLook.x + 12, kLook.y + 12);
-    Shot(12800, Step("gatehouse-verb-menu").Target(kLook).Target(kGet));
+    Shot(12800, Step("gatehouse-verb-menu").Target(LookIcon()).Control(kGet));
     Click(13000, kLook.x + 12, kLook.y + 12);
     Shot(14000, Step("gatehouse-verb-chosen").Target(kChest));
     Click(14500, kChest.x + 8, kChest.y + 8);
@@ -130,7 +134,7 @@ TEST_F(StoryTour, TheGatehousesVerbsInventoryAndTravel) {
     Shot(18300, Step("inventory-item-carried").FrameOnly());
     Click(18600, 396, 156);
     Shot(23500,
-         Step("inventory-combined").Target(kMagnifier).Target(Slot(0, 2, testkit::kStoryLetter)));
+         Step("inventory-combined").Target(Magnifier()).Target(Slot(0, 2, testkit::kStoryLetter)));
     Drag(24000, kMagnifier.x + 6, kMagnifier.y + 6, 396, 284);
     Shot(26000, Step("inventory-letter-examined"));
     Key(26500, "ESCAPE");

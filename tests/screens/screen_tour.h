@@ -20,8 +20,18 @@
 //     least) and the dump must show them there (all but an eighth, ControlMatch). A control
 //     never drawn, drawn over or erased fails so after its reference is retaken. (A frame-only
 //     step, which has no dump, asks only for something other than one colour in the frame.)
-//     A Target is a place the game draws outside any window's paint (an object of the 3-D
-//     view, a verb icon, a panel's slot): something other than one colour there;
+//     A Target is a place where the next click goes that the game draws itself. Where that is
+//     a picture of the sample's, the picture must be there whole: as a Face, from the library
+//     that holds it (an item in its inventory slot, inv.ls; a destination in a travel slot,
+//     travel.ls; the magnifier), or for the verb icon under the pointer (an Icon: its clip plays
+//     there, which the menu's paint in the faces does not show as the screen does) its plate's
+//     edge and pictogram in their colours at one of its animation's frames (the plate, a shadow
+//     over the view, left out). Such a place never drawn, drawn over or erased fails so after
+//     its reference is retaken. (A verb icon not under the pointer is a control: the verb
+//     menu's paint draws it.) An object of the 3-D view (a Target rectangle) is only asked for
+//     something other than one colour: no library holds it as the view draws it, and nothing
+//     draws the view again without it to compare with, so one not drawn could pass once its
+//     reference is retaken;
 //   - the marks a step names are there: a picture (a Face) whole in its place, a colour (text
 //     drawn in it) somewhere in its rectangle. These hold whatever the reference says, so that a
 //     reference rewritten over a fault (scripts/screens --update) still fails the step.
@@ -122,7 +132,7 @@ struct Step {
         return *this;
     }
     // A place where the next click goes that the game draws outside any window's paint, and
-    // whose picture no library holds whole (an object of the 3-D view).
+    // whose picture no library holds whole (an object of the 3-D view): not one colour.
     Step& Target(Rect r) {
         targets.push_back(r);
         return *this;
@@ -165,10 +175,10 @@ struct Step {
     std::vector<Rect> cleared;   // all one colour
     std::vector<Rect> replaced;  // nothing the same as the previous step's dump
     std::vector<Rect> controls;  // where the next clicks go: shown as the windows draw them
-    std::vector<Rect> targets;   // where the next clicks go, drawn by the game: not one colour
-    std::vector<Face> faces;     // picture buttons the player may click next: drawn whole
-    std::vector<Icon> icons;     // verb icons the player may click next: drawn whole
-    std::vector<Face> pictures;  // marks drawn whole
+    std::vector<Rect> targets;  // objects of the 3-D view the player may click next: not one colour
+    std::vector<Face> faces;    // picture buttons and pictures the game draws: drawn whole
+    std::vector<Icon> icons;    // verb icons the player may click next: drawn whole
+    std::vector<Face> pictures;                      // marks drawn whole
     std::vector<std::pair<Rect, uint32_t>> colours;  // a colour somewhere in a rectangle
     bool frameOnly = false;
 };

@@ -6,7 +6,8 @@
 // Delete Game, a tab of the configuration screen and a reply row, each left undrawn in its dump,
 // fail the check against what the windows draw of themselves. The places the game draws outside
 // the windows' paint the same: the Move icon under the pointer drawn over by the view beside it,
-// and the letter in its inventory slot half erased, fail the check of their pictures.
+// and the letter in its inventory slot half erased, fail the check of their pictures; a step of
+// the stair drawn as the view without it fails the check of the 3-D view's object.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -236,6 +237,40 @@ TEST_F(PlantedControls, AnItemHalfErasedFailsAfterTheReferencesAreRetaken) {
     testing::TestPartResultArray failures;
     WalkUndrawn(undrawn, {"/D", "/C1", "/I"}, 6500, failures);
     ExpectEachFailsOnce(failures, undrawn, " is not drawn whole");
+}
+
+// The gatehouse at rest: the stair's middle step, where the view drawn again without it shows
+// the wall and floor behind, drawn so in the dump (the step never drawn) fails the check of the
+// object, though the place is more than one colour.
+TEST_F(PlantedControls, AnObjectOfTheViewNotDrawnFailsAfterTheReferencesAreRetaken) {
+    const Rect step{70, 310, 20, 20};
+    PutAnnLeeWithAGatehouseSave(0);
+    Move(3200, 600, 200);
+    Shot(4800, Step("gatehouse-at-rest").Target(step, testkit::kStoryStairObjects[1]));
+    actualDir_ = dir_ / "planted";
+    retaken_ = true;
+    bool notOneColour = false;
+    plant_ = [&](const std::string&, screens::Screen& dump) {
+        const screens::Screen without = screens::ReadScreen(Get("VIEW0000.TGA"));
+        ASSERT_TRUE(without.Valid());
+        for (int y = step.y; y < step.y + step.height; ++y)
+            for (int x = step.x; x < step.x + step.width; ++x)
+                dump.pixels[static_cast<size_t>(y) * dump.width + x] = without.At(x, y);
+        notOneColour = screens::SomethingDrawn(dump, step);
+    };
+    testing::TestPartResultArray failures;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        Walk({"/R7", "/I"}, 5500, {{"WARDHALL_LOCAL_TIME", "2026-03-14 09:26:53"}});
+    }
+    EXPECT_TRUE(notOneColour);
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(
+        message.find("step gatehouse-at-rest: the object 3 at (70, 310) 20 x 20 is not shown"),
+        std::string::npos)
+        << message;
 }
 
 }  // namespace

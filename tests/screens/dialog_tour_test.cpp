@@ -40,6 +40,7 @@ protected:
     // The gatehouse's stair (its middle step) and the Move icon its click offers above it: where
     // a click goes, and its picture (under the pointer) with its top-left.
     static constexpr Rect kStairStep{70, 310, 20, 20};
+    static constexpr int kMiddleStep = testkit::kStoryStairObjects[1];
     static constexpr Rect kMoveIcon{68, 257, 24, 24};
     static screens::Icon MoveIcon() { return {"MOVE.FLC", 66, 251}; }
     // The Yes of a Yes/No box and the OK of an OK box, where the tour's pictures show them.
@@ -162,7 +163,7 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
 TEST_F(DialogTour, TheGatehouseStairsQuestions) {
     PutPlayer(0);
     Move(3200, 600, 200);
-    Shot(4800, Step("gatehouse-at-rest").Target(kStairStep));
+    Shot(4800, Step("gatehouse-at-rest").Target(kStairStep, kMiddleStep));
     Click(5000, kStairStep.x + 10, kStairStep.y + 10);
     Move(5300, kMoveIcon.x + 12, kMoveIcon.y + 12);
     Shot(6300, Step("stair-verb-menu").Target(MoveIcon()));

@@ -132,7 +132,7 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     StillShot(24600, Step("player-scene-inventory").Target(Slot(0, 1, testkit::kStoryLetter)));
     Click(25000, 396, 156 + 64);
     Click(25400, 200, 150);
-    Shot(27000, Step("player-gatehouse").Target(kChest));
+    Shot(27000, Step("player-gatehouse").Target(kChest, testkit::kStoryChestObject));
     Click(27500, kChest.x + 8, kChest.y + 8);
     Move(27800, kLook.x + 12, kLook.y + 12);
     Shot(28800, Step("player-verb-menu").Target(LookIcon()).Control(kGet));

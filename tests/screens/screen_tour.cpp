@@ -275,6 +275,15 @@ bool SomethingDrawn(const Screen& screen, const Rect& r) {
     return false;
 }
 
+int ObjectPixels(const Screen& dump, const Screen& without, const Rect& r) {
+    if (without.width != dump.width || without.height != dump.height) return 0;
+    int differing = 0;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, dump.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, dump.width); ++x)
+            differing += dump.At(x, y) != without.At(x, y);
+    return differing;
+}
+
 ControlMatch MatchControl(const Screen& dump, const Screen& faces, const Rect& r) {
     ControlMatch m;
     if (faces.width != dump.width || faces.height != dump.height) return m;
@@ -468,8 +477,18 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
             facesWanted += (facesWanted.empty() ? "" : ",") + std::to_string(dumps);
         ++dumps;
     }
+    // The view without the object beside each dump of a step with one.
+    std::string viewsWanted;
+    for (size_t i = 0, dumps = 0; i < shots_.size(); ++i) {
+        if (shots_[i].step.frameOnly) continue;
+        if (!shots_[i].step.objects.empty())
+            viewsWanted += (viewsWanted.empty() ? "" : ",") + std::to_string(dumps) + ":" +
+                           std::to_string(shots_[i].step.objects[0].second);
+        ++dumps;
+    }
     std::vector<std::pair<std::string, std::string>> withFaces = environment;
     withFaces.emplace_back("WARDHALL_DUMP_FACES", facesWanted);
+    withFaces.emplace_back("WARDHALL_DUMP_WITHOUT", viewsWanted);
     const testkit::ProgramRun run = Start(
         args, std::to_string(activate) + " activate\n" + script_ + std::to_string(end) + " close\n",
         withFaces);
@@ -477,22 +496,26 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
     Screen before;
     size_t dumps = 0;
     for (size_t i = 0; i < shots_.size(); ++i) {
-        char dumpName[32], frameName[32], facesName[32];
+        char dumpName[32], frameName[32], facesName[32], viewName[32];
         std::snprintf(dumpName, sizeof dumpName, "SCRN%04zu.TGA", dumps);
         std::snprintf(facesName, sizeof facesName, "FACE%04zu.TGA", dumps);
         std::snprintf(frameName, sizeof frameName, "FRAM%04zu.TGA", i);
+        std::snprintf(viewName, sizeof viewName, "VIEW%04zu.TGA", dumps);
         const bool frameOnly = shots_[i].step.frameOnly;
         const bool withControls = !frameOnly && !shots_[i].step.controls.empty();
         Screen frame = ReadScreen(Get(frameName));
         Screen dump = frameOnly ? frame : ReadScreen(Get(dumpName));
         const Screen faces = withControls ? ReadScreen(Get(facesName)) : Screen{};
+        const bool withObject = !frameOnly && !shots_[i].step.objects.empty();
+        const Screen without = withObject ? ReadScreen(Get(viewName)) : Screen{};
         if (!frameOnly) ++dumps;
         if (!dump.Valid() || !frame.Valid() || frame.width != dump.width ||
             (before.Valid() && before.width != dump.width) ||
-            (withControls && (!faces.Valid() || faces.width != dump.width))) {
+            (withControls && (!faces.Valid() || faces.width != dump.width)) ||
+            (withObject && (!without.Valid() || without.width != dump.width))) {
             ADD_FAILURE() << "step " << shots_[i].step.name << ": no dump " << dumpName
-                          << ", faces " << facesName << " or frame " << frameName
-                          << " of the walk's screen size\n"
+                          << ", faces " << facesName << ", view " << viewName << " or frame "
+                          << frameName << " of the walk's screen size\n"
                           << run.output;
             return;
         }
@@ -505,13 +528,13 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
             dump = frameOnly ? frame : planted;
         }
         Check(shots_[i], dump, frame, before.Valid() ? &before : nullptr,
-              withControls ? &faces : nullptr);
+              withControls ? &faces : nullptr, withObject ? &without : nullptr);
         before = dump;
     }
 }
 
 void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& frame,
-                       const Screen* before, const Screen* faces) {
+                       const Screen* before, const Screen* faces, const Screen* without) {
     const Step& step = taken.step;
     const std::string at = "step " + step.name + ": ";
     const int width = dump.width, height = dump.height;
@@ -655,6 +678,19 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     }
     for (const Rect& r : step.targets)
         EXPECT_TRUE(SomethingDrawn(dump, r)) << at << "nothing is drawn at the target " << Where(r);
+    for (const auto& [r, object] : step.objects) {
+        if (without == nullptr) continue;
+        const int shown = ObjectPixels(dump, *without, r);
+        if (2 * shown >= r.width * r.height) continue;
+        const fs::path viewPath = actualDir_ / (step.name + "-without.png");
+        const fs::path dumpPath = actualDir_ / (step.name + ".png");
+        const bool written = WritePng(viewPath, ToPicture(*without)) && WritePng(dumpPath, actual);
+        ADD_FAILURE() << at << "the object " << object << " at " << Where(r)
+                      << " is not shown: the dump differs from the view drawn without it in "
+                      << shown << " of its " << r.width * r.height << " pixels; the view is "
+                      << (written ? viewPath.string() : std::string("(not written)"))
+                      << ", the dump " << dumpPath.string();
+    }
     for (const Rect& r : step.controls) {
         if (faces == nullptr) {
             EXPECT_TRUE(SomethingDrawn(dump, r))

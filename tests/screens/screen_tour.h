@@ -28,10 +28,13 @@
 //     edge and pictogram in their colours at one of its animation's frames (the plate, a shadow
 //     over the view, left out). Such a place never drawn, drawn over or erased fails so after
 //     its reference is retaken. (A verb icon not under the pointer is a control: the verb
-//     menu's paint draws it.) An object of the 3-D view (a Target rectangle) is only asked for
-//     something other than one colour: no library holds it as the view draws it, and nothing
-//     draws the view again without it to compare with, so one not drawn could pass once its
-//     reference is retaken;
+//     menu's paint draws it.) An object of the 3-D view (a Target rectangle with the object's
+//     id) against the view drawn again without it: beside the dump the program writes that view
+//     (VIEWnnnn.TGA, the dumps and objects paired in WARDHALL_DUMP_WITHOUT;
+//     WinMan::WriteViewWithout: in a copy of the process the object hidden and a frame
+//     rendered), and the dump must differ from it in half of the rectangle at least
+//     (ObjectPixels). A Target rectangle without an object is only asked for something other
+//     than one colour;
 //   - the marks a step names are there: a picture (a Face) whole in its place, a colour (text
 //     drawn in it) somewhere in its rectangle. These hold whatever the reference says, so that a
 //     reference rewritten over a fault (scripts/screens --update) still fails the step.
@@ -132,9 +135,15 @@ struct Step {
         return *this;
     }
     // A place where the next click goes that the game draws outside any window's paint, and
-    // whose picture no library holds whole (an object of the 3-D view): not one colour.
+    // whose picture no library holds whole: not one colour.
     Step& Target(Rect r) {
         targets.push_back(r);
+        return *this;
+    }
+    // An object of the 3-D view (its id in the room's world) where the next click goes: the
+    // rectangle differs from the view drawn again without it (one such object a step).
+    Step& Target(Rect r, int object) {
+        objects.emplace_back(r, object);
         return *this;
     }
     // The same where the game draws a library's picture there (an item in its slot, a
@@ -175,10 +184,11 @@ struct Step {
     std::vector<Rect> cleared;   // all one colour
     std::vector<Rect> replaced;  // nothing the same as the previous step's dump
     std::vector<Rect> controls;  // where the next clicks go: shown as the windows draw them
-    std::vector<Rect> targets;  // objects of the 3-D view the player may click next: not one colour
-    std::vector<Face> faces;    // picture buttons and pictures the game draws: drawn whole
-    std::vector<Icon> icons;    // verb icons the player may click next: drawn whole
-    std::vector<Face> pictures;                      // marks drawn whole
+    std::vector<Rect> targets;   // where the next clicks go, drawn by the game: not one colour
+    std::vector<std::pair<Rect, int>> objects;  // objects of the 3-D view: not as without them
+    std::vector<Face> faces;     // picture buttons and pictures the game draws: drawn whole
+    std::vector<Icon> icons;     // verb icons the player may click next: drawn whole
+    std::vector<Face> pictures;  // marks drawn whole
     std::vector<std::pair<Rect, uint32_t>> colours;  // a colour somewhere in a rectangle
     bool frameOnly = false;
 };
@@ -212,6 +222,10 @@ FaceMatch MatchFace(const Screen& screen, const Face& face, const std::filesyste
 FaceMatch MatchIcon(const Screen& screen, const Icon& icon);
 // The control check for a rectangle: something is drawn there (it is not all one colour).
 bool SomethingDrawn(const Screen& screen, const Rect& r);
+// How many pixels of the rectangle the dump shows otherwise than the view drawn again without
+// the object there ('without', written beside the dump); the object is shown when they are at
+// least half of the rectangle's.
+int ObjectPixels(const Screen& dump, const Screen& without, const Rect& r);
 // How a dump shows what the windows draw of themselves in a rectangle ('faces', written beside
 // the dump): the rectangle's pixels on the screen, those the windows draw, how many of these the
 // dump shows otherwise, and the first of those. The control is shown when the windows draw at
@@ -306,7 +320,7 @@ private:
         int pointerY = 0;
     };
     void Check(const Taken& taken, const Screen& dump, const Screen& frame, const Screen* before,
-               const Screen* faces);
+               const Screen* faces, const Screen* without);
 
     std::string script_;
     std::vector<Taken> shots_;

@@ -83,7 +83,7 @@ void StoryTour::IntoTheGatehouse(bool shots) {
     Click(9000, 396, 156 + 64);
     shot(9300, Step("scene-letter-carried").FrameOnly());
     Click(9400, 200, 150);
-    Shot(11000, Step("gatehouse").Target(kChest));
+    Shot(11000, Step("gatehouse").Target(kChest, testkit::kStoryChestObject));
 }
 
 TEST_F(StoryTour, TheKeepersSceneIntoTheGatehouse) {
@@ -120,7 +120,7 @@ TEST_F(StoryTour, TheGatehousesVerbsInventoryAndTravel) {
     Move(11800, kLook.x + 12, kLook.y + 12);
     Shot(12800, Step("gatehouse-verb-menu").Target(LookIcon()).Control(kGet));
     Click(13000, kLook.x + 12, kLook.y + 12);
-    Shot(14000, Step("gatehouse-verb-chosen").Target(kChest));
+    Shot(14000, Step("gatehouse-verb-chosen").Target(kChest, testkit::kStoryChestObject));
     Click(14500, kChest.x + 8, kChest.y + 8);
     Click(15500, kGet.x + 12, kGet.y + 12);
     Move(16500, 600, 240);

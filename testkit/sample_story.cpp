@@ -587,11 +587,15 @@ std::vector<uint8_t> VerbIcon(const VerbPictogram& icon) {
     const std::vector<uint8_t> pixels = IconPixels(icon);
     std::vector<FlicFrame> frames;
     for (int frame = 0; frame < 4; ++frame) {
-        const uint8_t level = static_cast<uint8_t>(160 + 30 * frame);
+        std::vector<uint8_t> colours;
+        for (int index = 0; index < 4; ++index) {
+            const uint32_t rgb = VerbIconColour(index, frame);
+            colours.insert(colours.end(),
+                           {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb)});
+        }
         FlicFrame f;
-        f.chunks.push_back(PaletteChunk({{0,
-                                          {0, 0, 0, 40, 34, 24, 120, 100, 60, level,
-                                           static_cast<uint8_t>(level * 4 / 5), 60}}}));
+        f.chunks.push_back(PaletteChunk({{0, colours}}));
         if (frame == 0) f.chunks.push_back(ByteRunImage(pixels, icon.width, icon.height));
         frames.push_back(f);
     }

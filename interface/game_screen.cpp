@@ -55,6 +55,15 @@ bool Wide() {
     return ScreenWidth() == kWideScreen;
 }
 
+// For the screen tour's dumps (WinMan::WriteViewWithout), in a copy of the process: the view
+// without the object, rendered anew with the windows over it.
+bool RedrawViewWithout(int object) {
+    if (pgWorldView == nullptr) return false;
+    pgWorldView->HideObject(object);
+    (void)pgWorldView->RenderFrame(nullptr, nullptr);
+    return true;
+}
+
 void SetPointerShape(int shape) {
     if (pgWinMan != nullptr) pgWinMan->SetCursor(shape);
 }
@@ -100,6 +109,7 @@ GameScreen::GameScreen() : GameScreen(nullptr) {}
 
 GameScreen::GameScreen(std::unique_ptr<TravelStrip> travelStrip)
     : Window(nullptr, nullptr, 0, 0), travelStrip_(std::move(travelStrip)) {
+    WinMan::SetViewRedraw(&RedrawViewWithout);
     const bool wide = Wide();
     captionBox_ = new CaptionBox(wide ? 140 : 60, 5, kCaptionWidth, kCaptionHeight, this);
     captionBox_->Disable();

@@ -569,7 +569,7 @@ constexpr VerbPictogram kVerbPictograms[] = {
 };
 
 // Four frames: the pictogram in gold on a dark plate, brightening as the pointer rests on it.
-std::vector<uint8_t> VerbIcon(const VerbPictogram& icon) {
+std::vector<uint8_t> IconPixels(const VerbPictogram& icon) {
     std::vector<uint8_t> pixels(static_cast<size_t>(icon.width) * icon.height, 1);
     const int cell = std::max(1, std::min((icon.width - 4) / 9, (icon.height - 4) / 9));
     const int left = (icon.width - 9 * cell) / 2, top = (icon.height - 9 * cell) / 2;
@@ -580,13 +580,22 @@ std::vector<uint8_t> VerbIcon(const VerbPictogram& icon) {
             const int cx = (x - left) / cell, cy = (y - top) / cell;
             if (x >= left && y >= top && cx < 9 && cy < 9 && icon.rows[cy][cx] == '#') p = 3;
         }
+    return pixels;
+}
+
+std::vector<uint8_t> VerbIcon(const VerbPictogram& icon) {
+    const std::vector<uint8_t> pixels = IconPixels(icon);
     std::vector<FlicFrame> frames;
     for (int frame = 0; frame < 4; ++frame) {
-        const uint8_t level = static_cast<uint8_t>(160 + 30 * frame);
+        std::vector<uint8_t> colours;
+        for (int index = 0; index < 4; ++index) {
+            const uint32_t rgb = VerbIconColour(index, frame);
+            colours.insert(colours.end(),
+                           {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb)});
+        }
         FlicFrame f;
-        f.chunks.push_back(PaletteChunk({{0,
-                                          {0, 0, 0, 40, 34, 24, 120, 100, 60, level,
-                                           static_cast<uint8_t>(level * 4 / 5), 60}}}));
+        f.chunks.push_back(PaletteChunk({{0, colours}}));
         if (frame == 0) f.chunks.push_back(ByteRunImage(pixels, icon.width, icon.height));
         frames.push_back(f);
     }
@@ -594,6 +603,26 @@ std::vector<uint8_t> VerbIcon(const VerbPictogram& icon) {
 }
 
 }  // namespace
+
+VerbIconPicture VerbIconPixels(const std::string& name) {
+    for (const VerbPictogram& icon : kVerbPictograms)
+        if (name == icon.name) return {icon.width, icon.height, IconPixels(icon)};
+    return {};
+}
+
+uint32_t VerbIconColour(int index, int frame) {
+    const uint32_t level = 160 + 30 * static_cast<uint32_t>(frame);
+    switch (index) {
+        case 1:
+            return 0x282218;
+        case 2:
+            return 0x78643C;
+        case 3:
+            return level << 16 | (level * 4 / 5) << 8 | 60;
+        default:
+            return 0;
+    }
+}
 
 std::vector<LibraryMember> VerbIconAnimations() {
     std::vector<LibraryMember> out;

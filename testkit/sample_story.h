@@ -9,7 +9,9 @@
 // game.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "testkit/library_writer.h"
@@ -89,6 +91,16 @@ std::vector<LibraryMember> ThemeMembers();
 // The verb menu's icons for GRAPHICS.LS: "LOOK.FLC" ... "TIMER.FLC", each a pictogram that
 // brightens over four frames.
 std::vector<LibraryMember> VerbIconAnimations();
+// An icon's picture ("LOOK.FLC" ...; empty for another name): per pixel, row by row, 1 for the
+// dark plate, 2 for its edge and 3 for the pictogram; and the colour (0xRRGGBB) of each of these
+// at frame 0-3 (the pictogram's brightens).
+struct VerbIconPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> indices;
+};
+VerbIconPicture VerbIconPixels(const std::string& name);
+uint32_t VerbIconColour(int index, int frame);
 
 // What the story adds to the sample's libraries and folder.
 struct StoryMembers {

@@ -431,6 +431,11 @@ int WinMan::DumpScreen() {
         std::snprintf(name, sizeof name, "FACE%04d.TGA", n);
         if (!WriteFaces(name)) DebugPrint(1, "DumpScreen: %s could not be written\n", name);
     }
+    if (const int object = written ? ObjectWithout(n) : -1; object >= 0) {
+        std::snprintf(name, sizeof name, "VIEW%04d.TGA", n);
+        if (!WriteViewWithout(name, object))
+            DebugPrint(1, "DumpScreen: %s could not be written\n", name);
+    }
     EndPaint();
     if (!written) {
         DebugPrint(1, "DumpScreen: %s could not be written\n", name);
@@ -456,6 +461,62 @@ bool WinMan::FacesWanted(int dump) {
         if (*c == 0) return false;
         number = digits = 0;
     }
+}
+
+namespace {
+
+bool (*gViewRedraw)(int object) = nullptr;
+
+// Writes the canvas as a TGA file through the file manager, plainly (the file is looked at once,
+// and a synced replace of it costs more than the drawing).
+bool WriteTga(Canvas* canvas, const char* name) {
+    const std::vector<uint8_t> bytes = ImageFile(canvas).TgaBytes();
+    FileEntry* file = pgFileManager->Open(name, kOpenCreate);
+    if (file == nullptr) return false;
+    const bool written =
+        !bytes.empty() &&
+        pgFileManager->Write(file, bytes.data(), static_cast<int32_t>(bytes.size())) ==
+            static_cast<int32_t>(bytes.size());
+    pgFileManager->Close(file);
+    return written;
+}
+
+}  // namespace
+
+void WinMan::SetViewRedraw(bool (*redraw)(int object)) {
+    gViewRedraw = redraw;
+}
+
+int WinMan::ObjectWithout(int dump) {
+    const char* wanted = std::getenv("WARDHALL_DUMP_WITHOUT");
+    if (wanted == nullptr) return -1;
+    // Pairs "dump:object" of four digits at most each, ended by a comma or the end; anything
+    // else ends the list.
+    for (const char* c = wanted;;) {
+        int numbers[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            int digits = 0;
+            for (; *c >= '0' && *c <= '9' && digits < 4; ++c, ++digits)
+                numbers[i] = numbers[i] * 10 + (*c - '0');
+            if (digits == 0 || *c != (i == 0 ? ':' : *c == ',' ? ',' : '\0')) return -1;
+            if (i == 0) ++c;
+        }
+        if (numbers[0] == dump) return numbers[1];
+        if (*c == 0) return -1;
+        ++c;
+    }
+}
+
+bool WinMan::WriteViewWithout(const char* name, int object) {
+    if (gViewRedraw == nullptr || screen_ == nullptr) return false;
+    const auto work = [&] {
+        // As for the faces: no pointer thread in the copy.
+        mouse_ = nullptr;
+        return gViewRedraw(object) && WriteTga(screen_, name);
+    };
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (plat::RunInCopy(work, kFacesLimitMs)) return true;
+    return false;
 }
 
 namespace {

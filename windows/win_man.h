@@ -173,6 +173,15 @@ public:
     // Whether the environment's WARDHALL_DUMP_FACES lists the dump's number.
     static bool FacesWanted(int dump);
     static constexpr int kFacesLimitMs = 20000;
+    // The 3-D view drawn again without one of its objects, beside a dump whose number the
+    // environment's WARDHALL_DUMP_WITHOUT lists with the object's id ("3:1,5:2": dump 3 without
+    // object 1, dump 5 without object 2), as VIEW0003.TGA ...: the screen after 'redraw' (given
+    // by the game screen: the object hidden, a frame rendered), in a copy of the process as the
+    // faces are. Where the screen shows the object, it differs from this. Null: none is written.
+    static void SetViewRedraw(bool (*redraw)(int object));
+    bool WriteViewWithout(const char* name, int object);
+    // The object WARDHALL_DUMP_WITHOUT lists for the dump's number; -1 when none.
+    static int ObjectWithout(int dump);
 
     // ---- the pump's platform side, replaceable by the main loop ----
     // pumpOne: dispatch one waiting message, 0 when none was left. filtered: take every waiting

@@ -4,7 +4,10 @@
 // where a check that asks only that something is drawn there passes it. And in walks of the
 // program, with the references taken as retaken from the planted dumps: the load dialog's
 // Delete Game, a tab of the configuration screen and a reply row, each left undrawn in its dump,
-// fail the check against what the windows draw of themselves.
+// fail the check against what the windows draw of themselves. The places the game draws outside
+// the windows' paint the same: the Move icon under the pointer drawn over by the view beside it,
+// and the letter in its inventory slot half erased, fail the check of their pictures; a step of
+// the stair drawn as the view without it fails the check of the 3-D view's object.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -79,12 +82,14 @@ TEST(ControlCheck, AButtonHalfErasedByTheStripAreaFailsItsFaceCheck) {
 
 // A control left undrawn in a dump: where it stands, what the window under it shows beside it,
 // the rectangle's pixels taken from (fromX, fromY) on; with 'oneRow' the row there is drawn
-// down over every row (where the window under it shows no more than that).
+// down over every row (where the window under it shows no more than that). 'place', when it is
+// not empty, is the whole place the tour once checked, of which 'control' is the part undrawn.
 struct Undrawn {
     Rect control;
     int fromX = 0;
     int fromY = 0;
     bool oneRow = false;
+    Rect place{};
 };
 void Undraw(screens::Screen& dump, const Undrawn& u) {
     const Rect& r = u.control;
@@ -107,7 +112,9 @@ protected:
     // references as though retaken; the failures go to 'failures'.
     void WalkUndrawn(const std::map<std::string, Undrawn>& undrawn,
                      const std::vector<std::string>& args, int end,
-                     testing::TestPartResultArray& failures) {
+                     testing::TestPartResultArray& failures,
+                     const std::vector<std::pair<std::string, std::string>>& environment = {
+                         {"WARDHALL_LOCAL_TIME", "2026-03-14 09:26:53"}}) {
         actualDir_ = dir_ / "planted";
         retaken_ = true;
         plant_ = [this, undrawn](const std::string& step, screens::Screen& dump) {
@@ -115,31 +122,32 @@ protected:
                 Undraw(dump, found->second);
                 // What the tour once asked of such a control, something other than one colour,
                 // the undrawn one has.
-                if (screens::SomethingDrawn(dump, found->second.control))
+                const Undrawn& u = found->second;
+                if (screens::SomethingDrawn(dump, u.place.width > 0 ? u.place : u.control))
                     notOneColour_.insert(step);
             }
         };
         testing::ScopedFakeTestPartResultReporter reporter(
             testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-        Walk(args, end, {{"WARDHALL_LOCAL_TIME", "2026-03-14 09:26:53"}});
+        Walk(args, end, environment);
     }
-    // Each failure is the control check's, at a step of 'undrawn', one for each; each undrawn
-    // control is more than one colour.
+    // Each failure is the control check's (its message holds 'failed'), at a step of 'undrawn',
+    // one for each; each undrawn control is more than one colour.
     void ExpectEachFailsOnce(const testing::TestPartResultArray& failures,
-                             const std::map<std::string, Undrawn>& undrawn) {
+                             const std::map<std::string, Undrawn>& undrawn,
+                             const std::string& failed = " is not shown as the windows draw it") {
         for (const auto& [step, r] : undrawn)
             EXPECT_EQ(notOneColour_.count(step), 1u) << step;
         ASSERT_EQ(failures.size(), static_cast<int>(undrawn.size()));
-        std::map<std::string, int> failed;
+        std::map<std::string, int> failedAt;
         for (int i = 0; i < failures.size(); ++i) {
             const std::string message = failures.GetTestPartResult(i).message();
-            EXPECT_NE(message.find(" is not shown as the windows draw it"), std::string::npos)
-                << message;
+            EXPECT_NE(message.find(failed), std::string::npos) << message;
             for (const auto& [step, r] : undrawn)
-                failed[step] += message.find("step " + step + ": ") != std::string::npos;
+                failedAt[step] += message.find("step " + step + ": ") != std::string::npos;
         }
         for (const auto& [step, r] : undrawn)
-            EXPECT_EQ(failed[step], 1) << step;
+            EXPECT_EQ(failedAt[step], 1) << step;
     }
     std::set<std::string> notOneColour_;
 };
@@ -186,6 +194,83 @@ TEST_F(PlantedControls, AReplyRowNotDrawnFailsAfterTheReferencesAreRetaken) {
     testing::TestPartResultArray failures;
     WalkUndrawn(undrawn, {"/D", "/C1", "/I"}, 4000, failures);
     ExpectEachFailsOnce(failures, undrawn);
+}
+
+// The gatehouse's stair: its Move icon, under the pointer, drawn over in the dump by the view
+// above it fails the check of its picture; the view at rest before it does not.
+TEST_F(PlantedControls, AVerbIconDrawnOverFailsAfterTheReferencesAreRetaken) {
+    const Rect stairStep{70, 310, 20, 20};
+    const screens::Icon move{"MOVE.FLC", 66, 251};
+    PutAnnLeeWithAGatehouseSave(0);
+    Move(3200, 600, 200);
+    Shot(4800, Step("gatehouse-at-rest").Target(stairStep));
+    Click(5000, stairStep.x + 10, stairStep.y + 10);
+    Move(5300, 80, 269);
+    Shot(6300, Step("stair-verb-menu").Target(move));
+    Move(6500, 600, 200);
+    const Rect icon{move.x, move.y, 28, 39};
+    const std::map<std::string, Undrawn> undrawn = {
+        {"stair-verb-menu", {icon, icon.x, icon.y - 60}}};
+    testing::TestPartResultArray failures;
+    WalkUndrawn(undrawn, {"/R7", "/I"}, 7000, failures);
+    ExpectEachFailsOnce(failures, undrawn, " is not drawn whole");
+}
+
+// The keeper's scene: the letter she gives, offered in the inventory, its upper half erased in
+// the dump (the empty slot's well beside it drawn there) fails the check of its picture.
+TEST_F(PlantedControls, AnItemHalfErasedFailsAfterTheReferencesAreRetaken) {
+    const int font = testkit::SampleInterfaceFontHeight();
+    const int line = font + 2 * (font / 8);
+    int top = 480 - (5 * line + 2 * 5);
+    if (const int bottom = 3 * line + top + 2 * 5 - 1; bottom >= 420) top -= bottom - 420 + 4;
+    const auto row = [&](int i) { return top + i * line + line / 2; };
+    const Rect slot{368, 192, 56, 56};
+    Click(3500, 480, row(0));
+    Click(5000, 480, row(2));
+    Move(5300, 560, 330);
+    Shot(5900,
+         Step("scene-inventory").Target(screens::Item(testkit::kStoryLetter, slot.x, slot.y)));
+    Move(6100, 600, 330);
+    const std::map<std::string, Undrawn> undrawn = {
+        {"scene-inventory",
+         {{slot.x, slot.y, slot.width, slot.height / 2}, slot.x + 64, slot.y, false, slot}}};
+    testing::TestPartResultArray failures;
+    WalkUndrawn(undrawn, {"/D", "/C1", "/I"}, 6500, failures);
+    ExpectEachFailsOnce(failures, undrawn, " is not drawn whole");
+}
+
+// The gatehouse at rest: the stair's middle step, where the view drawn again without it shows
+// the wall and floor behind, drawn so in the dump (the step never drawn) fails the check of the
+// object, though the place is more than one colour.
+TEST_F(PlantedControls, AnObjectOfTheViewNotDrawnFailsAfterTheReferencesAreRetaken) {
+    const Rect step{70, 310, 20, 20};
+    PutAnnLeeWithAGatehouseSave(0);
+    Move(3200, 600, 200);
+    Shot(4800, Step("gatehouse-at-rest").Target(step, testkit::kStoryStairObjects[1]));
+    actualDir_ = dir_ / "planted";
+    retaken_ = true;
+    bool notOneColour = false;
+    plant_ = [&](const std::string&, screens::Screen& dump) {
+        const screens::Screen without = screens::ReadScreen(Get("VIEW0000.TGA"));
+        ASSERT_TRUE(without.Valid());
+        for (int y = step.y; y < step.y + step.height; ++y)
+            for (int x = step.x; x < step.x + step.width; ++x)
+                dump.pixels[static_cast<size_t>(y) * dump.width + x] = without.At(x, y);
+        notOneColour = screens::SomethingDrawn(dump, step);
+    };
+    testing::TestPartResultArray failures;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        Walk({"/R7", "/I"}, 5500, {{"WARDHALL_LOCAL_TIME", "2026-03-14 09:26:53"}});
+    }
+    EXPECT_TRUE(notOneColour);
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(
+        message.find("step gatehouse-at-rest: the object 3 at (70, 310) 20 x 20 is not shown"),
+        std::string::npos)
+        << message;
 }
 
 }  // namespace

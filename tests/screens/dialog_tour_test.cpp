@@ -33,11 +33,16 @@ protected:
         return screens::Released("config.gif", 69 + 179, 36);
     }
     static screens::Face ConsoleExit() { return screens::Released("conexit.gif", 69 + 316, 0); }
-    // The travel panel's second slot, the archive, with its edge (its face is one colour).
-    static constexpr Rect kArchiveSlot{208, 188, 70, 70};
-    // The gatehouse's stair (its middle step) and the Move icon its click offers above it.
+    // The travel panel's second slot: the archive's picture.
+    static screens::Face ArchiveSlot() {
+        return screens::Destination(testkit::kStoryArchive, 215, 195);
+    }
+    // The gatehouse's stair (its middle step) and the Move icon its click offers above it: where
+    // a click goes, and its picture (under the pointer) with its top-left.
     static constexpr Rect kStairStep{70, 310, 20, 20};
+    static constexpr int kMiddleStep = testkit::kStoryStairObjects[1];
     static constexpr Rect kMoveIcon{68, 257, 24, 24};
+    static screens::Icon MoveIcon() { return {"MOVE.FLC", 66, 251}; }
     // The Yes of a Yes/No box and the OK of an OK box, where the tour's pictures show them.
     static constexpr Rect kLadderYes{250, 264, 50, 18};
     static constexpr Rect kMoneyYes{250, 270, 50, 18};
@@ -134,7 +139,7 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     Key(28000, "N");
     Move(29000, 320, 300);
     Move(29500, 0, 240);
-    Shot(31000, Step("travel-panel").Target(kArchiveSlot));
+    Shot(31000, Step("travel-panel").Target(ArchiveSlot()));
     DoubleClick(31500, 242, 222);
     Shot(32000, Step("going-to-progress").With(Pointer::Other));
     Type(34000, "LANTERN");
@@ -158,10 +163,10 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
 TEST_F(DialogTour, TheGatehouseStairsQuestions) {
     PutPlayer(0);
     Move(3200, 600, 200);
-    Shot(4800, Step("gatehouse-at-rest").Target(kStairStep));
+    Shot(4800, Step("gatehouse-at-rest").Target(kStairStep, kMiddleStep));
     Click(5000, kStairStep.x + 10, kStairStep.y + 10);
     Move(5300, kMoveIcon.x + 12, kMoveIcon.y + 12);
-    Shot(6300, Step("stair-verb-menu").Target(kMoveIcon));
+    Shot(6300, Step("stair-verb-menu").Target(MoveIcon()));
     Click(6500, kMoveIcon.x + 12, kMoveIcon.y + 12);
     Shot(7500, Step("ladder-question").Control(kLadderYes));
     Click(7700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);

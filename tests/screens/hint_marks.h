@@ -14,7 +14,7 @@ inline constexpr uint32_t kRevealedHintColour = 0xFF0000;
 
 // The marker of row r (0-11), as the sample's "hint06.gif" draws it.
 inline Face HintMarker(int r) {
-    return {"hint06.gif", 1, 0, 34, 144 + 24 * r};
+    return {"hint06.gif", 1, 0, 34, 144 + 24 * r, {}};
 }
 // The first line of a hint drawn from row r.
 inline Rect HintTextRow(int r) {

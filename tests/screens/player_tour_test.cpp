@@ -52,12 +52,17 @@ protected:
     // The notebook's page (227 x 253) at the lower right: its first topic's line, its Done tab.
     static constexpr Rect kFirstTopic{412 + 70, 226 + 48, 50, 14};
     static constexpr Rect kDoneTab{412 + 135, 226 + 2, 26, 14};
-    // Inventory slots when the panel is open: 56 square, 64 apart, the first at (368, 128).
-    static Rect Slot(int column, int row) { return {368 + 64 * column, 128 + 64 * row, 56, 56}; }
+    // An item in an inventory slot when the panel is open: slots 56 square, 64 apart, the first
+    // at (368, 128).
+    static screens::Face Slot(int column, int row, int item) {
+        return screens::Item(item, 368 + 64 * column, 128 + 64 * row);
+    }
     // The gatehouse's chest from the first viewpoint, and its verb icons Look and Get.
     static constexpr Rect kChest{450, 318, 16, 16};
     static constexpr Rect kLook{411, 264, 24, 24};
     static constexpr Rect kGet{481, 264, 24, 24};
+    // Look's picture, under the pointer, with its top-left.
+    static screens::Icon LookIcon() { return {"LOOK.FLC", 401, 261}; }
 
     // The player Ann Lee at 'level' is the last player, with one saved game (slot 1, at the
     // Gamer level, in the gatehouse).
@@ -81,14 +86,18 @@ protected:
     static screens::Face kLoadGame() { return screens::Released("conload.gif", 69 + 82, 67); }
     // The advanced page's way back to the display page.
     static constexpr Rect kBasic{400, 380, 200, 30};
-    // The gatehouse's stair (its middle step) and the Move icon its click offers above it.
+    // The gatehouse's stair (its middle step) and the Move icon its click offers above it: where
+    // a click goes, and its picture (under the pointer) with its top-left.
     static constexpr Rect kStairStep{70, 310, 20, 20};
     static constexpr Rect kMoveIcon{68, 257, 24, 24};
+    static screens::Icon MoveIcon() { return {"MOVE.FLC", 66, 251}; }
     // The Yes of the ladder and money questions.
     static constexpr Rect kLadderYes{250, 264, 50, 18};
     static constexpr Rect kMoneyYes{250, 270, 50, 18};
-    // The travel panel's second slot, the archive, with its edge.
-    static constexpr Rect kArchiveSlot{208, 188, 70, 70};
+    // The travel panel's second slot: the archive's picture.
+    static screens::Face ArchiveSlot() {
+        return screens::Destination(testkit::kStoryArchive, 215, 195);
+    }
     // The OK of the final score.
     static constexpr Rect kFinalScoreOk{295, 283, 50, 18};
     // The configuration screen's tab n (0 Brightness ... 4 Drives).
@@ -120,13 +129,13 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(23300, 480, ReplyY(2));
     StillShot(23600, Step("player-notebook-closed").Control(Reply(2)));
     Click(24000, 480, ReplyY(2));
-    StillShot(24600, Step("player-scene-inventory").Target(Slot(0, 1)));
+    StillShot(24600, Step("player-scene-inventory").Target(Slot(0, 1, testkit::kStoryLetter)));
     Click(25000, 396, 156 + 64);
     Click(25400, 200, 150);
-    Shot(27000, Step("player-gatehouse").Target(kChest));
+    Shot(27000, Step("player-gatehouse").Target(kChest, testkit::kStoryChestObject));
     Click(27500, kChest.x + 8, kChest.y + 8);
     Move(27800, kLook.x + 12, kLook.y + 12);
-    Shot(28800, Step("player-verb-menu").Target(kLook).Target(kGet));
+    Shot(28800, Step("player-verb-menu").Target(LookIcon()).Control(kGet));
     Click(29000, kLook.x + 12, kLook.y + 12);
     Click(30500, kChest.x + 8, kChest.y + 8);
     Click(31500, kGet.x + 12, kGet.y + 12);
@@ -134,7 +143,7 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(32550, 639, 240);
     Click(32600, 639, 240);
     Move(33000, 560, 330);
-    Shot(33500, Step("player-inventory").Target(Slot(0, 0)));
+    Shot(33500, Step("player-inventory").Target(Slot(0, 0, testkit::kStoryLamp)));
     // Across the view to the left edge: the inventory slides away, the travel panel comes.
     Move(34000, 200, 300);
     Move(34500, 0, 240);
@@ -145,7 +154,7 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(36500, 450, 300);
     Click(38000, kStairStep.x + 10, kStairStep.y + 10);
     Move(38300, kMoveIcon.x + 12, kMoveIcon.y + 12);
-    Shot(39300, Step("player-stair-verb-menu").Target(kMoveIcon));
+    Shot(39300, Step("player-stair-verb-menu").Target(MoveIcon()));
     Click(39500, kMoveIcon.x + 12, kMoveIcon.y + 12);
     Shot(40500, Step("player-ladder-question").Control(kLadderYes));
     Click(40700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);
@@ -207,7 +216,7 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     Move(30500, 320, 300);
     Move(31000, 0, 240);
     Move(32000, 150, 120);
-    Shot(38500, Step("player-travel-panel").Target(kArchiveSlot));
+    Shot(38500, Step("player-travel-panel").Target(ArchiveSlot()));
     DoubleClick(39000, 242, 222);
     StillShot(39500, Step("player-going-to").With(Pointer::Other));
     // The progress window moves on a second at a time.

@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 
 #include "core/game_settings.h"
+#include "core/library_header.h"
 #include "game/game_state.h"
 #include "graphics/gif_reader.h"
 #include "testkit/build_paths.h"
@@ -131,7 +134,52 @@ const GifPicture* SamplePicture(const std::string& name, int screenWidth) {
     return decoded.emplace(std::pair{screenWidth, name}, std::move(picture)).first->second.get();
 }
 
+// The picture of that name in the library file at 'path', a member stored as it is (as the
+// sample's libraries hold their pictures), decoded once for the file's bytes (each walk writes
+// its own game, at the same path or not); null when there is none.
+const GifPicture* LibraryPicture(const fs::path& path, const std::string& name) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    static std::map<std::pair<size_t, std::string>, std::unique_ptr<GifPicture>> decoded;
+    const std::pair key{std::hash<std::string>{}(bytes), name};
+    if (const auto found = decoded.find(key); found != decoded.end()) return found->second.get();
+    std::unique_ptr<GifPicture> picture;
+    // Member after member: its header, then its stored bytes.
+    for (size_t at = 0; at + kLibraryHeaderSize <= bytes.size();) {
+        const auto* start = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+        const LibraryHeader header = LibraryHeader::Parse(
+            std::span<const uint8_t, kLibraryHeaderSize>(start, kLibraryHeaderSize));
+        if (header.headerLength < static_cast<int>(kLibraryHeaderSize) || header.packedSize < 0 ||
+            bytes.size() - at - header.headerLength < static_cast<size_t>(header.packedSize))
+            break;
+        std::string member(header.name, sizeof header.name);
+        member.erase(member.find_last_not_of(' ') + 1);
+        if (member == name && header.method != kMethodLzw && header.scramble == 0) {
+            auto gif = std::make_unique<GifPicture>();
+            if (DecodeGifPicture(start + header.headerLength, header.packedSize, *gif))
+                picture = std::move(gif);
+            break;
+        }
+        at += header.headerLength + static_cast<size_t>(header.packedSize);
+    }
+    return decoded.emplace(key, std::move(picture)).first->second.get();
+}
+
+std::string Numbered(const char* format, int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
 }  // namespace
+
+Face Item(int item, int x, int y) {
+    return {Numbered("inv%03d.gif", item), 1, 0, x, y, "inv.ls"};
+}
+
+Face Destination(int id, int x, int y) {
+    return {Numbered("trav%03d.gif", id), 1, 0, x, y, "travel.ls"};
+}
 
 fs::path ReferencePicture(const std::string& name) {
     const bool player = name.rfind("player-", 0) == 0;
@@ -172,9 +220,11 @@ Screen FromPicture(const RgbPicture& picture) {
     return screen;
 }
 
-FaceMatch MatchFace(const Screen& screen, const Face& face) {
+FaceMatch MatchFace(const Screen& screen, const Face& face, const fs::path& game) {
     FaceMatch match;
-    const GifPicture* picture = SamplePicture(face.picture, screen.width);
+    const GifPicture* picture = face.library.empty()
+                                    ? SamplePicture(face.picture, screen.width)
+                                    : LibraryPicture(game / face.library, face.picture);
     if (picture == nullptr || face.frames < 1) return match;
     const int height = picture->height / face.frames;
     for (int y = 0; y < height; ++y)
@@ -184,7 +234,7 @@ FaceMatch MatchFace(const Screen& screen, const Face& face) {
             const uint8_t index =
                 picture->pixels[static_cast<size_t>(face.frame * height + y) * picture->width + x];
             const uint8_t* rgb = &picture->colorMap[static_cast<size_t>(index) * 3];
-            if (rgb[0] == 252 && rgb[1] == 0 && rgb[2] == 252) continue;
+            if ((rgb[0] == 252 || rgb[0] == 255) && rgb[1] == 0 && rgb[2] == rgb[0]) continue;
             ++match.drawn;
             const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
             if (screen.At(sx, sy) != To555(colour) && match.differing++ == 0) {
@@ -195,11 +245,43 @@ FaceMatch MatchFace(const Screen& screen, const Face& face) {
     return match;
 }
 
+FaceMatch MatchIcon(const Screen& screen, const Icon& icon) {
+    const testkit::VerbIconPicture picture = testkit::VerbIconPixels(icon.animation);
+    FaceMatch best;
+    for (int frame = 0; frame < 4; ++frame) {
+        FaceMatch match;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const int sx = icon.x + x, sy = icon.y + y;
+                const uint8_t index = picture.indices[static_cast<size_t>(y) * picture.width + x];
+                if (index < 2 || sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height)
+                    continue;
+                ++match.drawn;
+                if (screen.At(sx, sy) != To555(testkit::VerbIconColour(index, frame)) &&
+                    match.differing++ == 0) {
+                    match.firstX = sx;
+                    match.firstY = sy;
+                }
+            }
+        if (frame == 0 || match.differing < best.differing) best = match;
+    }
+    return best;
+}
+
 bool SomethingDrawn(const Screen& screen, const Rect& r) {
     for (int y = r.y; y < r.y + r.height; ++y)
         for (int x = r.x; x < r.x + r.width; ++x)
             if (screen.At(x, y) != screen.At(r.x, r.y)) return true;
     return false;
+}
+
+int ObjectPixels(const Screen& dump, const Screen& without, const Rect& r) {
+    if (without.width != dump.width || without.height != dump.height) return 0;
+    int differing = 0;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, dump.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, dump.width); ++x)
+            differing += dump.At(x, y) != without.At(x, y);
+    return differing;
 }
 
 ControlMatch MatchControl(const Screen& dump, const Screen& faces, const Rect& r) {
@@ -395,8 +477,18 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
             facesWanted += (facesWanted.empty() ? "" : ",") + std::to_string(dumps);
         ++dumps;
     }
+    // The view without the object beside each dump of a step with one.
+    std::string viewsWanted;
+    for (size_t i = 0, dumps = 0; i < shots_.size(); ++i) {
+        if (shots_[i].step.frameOnly) continue;
+        if (!shots_[i].step.objects.empty())
+            viewsWanted += (viewsWanted.empty() ? "" : ",") + std::to_string(dumps) + ":" +
+                           std::to_string(shots_[i].step.objects[0].second);
+        ++dumps;
+    }
     std::vector<std::pair<std::string, std::string>> withFaces = environment;
     withFaces.emplace_back("WARDHALL_DUMP_FACES", facesWanted);
+    withFaces.emplace_back("WARDHALL_DUMP_WITHOUT", viewsWanted);
     const testkit::ProgramRun run = Start(
         args, std::to_string(activate) + " activate\n" + script_ + std::to_string(end) + " close\n",
         withFaces);
@@ -404,22 +496,26 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
     Screen before;
     size_t dumps = 0;
     for (size_t i = 0; i < shots_.size(); ++i) {
-        char dumpName[32], frameName[32], facesName[32];
+        char dumpName[32], frameName[32], facesName[32], viewName[32];
         std::snprintf(dumpName, sizeof dumpName, "SCRN%04zu.TGA", dumps);
         std::snprintf(facesName, sizeof facesName, "FACE%04zu.TGA", dumps);
         std::snprintf(frameName, sizeof frameName, "FRAM%04zu.TGA", i);
+        std::snprintf(viewName, sizeof viewName, "VIEW%04zu.TGA", dumps);
         const bool frameOnly = shots_[i].step.frameOnly;
         const bool withControls = !frameOnly && !shots_[i].step.controls.empty();
         Screen frame = ReadScreen(Get(frameName));
         Screen dump = frameOnly ? frame : ReadScreen(Get(dumpName));
         const Screen faces = withControls ? ReadScreen(Get(facesName)) : Screen{};
+        const bool withObject = !frameOnly && !shots_[i].step.objects.empty();
+        const Screen without = withObject ? ReadScreen(Get(viewName)) : Screen{};
         if (!frameOnly) ++dumps;
         if (!dump.Valid() || !frame.Valid() || frame.width != dump.width ||
             (before.Valid() && before.width != dump.width) ||
-            (withControls && (!faces.Valid() || faces.width != dump.width))) {
+            (withControls && (!faces.Valid() || faces.width != dump.width)) ||
+            (withObject && (!without.Valid() || without.width != dump.width))) {
             ADD_FAILURE() << "step " << shots_[i].step.name << ": no dump " << dumpName
-                          << ", faces " << facesName << " or frame " << frameName
-                          << " of the walk's screen size\n"
+                          << ", faces " << facesName << ", view " << viewName << " or frame "
+                          << frameName << " of the walk's screen size\n"
                           << run.output;
             return;
         }
@@ -432,13 +528,13 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
             dump = frameOnly ? frame : planted;
         }
         Check(shots_[i], dump, frame, before.Valid() ? &before : nullptr,
-              withControls ? &faces : nullptr);
+              withControls ? &faces : nullptr, withObject ? &without : nullptr);
         before = dump;
     }
 }
 
 void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& frame,
-                       const Screen* before, const Screen* faces) {
+                       const Screen* before, const Screen* faces, const Screen* without) {
     const Step& step = taken.step;
     const std::string at = "step " + step.name + ": ";
     const int width = dump.width, height = dump.height;
@@ -582,6 +678,19 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     }
     for (const Rect& r : step.targets)
         EXPECT_TRUE(SomethingDrawn(dump, r)) << at << "nothing is drawn at the target " << Where(r);
+    for (const auto& [r, object] : step.objects) {
+        if (without == nullptr) continue;
+        const int shown = ObjectPixels(dump, *without, r);
+        if (2 * shown >= r.width * r.height) continue;
+        const fs::path viewPath = actualDir_ / (step.name + "-without.png");
+        const fs::path dumpPath = actualDir_ / (step.name + ".png");
+        const bool written = WritePng(viewPath, ToPicture(*without)) && WritePng(dumpPath, actual);
+        ADD_FAILURE() << at << "the object " << object << " at " << Where(r)
+                      << " is not shown: the dump differs from the view drawn without it in "
+                      << shown << " of its " << r.width * r.height << " pixels; the view is "
+                      << (written ? viewPath.string() : std::string("(not written)"))
+                      << ", the dump " << dumpPath.string();
+    }
     for (const Rect& r : step.controls) {
         if (faces == nullptr) {
             EXPECT_TRUE(SomethingDrawn(dump, r))
@@ -605,7 +714,7 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
                       << ", the dump " << dumpPath.string();
     }
     const auto whole = [&](const Face& face, const char* what) {
-        const FaceMatch m = MatchFace(dump, face);
+        const FaceMatch m = MatchFace(dump, face, game_);
         const std::string name = std::string(what) + " " + face.picture + " at (" +
                                  std::to_string(face.x) + ", " + std::to_string(face.y) + ")";
         EXPECT_GT(m.drawn, 0) << at << name << " has no face of the sample's on the screen";
@@ -618,6 +727,16 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
         whole(face, "the control");
     for (const Face& face : step.pictures)
         whole(face, "the picture");
+    for (const Icon& icon : step.icons) {
+        const FaceMatch m = MatchIcon(dump, icon);
+        const std::string name = "the verb icon " + icon.animation + " at (" +
+                                 std::to_string(icon.x) + ", " + std::to_string(icon.y) + ")";
+        EXPECT_GT(m.drawn, 0) << at << name << " has no picture of the sample's on the screen";
+        EXPECT_EQ(m.differing, 0) << at << name << " is not drawn whole: " << m.differing
+                                  << " of its " << m.drawn
+                                  << " pixels differ from its picture, the first at (" << m.firstX
+                                  << ", " << m.firstY << ")";
+    }
     for (const auto& [r, rgb] : step.colours) {
         char colour[16];
         std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(rgb));

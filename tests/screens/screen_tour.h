@@ -20,8 +20,21 @@
 //     least) and the dump must show them there (all but an eighth, ControlMatch). A control
 //     never drawn, drawn over or erased fails so after its reference is retaken. (A frame-only
 //     step, which has no dump, asks only for something other than one colour in the frame.)
-//     A Target is a place the game draws outside any window's paint (an object of the 3-D
-//     view, a verb icon, a panel's slot): something other than one colour there;
+//     A Target is a place where the next click goes that the game draws itself. Where that is
+//     a picture of the sample's, the picture must be there whole: as a Face, from the library
+//     that holds it (an item in its inventory slot, inv.ls; a destination in a travel slot,
+//     travel.ls; the magnifier), or for the verb icon under the pointer (an Icon: its clip plays
+//     there, which the menu's paint in the faces does not show as the screen does) its plate's
+//     edge and pictogram in their colours at one of its animation's frames (the plate, a shadow
+//     over the view, left out). Such a place never drawn, drawn over or erased fails so after
+//     its reference is retaken. (A verb icon not under the pointer is a control: the verb
+//     menu's paint draws it.) An object of the 3-D view (a Target rectangle with the object's
+//     id) against the view drawn again without it: beside the dump the program writes that view
+//     (VIEWnnnn.TGA, the dumps and objects paired in WARDHALL_DUMP_WITHOUT;
+//     WinMan::WriteViewWithout: in a copy of the process the object hidden and a frame
+//     rendered), and the dump must differ from it in half of the rectangle at least
+//     (ObjectPixels). A Target rectangle without an object is only asked for something other
+//     than one colour;
 //   - the marks a step names are there: a picture (a Face) whole in its place, a colour (text
 //     drawn in it) somewhere in its rectangle. These hold whatever the reference says, so that a
 //     reference rewritten over a fault (scripts/screens --update) still fails the step.
@@ -64,22 +77,39 @@ struct Rect {
 
 // A picture control's face as its window draws it: frame 'frame' of the 'frames' frames stacked
 // downwards in the sample game's picture 'picture' (a member of its main picture library for the
-// screen's width, GRAPHICS.LS or GRAPHIC8.LS), with the see-through colour (252, 0, 252) left out,
-// its top-left at (x, y) on the screen.
+// screen's width, GRAPHICS.LS or GRAPHIC8.LS, or of the game folder's 'library' when one is
+// named), with the see-through colour (252, 0, 252) left out (and 255, 0, 255, the pointer
+// pictures'), its top-left at (x, y) on the screen.
 struct Face {
     std::string picture;
     int frames = 1;
     int frame = 0;
     int x = 0;
     int y = 0;
+    std::string library;
 };
 // The panels' two-frame buttons: pressed above, released below.
 inline Face Released(std::string picture, int x, int y) {
-    return {std::move(picture), 2, 1, x, y};
+    return {std::move(picture), 2, 1, x, y, {}};
 }
 inline Face Pressed(std::string picture, int x, int y) {
-    return {std::move(picture), 2, 0, x, y};
+    return {std::move(picture), 2, 0, x, y, {}};
 }
+// An item's picture as an inventory slot shows it (inv.ls's "inv%03d.gif"), its top-left at
+// (x, y).
+Face Item(int item, int x, int y);
+// A travel destination's picture as the strip's slot shows it (travel.ls's "trav%03d.gif").
+Face Destination(int id, int x, int y);
+
+// A verb icon of the sample's ("LOOK.FLC" ...) as the verb menu shows it, its top-left at (x, y):
+// its plate's edge and its pictogram drawn whole, the pictogram in its colour at one of the
+// animation's frames (the icon under the pointer brightens). The plate itself is left out: the
+// menu draws it as a shadow over the view.
+struct Icon {
+    std::string animation;
+    int x = 0;
+    int y = 0;
+};
 
 // What the pointer is at a step. The arrow is found by its picture; another picture (the
 // crosshair, a carried item) is whatever differs from the dump, within a 64-pixel square about
@@ -104,13 +134,30 @@ struct Step {
         controls.push_back(r);
         return *this;
     }
-    // A place where the next click goes that the game draws outside any window's paint.
+    // A place where the next click goes that the game draws outside any window's paint, and
+    // whose picture no library holds whole: not one colour.
     Step& Target(Rect r) {
         targets.push_back(r);
         return *this;
     }
+    // An object of the 3-D view (its id in the room's world) where the next click goes: the
+    // rectangle differs from the view drawn again without it (one such object a step).
+    Step& Target(Rect r, int object) {
+        objects.emplace_back(r, object);
+        return *this;
+    }
+    // The same where the game draws a library's picture there (an item in its slot, a
+    // destination in the travel strip's): the picture whole in its place.
+    Step& Target(const Face& face) {
+        faces.push_back(face);
+        return *this;
+    }
     Step& Control(const Face& face) {
         faces.push_back(face);
+        return *this;
+    }
+    Step& Target(const Icon& icon) {
+        icons.push_back(icon);
         return *this;
     }
     // A picture the screen shows whole, as a control's face is checked.
@@ -138,7 +185,9 @@ struct Step {
     std::vector<Rect> replaced;  // nothing the same as the previous step's dump
     std::vector<Rect> controls;  // where the next clicks go: shown as the windows draw them
     std::vector<Rect> targets;   // where the next clicks go, drawn by the game: not one colour
-    std::vector<Face> faces;     // picture buttons the player may click next: drawn whole
+    std::vector<std::pair<Rect, int>> objects;  // objects of the 3-D view: not as without them
+    std::vector<Face> faces;     // picture buttons and pictures the game draws: drawn whole
+    std::vector<Icon> icons;     // verb icons the player may click next: drawn whole
     std::vector<Face> pictures;  // marks drawn whole
     std::vector<std::pair<Rect, uint32_t>> colours;  // a colour somewhere in a rectangle
     bool frameOnly = false;
@@ -166,9 +215,17 @@ struct FaceMatch {
     int firstX = -1;
     int firstY = -1;
 };
-FaceMatch MatchFace(const Screen& screen, const Face& face);
+// A face of a library other than the main one is read from the game folder 'game'.
+FaceMatch MatchFace(const Screen& screen, const Face& face, const std::filesystem::path& game = {});
+// How a screen shows a verb icon: its edge's and pictogram's pixels that lie on the screen, how
+// many of them it shows otherwise (at the frame that fits best), and the first of those.
+FaceMatch MatchIcon(const Screen& screen, const Icon& icon);
 // The control check for a rectangle: something is drawn there (it is not all one colour).
 bool SomethingDrawn(const Screen& screen, const Rect& r);
+// How many pixels of the rectangle the dump shows otherwise than the view drawn again without
+// the object there ('without', written beside the dump); the object is shown when they are at
+// least half of the rectangle's.
+int ObjectPixels(const Screen& dump, const Screen& without, const Rect& r);
 // How a dump shows what the windows draw of themselves in a rectangle ('faces', written beside
 // the dump): the rectangle's pixels on the screen, those the windows draw, how many of these the
 // dump shows otherwise, and the first of those. The control is shown when the windows draw at
@@ -263,7 +320,7 @@ private:
         int pointerY = 0;
     };
     void Check(const Taken& taken, const Screen& dump, const Screen& frame, const Screen* before,
-               const Screen* faces);
+               const Screen* faces, const Screen* without);
 
     std::string script_;
     std::vector<Taken> shots_;

@@ -1,6 +1,7 @@
 // The screen tour of the story's first steps: the keeper's scene, its replies, the notebook and
 // the inventory offered there, the letter carried onto the scene; then the gatehouse in 3-D.
 #include "testkit/sample_game.h"
+#include "testkit/sample_story.h"
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -28,16 +29,23 @@ protected:
     static constexpr int kPageTop = 479 - 253;
     static constexpr Rect kFirstTopic{kPageLeft + 70, kPageTop + 48, 50, 14};
     static constexpr Rect kDoneTab{kPageLeft + 135, kPageTop + 2, 26, 14};
-    // Inventory slots when the panel is open: 56 square, 64 apart, the first at (368, 128).
-    static Rect Slot(int column, int row) { return {368 + 64 * column, 128 + 64 * row, 56, 56}; }
+    // An item in an inventory slot when the panel is open: slots 56 square, 64 apart, the first
+    // at (368, 128).
+    static screens::Face Slot(int column, int row, int item) {
+        return screens::Item(item, 368 + 64 * column, 128 + 64 * row);
+    }
     static Rect Reply(int i) { return {340, ReplyRowY(i) - 5, 150, 10}; }
     // The gatehouse's chest, seen from the first viewpoint.
     static constexpr Rect kChest{450, 318, 16, 16};
-    // The chest's verb icons, Look and Get, above the click that opened them.
+    // The chest's verb icons, Look and Get, above the click that opened them: where a click
+    // goes, and Look's picture (under the pointer, brightening) with its top-left.
     static constexpr Rect kLook{411, 264, 24, 24};
     static constexpr Rect kGet{481, 264, 24, 24};
-    // The inventory's magnifier at rest, and its lock as the button draws itself.
+    static screens::Icon LookIcon() { return {"LOOK.FLC", 401, 261}; }
+    // The inventory's magnifier at rest (where a drag begins, and its picture whole), and its
+    // lock as the button draws itself.
     static constexpr Rect kMagnifier{573, 68, 12, 12};
+    static screens::Face Magnifier() { return {"InvGlass.gif", 1, 0, 567, 62, {}}; }
     static screens::Face InventoryLock() { return screens::Released("invlock.gif", 360, 450); }
     // The lock, pressed, in the peek strip (the panel's first 109 columns at the right edge).
     static screens::Face PeekLock() { return screens::Pressed("invlock.gif", 531 + 40, 450); }
@@ -70,11 +78,12 @@ void StoryTour::IntoTheGatehouse(bool shots) {
     Click(7000, kDoneTab.x + 13, kDoneTab.y + 7);
     shot(7600, Step("scene-notebook-closed").Control(Reply(2)));
     Click(8000, 480, ReplyRowY(2));
-    shot(8600, WithInventoryButtons(Step("scene-inventory").Target(Slot(0, 1))));
+    shot(8600,
+         WithInventoryButtons(Step("scene-inventory").Target(Slot(0, 1, testkit::kStoryLetter))));
     Click(9000, 396, 156 + 64);
     shot(9300, Step("scene-letter-carried").FrameOnly());
     Click(9400, 200, 150);
-    Shot(11000, Step("gatehouse").Target(kChest));
+    Shot(11000, Step("gatehouse").Target(kChest, testkit::kStoryChestObject));
 }
 
 TEST_F(StoryTour, TheKeepersSceneIntoTheGatehouse) {
@@ -109,20 +118,23 @@ TEST_F(StoryTour, TheGatehousesVerbsInventoryAndTravel) {
     IntoTheGatehouse(false);
     Click(11500, kChest.x + 8, kChest.y + 8);
     Move(11800, kLook.x + 12, kLook.y + 12);
-    Shot(12800, Step("gatehouse-verb-menu").Target(kLook).Target(kGet));
+    Shot(12800, Step("gatehouse-verb-menu").Target(LookIcon()).Control(kGet));
     Click(13000, kLook.x + 12, kLook.y + 12);
-    Shot(14000, Step("gatehouse-verb-chosen").Target(kChest));
+    Shot(14000, Step("gatehouse-verb-chosen").Target(kChest, testkit::kStoryChestObject));
     Click(14500, kChest.x + 8, kChest.y + 8);
     Click(15500, kGet.x + 12, kGet.y + 12);
     Move(16500, 600, 240);
     Move(16550, 639, 240);
     Click(16600, 639, 240);
     Move(17000, 560, 330);
-    Shot(17500, WithInventoryButtons(Step("inventory-open").Target(Slot(0, 1)).Target(Slot(0, 0))));
+    Shot(17500, WithInventoryButtons(Step("inventory-open")
+                                         .Target(Slot(0, 1, testkit::kStoryWick))
+                                         .Target(Slot(0, 0, testkit::kStoryLamp))));
     Click(18000, 396, 220);
     Shot(18300, Step("inventory-item-carried").FrameOnly());
     Click(18600, 396, 156);
-    Shot(23500, Step("inventory-combined").Target(kMagnifier).Target(Slot(0, 2)));
+    Shot(23500,
+         Step("inventory-combined").Target(Magnifier()).Target(Slot(0, 2, testkit::kStoryLetter)));
     Drag(24000, kMagnifier.x + 6, kMagnifier.y + 6, 396, 284);
     Shot(26000, Step("inventory-letter-examined"));
     Key(26500, "ESCAPE");

@@ -14,10 +14,11 @@ using screens::Step;
 
 class TravelTour : public screens::ScreenTour {
 protected:
-    // At 640 x 480 the open panel is 321 wide: the strip's second slot (destination 4, after the
-    // home destination 1), taking in a little of the face around it; the lock and Go at the
-    // foot of the panel, each as its button draws itself.
+    // At 640 x 480 the open panel is 321 wide: the strip's second slot, taking in a little of
+    // the face around it, and destination 4's picture in it (after the home destination 1); the
+    // lock and Go at the foot of the panel, each as its button draws itself.
     static constexpr Rect kSecondSlot{210, 190, 64, 64};
+    static Face SecondSlot() { return screens::Destination(4, 215, 195); }
     static Face Lock() { return Released("travlk.gif", 255, 444); }
     static Face Go() { return Released("travgo.gif", 0, 401); }
     // The lock, pressed, in the peek strip: the panel's last 110 columns at the left edge.
@@ -32,7 +33,7 @@ TEST_F(TravelTour, TheBoxRoomsTravelPanel) {
     Move(3000, 320, 240);
     Move(3300, 0, 240);
     Move(4300, 150, 120);
-    Shot(4600, Step("travel-open").Target(kSecondSlot).Control(Lock()));
+    Shot(4600, Step("travel-open").Target(SecondSlot()).Control(Lock()));
     Click(5000, kSecondSlot.x + 28, kSecondSlot.y + 28);
     Shot(5600, Step("travel-destination-picked").Control(Lock()));
     Click(6000, Lock().x + 12, Lock().y + 22);
@@ -49,7 +50,7 @@ TEST_F(TravelTour, TheBoxRoomsTravelPanel) {
 // whose area reaches under Go and the lock, and both stay whole.
 TEST_F(TravelTour, AForcedChoice) {
     Move(3000, 150, 120);
-    Shot(3200, Step("travel-modal").Target(kSecondSlot).Control(Go()).Control(Lock()));
+    Shot(3200, Step("travel-modal").Target(SecondSlot()).Control(Go()).Control(Lock()));
     Click(3500, kSecondSlot.x + 28, kSecondSlot.y + 28);
     Shot(4000, Step("travel-modal-picked").Control(Go()).Control(Lock()));
     Click(4300, Go().x + 20, Go().y + 39);

@@ -89,6 +89,8 @@ protected:
     static Face PeekExpand() { return Released("travex.gif", 285 - (321 - 110), 449); }
     // Main strip slot n (0-4), taking in a little of the face around it.
     static Rect StripSlot(int n) { return {213, 130 + 63 * n, 60, 60}; }
+    // The destination's picture in main strip slot n (the exchange's at the strip's end).
+    static Face Destination(int id, int n) { return screens::Destination(id, 215, 132 + 63 * n); }
     // The reply menu's rows: the menu's top (its window moves up, and stays up, when a longer
     // menu would reach the caption band), the row's rectangle inside its bevel.
     static int LineHeight() {
@@ -109,6 +111,12 @@ protected:
     // The inventory panel open at x 320: its down button; slot (column, row).
     static Face InventoryDown() { return Released("invdn.gif", 329, 397); }
     static Rect Slot(int column, int row) { return {368 + 64 * column, 128 + 64 * row, 56, 56}; }
+    // The item's picture in slot (column, row). Each token is put first: the last is at the top.
+    static constexpr int kSecondToken = testkit::kSampleFirstToken + testkit::kSampleTokenCount - 2;
+    static Face Item(int item, int column, int row) {
+        const Rect r = Slot(column, row);
+        return screens::Item(item, r.x, r.y);
+    }
 };
 
 // The box room (room 1): the movement panel at the foot of the screen; the travel panel at the
@@ -139,7 +147,9 @@ TEST_F(ExchangeTour, TheBoxRoomsPanelsAndTheExchange) {
     for (int i = 0; i < 4; ++i)
         ClickOn(10000 + 300 * i, TravelDown(), 13, 33);
     Move(11300, 150, 120);
-    Shot(11800, Step("travel-strip-end").Target(StripSlot(4)).Control(TravelLock()));
+    Shot(11800, Step("travel-strip-end")
+                    .Target(Destination(testkit::kSampleExchangeDestination, 4))
+                    .Control(TravelLock()));
     ClickOn(12000, StripSlot(4));
     Shot(12600, Step("travel-sub-destinations").Control(TravelLock()));
     ClickOn(12800, TravelLock(), 12, 22);
@@ -175,7 +185,8 @@ TEST_F(ExchangeTour, TheBoxRoomsPanelsAndTheExchange) {
     Move(24900, 600, 240);
     Move(24950, 639, 240);
     Move(25900, 600, 460);
-    Shot(26400, Step("switchboard-tokens").Control(InventoryDown()).Target(Slot(0, 1)));
+    Shot(26400,
+         Step("switchboard-tokens").Control(InventoryDown()).Target(Item(kSecondToken, 0, 1)));
     Centre(Slot(0, 1), x, y);
     Move(26600, x, y);
     Shot(27100, Step("inventory-tip").Control(InventoryDown()));

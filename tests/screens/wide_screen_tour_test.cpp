@@ -13,6 +13,7 @@
 
 #include "game/game_state.h"
 #include "testkit/sample_game.h"
+#include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
 #include "tests/screens/player_tour.h"
 #include "tests/screens/screen_tour.h"
@@ -59,6 +60,9 @@ protected:
     // The inventory open at the right edge (400 wide): slots 56 square, 70 apart across and 67
     // down from (448, 160); its four buttons.
     static Rect Slot(int column, int row) { return {448 + 70 * column, 160 + 67 * row, 56, 56}; }
+    static Face Item(int item, int column, int row) {
+        return screens::Item(item, Slot(column, row).x, Slot(column, row).y);
+    }
     // The console open at the top (626 wide, at x 87): Configure as its button draws itself, and
     // the console with its nine buttons (the chat button stays hidden).
     static Face ConsoleConfigure() { return Released("config.gif", 87 + 223, 44); }
@@ -82,6 +86,11 @@ protected:
     // The travel panel open at the left edge (400 wide): main slot i (56 square, 67 apart from
     // (285, 160)), the scroll button below the slider and Go, as their buttons draw themselves.
     static Rect TravelSlot(int i) { return {285, 160 + 67 * i, 56, 56}; }
+    // The destination's picture in main slot i (the box room's list scrolled: 13 and 16 come
+    // third and fourth).
+    static Face Destination(int id, int i) {
+        return screens::Destination(id, TravelSlot(i).x, TravelSlot(i).y);
+    }
     static Face TravelDown() { return Released("travdn.gif", 351, 483); }
     static Face TravelGo() { return Released("travgo.gif", 0, 506); }
     static Face TravelLock() { return Released("travlk.gif", 300, 565); }
@@ -139,7 +148,8 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     Click(3500, 700, ReplyRowY(0));
     Shot(4500, Step("wide-scene-keeper-answers").Control(Reply(2)));
     Click(5000, 700, ReplyRowY(2));
-    Shot(5600, WithInventoryButtons(Step("wide-scene-inventory").Target(Slot(0, 1))));
+    Shot(5600, WithInventoryButtons(
+                   Step("wide-scene-inventory").Target(Item(testkit::kStoryLetter, 0, 1))));
     // The letter shown: the gatehouse, where F3 loads the saved game in the box room.
     Click(6000, Slot(0, 1).x + 28, Slot(0, 1).y + 28);
     Click(6400, 250, 200);
@@ -163,7 +173,7 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     Move(17900, 150, 120);
     Shot(18200, Step("wide-travel-open").Control(TravelDown()));
     Click(18500, TravelDown().x + 24, TravelDown().y + 60);
-    Shot(19100, Step("wide-travel-scrolled").Target(TravelSlot(2)));
+    Shot(19100, Step("wide-travel-scrolled").Target(Destination(13, 2)));
     Click(19500, TravelSlot(2).x + 28, TravelSlot(2).y + 28);
     Shot(20100, Step("wide-travel-picked").Control(TravelGo()));
     Click(20500, TravelGo().x + 26, TravelGo().y + 50);
@@ -179,7 +189,7 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     // the circuit board, each left with Esc.
     Move(28000, 0, 300);
     Move(29300, 150, 120);
-    Shot(29600, Step("wide-travel-scrolled").Target(TravelSlot(3)).Control(TravelGo()));
+    Shot(29600, Step("wide-travel-scrolled").Target(Destination(16, 3)).Control(TravelGo()));
     Click(30000, TravelSlot(3).x + 28, TravelSlot(3).y + 28);
     Click(30500, TravelGo().x + 26, TravelGo().y + 50);
     Shot(35000, Step("wide-magnetic-key-gamer"));

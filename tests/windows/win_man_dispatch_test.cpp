@@ -339,6 +339,47 @@ TEST_F(DumpTest, TheWindowsFacesGoBesideAListedDump) {
     EXPECT_EQ(Canvas::SavedStateCount(), 0);
 }
 
+// With the dump's number listed in WARDHALL_DUMP_WITHOUT with an object, the screen as the redraw
+// the game screen gives leaves it goes beside the dump, drawn in a copy of the process: the
+// screen here stays as it was. With no redraw given nothing is written.
+TEST_F(DumpTest, TheViewWithoutAnObjectGoesBesideAListedDump) {
+    auto* root = new RecordingWindow(nullptr, "root", nullptr, 0, 0, 4, 3, nullptr, 0, 0);
+    root->Show();
+    Canvas* s = winMan_->Screen();
+    s->color = 0;
+    s->fillFlag = 1;
+    s->Rectangle(0, 0, 3, 2);
+    static int redrawn = -1;
+    WinMan::SetViewRedraw([](int object) {
+        redrawn = object;
+        Canvas* screen = pgWinMan->Screen();
+        screen->color = screen->SetColorRGB(0, 255, 0);
+        screen->Plot(object, 1);
+        return true;
+    });
+    ASSERT_EQ(setenv("WARDHALL_DUMP_WITHOUT", "1:2", 1), 0);
+    EXPECT_EQ(winMan_->DumpScreen(), 1);
+    EXPECT_EQ(winMan_->DumpScreen(), 1);
+    WinMan::SetViewRedraw(nullptr);
+    EXPECT_EQ(winMan_->DumpScreen(), 1);
+    ASSERT_EQ(unsetenv("WARDHALL_DUMP_WITHOUT"), 0);
+    EXPECT_FALSE(drive.Exists("VIEW0000.TGA"));
+    EXPECT_FALSE(drive.Exists("VIEW0002.TGA"));
+    ASSERT_TRUE(drive.Exists("VIEW0001.TGA"));
+    EXPECT_EQ(redrawn, -1);  // drawn in the copy
+    const std::string tga = drive.Get("VIEW0001.TGA");
+    ASSERT_EQ(tga.size(), 18u + 4 * 3 * 2);
+    const auto at = [&](int x, int y) {
+        const size_t i = 18 + 2 * static_cast<size_t>((2 - y) * 4 + x);
+        return static_cast<uint8_t>(tga[i]) | static_cast<uint8_t>(tga[i + 1]) << 8;
+    };
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(at(x, y), x == 2 && y == 1 ? 0x03E0 : 0) << x << ", " << y;
+    EXPECT_EQ(s->GetPixel(2, 1), 0u);
+    EXPECT_EQ(Canvas::SavedStateCount(), 0);
+}
+
 TEST(DumpFacesTest, TheListNamesDumpsByNumber) {
     struct Case {
         const char* list;
@@ -383,6 +424,34 @@ TEST_F(DispatchTest, TheDialogFontGivesTheDialogUnits) {
     EXPECT_EQ(gnDlgXUnits, 6);
     EXPECT_EQ(gnDlgYUnits, 3);
     winMan_->SetDlgFont(nullptr);
+}
+
+// WARDHALL_DUMP_WITHOUT pairs a dump's number with the object its view is drawn again without.
+TEST(DumpFacesTest, TheViewsListPairsDumpsWithObjects) {
+    struct Case {
+        const char* list;
+        int dump;
+        int object;
+    } const cases[] = {
+        {"0:1", 0, 1},
+        {"3:1,5:2", 5, 2},
+        {"3:1,5:2", 3, 1},
+        {"3:1,5:2", 4, -1},
+        {"", 0, -1},
+        {"3", 3, -1},
+        {"3:", 3, -1},
+        {"12345:1", 1234, -1},
+        {"1:2,,3:4", 3, -1},
+        {"x,1:2", 1, -1},
+        {"9999:9999", 9999, 9999},
+        {"1:2 ", 1, -1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(setenv("WARDHALL_DUMP_WITHOUT", c.list, 1), 0);
+        EXPECT_EQ(WinMan::ObjectWithout(c.dump), c.object) << "\"" << c.list << "\" " << c.dump;
+    }
+    ASSERT_EQ(unsetenv("WARDHALL_DUMP_WITHOUT"), 0);
+    EXPECT_EQ(WinMan::ObjectWithout(0), -1);
 }
 
 }  // namespace

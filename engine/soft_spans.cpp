@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/sanitizer_checks.h"
+
 const float gSpanReciprocals[16] = {
     0.0f,   1.0f,       0.5f, 0.3333333f, 0.25f,      0.2f,       0.1666667f, 0.1428571f,
     0.125f, 0.1111111f, 0.1f, 0.0909091f, 0.0833333f, 0.0769231f, 0.0714286f, 0.0666667f};
@@ -293,9 +295,10 @@ struct TexelWalk {
 };
 
 // Walks 'count' pixels from U, V (16.16) by du, dv. The texel addresses of a part are checked at
-// both ends (they move linearly); a part that would leave the texture clamps every texel.
+// both ends (they move linearly); a part that would leave the texture clamps every texel. Its
+// callers check the row and the texture whole under the address sanitizer.
 template <bool Keyed>
-inline void WalkPart(uint16_t* out, int32_t count, int32_t U, int32_t V, int32_t du, int32_t dv,
+WARDHALL_PER_PIXEL_LOOP inline void WalkPart(uint16_t* out, int32_t count, int32_t U, int32_t V, int32_t du, int32_t dv,
                      const TexelWalk& t) {
     const int64_t endU = int64_t{U} + int64_t{du} * (count - 1);
     const int64_t endV = int64_t{V} + int64_t{dv} * (count - 1);
@@ -348,6 +351,7 @@ void DrawRow(const SpanRecord& r, uint16_t* rowStart, const TexelWalk& t, float 
         --blocks;
     }
     uint16_t* out = rowStart + xs;
+    CheckRegionAddressable(out, static_cast<size_t>(n) * sizeof(uint16_t), "a span's row");
     for (; blocks > 0; --blocks) {
         q += dq16;
         uq += duq16;
@@ -392,6 +396,8 @@ void DrawSpans(SpanRecord& r) {
     const TextureSlot& slot = gTextures[r.texture];
     if (slot.Empty() || slot.width <= 0 || slot.height <= 0) return;
     const TexelWalk t{slot.pixels.get(), slot.palette.get(), slot.width, slot.height};
+    CheckRegionAddressable(t.pixels, static_cast<size_t>(t.width) * t.height, "a texture");
+    CheckRegionAddressable(t.palette, 256 * sizeof(uint16_t), "a texture's palette");
     const float dq16 = 16.0f * r.dqdx, duq16 = 16.0f * r.duqdx, dvq16 = 16.0f * r.dvqdx;
     if (Lined && (r.row & 1) && !StepRow(r)) return;
     for (;;) {

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/camera.h"
+#include "testkit/sanitized_build.h"
 #include "tests/engine/soft_fixture.h"
 
 namespace {
@@ -312,3 +316,33 @@ TEST_F(GoldenFrameTest, BoxRoomFramesThroughTheCamera) {
 }
 
 }  // namespace
+
+// Under the address sanitizer the per-pixel walk is not checked access by access: its callers
+// check the row and the texture whole. A texture shorter than its size says, and a frame buffer
+// shorter than its rows, are reported there as the sanitizer reports a bad access.
+TEST(SpanRegionCheckDeathTest, AShortTextureOrFrameIsReportedUnderTheAddressSanitizer) {
+    if (!testkit::SanitizedBuild()) GTEST_SKIP() << "the plain build checks no region";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto draw = [](int32_t texelBytes, int32_t frameRows) {
+        static TextureSlot slots[kTextureSlots];
+        slots[0].width = 16;
+        slots[0].height = 16;
+        slots[0].pixels = std::make_unique<uint8_t[]>(texelBytes);
+        slots[0].palette = std::make_unique<uint16_t[]>(256);
+        std::vector<uint16_t> frame(static_cast<size_t>(64) * frameRows);
+        SetSpanTargets(slots, frame.data(), 64 * 2, 64, 64);
+        ScreenVertex v[4] = {GradientVertex(4, 4, 1, 0, 0), GradientVertex(40, 4, 1, 1, 0),
+                             GradientVertex(40, 40, 1, 1, 1), GradientVertex(4, 40, 1, 0, 1)};
+        SnapVertices(v, 4);
+        AlignedPool<SpanEdge> edges(kSpanEdgeCapacity);
+        SpanRecord record;
+        if (!SetUpSpanPolygon(record, edges, v, 4, 0, 0)) return;
+        BeginSpanFPU();
+        DrawSpanOpaque(record);
+        EndSpanFPU();
+        SetSpanTargets(nullptr, nullptr, 0, 0, 0);
+    };
+    draw(16 * 16, 64);  // all there: drawn without a word
+    EXPECT_DEATH(draw(16 * 8, 64), "a texture: 256 bytes");
+    EXPECT_DEATH(draw(16 * 16, 20), "a span's row");
+}

@@ -19,6 +19,7 @@
 #include "puzzles/verse_puzzle_dlg.h"
 #include "testkit/build_paths.h"
 #include "testkit/program_strings.h"
+#include "testkit/sanitized_build.h"
 #include "windows/string_ids.h"
 
 namespace {
@@ -82,6 +83,8 @@ TEST_F(ProgramStringsTest, TheCodesTablesNameShippedStrings) {
 // A string id written as a number at a look-up, or a kStr name defined outside
 // windows/string_ids.h, escapes the list the test above holds against the table.
 TEST(ProgramStringCallersTest, NameEveryIdInTheOneList) {
+    // The sources read the same in every build; the sanitized one reads them ten times slower.
+    if (testkit::SanitizedBuild()) GTEST_SKIP() << "the plain build reads the sources";
     static const std::regex kNumberedLookUp(
         R"((\b(GetString|JoinStrings|StringRunLength)\s*\(\s*|\bLoadString\s*\([^,;]*,\s*)\d)");
     static const std::regex kStrDefinition(R"(\bkStr[A-Z]\w*\s*=\s*[^=])");

@@ -1,4 +1,6 @@
 // The members of library archives, read through the file manager's entries.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -64,8 +66,12 @@ int32_t FileManager::FindMember(FileEntry* entry, const char* name, int32_t* sto
                                                                     : entry->fileSize;
     if (offset < 0 || offset > entry->fileSize)
         return Refuse(entry, name, "lies outside its library");
-    if (storedSize != nullptr)
-        *storedSize = static_cast<int32_t>(end - offset - int64_t{kLibraryHeaderSize});
+    if (storedSize != nullptr) {
+        // The next member's offset is the directory's word: one before this member (a damaged
+        // directory) leaves no room at all, -1, which nothing fits and nothing overflows.
+        const int64_t span = end - offset - int64_t{kLibraryHeaderSize};
+        *storedSize = static_cast<int32_t>(std::clamp<int64_t>(span, -1, INT32_MAX));
+    }
     return static_cast<int32_t>(offset);
 }
 

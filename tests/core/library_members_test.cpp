@@ -209,6 +209,40 @@ TEST_F(LibraryTest, AMemberCutWithinItsHeaderNotesItsLibrary) {
 }
 
 // Truncated and byte-flipped libraries open and read without reading or writing out of bounds.
+// A directory whose next member starts before this one (here at -2^31 + 30) leaves the member
+// no room: it is refused, in either library kind, where the span once overflowed.
+TEST_F(LibraryTest, AMemberWhoseSuccessorStartsBeforeItHasNoRoom) {
+    for (bool variant : {false, true}) {
+        SCOPED_TRACE(variant ? "variant" : "plain");
+        std::vector<uint8_t> bytes =
+            testkit::WriteLibrary({{"a.dat", "first"}, {"b.dat", "second"}}, variant);
+        drive.Put("GOOD.LS", std::string(bytes.begin(), bytes.end()));
+        FileEntry* good = files.Open("GOOD.LS", plat::OF_READ);
+        ASSERT_NE(good, nullptr);
+        ASSERT_EQ(good->libraryDirectory.size(), 2u);
+        const uint32_t second = static_cast<uint32_t>(good->libraryDirectory[1].offset);
+        ASSERT_EQ(files.Close(good), 0);
+        // The second entry's offset, the last place its four bytes stand (the directory).
+        size_t at = std::string::npos;
+        for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+            if (bytes[i] == (second & 0xFF) && bytes[i + 1] == ((second >> 8) & 0xFF) &&
+                bytes[i + 2] == ((second >> 16) & 0xFF) && bytes[i + 3] == (second >> 24))
+                at = i;
+        ASSERT_NE(at, std::string::npos);
+        const uint32_t before = 0x80000000u + 30;
+        for (int k = 0; k < 4; ++k)
+            bytes[at + k] = static_cast<uint8_t>(before >> (8 * k));
+        drive.Put("BAD.LS", std::string(bytes.begin(), bytes.end()));
+        FileEntry* library = files.Open("BAD.LS", plat::OF_READ);
+        ASSERT_NE(library, nullptr);
+        int32_t stored = 0;
+        EXPECT_GE(files.FindMember(library, "a.dat", &stored), 0);
+        EXPECT_EQ(stored, -1);
+        EXPECT_EQ(Member(library, "a.dat"), "<-1>");
+        ASSERT_EQ(files.Close(library), 0);
+    }
+}
+
 TEST_F(LibraryTest, DamagedLibrariesFailCleanly) {
     std::vector<uint8_t> good = testkit::WriteLibrary(
         {{"a.dat", Text(3000, 5), true}, {"b.dat", "stored"}, {"c.dat", Text(700, 6), true}});

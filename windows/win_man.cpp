@@ -468,7 +468,8 @@ namespace {
 bool (*gViewRedraw)(int object) = nullptr;
 
 // Writes the canvas as a TGA file through the file manager, plainly (the file is looked at once,
-// and a synced replace of it costs more than the drawing).
+// and a synced replace of it costs more than the drawing): the faces and the view without an
+// object.
 bool WriteTga(Canvas* canvas, const char* name) {
     const std::vector<uint8_t> bytes = ImageFile(canvas).TgaBytes();
     FileEntry* file = pgFileManager->Open(name, kOpenCreate);
@@ -569,17 +570,7 @@ bool WinMan::WriteFaces(const char* name) {
         (void)faces->SetKeySkip(1);
         PaintAlone(root_, screen_, faces.get());
         (void)faces->SetKeySkip(0);
-        // A plain write: the faces are looked at once, and a synced replace of the file costs
-        // more than the painting.
-        const std::vector<uint8_t> bytes = ImageFile(faces.get()).TgaBytes();
-        FileEntry* file = pgFileManager->Open(name, kOpenCreate);
-        if (file == nullptr) return false;
-        const bool written =
-            !bytes.empty() &&
-            pgFileManager->Write(file, bytes.data(), static_cast<int32_t>(bytes.size())) ==
-                static_cast<int32_t>(bytes.size());
-        pgFileManager->Close(file);
-        return written;
+        return WriteTga(faces.get(), name);
     };
     // A copy made while another thread held a lock the painting needs never ends: it is ended
     // and made again.

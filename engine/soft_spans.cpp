@@ -298,8 +298,8 @@ struct TexelWalk {
 // both ends (they move linearly); a part that would leave the texture clamps every texel. Its
 // callers check the row and the texture whole under the address sanitizer.
 template <bool Keyed>
-WARDHALL_PER_PIXEL_LOOP inline void WalkPart(uint16_t* out, int32_t count, int32_t U, int32_t V, int32_t du, int32_t dv,
-                     const TexelWalk& t) {
+WARDHALL_PER_PIXEL_LOOP inline void WalkPart(uint16_t* out, int32_t count, int32_t U, int32_t V,
+                                             int32_t du, int32_t dv, const TexelWalk& t) {
     const int64_t endU = int64_t{U} + int64_t{du} * (count - 1);
     const int64_t endV = int64_t{V} + int64_t{dv} * (count - 1);
     const int64_t limitU = int64_t{t.width} << 16, limitV = int64_t{t.height} << 16;

@@ -20,8 +20,7 @@ ScreenText::Pixels ScreenText::Decode(const std::string& dump) {
     Pixels pixels;
     pixels.at.assign(static_cast<size_t>(kWidth) * kHeight, -1);
     const auto byte = [&](size_t at) { return static_cast<uint8_t>(dump[at]); };
-    if (dump.size() < 18u || (byte(12) | byte(13) << 8) != kWidth || byte(16) != 16)
-        return pixels;
+    if (dump.size() < 18u || (byte(12) | byte(13) << 8) != kWidth || byte(16) != 16) return pixels;
     const bool topFirst = (byte(17) & 0x20) != 0;  // bit 5 of the descriptor
     const size_t start = 18u + byte(0);
     for (int y = 0; y < kHeight; ++y) {
@@ -36,8 +35,7 @@ ScreenText::Pixels ScreenText::Decode(const std::string& dump) {
 }
 
 std::optional<std::pair<int, int>> ScreenText::Find(const std::string& dump,
-                                                    const std::string& word, int fromX,
-                                                    int fromY) {
+                                                    const std::string& word, int fromX, int fromY) {
     return Find(Decode(dump), word, fromX, fromY);
 }
 

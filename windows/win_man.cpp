@@ -444,22 +444,28 @@ int WinMan::DumpScreen() {
     return 1;
 }
 
+namespace {
+
+// The dump lists' numbers: four digits at most. Returns what follows the number, or null when
+// no digit stands at 'c'.
+const char* ReadListNumber(const char* c, int* number) {
+    int digits = 0;
+    for (*number = 0; *c >= '0' && *c <= '9' && digits < 4; ++c, ++digits)
+        *number = *number * 10 + (*c - '0');
+    return digits == 0 ? nullptr : c;
+}
+
+}  // namespace
+
 bool WinMan::FacesWanted(int dump) {
-    const char* wanted = std::getenv("WARDHALL_DUMP_FACES");
-    if (wanted == nullptr) return false;
-    // Numbers of four digits at most, each ended by a comma or the end; anything else ends the
-    // list.
-    int number = 0, digits = 0;
-    for (const char* c = wanted;; ++c) {
-        if (*c >= '0' && *c <= '9' && digits < 4) {
-            number = number * 10 + (*c - '0');
-            ++digits;
-            continue;
-        }
-        if (digits == 0 || (*c != ',' && *c != 0)) return false;
+    const char* c = std::getenv("WARDHALL_DUMP_FACES");
+    if (c == nullptr) return false;
+    // Numbers, each ended by a comma or the end; anything else ends the list.
+    for (int number = 0;; ++c) {
+        c = ReadListNumber(c, &number);
+        if (c == nullptr || (*c != ',' && *c != 0)) return false;
         if (number == dump) return true;
         if (*c == 0) return false;
-        number = digits = 0;
     }
 }
 
@@ -489,22 +495,16 @@ void WinMan::SetViewRedraw(bool (*redraw)(int object)) {
 }
 
 int WinMan::ObjectWithout(int dump) {
-    const char* wanted = std::getenv("WARDHALL_DUMP_WITHOUT");
-    if (wanted == nullptr) return -1;
-    // Pairs "dump:object" of four digits at most each, ended by a comma or the end; anything
-    // else ends the list.
-    for (const char* c = wanted;;) {
-        int numbers[2] = {0, 0};
-        for (int i = 0; i < 2; ++i) {
-            int digits = 0;
-            for (; *c >= '0' && *c <= '9' && digits < 4; ++c, ++digits)
-                numbers[i] = numbers[i] * 10 + (*c - '0');
-            if (digits == 0 || *c != (i == 0 ? ':' : *c == ',' ? ',' : '\0')) return -1;
-            if (i == 0) ++c;
-        }
-        if (numbers[0] == dump) return numbers[1];
+    const char* c = std::getenv("WARDHALL_DUMP_WITHOUT");
+    if (c == nullptr) return -1;
+    // Pairs "dump:object", each ended by a comma or the end; anything else ends the list.
+    for (int number = 0, object = 0;; ++c) {
+        c = ReadListNumber(c, &number);
+        if (c == nullptr || *c != ':') return -1;
+        c = ReadListNumber(c + 1, &object);
+        if (c == nullptr || (*c != ',' && *c != 0)) return -1;
+        if (number == dump) return object;
         if (*c == 0) return -1;
-        ++c;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
+#include "graphics/picture_limits.h"
 
 namespace {
 
@@ -435,11 +436,12 @@ GifInfo* GifReader::Open(const uint8_t* bytes, size_t size) {
     bool interlaced = false;
     if (!ReadHeaders(state, in, codeSize, interlaced)) return nullptr;
     const int64_t pixels = int64_t{state.info.width} * state.info.height;
-    if (pixels == 0 || pixels > kMaxPixels) {
+    if (pixels == 0) {
         DebugPrint(1, "GifReader: image of %d x %d pixels refused\n", state.info.width,
                    state.info.height);
         return nullptr;
     }
+    if (!PictureSidesFit("GifReader", state.info.width, state.info.height)) return nullptr;
     if (!Allocate(state, interlaced ? static_cast<size_t>(pixels) : 0)) {
         DebugPrint(1, "GifReader: no memory for a %d x %d image\n", state.info.width,
                    state.info.height);

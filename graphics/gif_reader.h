@@ -28,9 +28,6 @@ struct GifPicture {
 
 class GifReader {
 public:
-    // An image holds at most this many pixels: far beyond any picture of the game, and it keeps
-    // a damaged size field from asking for gigabytes.
-    static constexpr int64_t kMaxPixels = 4096 * 4096;
     static constexpr int32_t kTableSize = 4096;
 
     GifReader();
@@ -40,8 +37,8 @@ public:
 
     // Parses the headers of the 'size' bytes up to the first image and prepares its decoding.
     // Null, with a debug line, when there is no picture: not a GIF, the bytes end or reach the
-    // trailer before an image, the code size is outside 2-11, the image is empty or larger than
-    // kMaxPixels, or memory runs out.
+    // trailer before an image, the code size is outside 2-11, the image is empty or a side is
+    // above kMaxPictureSide (graphics/picture_limits.h), or memory runs out.
     GifInfo* Open(const uint8_t* bytes, size_t size);
     // Fills one row of width bytes; called once per row, rows from the top. Pixels past the end
     // of the image data are 255.

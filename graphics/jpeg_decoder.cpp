@@ -10,6 +10,7 @@
 #include "graphics/canvas32.h"
 #include "graphics/canvas8.h"
 #include "graphics/jpeg_idct.h"
+#include "graphics/picture_limits.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -312,6 +313,10 @@ bool JpegDecoder::CheckFrameLayout() {
         Fail(kBadFrame);
         return false;
     }
+    if (!PictureSidesFit("JpegDecoder", width_, height_)) {
+        Fail(kTooLarge);
+        return false;
+    }
     mcusAcross_ = ((width_ + maxH_ - 1) / maxH_ + 7) / 8;
     mcusDown_ = ((height_ + maxV_ - 1) / maxV_ + 7) / 8;
     mcuCount_ = mcusAcross_ * mcusDown_;
@@ -465,7 +470,7 @@ bool JpegDecoder::AllocateBuffers() {
     const size_t bytes = static_cast<size_t>(ImageWidth()) * static_cast<size_t>(ImageHeight()) *
                          static_cast<size_t>(componentCount_);
     // Every sample is written by the MCU rows, so the picture needs no clearing.
-    image_.reset(bytes <= kMaxImageBytes ? new (std::nothrow) uint8_t[bytes] : nullptr);
+    image_.reset(new (std::nothrow) uint8_t[bytes]);
     if (image_ == nullptr) {
         Fail(kNoPictureMemory);
         return false;

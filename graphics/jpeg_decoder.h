@@ -63,11 +63,10 @@ public:
         kNoData = 13,
         kNoBlockMemory = 14,
         kNoPictureMemory = 15,
+        kTooLarge = 16,  // a side above kMaxPictureSide (graphics/picture_limits.h)
     };
     static constexpr int kMaxComponents = 4;
     static constexpr int kMaxBlocksPerMcu = 10;
-    // Decoded pictures above this many bytes are refused (status 15) before allocating.
-    static constexpr size_t kMaxImageBytes = size_t{256} << 20;
 
     JpegDecoder();
     ~JpegDecoder();

@@ -5,6 +5,7 @@
 
 #include "core/byte_reader.h"
 #include "core/debug_log.h"
+#include "graphics/picture_limits.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool ReadTgaLayout(const uint8_t* data, size_t size, TgaLayout& t) {
     if (t.pixelOffset > size) return Refuse("ID field or colour map past the end");
     const size_t count = size_t{t.width} * t.height;
     if (count == 0) return Refuse("empty picture");
-    if (count > kTgaMaxPixels) return Refuse("picture too large");
+    if (!PictureSidesFit("TGA", t.width, t.height)) return false;
     t.pixelBytes = count * static_cast<size_t>(t.BytesPerPixel());
     if (!t.RunLength() && t.pixelBytes > size - t.pixelOffset) return Refuse("pixels past the end");
     return true;

@@ -30,12 +30,11 @@ struct TgaLayout {
 };
 
 constexpr size_t kTgaHeaderBytes = 18;
-// Larger pictures are refused before anything is allocated for them.
-constexpr size_t kTgaMaxPixels = 4096 * 4096;
 
 // Reads the header of 'size' bytes. False, with a debug line, when the data does not hold the
-// header, the ID field and the colour map, when the picture is empty or too large, or when an
-// uncompressed picture's pixels run past the end.
+// header, the ID field and the colour map, when the picture is empty or a side is above
+// kMaxPictureSide (graphics/picture_limits.h), or when an uncompressed picture's pixels run past
+// the end. Nothing is allocated for a picture refused here.
 [[nodiscard]] bool ReadTgaLayout(const uint8_t* data, size_t size, TgaLayout& layout);
 
 // Unpacks the run-length packets that follow the pixel offset into layout.pixelBytes bytes.

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "graphics/picture_limits.h"
 #include "testkit/gif_writer.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST(GifReaderTest, EveryFlippedByteStaysInBounds) {
             file[at] ^= flip;
             Bytes pixels = Decode(file);
             if (!pixels.empty()) {
-                EXPECT_LE(pixels.size(), static_cast<size_t>(GifReader::kMaxPixels));
+                EXPECT_LE(pixels.size(), static_cast<size_t>(kMaxPictureSide) * kMaxPictureSide);
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "graphics/canvas32.h"
 #include "graphics/canvas8.h"
 #include "graphics/jpeg_decoder.h"
+#include "graphics/picture_limits.h"
 #include "testkit/jpeg_writer.h"
 
 namespace {
@@ -145,6 +146,26 @@ TEST(JpegKitTest, RefusedForms) {
         JpegOptions o;
         c.change(o);
         EXPECT_EQ(DecodeWith(o).status, c.status);
+    }
+}
+
+// A side above the limit, across or down, is refused with its own status before the picture is
+// allocated; a side of exactly the limit decodes.
+TEST(JpegKitTest, ASideAboveTheLimitIsRefused) {
+    JpegOptions grey;
+    grey.components = 1;
+    const struct {
+        int width, height;
+        int32_t status;
+    } cases[] = {{kMaxPictureSide + 1, 8, JpegDecoder::kTooLarge},
+                 {8, kMaxPictureSide + 1, JpegDecoder::kTooLarge},
+                 {5000, 16, JpegDecoder::kTooLarge},
+                 {kMaxPictureSide, 8, JpegDecoder::kOk},
+                 {8, kMaxPictureSide, JpegDecoder::kOk}};
+    for (const auto& c : cases) {
+        const Decoded d = DecodeWith(grey, RgbImage(c.width, c.height, 0xFF808080u));
+        EXPECT_EQ(d.status, c.status) << c.width << " x " << c.height;
+        EXPECT_EQ(d.image.empty(), c.status != JpegDecoder::kOk) << c.width << " x " << c.height;
     }
 }
 

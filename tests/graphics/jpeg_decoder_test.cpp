@@ -439,7 +439,7 @@ const StatusCase kStatusCases[] = {
      5},
     {"SofTwo", 12, [](JpegSegments& s) { s.Find(0xC0)->marker = 0xC2; }},
     {"ArithmeticFrame", 12, [](JpegSegments& s) { s.Find(0xC0)->marker = 0xC9; }},
-    {"HugePicture", 15,
+    {"HugePicture", 16,
      [](JpegSegments& s) {
          Bytes& f = s.Find(0xC0)->payload;
          f[1] = f[2] = f[3] = f[4] = 0xFF;

@@ -12,6 +12,7 @@
 #include "graphics/canvas24.h"
 #include "graphics/canvas32.h"
 #include "graphics/canvas8.h"
+#include "graphics/picture_limits.h"
 #include "testkit/gif_writer.h"
 #include "testkit/jpeg_writer.h"
 #include "testkit/tga_writer.h"
@@ -120,6 +121,46 @@ TEST(PictureDecoder, PicturesOfEveryKindOwnTheirPixelsAndMap) {
         const std::vector<uint8_t> other = testkit::WriteGif(small);
         ASSERT_NE(MakePictureDecoder(kImageGif)->Decode(other), nullptr);
         EXPECT_EQ(picture->map, map);
+    }
+}
+
+// Every format refuses a picture with a side above the limit, across or down, and takes one of
+// exactly that side; a 5000-pixel side is refused by each before any pixel is decoded.
+TEST(PictureDecoder, EveryKindRefusesASideAboveTheLimit) {
+    struct Size {
+        int width, height;
+        bool taken;
+    };
+    const Size sizes[] = {{kMaxPictureSide, 8, true},
+                          {8, kMaxPictureSide, true},
+                          {kMaxPictureSide + 1, 8, false},
+                          {8, kMaxPictureSide + 1, false},
+                          {5000, 8, false},
+                          {8, 5000, false}};
+    testkit::TgaOptions tga;
+    tga.imageType = 1;
+    tga.depth = 8;
+    tga.attributeBits = 0;
+    for (const Size& size : sizes) {
+        testkit::IndexedImage indexed(size.width, size.height, 1);
+        indexed.palette = {0x000000, 0x336699};
+        const testkit::RgbImage rgb(size.width, size.height, 0xFF336699u);
+        const struct {
+            int32_t kind;
+            std::vector<uint8_t> file;
+        } cases[] = {{kImageTga, testkit::WriteTga(indexed, tga)},
+                     {kImageGif, testkit::WriteGif(indexed)},
+                     {kImageJpeg, testkit::WriteJpeg(rgb)}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << c.kind << ", " << size.width << " x " << size.height);
+            ASSERT_FALSE(c.file.empty());
+            std::unique_ptr<Picture> picture = MakePictureDecoder(c.kind)->Decode(c.file);
+            EXPECT_EQ(picture != nullptr, size.taken);
+            if (picture == nullptr || !size.taken) continue;
+            EXPECT_EQ(picture->shownWidth, size.width);
+            EXPECT_EQ(picture->shownHeight, size.height);
+        }
     }
 }
 

@@ -1,8 +1,9 @@
-// The message pumps, filters and waits that the main loop and every screen with a loop of its
-// own drain the message queue with. None of them sleeps but PumpMessages; each hands what it
-// dispatches to the window procedure of the message's window. Each answers the music driver's
-// flags (ServiceMusicEvents) before it takes a message, so that the theme moves on to its next
-// piece in every modal loop (WinMan's modal loops take their messages through PumpOneMessage).
+// The message pumps, filters and waits that the main loop and the screens with a loop of their
+// own drain the message queue with (all but the Smacker movie dialog, which plays while the music
+// is stopped). None of them sleeps but PumpMessages; each hands what it dispatches to the window
+// procedure of the message's window. Each answers the music driver's flags (ServiceMusicEvents)
+// before it takes a message, so that the theme moves on to its next piece in every modal loop
+// (WinMan's modal loops take their messages through PumpOneMessage).
 #pragma once
 
 #include <cstdint>

@@ -364,6 +364,23 @@ TEST_F(TravelStripTest, AMissingDiscIsAskedForAndCancellingRefusesTheJourney) {
     gHardDiscs = savedHard;
 }
 
+// Esc in modal travel leads back to the place the player is at: no disc is asked for, even with
+// none reachable.
+TEST_F(TravelStripTest, GoingBackToTheCurrentPlaceAsksForNoDisc) {
+    const uint8_t savedHard = gHardDiscs;
+    const ChangeCdRunner saved = SetChangeCdRunner(AnswerPrompt);
+    gHardDiscs = 0;
+    gReachableDiscs = 0;
+    gPrompts = 0;
+    gPromptAnswer = 2;  // Cancel, were it asked
+    gGameState.SetWord(kRoomOffset, 9);
+    EXPECT_EQ(Strip().Travel(1), 1);
+    EXPECT_EQ(gPrompts, 0);
+    EXPECT_EQ(host_.log, std::vector<std::string>{"room 9 2"});
+    SetChangeCdRunner(saved);
+    gHardDiscs = savedHard;
+}
+
 TEST_F(TravelStripTest, FilteringDropsClosedDestinationsInOrder) {
     SetList({1, 3, 4, 23, 9});
     Strip().FilterDestinations(kDestinationList);

@@ -2,8 +2,12 @@
 // along the edge; when the pointer pushes against the edge a small tab shows, and after a short
 // hover (or at once on a click) the panel's picture slides in; it slides out again, optionally
 // leaving a strip visible (peek mode). The base keeps the geometry, the states, the hover and
-// auto-close timers, the slide animation and the drawing by state; derived panels compose the
-// picture, place their buttons and decide in their hit test when to hover, open and close.
+// auto-close timers (which open and close the panel), the slide animation, the drawing by state
+// and the hit test by state, which starts and ends the hover and the auto-close; derived panels
+// compose the picture, place their buttons and answer that hit test's hooks (where the edge, the
+// open panel and the strip take the pointer, whether leaving starts the auto-close). The movement
+// and travel panels put checks of their own before it (a held item, a drag); the notebook, which
+// only the game opens, has a hit test of its own, its hot areas.
 //
 // The saved background is the window's save-under picture, always taken under the open
 // rectangle; the save-under flag says whether the panel keeps one.
@@ -66,11 +70,11 @@ public:
     void OnLBDown(int, int) override {}
     void OnLBUp(int, int) override {}
     void OnMouseMove(int, int) override {}
-    // The one hit test of the panels, by state: closed, a hit on the edge starts the hover;
-    // hovering, a miss ends it; open, a miss starts the auto-close, which a hit cancels and a
-    // pointer far off (kLeaveDistance past the open panel, away from its edge) hurries; peeking,
-    // the strip. A hit that brings the pointer in sets the arrow and makes the screen ask the
-    // view again on the next move over it. The hooks below say what differs between panels.
+    // The panels' hit test, by state: closed, a hit on the edge starts the hover; hovering, a
+    // miss ends it; open, a miss starts the auto-close, which a hit cancels and a pointer far off
+    // (kLeaveDistance past the open panel, away from its edge) hurries; peeking, the strip. A hit
+    // that brings the pointer in sets the arrow and makes the screen ask the view again on the
+    // next move over it. The hooks below say what differs between panels.
     int OnHitTest(int x, int y) override;
     void OnRefresh(int repaint) override;
     void OnTimer(int id) override;

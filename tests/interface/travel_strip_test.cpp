@@ -344,13 +344,27 @@ int AnswerPrompt(const char*, int) {
     return gPromptAnswer;
 }
 
+// No disc reachable and every prompt answered by AnswerPrompt with Cancel, for one test.
+class NoDiscAndCancel {
+public:
+    NoDiscAndCancel() : savedRunner_(SetChangeCdRunner(AnswerPrompt)) {
+        gHardDiscs = 0;
+        gReachableDiscs = 0;
+        gPrompts = 0;
+        gPromptAnswer = 2;
+    }
+    ~NoDiscAndCancel() {
+        SetChangeCdRunner(savedRunner_);
+        gHardDiscs = savedHard_;
+    }
+
+private:
+    uint8_t savedHard_ = gHardDiscs;
+    ChangeCdRunner savedRunner_;
+};
+
 TEST_F(TravelStripTest, AMissingDiscIsAskedForAndCancellingRefusesTheJourney) {
-    const uint8_t savedHard = gHardDiscs;
-    const ChangeCdRunner saved = SetChangeCdRunner(AnswerPrompt);
-    gHardDiscs = 0;
-    gReachableDiscs = 0;
-    gPrompts = 0;
-    gPromptAnswer = 2;  // Cancel
+    NoDiscAndCancel cancel;
     Strip().SetSelection(4);
     EXPECT_EQ(Strip().Travel(0), 0);
     EXPECT_EQ(gPrompts, 1);
@@ -360,25 +374,16 @@ TEST_F(TravelStripTest, AMissingDiscIsAskedForAndCancellingRefusesTheJourney) {
     EXPECT_EQ(Strip().Travel(0), 1);
     EXPECT_EQ(gPrompts, 1);
     EXPECT_EQ(host_.log, std::vector<std::string>{"room 4 1"});
-    SetChangeCdRunner(saved);
-    gHardDiscs = savedHard;
 }
 
 // Esc in modal travel leads back to the place the player is at: no disc is asked for, even with
 // none reachable.
 TEST_F(TravelStripTest, GoingBackToTheCurrentPlaceAsksForNoDisc) {
-    const uint8_t savedHard = gHardDiscs;
-    const ChangeCdRunner saved = SetChangeCdRunner(AnswerPrompt);
-    gHardDiscs = 0;
-    gReachableDiscs = 0;
-    gPrompts = 0;
-    gPromptAnswer = 2;  // Cancel, were it asked
+    NoDiscAndCancel cancel;
     gGameState.SetWord(kRoomOffset, 9);
     EXPECT_EQ(Strip().Travel(1), 1);
     EXPECT_EQ(gPrompts, 0);
     EXPECT_EQ(host_.log, std::vector<std::string>{"room 9 2"});
-    SetChangeCdRunner(saved);
-    gHardDiscs = savedHard;
 }
 
 TEST_F(TravelStripTest, FilteringDropsClosedDestinationsInOrder) {

@@ -47,5 +47,5 @@ std::unique_ptr<Canvas> CreateScreenCanvas(plat::IDirectDrawSurface* surface, in
 int ShowDirectDrawFailure(plat::HWND window, const char* step);
 // Releases every DirectDraw object of the display object.
 void CloseDirectDraw();
-// The display object's surfaces restored.
+// Not called by the game: the display object's surfaces restored, and the result.
 plat::HRESULT RestoreVideoSurfaces();

@@ -114,7 +114,8 @@ public:
     void PuzzleMessage(int code, int window, int kind, std::span<const uint8_t> payload) override;
 };
 
-// Acts on one message. 'own' is set for the player's own messages, which most codes ignore.
+// Not called by the game: acts on one message, for whatever delivers them (nothing does). 'own'
+// is set for the player's own messages, which most codes ignore.
 // 1 when the message was acted on; 0 when it was ignored (own, or a code that does nothing) or
 // refused (a size, text or value that does not fit; a debug line says which).
 int DispatchNetMessage(int own, std::span<const uint8_t> message, NetMessageTarget& target);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <new>
 
+// Not called by the game: InsertBefore, GoTo, Previous, CursorIndex, DeleteItem and PopLast; the
+// file manager's list of open files uses the rest.
 template <typename T>
 class CursorList {
 public:

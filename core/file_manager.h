@@ -69,10 +69,12 @@ public:
     int32_t Tell(FileEntry* entry);
     // The size by seeking to the end; the position is left at the start of the file.
     int32_t Size(FileEntry* entry);
-    // One line ended by LF, CR, CR LF or the end of the file, without its end, into a buffer of
-    // 'size' bytes (at most size - 1 characters and a zero); 0, or -1 on a read error.
+    // Not called by the game: one line ended by LF, CR, CR LF or the end of the file, without its
+    // end, into a buffer of 'size' bytes (at most size - 1 characters and a zero); 0, or -1 on a
+    // read error.
     int ReadLine(FileEntry* entry, char* buffer, int32_t size);
-    // Prints the full path of every entry on stdout; the count minus one.
+    // Not called by the game: prints the full path of every entry on stdout; the count minus
+    // one.
     int ListOpenFiles();
 
     // Library members, found by name without regard to case (the first match wins). A null
@@ -95,12 +97,13 @@ public:
     int32_t ReadMemberInto(FileEntry* entry, const char* name, uint8_t* buffer, int32_t capacity);
     // The unpacked size from the header; the file is left after the 55 header bytes.
     int32_t MemberSize(FileEntry* entry, const char* name);
-    // The header and the stored bytes as they are (stored size + 55 bytes); 0 or -1.
+    // Not called by the game: the header and the stored bytes as they are (stored size + 55
+    // bytes); 0 or -1.
     int ReadRawMember(FileEntry* entry, const char* name, uint8_t** buffer);
-    // Unpacks a member held in memory: 'member' holds 'memberSize' bytes, its header first.
-    // A null *buffer gets a new[] buffer of the unpacked size; 0 or -1.
+    // Not called by the game: unpacks a member held in memory: 'member' holds 'memberSize'
+    // bytes, its header first. A null *buffer gets a new[] buffer of the unpacked size; 0 or -1.
     int DecodeMember(const uint8_t* member, int32_t memberSize, uint8_t** buffer);
-    // Prints the directory on stdout; -1 for a file without directory.
+    // Not called by the game: prints the directory on stdout; -1 for a file without directory.
     int ListMembers(FileEntry* entry);
 
     int32_t OpenCount();
@@ -120,7 +123,7 @@ private:
     std::mutex lock_;
 };
 
-// Appends the text to "VIDEO.LOG" in the current directory.
+// Not called by the game: appends the text to "VIDEO.LOG" in the current directory.
 void AppendVideoLog(const char* text);
 
 // The one file manager, made at start-up; null before and after.

@@ -87,13 +87,14 @@ int ReadTtlrRecord(const char* fileName, CaptionRecords& out, int entry);
 int ReadFooterBlock(const char* fileName, std::unique_ptr<uint8_t[]>* data, uint32_t* size,
                     uint32_t tag);
 
-// Stores the data as the block with the tag: over an old block that is large enough, else the
-// blocks behind the old one move down over it and the new block goes last, else it is appended.
-// The file is replaced as a whole, so a failure leaves it as it was. 1, or 0.
+// Not called by the game: stores the data as the block with the tag: over an old block that is
+// large enough, else the blocks behind the old one move down over it and the new block goes
+// last, else it is appended. The file is replaced as a whole, so a failure leaves it as it was.
+// 1, or 0.
 int WriteFooterBlock(const char* fileName, std::span<const uint8_t> data, uint32_t tag);
 
-// Removes the block with the tag, the blocks behind it moving down, and shortens the file; 1
-// when a block was removed.
+// Not called by the game: removes the block with the tag, the blocks behind it moving down, and
+// shortens the file; 1 when a block was removed.
 int RemoveFooterBlock(const char* fileName, uint32_t tag);
 
 // Sets the file's length (cut, or extended with zeros); 1 on success.

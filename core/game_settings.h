@@ -75,7 +75,7 @@ public:
     // Lowers the view size until the view fits the screen width (never below 0).
     void FitViewSize(int screenWidth);
 
-    // VIDEO "MPEG2_%02d" of default.ini in the start-up directory.
+    // Not called by the game: VIDEO "MPEG2_%02d" of default.ini in the start-up directory.
     static int ReadMpeg2Name(int n, char* buffer, int size);
 
     // The file's path: the start-up directory, a backslash and the file name.
@@ -157,6 +157,7 @@ int WriteIniString(const char* section, const char* key, const char* text, const
 int WriteIniInt(const char* section, const char* key, int value, const char* path);
 int WriteIniHex(const char* section, const char* key, int value, const char* path);
 int FlushIniFile(const char* path);
+// Not called by the game: a floating-point key ("%f"); an empty value gives the default.
 bool ReadIniDouble(const char* section, const char* key, double defaultValue, double& out,
                    const char* path);
 int WriteIniDouble(const char* section, const char* key, double value, const char* path);

@@ -83,7 +83,7 @@ public:
     void* MemAllocAligned(std::size_t n, std::size_t alignment);
     void MemFreeAligned(void* p, std::size_t alignment);
 
-    // Diagnostics and reserve, which the game never calls.
+    // Not called by the game: the diagnostics and the start-up reserve below.
     void CheckHeapGuards(int heap);
     void ReleaseEmptyHeaps();
     // Hands the report's lines to 'sink', or to MemDebugPrint when it is null.
@@ -222,7 +222,8 @@ MemoryManager& ProcessMemoryManager();
 // The game's entry points, over the process's manager.
 void* MemAlloc(std::size_t n);
 void MemFree(void* p);
-// The program's start-up reserve: the music player's 70,000-byte song buffer.
+// Not called by the game: the start-up reserve (the music player's 70,000-byte song buffer)
+// made and given back.
 int ReserveStartupMemory();
 void ReleaseStartupMemory();
 // Called last at exit; the heaps are left to the system.

@@ -77,7 +77,8 @@ public:
     size_t VisibleCapacity() const { return visibleCapacity_; }
     // 0 outside one of the planes, 1 inside all, -1 crossing.
     int TestBox(const Vector3& boxMin, const Vector3& boxMax) const;
-    // The same for a box kept in a record: minimum x, y, z and maximum x, y, z in words 2 to 7.
+    // Not called by the game: the same for a box kept in a record, minimum x, y, z and maximum
+    // x, y, z in words 2 to 7.
     int TestBox(std::span<const float, 8> record) const {
         return TestBox({record[2], record[3], record[4]}, {record[5], record[6], record[7]});
     }

@@ -76,7 +76,8 @@ void TransformVertices(ViewVertex* out, std::span<const Vector3> points, const M
 class Camera {
 public:
     Camera();
-    // The projection of a viewport of this size and place, as BeginFrame applies a pending one.
+    // Not called by the game: the projection of a viewport of this size and place, as
+    // BeginFrame applies a pending one.
     Camera(const Rect& view, float fieldOfView);
     ~Camera() = default;
     Camera(const Camera&) = delete;
@@ -96,6 +97,7 @@ public:
     void Yaw(float angle);
     void Pitch(float angle);
     void MoveUp(float distance);
+    // Not called by the game: the eye moved along the heading's forward or right axis.
     void MoveForward(float distance);
     void MoveRight(float distance);
 
@@ -117,8 +119,8 @@ public:
     const ViewVertex* ClipPolygon(std::span<const int16_t> corners, int32_t base,
                                   int32_t* resultCount);
 
-    // The developer dump: matrices and planes as 352 bytes of floats. Nothing happens when the
-    // file cannot be written or read, or is too short.
+    // Not called by the game: the developer dump, matrices and planes as 352 bytes of floats.
+    // Nothing happens when the file cannot be written or read, or is too short.
     void WriteViewpoint(const std::string& path = "viewpnt.dat") const;
     void ReadViewpoint(const std::string& path = "viewpnt.dat");
     std::vector<uint8_t> ViewpointBytes() const;
@@ -126,6 +128,8 @@ public:
 
     DisplayList& List() { return list_; }
     const DisplayList& List() const { return list_; }
+    // Not called by the game: the display list's vertex count and the polygons the hardware
+    // path emitted.
     int32_t GetVertexCount() const { return list_.vertexCount; }
     int32_t GetEmittedPolygonCount() const { return emittedPolygons_; }
     const FrustumPlane* WorldPlanes() const { return worldPlanes_; }

@@ -33,6 +33,7 @@ struct Matrix4 {
     float At(int r, int c) const { return m[4 * r + c]; }
 
     Matrix4& Identity();
+    // Not called by the game: the full 4 x 4 transpose in place.
     Matrix4& Transpose();
     // this = this x other, every element from the old values (other may be this).
     Matrix4& Multiply(const Matrix4& other);
@@ -50,7 +51,11 @@ struct Matrix4 {
     Matrix4& Scale(float a, float b, float c);
     // Rotation about a unit axis through the origin.
     Matrix4& RotateAxis(const Vector3& axis, float angle);
+    // Not called by the game: the identity turned by c about z, then by b about the axis of
+    // column 0 as it then stands, then by a about the axis of column 1.
     Matrix4& SetRotation(float a, float b, float c);
+    // Not called by the game: post-multiplies by a projection of this field of view between
+    // the near and far planes.
     Matrix4& Perspective(float fov, float nearZ, float farZ);
     // Rebuilds rows 2 and 0 from rows 0 and 1 as unit cross products; row 1 stays.
     Matrix4& Orthonormalize();
@@ -60,6 +65,7 @@ struct Matrix4 {
 extern const Matrix4 kIdentityMatrix;
 
 Matrix4& Identity(Matrix4& matrix);
+// Not called by the game: the matrix transposed in place.
 Matrix4& Transpose(Matrix4& matrix);
 // destination = a x b; the destination may be a or b.
 Matrix4& Matrix4Multiply(Matrix4& destination, const Matrix4& a, const Matrix4& b);
@@ -70,15 +76,16 @@ Vector3& TransformPoint(Vector3& destination, const Vector3& point, const Matrix
 Vector3& RotateVector(Vector3& destination, const Vector3& vector, const Matrix4& matrix);
 // Component i = row i of the 3 x 3 part dotted with the vector.
 Vector3& RotateByTranspose(Vector3& destination, const Vector3& vector, const Matrix4& matrix);
-// (x, y, z, 1) x M, all four components.
+// Not called by the game: (x, y, z, 1) x M, all four components.
 float* TransformPoint4(float* destination, const Vector3& point, const Matrix4& matrix);
-// M x (x, y, z, 1), all four components.
+// Not called by the game: M x (x, y, z, 1), all four components.
 float* TransformPoint4Transposed(float* destination, const Matrix4& matrix, const Vector3& point);
-// (x, y, z, 1) x M divided by its fourth component.
+// Not called by the game: (x, y, z, 1) x M divided by its fourth component.
 Vector3& TransformProject(Vector3& destination, const Vector3& point, const Matrix4& matrix);
-// The inverse of TransformPoint for a matrix whose 3 x 3 part is orthonormal.
+// Not called by the game: the inverse of TransformPoint for a matrix whose 3 x 3 part is
+// orthonormal.
 Vector3& InverseTransformPoint(Vector3& destination, const Vector3& point, const Matrix4& matrix);
 float Dot3(const Vector3& a, const Vector3& b);
-// (p2 - p1) x (p3 - p2), not normalised.
+// Not called by the game: (p2 - p1) x (p3 - p2), not normalised.
 Vector3& TriangleNormal(Vector3& destination, const Vector3& p1, const Vector3& p2,
                         const Vector3& p3);

@@ -125,6 +125,7 @@ public:
     virtual int32_t SetZBufferZFunc(int32_t function);
     virtual int32_t SetFilterSettings(int32_t trilinear, int32_t bilinear, int32_t mipMapping);
     [[nodiscard]] virtual int32_t BeginFrame() = 0;
+    // Not called by the game: triangles drawn in batches, each with its texture.
     virtual int32_t DrawTriangleBatches(std::span<const ScreenVertex> triangleVertices,
                                         std::span<const TriangleBatch> batches) = 0;
     [[nodiscard]] virtual int32_t DrawPolygons(DisplayList& list) = 0;
@@ -144,11 +145,13 @@ public:
     virtual int32_t ChangeTexturePalette(int32_t key, std::span<const uint8_t> entries);
     // The key of the texture with that handle, -1 when none has it.
     virtual int32_t FindTexture(uint32_t handle);
+    // Not called by the game: an 8-bit image and its palette copied into the texture.
     virtual int32_t ReplaceTexture(uint32_t handle, const ReplacementImage& image);
     virtual void SetPixelDouble(int32_t) {}
     virtual void SetScanlineMode(int32_t) {}
     // The view rectangle in screen pixels, both edges inside.
     virtual void SetViewport(const Rect&) {}
+    // Not called by the game: the device's render target and textures set up again.
     virtual int32_t ResetRenderTarget() { return kRasterOk; }
     virtual int32_t AreTexturesReadable() { return 1; }
 

@@ -98,9 +98,9 @@ struct TextureRegistration {
     bool Used() const { return static_cast<bool>(surface); }
 };
 
-// Copies 'rows' rows of 'rowBytes' bytes, 'sourcePitch' apart in 'source', into a locked
-// surface at its pitch. The copy stops at the surface's height and pitch and at the end of the
-// source. The rows copied.
+// Not called by the game: ReplaceTexture's copy of 'rows' rows of 'rowBytes' bytes,
+// 'sourcePitch' apart in 'source', into a locked surface at its pitch. The copy stops at the
+// surface's height and pitch and at the end of the source. The rows copied.
 int32_t CopyRowsToLockedSurface(const plat::DDSURFACEDESC& locked, std::span<const uint8_t> source,
                                 int32_t sourcePitch, int32_t rowBytes, int32_t rows);
 
@@ -186,8 +186,8 @@ public:
     bool HasMaterial() const { return static_cast<bool>(material_); }
     const plat::D3DVIEWPORT2& ViewportDesc() const { return viewportDesc_; }
 
-    // The display's bit-depth flag for a depth of 1, 2, 4, 8, 16, 24 or 32 bits; -100 for any
-    // other.
+    // Not called by the game: the display's bit-depth flag for a depth of 1, 2, 4, 8, 16, 24 or
+    // 32 bits; -100 for any other.
     static int32_t BitDepthFlag(int32_t bits);
 
 private:

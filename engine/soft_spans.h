@@ -78,11 +78,12 @@ struct SpanGradients {
     // 0, or -1 when the largest triangle of three consecutive vertices has an area measure
     // below 0.5. Writes the per-pixel gradients into the record.
     int Compute(SpanRecord& record, const ScreenVertex* vertices, int count);
-    // The same from three given vertices, however small their triangle.
+    // Not called by the game: the same from three given vertices, however small their triangle.
     int ComputeTriangle(SpanRecord& record, const ScreenVertex& v0, const ScreenVertex& v1,
                         const ScreenVertex& v2);
-    // The same from vertices 0, 1 and 2 of the record's polygon (SpanRecord::Init) with the
-    // caller's area measure: twice the signed area, (x1 - x2)(y0 - y2) - (x0 - x2)(y1 - y2).
+    // Not called by the game: the same from vertices 0, 1 and 2 of the record's polygon
+    // (SpanRecord::Init) with the caller's area measure in place of theirs: twice the signed
+    // area, (x1 - x2)(y0 - y2) - (x0 - x2)(y1 - y2).
     int ComputeFromArea(SpanRecord& record, double area);
 
 private:
@@ -128,6 +129,7 @@ extern const float gSpanReciprocals[16];
 // row, 'width' x 'height' pixels (rows and columns outside it are never written).
 void SetSpanTargets(const TextureSlot* textures, uint16_t* frameBase, int32_t pitch, int32_t width,
                     int32_t height);
+// Not called by the game: moves the spans to another frame buffer of the same shape.
 void SetFrameBase(uint16_t* frameBase);
 
 // Moves every vertex half a pixel up and left (rounding upward) and keeps its pixel row in the

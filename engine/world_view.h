@@ -123,14 +123,14 @@ public:
     // Applies the record (fields of -1 but the stair field stay as they are) and stands the
     // camera at the eye with the record's heading and pitch; E_INVALIDARG for a null record.
     int SetCameraState(const CameraState* record);
-    // Two more entries for the same record, for callers outside the game; both are
-    // SetCameraState.
+    // Not called by the game: two more entries for the same record, both SetCameraState.
     int ApplyCameraRecord(const CameraState* record) { return SetCameraState(record); }
     int RestoreCameraRecord(const CameraState* record) { return SetCameraState(record); }
     // Heights in 1/16 units.
     void SetRestHeight(int16_t height);
     void SetLowerHeightLimit(int16_t height);
     void SetUpperHeightLimit(int16_t height);
+    // Not called by the game: the three heights back in 1/16 units.
     int16_t GetRestHeight() const;
     int16_t GetLowerHeightLimit() const;
     int16_t GetUpperHeightLimit() const;
@@ -227,13 +227,16 @@ public:
     virtual void SetZoneFlag(int zone, int value);
 
     // ---- further forwarders for scripts, the configuration and developers ----
-    // 1 while the moving object's path plays; 0 for other ids and without a world.
+    // Not called by the game: 1 while the moving object's path plays; 0 for other ids and
+    // without a world.
     int IsObjectPathRunning(int id) const;
     // The world's positioned sound n; null for n outside 0 .. count - 1 or without a world.
     const SoundSource3D* GetSoundSource(int n) const;
-    // A group's state (0 off, 1 on, -1 pending); 0 without a world or for an unknown group.
+    // Not called by the game: a group's state (0 off, 1 on, -1 pending); 0 without a world or
+    // for an unknown group.
     int GetCollisionGroup(int group) const;
-    // 0 without a world or zones.
+    // Not called by the game: the zone count (0 without a world or zones) and the two zone
+    // modes.
     int GetZoneCount() const;
     void SetZoneUnionMode();
     void SetZoneMaskMode();
@@ -241,25 +244,27 @@ public:
     int QueryObject(uint8_t) const { return 0; }
     // The rasterizer's status; E_INVALIDARG, with nothing changed, without a rasterizer.
     int SetFilterSettings(int trilinear, int bilinear, int mipMapping);
+    // Not called by the game: the Z-buffer switched on or off.
     int ToggleZBuffer();
-    // The compare functions 1 .. 8 in turn.
+    // Not called by the game: the compare functions 1 .. 8 in turn.
     int NextZFunction();
-    // 0 without a rasterizer.
+    // Not called by the game: the rasterizer's render target set again; 0 without a rasterizer.
     int ResetRenderTarget();
-    // Replaces the first 'count' palette entries (4 bytes each) of the texture of object n's
-    // first polygon. E_INVALIDARG without a world, entries or count (or fewer entries than
-    // count); kPaletteTextureNotFound when the texture is not loaded.
+    // Not called by the game: replaces the first 'count' palette entries (4 bytes each) of the
+    // texture of object n's first polygon. E_INVALIDARG without a world, entries or count (or
+    // fewer entries than count); kPaletteTextureNotFound when the texture is not loaded.
     int SetObjectPalette(int id, std::span<const uint8_t> entries, int count);
-    // The world's next brightness table (after the last, the first) laid over the palettes of
-    // the loaded textures; the images stay as they are. The new table's index, or -1 without a
-    // world or rasterizer or when the texture library cannot be opened again (the index has then
-    // moved on while the textures keep their palettes).
+    // Not called by the game: the world's next brightness table (after the last, the first) laid
+    // over the palettes of the loaded textures; the images stay as they are. The new table's
+    // index, or -1 without a world or rasterizer or when the texture library cannot be opened
+    // again (the index has then moved on while the textures keep their palettes).
     int CycleGamma();
     // Kept for the operation table; they do nothing.
     int ReservedOperation(int, int) { return 0; }
     int ReservedOperationA() { return 0; }
     int ReservedOperationB() { return 0; }
-    // Paused at frame f, stepped forward to it or replayed from the first frame.
+    // Not called by the game: paused at frame f, stepped forward to it or replayed from the
+    // first frame.
     void SeekAnimTexture(int n, int frame);
     // 0 without a world.
     int GetAnimTextureCount() const;

@@ -21,7 +21,8 @@ char DriveForDisc(uint8_t mask, int allowCancel);
 // Scans the drives and puts the drive of disc 1 in the path's first character; 1, or 0 with
 // the path unchanged.
 int PutDiscDriveInPath(char* path, int allowCancel);
-// 0 when 'value' is -1 or disc 1 is reachable; else the prompt for disc 1.
+// Not called by the game: 0 when 'value' is -1 or disc 1 is reachable; else the prompt for
+// disc 1.
 char RequestFirstDisc(int value, int allowCancel);
 
 // "<root>DATA\" of disc 1; 1, or 0 when no disc results: the game is then asked to quit,

@@ -62,6 +62,7 @@ public:
     int TextWidth(const char* text) const;
     int CharWidth(char c, char next) const;
     int HotKeyTextWidth(const char* text) const;
+    // Not called by the game: the three widths for text of 16-bit characters.
     int TextWidth16(const uint16_t* text) const;
     int CharWidth16(uint16_t c, uint16_t next) const;
     int HotKeyTextWidth16(const uint16_t* text) const;

@@ -171,12 +171,14 @@ public:
     uint32_t Plot();
     // Filled or outlined by the fill flag; corners in either order.
     void Rectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // Not called by the game: as Rectangle, but the filled form draws every second row only.
     void FillAlternateRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // form: 1 top to bottom, 2 left to right, 4 diagonal, 8 diagonal band; colours 0xRRGGBB.
     void GradientFill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour1,
                       uint32_t colour2, int form);
-    // form bits: 1 strongest at the top, 0x10 bottom, 2 left, 0x20 right.
+    // Not called by the game: mixes the colour into the rectangle with a weight that changes
+    // across it; form bits: 1 strongest at the top, 0x10 bottom, 2 left, 0x20 right.
     void TintGradient(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int form);
     // Copies a block inside the canvas, overlap-safe; no origin; cut to the canvas.
     virtual void CopyArea(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h);
@@ -186,13 +188,14 @@ public:
     int Rotate(void* scratch, int direction);
     // A new size over the existing pixel memory; 0 when the row table has no room.
     int SetSize(int32_t newWidth, int32_t newHeight);
-    // Uses the caller's palette of 256 four-byte entries (1,024 bytes), converted in place.
+    // Not called by the game: uses the caller's palette of 256 four-byte entries (1,024 bytes),
+    // converted in place.
     void AdoptPalette(uint32_t* entries, int format, int blueFirst, int shift);
 
     // ---- text (canvas_text.cpp) ----
     // The text in the canvas's Font at (x, y) with the current ink; the pen stays.
     void DrawFontText(int32_t x, int32_t y, const char* text);
-    // The same at the pen, which moves right by the text's width.
+    // Not called by the game: the same at the pen, which moves right by the text's width.
     void DrawFontText(const char* text);
     // The text in the Font at the pen, which moves right; with hotKeys '&' is not drawn and
     // underlines the next drawn character. The pixel-format classes write their own.
@@ -201,6 +204,7 @@ public:
     void DrawHotKeyTextAt(int32_t x, int32_t y, const char* text);
     // The text in the canvas's AAFont at the pen; nothing without one.
     void DrawText(const char* text, int hotKeys);
+    // Not called by the game: the same for text of 16-bit characters.
     void DrawText(const uint16_t* text, int hotKeys);
 
     // ---- lines (canvas_line.cpp) ----
@@ -212,15 +216,18 @@ public:
                      Fixed& a1) const;
     static int32_t InterpolateEdge(int32_t s, int32_t s0, int32_t s1, int32_t w0, int32_t w1);
     static Fixed InterpolateFixed(Fixed s, Fixed s0, Fixed s1, Fixed w0, Fixed w1);
-    // Depth-tested line to (x, y) (16.16) with depth z at the end, over the mask buffer.
+    // Not called by the game: a depth-tested line to (x, y) (16.16) with depth z at the end,
+    // over the mask buffer.
     void DepthLineTo(Fixed x, Fixed y, Fixed z, int erase);
 
     // ---- polygons (canvas_polygon.cpp, canvas_layered.cpp) ----
-    // Fills (fill flag set) or outlines the polygon through count points, closing it; canvas
-    // coordinates without the origin. More than 396 points are refused.
+    // Not called by the game: fills (fill flag set) or outlines the polygon through count
+    // points, closing it; canvas coordinates without the origin. More than 396 points are
+    // refused.
     void FillPolygon(int count, const Point* points);
-    // Fills or outlines the convex clockwise polygon of count 16.16 vertices; flags: bit 0 depth,
-    // bit 1 shading, bit 2 perspective texture; 16 or more draws nothing. More than 60 refused.
+    // Not called by the game: fills or outlines the convex clockwise polygon of count 16.16
+    // vertices; flags: bit 0 depth, bit 1 shading, bit 2 perspective texture; 16 or more draws
+    // nothing. More than 60 refused.
     void DrawPolygon(int count, const PolyVertex* vertices, int flags);
     // Clips to the clip rectangle into out (room for 400): the count, 0 when nothing remains,
     // -1 when every point was inside (out untouched).
@@ -234,8 +241,9 @@ public:
     // One row between two edges through the polygon span routine; record holds the x steps.
     void DrawPolygonSpan(const PolyEdge& left, const PolyEdge& right, int32_t y, int flags,
                          PolySpanRecord& record);
-    // Layered runs: fill flag 0 outlines in magenta; with points adds a layer drawn from
-    // source; without points flushes (count >= 0) or resets with source as the background.
+    // Not called by the game: layered runs. Fill flag 0 outlines in magenta; with points adds a
+    // layer drawn from source; without points flushes (count >= 0) or resets with source as the
+    // background.
     void FillPolygonLayered(int count, const Point* points, Canvas* source);
 
     // ---- blits (canvas_blit.cpp) ----
@@ -248,6 +256,9 @@ public:
     std::unique_ptr<Canvas> Grab(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void StretchBlit(int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Canvas* source,
                      int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1);
+    // Not called by the game: the depth-tested group for a depth-buffered view, from here to
+    // DrawSprite: the doubled blit, the blit that marks the mask buffer, the depth-tested blit,
+    // the fog tables and the run-coded sprites.
     void BlitDoubled(int32_t x, int32_t y, Canvas* source, int32_t sx0, int32_t sy0, int32_t sx1,
                      int32_t sy1);
     void StretchBlitMarked(int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Canvas* source,
@@ -361,5 +372,6 @@ extern uint32_t gMonoForeground;
 // Copies a palette of 256 four-byte entries.
 void CopyPalette(const uint32_t* source, uint32_t* destination);
 
-// Scatters pixels across the steps between the colour bands of row y of a gradient.
+// Not called by the game: scatters pixels across the steps between the colour bands of row y of
+// a gradient.
 void DitherBandEdges(Canvas* canvas, int32_t y, int32_t width, int32_t spread);

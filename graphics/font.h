@@ -62,9 +62,10 @@ public:
 // file cannot be opened or is shorter than its header and strip.
 Font* LoadFontFile(const char* fileName);
 
-// Ten process-wide slots of file fonts, found by their full file name (case-sensitive). A miss
-// loads into the first empty slot, or into the tenth after deleting its font; a failed load
-// leaves that slot empty. Interface thread only.
+// Not called by the game: the cache of file fonts (the game's fonts come from the resources).
+// Ten process-wide slots found by their full file name (case-sensitive). A miss loads into the
+// first empty slot, or into the tenth after deleting its font; a failed load leaves that slot
+// empty. Interface thread only.
 constexpr int kFontCacheSlots = 10;
 Font* GetCachedFont(const char* fileName);
 // Empties the slot holding font and deletes it; a font not in the cache is left alone.

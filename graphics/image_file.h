@@ -40,7 +40,8 @@ public:
     explicit ImageFile(Canvas* canvas, int32_t kind = kImageTga);
     // A member of a library that is open already. Kind 0: by the member name.
     ImageFile(FileEntry* openLibrary, const char* member, int32_t kind);
-    // The picture in the caller's bytes, which stay the caller's. Kind 0: TGA.
+    // Not called by the game: the picture in the caller's bytes, which stay the caller's. Kind
+    // 0: TGA.
     ImageFile(const uint8_t* data, size_t size, int32_t kind);
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;

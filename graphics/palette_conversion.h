@@ -7,6 +7,7 @@
 
 constexpr int kPaletteTripleBytes = 768;
 
+// Not called by the game: the five conversions (palettes go through Canvas::SetPaletteRGB).
 void BgrPaletteTo555(uint8_t* buffer);
 void RgbPaletteTo555(uint8_t* buffer);
 void BgrPaletteTo565(uint8_t* buffer);

@@ -77,5 +77,7 @@ const PolygonSpanRoutine* SelectPolygonSpanRoutine(uint16_t key);
 
 // The MMX flag: nothing draws through a four-lane routine, so it stays 0.
 extern int gMmxFlag;
+// Not called by the game: the MMX test (which leaves the flag 0 and gives 0) and the end of the
+// MMX register state.
 int DetectMMX();
 void EndMMX();

@@ -92,7 +92,7 @@ public:
     // Children take hits again / let them pass to the panel (style 0x80).
     virtual void EnableItems();
     virtual void DisableItems();
-    // A spare hook that no panel overrides and nothing calls; empty.
+    // Not called by the game: a spare hook that no panel overrides; empty.
     virtual void SpareHook(int) {}
 
     // Refused while constructing, open or locked open.

@@ -128,5 +128,6 @@ private:
 // and runs the entry with it: 1 when the entry ran with a chosen verb, else 0. The menu opens on
 // 'screen', the game screen (without one, on the root).
 int ShowVerbMenu(Window* screen, int region, int x, int y, int releaseChooses);
-// Would choose icon n of the open verb menu; no open menu is ever recorded, so it does nothing.
+// Not called by the game: reached through the message dispatcher alone. It would choose icon n
+// of the open verb menu; no open menu is ever recorded, so it does nothing.
 void EndVerbMenu(int n);

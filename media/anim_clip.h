@@ -30,25 +30,31 @@ public:
     // Saves the target's area under the clip into the frame canvas (unless direct) and gives it
     // to the decoder as its background. 0 when not open or no frame canvas can be made.
     int Prepare(int direct);
-    // The caller's canvas becomes the frame canvas (it stays the caller's).
+    // Not called by the game: the caller's canvas becomes the frame canvas (it stays the
+    // caller's).
     int SetFrameCanvas(Canvas* canvas);
-    // As Prepare(0), the background copied from source at (x + dx, y + dy).
+    // Not called by the game: as Prepare(0), the background copied from source at
+    // (x + dx, y + dy).
     int PrepareFrom(Canvas* source, int32_t dx, int32_t dy);
     // The next frame onto the target; 0 at the end of the counted frames (or when the frame
     // cannot be read), else 1.
     int Step(int keepPalette);
-    // The next frame onto another canvas at (x + dx, y + dy); the decoder then draws on the
-    // target at (x, y) again.
+    // Not called by the game: the next frame onto another canvas at (x + dx, y + dy); the
+    // decoder then draws on the target at (x, y) again.
     int StepAt(Canvas* canvas, int32_t dx, int32_t dy);
+    // Not called by the game: the first frame when prepared and nothing is decoded yet.
     int ShowFirstFrame();
+    // Not called by the game: the decoder stood at frame n (below the frame count).
     int SeekFrame(int32_t frame);
     // Frames decoded so far; -1 when not open.
     int GetFrameIndex() const;
     int Rewind();
+    // Not called by the game: back to the first frame with its palette.
     int Restart();
+    // Not called by the game: palette entries replaced, and the decoder's 256 entries of three
+    // components (null and 0 when not open).
     int SetPaletteBGR(const uint8_t* triples, int32_t first, int32_t count);
     int SetPaletteRGB(const uint8_t* triples, int32_t first, int32_t count);
-    // The decoder's 256 entries of three components; null and 0 when not open.
     void GetPalette(const uint8_t** entries, int32_t* count) const;
     // Puts the saved background back; 0 when there is none.
     int Draw();

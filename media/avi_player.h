@@ -1,8 +1,7 @@
 // An AVI movie played through Video for Windows without the media commands: its frames
 // decompressed to 16-bit bitmaps and drawn, centred on a 640 x 480 area, into a device context of
 // the primary surface; its first sound stream fed to the wave-output device through a ring of
-// prepared buffers; its subtitles drawn by frame number through pgAviText. Nothing in the game
-// makes one: movies play through the media commands.
+// prepared buffers; its subtitles drawn by frame number through pgAviText.
 #pragma once
 
 #include <atomic>
@@ -18,6 +17,7 @@ constexpr int kAviMaxStreams = 20;
 constexpr int kAviMaxWaveBuffers = 16;
 constexpr int kAviWaveDataSize = 0x4000;
 
+// Not called by the game: nothing makes an AVI, as movies play through the media commands.
 class AVI {
 public:
     explicit AVI(plat::HWND window);

@@ -32,8 +32,9 @@ public:
     AVIText(const AVIText&) = delete;
     AVIText& operator=(const AVIText&) = delete;
 
-    // Reads the track's entries from the file's "SUBT" chunk: 0, or -1 when the file cannot be
-    // opened or has no such chunk.
+    // Not called by the game: the loading operations, from here to Reset, so the track stays
+    // empty. Reads the track's entries from the file's "SUBT" chunk: 0, or -1 when the file
+    // cannot be opened or has no such chunk.
     int LoadSubtitles(const char* file);
     void Setup(const char* file, const Rect& rect, AAFont* font, int lineHeight);
     // Setup without a new rectangle, font or line height.
@@ -41,9 +42,9 @@ public:
     // A frame before the current time starts the search again at the first entry.
     void SetTime(int32_t frame);
     void DrawSubtitle();
-    // The text on the screen, or null.
+    // Not called by the game: the text on the screen, or null.
     const char* GetCurrentText() const;
-    // Keeps the rectangle's size.
+    // Not called by the game: the rectangle moved, keeping its size.
     void MoveTo(int x, int y);
 
     uint8_t Flags() const { return flags_; }

@@ -61,7 +61,8 @@ public:
     // index is frame; 1 when it got there, 0 when a frame could not be read.
     virtual int Seek(int32_t frame);
 
-    // Blend threshold 8 and the shared blend tables held; a second call changes nothing.
+    // Not called by the game: blend threshold 8 and the shared blend tables held; a second call
+    // changes nothing.
     void EnableBlending();
 
     bool IsValid() const { return valid_; }

@@ -59,6 +59,7 @@ public:
     int Close();
     int Play(plat::HWND notify);
     int Pause(plat::HWND notify);
+    // Not called by the game: a paused device playing on.
     int Resume(plat::HWND notify);
     int Rewind(plat::HWND notify);
     int SeekToFrame(int32_t frame, plat::HWND notify);
@@ -77,40 +78,48 @@ public:
     void Freeze();
     void Unfreeze();
 
-    // Pause a playing device, then seek from the position by a signed step, held within 0 and
-    // the length: frames (video only) or milliseconds. 1, or 0 when a command failed.
+    // Not called by the game: pause a playing device, then seek from the position by a signed
+    // step, held within 0 and the length: frames (video only) or milliseconds. 1, or 0 when a
+    // command failed.
     int StepFrames(int32_t frames, plat::HWND notify);
     int StepTime(int32_t ms, plat::HWND notify);
-    // The audio volume (0-1000), its nominal level when 'nominal' is set; -1 on failure.
+    // Not called by the game: the audio volume (0-1000), its nominal level when 'nominal' is
+    // set; -1 on failure.
     int32_t GetAudioVolume(int nominal);
-    // The window the device shows its picture in; none on failure.
+    // Not called by the game: the window the device shows its picture in; none on failure.
     plat::HWND GetVideoWindow();
 
-    // "Start: 12" / "End: 12" / "Start: 12  End: 80" for a video's frames, "Start: 1.500" for
-    // milliseconds of other kinds, " " when closed. 1 written whole; 0 when the text does not
-    // fit, leaving the buffer empty (when it has room for the terminator).
+    // Not called by the game: "Start: 12" / "End: 12" / "Start: 12  End: 80" for a video's
+    // frames, "Start: 1.500" for milliseconds of other kinds, " " when closed. 1 written whole;
+    // 0 when the text does not fit, leaving the buffer empty (when it has room for the
+    // terminator).
     int FormatStart(int32_t start, std::span<char> out) const;
     int FormatEnd(int32_t end, std::span<char> out) const;
     int FormatStartEnd(int32_t start, int32_t end, std::span<char> out) const;
 
-    // Width and height of the source the device reported; 1 for an open video, else 0 and 0 x 0.
+    // Not called by the game: width and height of the source the device reported; 1 for an open
+    // video, else 0 and 0 x 0.
     int GetSourceSize(int32_t& width, int32_t& height) const;
-    // The crop (x, y, width, height); 1 when one is set, else 0 and all 0.
+    // Not called by the game: the crop (x, y, width, height); 1 when one is set, else 0 and all
+    // 0.
     int GetCrop(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
-    // Sets the crop; a placed picture is placed again, with it, by the next operation.
+    // Not called by the game: sets the crop; a placed picture is placed again, with it, by the
+    // next operation.
     void SetCrop(int32_t x, int32_t y, int32_t width, int32_t height);
 
-    // The device type name and video flag that kind 1 opens with (cut to 63 characters).
+    // Not called by the game: the device type name and video flag that kind 1 opens with (cut
+    // to 63 characters).
     void SetRuntimeDevice(const char* name, int video);
     const char* RuntimeDevice() const { return runtimeType_; }
+    // Not called by the game: the free IsMciDeviceInstalled as a method.
     static int IsMciDeviceInstalled(const char* name);
-    // The installed digital-video devices, one by one; empty when none is left, and the walk
-    // starts again on the next call.
+    // Not called by the game: the installed digital-video devices, one by one; empty when none
+    // is left, and the walk starts again on the next call.
     std::string FindFirstVideoDevice();
     std::string FindNextVideoDevice();
 
+    // Not called by the game: the last error and its text (1 when the error is known).
     uint32_t GetLastError() const { return lastError_; }
-    // The last error's text into the buffer; 1 when the error is known.
     int GetErrorText(char* buffer, int size) const;
 
     int State() const { return state_; }

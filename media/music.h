@@ -86,11 +86,13 @@ void NextMusicSegment();
 // The library's trigger function: 0 branch point, 1 segment end, 2 section-change point.
 uint32_t MusicTriggerCallback(uint32_t song, uint32_t reserved, uint8_t trigger);
 
+// Not called by the game: the last error, the driver handle, and the song reset to its start
+// while the driver is open.
 uint32_t GetLastMusicError();
 uint16_t GetMusicDriverHandle();
 uint32_t ResetMusicSong();
-// A dialog that keeps a 1 ms timer (id 1) running while it is open, so that the thread keeps
-// waking; it answers 0 to every message.
+// Not called by the game: a dialog that keeps a 1 ms timer (id 1) running while it is open, so
+// that the thread keeps waking; it answers 0 to every message.
 plat::INT_PTR MusicTimerDialogProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam,
                                    plat::LPARAM lParam);
 // The driver is open.

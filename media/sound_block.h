@@ -22,8 +22,8 @@ size_t DecodeSoundBlock(std::span<const uint8_t> block, std::span<uint8_t> desti
 // it is the escape value, the field whose only set bit is its sign bit.
 int32_t ReadSoundField(std::span<const uint8_t> bytes, uint64_t& bit, int n, bool& escape);
 
-// The decoder's two steps with ordinary arguments, which the game never uses: a reader over
-// one block with three field widths.
+// Not called by the game: the decoder's two steps with ordinary arguments, a reader over one
+// block with three field widths.
 inline constexpr int kSoundFieldWidths = 3;
 class SoundFieldReader {
 public:

@@ -50,6 +50,7 @@ public:
 
     // A message, word-wrapped into rows of one colour; the last row is selected and shown.
     void AddLine(const char* text, int system);
+    // Not called by the game: the list emptied and repainted.
     void Clear();
     // A turn message; 'text' is the message's line for kNetTurnRequest (null: none).
     void OnTurnMessage(int own, int code, const char* text);
@@ -78,7 +79,8 @@ private:
 
 extern ChatDlg* pgChatDlg;
 
-// 1 when a strip was made and runs, 0 when one existed already (or its template is missing).
+// Not called by the game: the strip made, 1 when it was made and runs, 0 when one existed already
+// (or its template is missing).
 int CreateChatDlg();
 void DestroyChatDlg();
 // Shows a hidden strip, hides a shown one; 0 when there is none.

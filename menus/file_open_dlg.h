@@ -60,7 +60,8 @@ public:
                 const char* patterns, const FileDialogOptions* options, int notify, int helpTopic,
                 int patternCount);
 
-    // Runs the dialog: 1 when a file was chosen (its full path in 'result'), else 0.
+    // Not called by the game: runs the dialog, 1 when a file was chosen (its full path in
+    // 'result'), else 0.
     static int Run(Window* parent, const char* caption, const char* prompt, std::span<char> result,
                    const char* patterns, const FileDialogOptions* options, int notify,
                    int helpTopic, int patternCount);

@@ -42,7 +42,8 @@ public:
     // no selection highlight, the arrow keys scroll, a scroll repaints the rows. Null: every
     // operation does nothing.
     explicit HelpTextList(ListBox* list);
-    // Makes, shows and owns a list (id 0); it must end before the parent window does.
+    // Not called by the game: makes, shows and owns a list (id 0); it must end before the parent
+    // window does.
     HelpTextList(int x, int y, int width, int height, Window* parent);
     ~HelpTextList();
     HelpTextList(const HelpTextList&) = delete;

@@ -152,8 +152,9 @@ protected:
     // A held piece lets the pointer go for help and is dropped where it was after.
     void PointerBeforeHelp() override;
     void PointerAfterHelp() override;
-    // The multiplayer mirror; payload: two 32-bit header words, then piece index, x, y and
-    // orientation (32-bit each) and an outcome byte.
+    // Not called by the game: the multiplayer mirror, reached through the message dispatcher
+    // alone. Payload: two 32-bit header words, then piece index, x, y and orientation (32-bit
+    // each) and an outcome byte.
     void OnNetMessage(int type, const uint8_t* bytes, size_t size) override;
 
     const JigsawInfo* info_ = nullptr;

@@ -103,7 +103,8 @@ protected:
     uint8_t* OnceByte() const override;
     void PointerBeforeHelp() override;
     void PointerAfterHelp() override;
-    // 36904: byte 0 the outcome; 36908: a text ended by its terminator and a 32-bit value.
+    // Not called by the game: reached through the message dispatcher alone. 36904: byte 0 the
+    // outcome; 36908: a text ended by its terminator and a 32-bit value.
     void OnNetMessage(int type, const uint8_t* bytes, size_t size) override;
 
     const PuzzleInfo* info_ = nullptr;

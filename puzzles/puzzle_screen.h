@@ -62,7 +62,8 @@ public:
     // outcome is then 3 and the points are gone); for screens that go on after a skip.
     bool FeedSkipKey(int ch);
 
-    // The other player's screen: 36903 ends this one; the family reads the rest.
+    // Not called by the game: the other player's screen, reached through the message dispatcher
+    // alone. 36903 ends this one; the family reads the rest.
     void HandleNetMessage(int type, const void* data, size_t size);
 
     void OnChar(int ch) override;

@@ -71,7 +71,7 @@ public:
     void SetMouse();
     // Clicks by program: pointer to the centre, pressed for 200 ms, released, 100.
     void AutoChoose();
-    // Dotted black rectangle two pixels inside the button.
+    // Not called by the game: a dotted black rectangle two pixels inside the button.
     void DrawFocusRect(Canvas* canvas);
 
     // ---- frame graphics and picture faces ----
@@ -105,6 +105,7 @@ public:
     // Lent: the strip, for callers that give it fonts before PrintBtnText.
     Canvas* FrameGraphic() const { return Strip(); }
 
+    // Not called by the game: the picture faces and the colour change, from here to ChangeColor.
     // The up face from a picture file or from the program's TGA resource, with the picture
     // mode bits (kFaceShaded also makes the down face).
     void SetTGAUp(const char* name, int mode);

@@ -49,8 +49,10 @@ public:
                        plat::DWORD cooperativeFlags, plat::DWORD driverCapsFlags);
     plat::HRESULT CreateDirectDraw(int useChosenDriver);
     plat::HRESULT SetCooperativeLevel(plat::DWORD flags);
+    // Not called by the game: the same through the second interface.
     plat::HRESULT SetCooperativeLevel2(plat::DWORD flags);
     plat::HRESULT SetDisplayMode(int width, int height, int bits, int refresh, plat::DWORD flags);
+    // Not called by the game: sets the current mode-table entry again.
     plat::HRESULT ResetDisplayMode();
     plat::HRESULT CreatePrimarySurface(plat::IDirectDrawSurface** out, plat::DWORD flags);
     plat::HRESULT CreateZBuffer(int depthBits, int width, int height, plat::DWORD extraCaps,
@@ -59,6 +61,8 @@ public:
                                 void* outer);
     plat::HRESULT CreateMipmapSurface(plat::IDirectDrawSurface** out, plat::DDSURFACEDESC* desc,
                                       int levels);
+    // Not called by the game: the two client surface forms, and the z-buffer detached and
+    // released.
     plat::HRESULT CreateClientSurface(plat::DDSURFACEDESC* desc, plat::IDirectDrawSurface** out,
                                       void* outer);
     plat::HRESULT CreateClientMipmapSurface(plat::IDirectDrawSurface** out,
@@ -81,14 +85,18 @@ public:
     plat::HRESULT GetBackBufferSurface(plat::IDirectDrawSurface** out);
     plat::HRESULT GetZBufferSurface(plat::IDirectDrawSurface** out);
     plat::HRESULT GetGDISurface(plat::IDirectDrawSurface** out);
+    // Not called by the game: the primary's row pitch, 1 without a primary.
     int GetPrimaryPitch();
     uint32_t GetRedMask() const { return redMask; }
     uint32_t GetGreenMask() const { return greenMask; }
     uint32_t GetBlueMask() const { return blueMask; }
+    // Not called by the game: driver 'index' of the list, null outside it.
     DriverInfo* GetDriverInfo(int index);
     int HasDriverCaps2(plat::DWORD bits);
     int HasSurfaceCaps(plat::DWORD bits);
     plat::HRESULT QueryVideoMemory(plat::DDSCAPS* caps, plat::DWORD* total, plat::DWORD* free);
+    // Not called by the game: the 16-bit z-buffer value at (x, y), and a surface filled with
+    // bytes of 0x7F (1 for a null surface, 0 otherwise).
     int ReadZBufferValue(int x, int y);
     int FillSurfaceGrey(plat::IDirectDrawSurface* surface);
 

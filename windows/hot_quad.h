@@ -30,7 +30,7 @@ public:
     void ComputeEdges() { PlaceAt(0, 0); }
     // The edges of the region moved by (dx, dy); the corners stay as they are.
     void PlaceAt(int32_t dx, int32_t dy);
-    // Moves the corners and recomputes the edges.
+    // Not called by the game: moves the corners and recomputes the edges.
     void Offset(int32_t dx, int32_t dy);
     // 1 when (x, y) is inside or on an edge, else 0.
     int Contains(int32_t x, int32_t y) const;

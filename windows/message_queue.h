@@ -25,7 +25,7 @@ public:
 
     // Merges the record into a pending one of its kind or appends it; dropped when full.
     void Add(const tagMessage* record);
-    // 1 with the oldest record copied out and removed; 0 when empty.
+    // Not called by the game: 1 with the oldest record copied out and removed; 0 when empty.
     int Take(tagMessage* out);
     // The ring position after the tail (0 when empty).
     int NextIndex() const;
@@ -34,7 +34,7 @@ public:
     // Blanks the window's records whose wParam is 'id' (all of them for -1); a null window
     // blanks every record.
     void ClearTimer(Window* window, int id);
-    // Unlinks a record: both of its indices become -1.
+    // Not called by the game: unlinks a record, both of its indices becoming -1.
     static void ClearLinks(tagMessage* record);
 
     int Count() const { return count_; }

@@ -57,6 +57,7 @@ public:
     // The same the other way: at most hidden once; then a count of 0 or less becomes it.
     void ForceHide(int count, int erase);
     int ShowCount() const { return showCount_.load(); }
+    // Not called by the game: 1 while the show count is above 0.
     int IsShown() const { return showCount_.load() > 0 ? 1 : 0; }
 
     // A pointer-move message at (x, y) in screen coordinates.
@@ -73,9 +74,9 @@ public:
     // Button 0 primary, 1 secondary (the system's swap setting decides which is left); clear:
     // afterwards the waiting mouse messages are removed.
     int IsButtonDown(int button, int clear);
-    // Pressed since the previous query of that button.
+    // Not called by the game: pressed since the previous query of that button.
     int WasButtonPressed(int button);
-    // The physical left button, whatever the swap setting.
+    // Not called by the game: the physical left button down or up, whatever the swap setting.
     int LeftButtonDown();
     int LeftButtonUp();
 
@@ -88,11 +89,12 @@ public:
     void ResetConfinement();
     Rect GetConfinement() const { return confinement_; }
 
-    // The window under the point, as the window manager finds it.
+    // Not called by the game: the window under the point, as the window manager finds it.
     Window* MouseWindow(int x, int y);
-    // The recorded pointer's picture: right and bottom one past it.
+    // Not called by the game: the recorded pointer's picture, right and bottom one past it.
     void CursorRect(Rect* out);
-    // Takes the screen under a drawn pointer into the save-under canvas again.
+    // Not called by the game: takes the screen under a drawn pointer into the save-under canvas
+    // again.
     void SaveUnder();
 
     // The pointer's screen lock, held by the paint bracket from its start to its end.

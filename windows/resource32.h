@@ -59,7 +59,8 @@ public:
     static constexpr int kRingSize = 16;
     static constexpr int kStringMax = 512;  // ring strings hold at most 511 characters
 
-    // Over a module read from a container file (freed by the destructor).
+    // Not called by the game: over a module read from a container file (freed by the
+    // destructor).
     explicit Resource32(const char* moduleFileName);
     // Over a module someone else keeps: the program's own is plat::GetModuleHandle(nullptr).
     explicit Resource32(plat::HMODULE module);
@@ -84,6 +85,7 @@ public:
     // Cached fonts; null when status is 0, when every slot holds a font in use, or when the
     // font cannot be read.
     Font* GetFont(int id);
+    // Not called by the game: the anti-aliased font of an AAFONT resource.
     AAFont* GetAAFont(int id);
     // A new font on every call, read through the file manager: the member of library
     // 'fileName', or the whole file without a member name; without a file name the member of
@@ -94,6 +96,7 @@ public:
     void FreeFont(const AAFont* font) { aaFonts_.Free(font); }
     void Delete_Font(const Font* font) { fonts_.Delete(font, false); }
     void Delete_Font(const AAFont* font) { aaFonts_.Delete(font, false); }
+    // Not called by the game: deletes the font from the first slot holding it without users.
     void ReleaseFont(const Font* font) { fonts_.Delete(font, true); }
     // Deletes every cached font without users, or every one when force is not 0.
     void DeleteAllFonts(int force);

@@ -65,10 +65,13 @@ protected:
         // Texture memory is only reported by 3-D hardware; AGP memory by a driver that has it.
         driver.hardwareCaps.caps |= plat::DDCAPS_3D;
         driver.hardwareCaps.caps2 |= plat::DDCAPS2_NONLOCALVIDMEM;
-        drivers_.reset();  // puts the previous list back before the new one is installed
-        drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
-            std::vector<plat::DisplayDriverConfig>{driver});
         settings_.videoMode = videoMode;
+        StartOn({driver}, videoMode);
+    }
+    // Runs the start-up on the drivers the test configured.
+    void StartOn(std::vector<plat::DisplayDriverConfig> drivers, int videoMode) {
+        drivers_.reset();  // puts the previous list back before the new one is installed
+        drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(std::move(drivers));
         canvas_ = CreateMainWindow(nullptr, plat::SW_SHOWNORMAL, videoMode);
     }
     std::vector<plat::MessageBoxLog::Shown> Boxes() {
@@ -237,11 +240,8 @@ TEST_F(DisplayStartupTest, OnlyTheAutomaticModeAndModeTwoPickASecondaryDriver) {
         secondary.guid.data1 = 7;
         secondary.name = "accel";
         secondary.hardwareCaps.caps |= plat::DDCAPS_3D;
-        drivers_.reset();
-        drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
-            std::vector<plat::DisplayDriverConfig>{primary, secondary});
         gnRasterMode = c.rasterMode;
-        canvas_ = CreateMainWindow(nullptr, plat::SW_SHOWNORMAL, 6);
+        StartOn({primary, secondary}, 6);
         ASSERT_NE(canvas_, nullptr);
         EXPECT_EQ(pgDDVideo->chosenDriver, c.chosen);
         canvas_.reset();
@@ -265,12 +265,9 @@ TEST_F(DisplayStartupTest, TheVideoDeviceNameCountsOnlyForTheAutomaticModeAndMod
         secondary.hasGuid = true;
         secondary.guid.data1 = 7;
         secondary.name = "accel";
-        drivers_.reset();
-        drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
-            std::vector<plat::DisplayDriverConfig>{primary, secondary});
         std::snprintf(settings_.videoDevice, sizeof settings_.videoDevice, "%s", c.device);
         gnRasterMode = c.rasterMode;
-        canvas_ = CreateMainWindow(nullptr, plat::SW_SHOWNORMAL, 6);
+        StartOn({primary, secondary}, 6);
         ASSERT_NE(canvas_, nullptr);
         EXPECT_EQ(pgDDVideo->chosenDriver, c.chosen);
         canvas_.reset();
@@ -283,9 +280,7 @@ TEST_F(DisplayStartupTest, ADisplayObjectThatCannotStartIsReportedWithItsStep) {
     plat::DisplayDriverConfig broken;
     broken.modes = kAllModes;
     broken.failCreate = true;
-    drivers_ = std::make_unique<plat::ScopedDisplayDrivers>(
-        std::vector<plat::DisplayDriverConfig>{broken});
-    canvas_ = CreateMainWindow(nullptr, plat::SW_SHOWNORMAL, 6);
+    StartOn({broken}, 6);
     EXPECT_EQ(canvas_, nullptr);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].request.text, "DirectDraw Init FAILED\npVideo Init Failed.");
@@ -298,13 +293,41 @@ TEST_F(DisplayStartupTest, APrimarySurfaceThatDoesNotFitIsReportedWithItsStep) {
     small.modes = kAllModes;
     small.trackVideoMemory = true;
     small.videoMemory = {4096, 1000, 0, 0};
-    drivers_ =
-        std::make_unique<plat::ScopedDisplayDrivers>(std::vector<plat::DisplayDriverConfig>{small});
-    canvas_ = CreateMainWindow(nullptr, plat::SW_SHOWNORMAL, 6);
+    StartOn({small}, 6);
     EXPECT_EQ(canvas_, nullptr);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].request.text, "DirectDraw Init FAILED\nCreatePrimarySurface Failed.");
     EXPECT_EQ(ghMainWnd, nullptr);
+}
+
+// The display object's surfaces, lost as when the program loses the screen, come back with
+// their memory addresses read again; a restore that fails gives its result.
+TEST_F(DisplayStartupTest, RestoringTheVideoSurfacesBringsTheLostScreenBack) {
+    EXPECT_EQ(RestoreVideoSurfaces(), plat::CO_E_NOTINITIALIZED);  // no display object yet
+    plat::DisplayDriverConfig moving;
+    moving.modes = kAllModes;
+    moving.restoreMovesMemory = true;
+    StartOn({moving}, 6);
+    ASSERT_NE(canvas_, nullptr);
+    ASSERT_NE(pgDDVideo, nullptr);
+    plat::DisplaySurface* primary = plat::AsDisplaySurface(pgDDVideo->primarySurface);
+    plat::DisplayDevice* device = plat::AsDisplayDevice(pgDDVideo->directDraw);
+    ASSERT_NE(primary, nullptr);
+    uint8_t* const before = pgDDVideo->frontMemory;
+    ASSERT_EQ(before, primary->Memory());
+
+    device->LoseSurfaces();
+    ASSERT_EQ(primary->IsLost(), plat::DDERR_SURFACELOST);
+    EXPECT_EQ(RestoreVideoSurfaces(), plat::DD_OK);
+    EXPECT_EQ(primary->IsLost(), plat::DD_OK);
+    EXPECT_NE(pgDDVideo->frontMemory, before);
+    EXPECT_EQ(pgDDVideo->frontMemory, primary->Memory());
+
+    // A primary surface made in another mode cannot be restored.
+    ASSERT_NE(device->CurrentMode().width, 1024);
+    ASSERT_EQ(device->SetDisplayMode(1024, 768, 16), plat::DD_OK);
+    EXPECT_EQ(RestoreVideoSurfaces(), plat::DDERR_WRONGMODE);
+    EXPECT_EQ(primary->IsLost(), plat::DDERR_SURFACELOST);
 }
 
 }  // namespace

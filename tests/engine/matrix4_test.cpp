@@ -138,6 +138,66 @@ TEST(Matrix4Test, RotateAxisAboutCoordinateAxes) {
         EXPECT_NEAR(c.m[i], d.m[i], 1e-6f);
 }
 
+// SetRotation turns by c about z, then by b about the axis the matrix's column 0 names at
+// that moment, then by a about its column 1 at that moment. With one angle alone the axes are
+// those of the identity: a about y, b about x the other way round, c about z.
+TEST(Matrix4Test, SetRotationWithOneAngleTurnsAboutOneAxis) {
+    const float t = 0.3f, c = std::cos(t), s = std::sin(t);
+    struct Case {
+        float a, b, c;
+        Vector3 point;
+        Vector3 expected;
+    } cases[] = {
+        {t, 0, 0, {1, 0, 0}, {c, 0, -s}}, {t, 0, 0, {0, 1, 0}, {0, 1, 0}},
+        {0, t, 0, {0, 1, 0}, {0, c, s}},  {0, t, 0, {1, 0, 0}, {1, 0, 0}},
+        {0, 0, t, {1, 0, 0}, {c, -s, 0}}, {0, 0, t, {0, 0, 1}, {0, 0, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.a << " " << k.b << " " << k.c);
+        Matrix4 m;
+        m.Translate(5, 6, 7);  // replaced: the rotation starts from the identity
+        m.SetRotation(k.a, k.b, k.c);
+        Vector3 p;
+        ExpectNear(TransformPoint(p, k.point, m), k.expected.x, k.expected.y, k.expected.z);
+    }
+}
+
+// Three quarter turns, worked by hand: c = 90 degrees about z leaves column 0 at (0, 1, 0), so b
+// turns about y; after that column 1 is (-1, 0, 0), so a turns about -x. The product
+// Rz(90) Ry(90) Rx(90) has the rows below; axes fixed in advance would give another matrix.
+TEST(Matrix4Test, SetRotationTurnsAboutTheAxesTheEarlierTurnsLeft) {
+    Matrix4 m;
+    m.SetRotation(kPi / 2, kPi / 2, kPi / 2);
+    const float expected[16] = {0, 0, 1, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(m.m[i], expected[i], 1e-6f) << "element [" << i / 4 << "][" << i % 4 << "]";
+}
+
+// Perspective post-multiplies by the matrix whose only nonzero elements are [0][0] = [1][1] =
+// q cos(fov / 2), [2][2] = sin(fov / 2) / near, [2][3] = q sin(fov / 2) and
+// [3][2] = -sin(fov / 2), with q = 1 / near - 1 / far. A field of view of 90 degrees, near 2 and
+// far 10: q = 0.4 and sin = cos = sqrt(0.5).
+TEST(Matrix4Test, PerspectivePostMultipliesByTheProjection) {
+    const float h = std::sqrt(0.5f);
+    Matrix4 p;
+    p.Perspective(kPi / 2, 2, 10);
+    const float expected[16] = {0.4f * h, 0, 0,        0,        0, 0.4f * h, 0,  0,
+                                0,        0, 0.5f * h, 0.4f * h, 0, 0,        -h, 0};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(p.m[i], expected[i], 1e-6f) << "element [" << i / 4 << "][" << i % 4 << "]";
+
+    // After a translation the projection applies to the translated point: row 3 becomes
+    // (1, 2, 3, 1) x P = (0.4 h, 0.8 h, 1.5 h - h, 1.2 h).
+    Matrix4 moved;
+    moved.Translate(1, 2, 3).Perspective(kPi / 2, 2, 10);
+    EXPECT_NEAR(moved.At(3, 0), 0.4f * h, 1e-6f);
+    EXPECT_NEAR(moved.At(3, 1), 0.8f * h, 1e-6f);
+    EXPECT_NEAR(moved.At(3, 2), 0.5f * h, 1e-6f);
+    EXPECT_NEAR(moved.At(3, 3), 1.2f * h, 1e-6f);
+    EXPECT_NEAR(moved.At(0, 0), 0.4f * h, 1e-6f);
+    EXPECT_EQ(moved.At(0, 3), 0.0f);
+}
+
 TEST(Matrix4Test, IdentityIsACopyOfTheSharedOne) {
     Matrix4 m;
     m.RotateX(1).Identity();

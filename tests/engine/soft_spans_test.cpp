@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -144,6 +145,61 @@ TEST(SpanGradientsTest, TinyTrianglesComputeAndZeroAreasFail) {
     EXPECT_EQ(h.dqdy, 9.0f);
     SpanRecord none;
     EXPECT_EQ(h.ComputeFromArea(none, 10.0), -1) << "no polygon";
+}
+
+// The caller's area takes the place of the triangle's own: every gradient is the triangle's
+// numerator over the area given. The triangle (0, 0), (4, 0), (0, 2) has the area measure -8;
+// q = -1/w runs from -1 to -0.5 across x (1/8 a pixel) and to -0.25 down y (3/8), uq from 0 to
+// -0.5 across x and vq from 0 to -0.25 down y. Another area scales all six by -8 / area.
+TEST(SpanGradientsTest, TheGivenAreaScalesEveryGradient) {
+    ScreenVertex v[3] = {GradientVertex(0, 0, 1, 0, 0), GradientVertex(4, 0, 0.5f, 1, 0),
+                         GradientVertex(0, 2, 0.25f, 0, 1)};
+    const Gradients own = {0.125f, -0.125f, 0.0f, 0.375f, 0.0f, -0.125f};
+    for (const double area : {-8.0, -16.0, -4.0, 8.0, 2.0, -32.0}) {
+        SCOPED_TRACE(area);
+        SpanRecord r;
+        r.Init(v);
+        SpanGradients g;
+        ASSERT_EQ(g.ComputeFromArea(r, area), 0);
+        const float k = static_cast<float>(-8.0 / area);
+        const Gradients expected = {own.dqdx * k, own.duqdx * k, own.dvqdx * k,
+                                    own.dqdy * k, own.duqdy * k, own.dvqdy * k};
+        EXPECT_EQ(Of(r, g), expected);
+    }
+}
+
+// SetFrameBase moves the spans to another frame buffer of the same shape; the texture and the
+// buffer's pitch and size stay as SetSpanTargets set them.
+TEST(SpanFrameTest, SetFrameBaseSendsTheSpansToTheNewBuffer) {
+    constexpr int kWidth = 16, kHeight = 16;
+    TextureSlot slot;
+    slot.width = slot.height = 4;
+    slot.pixels = std::make_unique<uint8_t[]>(16);
+    std::fill_n(slot.pixels.get(), 16, uint8_t{1});
+    slot.palette = std::make_unique<uint16_t[]>(256);
+    slot.palette[1] = 0xABCD;
+    std::vector<uint16_t> first(kWidth * kHeight, 0), second(kWidth * kHeight, 0);
+    SetSpanTargets(&slot, first.data(), 2 * kWidth, kWidth, kHeight);
+    SetFrameBase(second.data());
+    // Pixel centres (4..7, 10..11) after the half-pixel shift, every texel (1, 1).
+    ScreenVertex quad[4];
+    const float corners[4][2] = {{3.5f, 10.5f}, {7.5f, 10.5f}, {7.5f, 12.5f}, {3.5f, 12.5f}};
+    for (int i = 0; i < 4; ++i)
+        quad[i] = GradientVertex(corners[i][0], corners[i][1], 1, 1, 1);
+    SnapVertices(quad, 4);
+    AlignedPool<SpanEdge> edges(kSpanEdgeCapacity);
+    SpanRecord record;
+    ASSERT_TRUE(SetUpSpanPolygon(record, edges, quad, 4, 0, 0));
+    BeginSpanFPU();
+    DrawSpanOpaque(record);
+    EndSpanFPU();
+    SetSpanTargets(nullptr, nullptr, 0, 0, 0);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = x >= 4 && x <= 7 && y >= 10 && y <= 11;
+            ASSERT_EQ(second[y * kWidth + x], inside ? 0xABCD : 0) << x << "," << y;
+            ASSERT_EQ(first[y * kWidth + x], 0) << x << "," << y;
+        }
 }
 
 TEST(Fill16Test, MisalignedRowStartsWithOnePixel) {

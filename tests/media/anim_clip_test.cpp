@@ -214,16 +214,21 @@ TEST_F(AnimClipTest, DrawRestoresTheBackground) {
             ASSERT_EQ(At(*target, x, y), At(*saved, x, y)) << x << "," << y;
 }
 
-// Transparent and shadow pixels come from the saved background, the area under the clip.
-TEST_F(AnimClipTest, TransparentAndShadowPixelsUseTheSavedArea) {
-    const auto bytes = testkit::WriteFlic(
+// A 4 x 1 icon: frame 1 is transparent (0), shadow (1), then colour 9 twice; frame 2 is
+// transparent, transparent, colour 8, transparent.
+std::vector<uint8_t> IconFlic() {
+    return testkit::WriteFlic(
         4, 1,
         {FlicFrame{
              {testkit::FullPaletteChunk(TestPalette()),
               testkit::DeltaChunk({{0, {}, {testkit::DeltaPacket{0, false, {0, 1, 9, 9}}}}})}},
          FlicFrame{
              {testkit::DeltaChunk({{0, {}, {testkit::DeltaPacket{0, false, {0, 0, 8, 0}}}}})}}});
-    drive.Put("ICON.FLC", Text(bytes));
+}
+
+// Transparent and shadow pixels come from the saved background, the area under the clip.
+TEST_F(AnimClipTest, TransparentAndShadowPixelsUseTheSavedArea) {
+    drive.Put("ICON.FLC", Text(IconFlic()));
     FillDistinct(*target, 31);
     const uint32_t under0 = At(*target, 7, 2), under1 = At(*target, 8, 2);
     const uint32_t under3 = At(*target, 10, 2);
@@ -237,6 +242,38 @@ TEST_F(AnimClipTest, TransparentAndShadowPixelsUseTheSavedArea) {
     EXPECT_EQ(At(*target, 8, 2), under1);  // restored from the saved area, not the shadow
     EXPECT_EQ(At(*target, 9, 2), Expected(16, 8));
     EXPECT_EQ(At(*target, 10, 2), under3);
+}
+
+// PrepareFrom saves its background from another canvas, at the clip's place moved by (dx, dy):
+// the icon's transparent and shadow pixels show that canvas, and Draw puts its area onto the
+// target.
+TEST_F(AnimClipTest, PrepareFromTakesTheBackgroundFromAnotherCanvas) {
+    drive.Put("ICON.FLC", Text(IconFlic()));
+    const auto source = MakeCanvas(16, 20, 12);
+    FillDistinct(*source, 55);
+    FillDistinct(*target, 31);
+    AnimClip clip;
+    EXPECT_EQ(clip.PrepareFrom(source.get(), 3, 5), 0);  // not open
+    ASSERT_EQ(clip.Open("ICON.FLC", nullptr, target.get(), 7, 2, 256, 0), 1);
+    ASSERT_EQ(clip.PrepareFrom(source.get(), 3, 5), 1);
+    EXPECT_TRUE(clip.IsPrepared());
+    // The saved area is the clip's size (4 + 1 by 1 + 1) from (7 + 3, 2 + 5) of the source.
+    const Canvas* saved = clip.FrameCanvas();
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->width, 5);
+    ASSERT_EQ(saved->height, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(At(*saved, x, y), At(*source, 10 + x, 7 + y)) << x << "," << y;
+    ASSERT_EQ(clip.Step(0), 1);
+    EXPECT_EQ(At(*target, 7, 2), At(*source, 10, 7));
+    EXPECT_EQ(At(*target, 8, 2), Halved(16, At(*source, 11, 7)));
+    EXPECT_EQ(At(*target, 9, 2), Expected(16, 9));
+    ASSERT_EQ(clip.Draw(), 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(At(*target, 7 + x, 2 + y), At(*source, 10 + x, 7 + y)) << x << "," << y;
+    EXPECT_NE(At(*target, 6, 2), At(*source, 9, 7));  // outside the clip: the target's own
 }
 
 TEST_F(AnimClipTest, AClipAtTheTargetsEdgeSavesOnlyWhatLiesOnIt) {

@@ -15,6 +15,7 @@
 #include "puzzle_fixture.h"
 #include "puzzles/puzzle_dlg.h"
 #include "puzzles/puzzle_sound.h"
+#include "testkit/net_message_writer.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/temp_drive.h"
 
@@ -406,6 +407,97 @@ TEST_F(JigsawTest, F1WhileHoldingShowsHelpThenDropsThePiece) {
     EXPECT_EQ(host.calls, 1);
     EXPECT_EQ(dlg->Held(), nullptr);
     EXPECT_EQ(dlg->Piece(2).rect.left, t.x);  // dropped and snapped
+}
+
+// ---- the multiplayer mirror ----
+
+// The other player's move as the mirror takes it: two header words, the piece, the pointer's
+// screen position and the orientation, then the outcome byte.
+std::vector<uint8_t> Mirror(int piece, int x, int y, int orientation, uint8_t outcome = 0) {
+    std::vector<uint8_t> bytes = testkit::NetValues({0, 1015, piece, x, y, orientation});
+    bytes.push_back(outcome);
+    return bytes;
+}
+
+void Send(JigsawDlg& dlg, int type, const std::vector<uint8_t>& bytes) {
+    dlg.HandleNetMessage(type, bytes.data(), bytes.size());
+}
+
+constexpr int kMirrorEnd = 36903, kMirrorOutcome = 36904, kMirrorGrab = 36905, kMirrorDrop = 36906,
+              kMirrorMove = 36907;
+
+// A grab takes the piece named from the stack and goes on as a move; a move carries the held
+// piece by the pointer's change and turns it to the orientation given.
+TEST_F(JigsawTest, TheMirrorGrabsMovesAndTurnsThePieceNamed) {
+    auto dlg = Open(0);
+    const auto start = testkit::SpreadPieces(20);
+    // Nothing held: a move or a drop changes nothing, and an unknown piece is not taken.
+    Send(*dlg, kMirrorMove, Mirror(3, 400, 400, 2));
+    Send(*dlg, kMirrorDrop, Mirror(3, 400, 400, 0));
+    Send(*dlg, kMirrorGrab, Mirror(99, 400, 400, 0));
+    EXPECT_EQ(dlg->Held(), nullptr);
+    EXPECT_EQ(dlg->Piece(3).rect.left, start[3].left);
+    EXPECT_EQ(dlg->Piece(3).orientation, 0);
+
+    const int gx = dlg->Left() + start[3].left + 20, gy = dlg->Top() + start[3].top + 20;
+    Send(*dlg, kMirrorGrab, Mirror(3, gx, gy, 0));
+    ASSERT_EQ(dlg->Held(), &dlg->Piece(3));
+    EXPECT_EQ(dlg->Stack().back(), 3);  // brought to the top
+    EXPECT_EQ(dlg->LastPointer(), Point(gx, gy));
+    EXPECT_EQ(dlg->Piece(3).rect.left, start[3].left);
+
+    Send(*dlg, kMirrorMove, Mirror(3, gx + 30, gy + 40, 2));
+    EXPECT_EQ(dlg->Held(), &dlg->Piece(3));
+    EXPECT_EQ(dlg->Piece(3).rect.left, start[3].left + 30);
+    EXPECT_EQ(dlg->Piece(3).rect.top, start[3].top + 40);
+    EXPECT_EQ(dlg->Piece(3).orientation, 2);
+    EXPECT_EQ(dlg->LastPointer(), Point(gx + 30, gy + 40));
+
+    // A grab with another orientation turns the piece as it takes it.
+    Send(*dlg, kMirrorDrop, Mirror(3, gx + 30, gy + 40, 0));
+    EXPECT_EQ(dlg->Held(), nullptr);
+    EXPECT_EQ(dlg->Piece(3).orientation, 2);  // a drop does not turn
+    const int hx = dlg->Left() + start[4].left + 20, hy = dlg->Top() + start[4].top + 20;
+    Send(*dlg, kMirrorGrab, Mirror(4, hx, hy, 6));
+    ASSERT_EQ(dlg->Held(), &dlg->Piece(4));
+    EXPECT_EQ(dlg->Piece(4).orientation, 6);
+    EXPECT_EQ(dlg->Piece(4).rect.left, start[4].left);
+}
+
+// A drop carries the held piece to the pointer and snaps it onto a target within the tolerance;
+// the last piece placed solves the screen.
+TEST_F(JigsawTest, MirroredDropsSolveTheJigsaw) {
+    auto dlg = Open(0);
+    const auto start = testkit::SpreadPieces(20);
+    for (int i = 0; i < 20; ++i) {
+        const Point t = dlg->Targets()[i];
+        const int gx = dlg->Left() + start[i].left + 20, gy = dlg->Top() + start[i].top + 20;
+        Send(*dlg, kMirrorGrab, Mirror(i, gx, gy, 0));
+        ASSERT_EQ(dlg->Held(), &dlg->Piece(i)) << i;
+        Send(*dlg, kMirrorDrop,
+             Mirror(i, gx + t.x + 3 - start[i].left, gy + t.y - 2 - start[i].top, 0));
+        EXPECT_EQ(dlg->Held(), nullptr) << i;
+        EXPECT_EQ(dlg->Piece(i).rect.left, t.x) << i;
+        EXPECT_EQ(dlg->Piece(i).rect.top, t.y) << i;
+        EXPECT_EQ(dlg->IsEnded() != 0, i == 19) << i;
+    }
+    EXPECT_EQ(Outcome(), kPuzzleSolved);
+}
+
+// The outcome message sets the outcome byte; the end message ends the screen; a message too
+// short for its fields is dropped.
+TEST_F(JigsawTest, TheMirrorsOutcomeAndEnd) {
+    auto dlg = Open(0);
+    gGameState.SetByteVar(kPuzzleOutcomeVar, 7);
+    std::vector<uint8_t> cut = Mirror(0, 0, 0, 0, kPuzzleSkipped);
+    cut.pop_back();
+    Send(*dlg, kMirrorOutcome, cut);
+    EXPECT_EQ(Outcome(), 7);
+    Send(*dlg, kMirrorOutcome, Mirror(0, 0, 0, 0, kPuzzleSkipped));
+    EXPECT_EQ(Outcome(), kPuzzleSkipped);
+    EXPECT_FALSE(dlg->IsEnded());
+    Send(*dlg, kMirrorEnd, Mirror(0, 0, 0, 0));
+    EXPECT_TRUE(dlg->IsEnded());
 }
 
 }  // namespace

@@ -61,15 +61,19 @@ std::vector<uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
+testkit::DialogLayout TestDialog() {
+    testkit::DialogLayout dialog;
+    dialog.cx = 100;
+    dialog.cy = 40;
+    return dialog;
+}
+
 plat::ResourceModule TestModule() {
     plat::ResourceModule module;
     for (int id = 100; id < 120; ++id)
         module.SetString(id, "string " + std::to_string(id));
     module.SetString(200, std::string(600, 'x'));
-    testkit::DialogLayout dialog;
-    dialog.cx = 100;
-    dialog.cy = 40;
-    module.Add(plat::RT_DIALOG, 1, testkit::WriteDialogTemplate(dialog));
+    module.Add(plat::RT_DIALOG, 1, testkit::WriteDialogTemplate(TestDialog()));
     for (int id = 1; id <= 10; ++id)
         module.Add("TARNFONT", id, testkit::WriteBitmapFont(TinyFontSpec()));
     std::vector<uint8_t> shortStrip = testkit::WriteBitmapFont(TinyFontSpec());
@@ -355,19 +359,49 @@ TEST_F(Resource32Test, TheDestructorDeletesFontsInUse) {
     res.reset();  // the sanitizer build reports anything left behind
 }
 
-TEST(Resource32FileTest, AModuleReadFromAFile) {
-    testkit::ScopedTempDir dir;
-    const std::string path = dir.Path() + "/module.wres";
-    const std::vector<uint8_t> bytes = TestModule().Serialize();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    Resource32 res(path.c_str());
+class Resource32FileTest : public testing::Test {
+protected:
+    // The test module in its container form, in a file.
+    std::string WriteModule() {
+        const std::string path = dir_.Path() + "/module.wres";
+        const std::vector<uint8_t> bytes = TestModule().Serialize();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    testkit::ScopedTempDir dir_;
+};
+
+TEST_F(Resource32FileTest, AModuleReadFromAFile) {
+    Resource32 res(WriteModule().c_str());
     EXPECT_EQ(res.GetStatus(), 1);
     EXPECT_STREQ(res.GetString(105), "string 105");
+    char buffer[8];
+    EXPECT_STREQ(res.GetString(300, buffer, sizeof buffer), "Invalid");
     EXPECT_NE(res.GetFont(1), nullptr);
-    Resource32 missing((dir.Path() + "/none.wres").c_str());
+    int size = 0;
+    ASSERT_NE(res.GetDialog(1, &size), nullptr);
+    EXPECT_EQ(size, static_cast<int>(testkit::WriteDialogTemplate(TestDialog()).size()));
+    std::unique_ptr<uint8_t[]> tga(res.GetTGA(5, &size));
+    ASSERT_NE(tga, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(tga.get()), size), "TGA bytes");
+    Resource32 missing((dir_.Path() + "/none.wres").c_str());
     EXPECT_EQ(missing.GetStatus(), 0);
+    EXPECT_EQ(missing.GetString(105), nullptr);
+}
+
+// A module handed over by its handle stays its owner's: the resources go with the object, the
+// module stays loaded until its owner frees it (the file-name form frees its own).
+TEST_F(Resource32FileTest, AModuleGivenByHandleOutlivesTheResources) {
+    const plat::HMODULE module = plat::LoadLibrary(WriteModule().c_str());
+    ASSERT_NE(module, nullptr);
+    {
+        Resource32 res(module);
+        EXPECT_STREQ(res.GetString(110), "string 110");
+    }
+    EXPECT_TRUE(plat::FreeLibrary(module));
+    EXPECT_FALSE(plat::FreeLibrary(module));
 }
 
 // Anti-aliased fonts read through the file manager.

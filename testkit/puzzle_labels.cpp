@@ -191,7 +191,9 @@ std::string FightTitle(const Fonts& fonts) {
     paint.Text(fonts.chart, "Left and right arrows walk, up and down crouch and stand,", 320, 190,
                0xE8E8F0);
     paint.Text(fonts.chart, "Space or a click fires. Esc leaves the fight.", 320, 210, 0xE8E8F0);
-    paint.Text(fonts.large, "Press a key or click to begin", 320, 400, 0xF0E0A0);
+    // The title gives way to the field when its tune has played, or at once on a key or a click.
+    paint.Text(fonts.large, "The fight begins when the tune ends", 320, 392, 0xF0E0A0);
+    paint.Text(fonts.chart, "Press a key or click to begin at once.", 320, 424, 0xF0E0A0);
     return PuzzleGif(image);
 }
 

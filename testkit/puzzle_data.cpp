@@ -401,11 +401,13 @@ std::string WriteTargets(const std::vector<std::pair<int16_t, int16_t>>& targets
     return Bytes(w.Take());
 }
 
-std::vector<std::pair<int16_t, int16_t>> GridTargets(int n, int columns, int x0, int y0, int step) {
+std::vector<std::pair<int16_t, int16_t>> GridTargets(int n, int columns, int x0, int y0, int step,
+                                                     int rowStep) {
+    if (rowStep == 0) rowStep = step;
     std::vector<std::pair<int16_t, int16_t>> targets;
     for (int i = 0; i < n; ++i)
         targets.emplace_back(static_cast<int16_t>(x0 + (i % columns) * step),
-                             static_cast<int16_t>(y0 + (i / columns) * step));
+                             static_cast<int16_t>(y0 + (i / columns) * rowStep));
     return targets;
 }
 
@@ -784,7 +786,9 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
     for (LibraryMember& m : out) {
         if (m.name == "jig.end")
             m.data = WriteTargets(GridTargets(20, 8, 200, kJigsawBoardTop, kPuzzlePieceSide));
-        if (m.name == "dominos.end") m.data = WriteTargets(GridTargets(9, 3, 230, 120, 70));
+        if (m.name == "dominos.end")
+            m.data = WriteTargets(GridTargets(9, 3, kDominoSlotLeft, kDominoSlotTop,
+                                              kDominoSlotColumnStep, kDominoSlotRowStep));
         if (m.name == "brick.end") m.data = WriteTargets(GridTargets(64, 8, 80, 90, 48));
         if (m.name == "chess.end") m.data = WriteTargets(GridTargets(64, 8, 104, 110, 48));
         // The circuit board's pieces lie below its clock at the top left.
@@ -830,8 +834,9 @@ std::vector<LibraryMember> JigsawLibraryMembers() {
         out.emplace_back("atm.end", WriteTargets({{kAtmSlotX, kAtmSlotY}}));
     }
     // The extra pictures the screens load beside their rows.
-    AddSheet(out, {"card299.gif", 300, 190, 1, 0xE0E0D0});     // the whole card
-    AddSheet(out, {"domino09.gif", 52, 2 * 52, 2, 0xFFE000});  // slot mark, flash frame
+    AddSheet(out, {"card299.gif", 300, 190, 1, 0xE0E0D0});  // the whole card
+    AddSheet(out, {"domino09.gif", kDominoMarkWidth, 2 * kDominoMarkHeight, 2,
+                   kDominoMarkColour});                        // slot mark, flash frame
     AddSheet(out, {"brick08.gif", 66, 54, 2, 0x805830});       // Exit
     AddSheet(out, {"cbrickb.gif", 480, 300, 1, 0x605040});     // the wall's frame
     AddSheet(out, {"templ01.gif", 160, 240, 1, 0xE8E0C8});     // the name list

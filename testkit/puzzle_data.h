@@ -45,6 +45,21 @@ inline constexpr int kAtmSlotY = 200;
 // "atm.gif" holds them dark (frame 0) and a lighter panel behind the prompt and the entry line.
 inline constexpr uint32_t kAtmLightColor = 0x304030;
 inline constexpr int kAtmLightSide = 12;
+// The domino square's slot marks ("domino09.gif": the mark above the flash frame, both in
+// kDominoMarkColour's cells). The screen draws each mark 15 pixels left of its slot; a mark as
+// tall as a domino and 15 pixels wider on either side therefore has a domino lying on its slot in
+// its middle, so that a domino laid in the middle of a mark is on its slot. The nine slots
+// ("dominos.end") lie three by three from (kDominoSlotLeft, kDominoSlotTop), the columns
+// kDominoSlotColumnStep apart and the rows kDominoSlotRowStep, so that the marks stand clear of
+// one another, between the dominoes' spread and the card below.
+inline constexpr uint32_t kDominoMarkColour = 0xFFE000;
+inline constexpr int kDominoMarkMargin = 15;
+inline constexpr int kDominoMarkWidth = kPuzzlePieceSide + 2 * kDominoMarkMargin;
+inline constexpr int kDominoMarkHeight = kPuzzlePieceSide;
+inline constexpr int kDominoSlotLeft = 206;
+inline constexpr int kDominoSlotTop = 141;
+inline constexpr int kDominoSlotColumnStep = 90;
+inline constexpr int kDominoSlotRowStep = 64;
 
 // A picture of w x h in 'cells' cells stacked vertically (cell c of height h / cells), each cell
 // filled with its own colour, the first with 'colour'; with 'frame' a one-pixel white frame
@@ -73,8 +88,10 @@ std::vector<PiecePlacement> SpreadPieces(int n);
 inline constexpr int kJigsawBoardTop = 170;
 // A target file (".end"): i16 x, i16 y pairs.
 std::string WriteTargets(const std::vector<std::pair<int16_t, int16_t>>& targets);
-// n targets on a grid of 'columns' from (x0, y0), 'step' apart.
-std::vector<std::pair<int16_t, int16_t>> GridTargets(int n, int columns, int x0, int y0, int step);
+// n targets on a grid of 'columns' from (x0, y0), 'step' apart (the rows 'rowStep' apart when
+// it is given).
+std::vector<std::pair<int16_t, int16_t>> GridTargets(int n, int columns, int x0, int y0, int step,
+                                                     int rowStep = 0);
 
 // The circuit board (256 bytes of cell flags): end markers on the end cells and fixed straight
 // links along the circuits' rows and columns, with a gap the pieces must bridge.

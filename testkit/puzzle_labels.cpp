@@ -191,7 +191,9 @@ std::string FightTitle(const Fonts& fonts) {
     paint.Text(fonts.chart, "Left and right arrows walk, up and down crouch and stand,", 320, 190,
                0xE8E8F0);
     paint.Text(fonts.chart, "Space or a click fires. Esc leaves the fight.", 320, 210, 0xE8E8F0);
-    paint.Text(fonts.large, "Press a key or click to begin", 320, 400, 0xF0E0A0);
+    // The title gives way to the field when its tune has played, or at once on a key or a click.
+    paint.Text(fonts.large, "The fight begins when the tune ends", 320, 392, 0xF0E0A0);
+    paint.Text(fonts.chart, "Press a key or click to begin at once.", 320, 424, 0xF0E0A0);
     return PuzzleGif(image);
 }
 
@@ -367,6 +369,33 @@ std::string Domino(int piece) {
             const int cx = 10 + (cell % 3) * 14;
             const int cy = half * kHalf + 5 + (cell / 3) * 7;
             paint.Fill(cx - 2, cy - 2, cx + 2, cy + 2, 0x181818);
+        }
+    }
+    return PuzzleGif(image);
+}
+
+// The domino square's slot mark above its flash frame: each a bracket round a domino's place, a
+// wing on either side with an arrow that points at it, joined by a line above and below; the
+// place itself see-through, so that an empty slot shows the ground and a domino laid there (or
+// flashing under the frame) shows inside the bracket. The mark is yellow with dark arrows, the
+// flash red with light ones, so that the dominoes' brackets blink between the two.
+std::string DominoMarks() {
+    constexpr int kW = kDominoMarkWidth, kH = kDominoMarkHeight, kM = kDominoMarkMargin;
+    IndexedImage image(kW, 2 * kH, 0);
+    image.palette = {kPuzzleKeyColor};
+    Painter paint(image);
+    const uint32_t faces[2] = {kDominoMarkColour, 0xE02818};
+    const uint32_t arrows[2] = {Shade(0xB1632E, 60), 0xFFF0C0};
+    for (int frame = 0; frame < 2; ++frame) {
+        const int top = frame * kH, bottom = top + kH - 1, middle = top + kH / 2;
+        const uint32_t face = faces[frame], arrow = arrows[frame];
+        paint.Fill(0, top, kM - 1, bottom, face);
+        paint.Fill(kW - kM, top, kW - 1, bottom, face);
+        paint.Fill(kM, top, kW - kM - 1, top + 1, face);
+        paint.Fill(kM, bottom - 1, kW - kM - 1, bottom, face);
+        for (int k = 0; k < 5; ++k) {
+            paint.Fill(5 + k, middle - 5 + k, 5 + k, middle + 4 - k, arrow);
+            paint.Fill(kW - 6 - k, middle - 5 + k, kW - 6 - k, middle + 4 - k, arrow);
         }
     }
     return PuzzleGif(image);
@@ -649,6 +678,7 @@ bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {
     labelled["templ.gif"] = [&] { return GrilleChart(*fonts); };
     for (int n = 0; n < 9; ++n)
         labelled[Name("domino%02d.gif", n)] = [n] { return Domino(n); };
+    labelled["domino09.gif"] = [] { return DominoMarks(); };
     for (int d = 0; d < 10; ++d)
         labelled[Name("brief%02d.gif", d)] = [&fonts, d] { return WheelDigits(d, *fonts); };
     for (int sheet = 0; sheet < 3; ++sheet)

@@ -50,7 +50,13 @@ std::vector<uint8_t> SampleHelpFile() {
         {160, page("Saving a game", "Give the game a name and press Save.")},
         {190, page("Hints", "Hints tell you what to try next, a little at a time.")},
         {240, page("Loading a game", "Choose a saved game and press Load.")},
-        {270, page("Travelling", "Pick a place you know to go there at once.")},
+        {270, page("Travelling",
+                   "Push the pointer against the left edge of the screen and hold it there: the "
+                   "travel panel slides in with the places you know. The arrows and the slider "
+                   "scroll them. Click a place to see it, then double-click it or press Go to go "
+                   "there at once. Move the pointer away and the panel closes again. The padlock "
+                   "leaves a strip of the panel at the edge; the double arrow opens it again. "
+                   "At times the story opens the panel itself, and you must choose where to go.")},
         {390, page("The notebook", "The notebook keeps what you have learnt.")},
         {710, page("Brightness", "Move the slider until the grey steps can all be told apart.")},
         {720, page("Sound", "Set the loudness of speech, sound effects and music.")},

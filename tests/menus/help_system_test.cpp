@@ -151,6 +151,20 @@ TEST_F(HelpFileTest, TheSampleHelpHasEveryScreensTopicAndNoDeadLink) {
     help.Close();
 }
 
+// The sample's page on travelling tells how its panel is opened (the pointer against the left
+// edge, where the panel takes it) and how a place is gone to.
+TEST_F(HelpFileTest, TheSampleTravellingPageSaysHowThePanelOpens) {
+    Put(testkit::SampleHelpFile());
+    HelpSystem help("C:\\DakHelp.CMD");
+    ASSERT_EQ(help.Open(), 1);
+    const char* text = help.ReadTopic(270);
+    ASSERT_NE(text, nullptr);
+    const std::string page = text;
+    for (const char* says : {"left edge", "double-click", "press Go", "padlock"})
+        EXPECT_NE(page.find(says), std::string::npos) << says;
+    help.Close();
+}
+
 TEST(HelpHistory, BackForwardInsertAndTheOldestDropping) {
     HelpSystem help("x");
     help.AddToHistory(30);

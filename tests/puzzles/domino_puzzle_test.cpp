@@ -120,7 +120,7 @@ TEST_F(DominoTest, SkippingLaysOutTheSolutionFlashesAndPaysNothing) {
     std::vector<bool> flashFrame;
     host_.onWait = [this, &flashFrame] {
         // Domino 1 (4 pips) lies on slot 0 of the built-in solution; the dialog at (0, 0).
-        const Point slot(230, 120);
+        const Point slot(testkit::kDominoSlotLeft, testkit::kDominoSlotTop);
         flashFrame.push_back(Pixel(slot.x - kDominoMarkOffset + 5, slot.y + 5) ==
                              Value(testkit::PuzzleCellColor(0xFFE000, 1)));
     };

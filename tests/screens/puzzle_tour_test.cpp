@@ -1,9 +1,15 @@
 // The screen tour of the puzzle screens the sample's rooms open: the piece puzzles of room 23,
 // the screens of rooms 11, 13, 18, 21, 24 and 26, the outcome rooms' screens (room 22's circuit
 // board with its alarm's clock running) and the archive's letter keypad, each at its start and
-// once solved or left, and the score panel at the Gamer level; on the way F1 and F4 over the number
-// keypad, a wrong code, "Alarm deactivated", a passcard piece turned, the cash machine's clock run
-// out and the fight game lost.
+// once solved or left, and the score panel at the Gamer level; on the way the domino square solved
+// by a magic square laid on the middles of its marks as the dump shows them, F1 and F4 over the
+// number keypad, a wrong code, "Alarm deactivated", a passcard piece turned, the cash machine's
+// clock run out and the fight game lost.
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 
 #include "testkit/puzzle_data.h"
 #include "tests/screens/screen_tour.h"
@@ -13,6 +19,43 @@ namespace {
 using screens::Pointer;
 using screens::Rect;
 using screens::Step;
+
+// The rectangles round the patches of one colour (0xRRGGBB) in a dump, a patch being the pixels
+// of the colour joined across their edges; in reading order of their top-left corners.
+std::vector<Rect> Patches(const screens::Screen& screen, uint32_t rgb) {
+    const int want = e2e::Pixel555(rgb);
+    std::vector<bool> seen(screen.pixels.size());
+    std::vector<Rect> patches;
+    for (int y0 = 0; y0 < screen.height; ++y0)
+        for (int x0 = 0; x0 < screen.width; ++x0) {
+            const auto at = static_cast<size_t>(y0) * screen.width + x0;
+            if (seen[at] || screen.pixels[at] != want) continue;
+            int left = x0, top = y0, right = x0, bottom = y0;
+            std::vector<std::pair<int, int>> open = {{x0, y0}};
+            seen[at] = true;
+            while (!open.empty()) {
+                const auto [x, y] = open.back();
+                open.pop_back();
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                for (const auto& [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y},
+                                             std::pair{x, y - 1}, std::pair{x, y + 1}}) {
+                    if (nx < 0 || ny < 0 || nx >= screen.width || ny >= screen.height) continue;
+                    const auto next = static_cast<size_t>(ny) * screen.width + nx;
+                    if (seen[next] || screen.pixels[next] != want) continue;
+                    seen[next] = true;
+                    open.emplace_back(nx, ny);
+                }
+            }
+            patches.push_back({left, top, right - left + 1, bottom - top + 1});
+        }
+    std::sort(patches.begin(), patches.end(), [](const Rect& a, const Rect& b) {
+        return std::pair(a.y, a.x) < std::pair(b.y, b.x);
+    });
+    return patches;
+}
 
 class PuzzleTour : public screens::ScreenTour {
 protected:
@@ -47,6 +90,26 @@ protected:
             std::to_string(toY) + "\n");
         return ms + 400;
     }
+    // A magic square of the dominoes' pips, 3 to 11, slot by slot from the top left: every row,
+    // every column and both diagonals count 21. It is not the square a skip lays out.
+    static constexpr std::array<int, 9> kMagicSquare = {8, 3, 10, 9, 7, 5, 4, 11, 6};
+    // Drags domino 'piece' (it shows piece + 3 pips) by its middle from its place in the kit's
+    // spread to the middle of its slot of the magic square, where a domino lying on the slot
+    // has its middle; returns the time after the drop.
+    int LayDomino(int ms, int piece) {
+        const auto slot = static_cast<size_t>(
+            std::find(kMagicSquare.begin(), kMagicSquare.end(), piece + 3) - kMagicSquare.begin());
+        constexpr int kHalf = testkit::kPuzzlePieceSide / 2;
+        const int toX = testkit::kDominoSlotLeft +
+                        static_cast<int>(slot % 3) * testkit::kDominoSlotColumnStep + kHalf;
+        const int toY = testkit::kDominoSlotTop +
+                        static_cast<int>(slot / 3) * testkit::kDominoSlotRowStep + kHalf;
+        Drag(ms, 8 + (piece % 8) * 52 + kHalf, 8 + (piece / 8) * 52 + kHalf, toX, toY);
+        drops_[slot] = {toX, toY};
+        return ms + 200;
+    }
+    // Where each slot's domino was let go.
+    std::array<std::pair<int, int>, 9> drops_{};
     // Clicks a field at (x, y) and types its answer; returns the time after.
     int Answer(int ms, int x, int y, const std::string& answer) {
         Click(ms, x, y);
@@ -63,44 +126,66 @@ protected:
     static constexpr int kActivatedAt = 2900;
 };
 
-// Room 23's piece puzzles one after another, each skipped: what each screen does at its end;
-// before the passcard is skipped a piece is turned over and F1 pressed while it is held.
-TEST_F(PuzzleTour, ThePieceRoomSkipped) {
+// Room 23's piece puzzles one after another: the domino square solved by laying a magic square
+// on its marks, the others skipped; before the passcard is skipped a piece is turned over and F1
+// pressed while it is held.
+TEST_F(PuzzleTour, ThePieceRoomSolvedAndSkipped) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-domino-square"));
-    // The first domino dropped on the first slot, then the pointer moved away: nothing of the
-    // screen is drawn again, yet the pointer is shown where it goes. The frame shown is the
-    // picture: a dump would have the screen shown again.
-    Drag(3600, 32, 32, 254, 144);
+    // The first domino laid on its mark, then the pointer moved away: nothing of the screen is
+    // drawn again, yet the pointer is shown where it goes. The frame shown is the picture: a dump
+    // would have the screen shown again.
+    LayDomino(3600, 0);
     Move(3900, 600, 300);
     Shot(4100, Step("puzzle-domino-square-dropped").FrameOnly());
-    Skip(4400);
-    Shot(6900, Step("puzzle-domino-square-solved").With(Pointer::None));
-    Shot(11400, Step("puzzle-passcard-ten"));
+    int ms = 4400;
+    for (int piece = 1; piece < 9; ++piece)
+        ms = LayDomino(ms, piece);
+    // The square is solved as the last domino is let go; until then every step here came as
+    // long after the hidden skip sequence as it now comes after that.
+    const int d = ms - 4600;
+    // While the screen flashes its three dominoes, the flash frame in its second colour, which
+    // nothing else draws, stands over them (the fifth of its eleven frames).
+    Shot(6900 + d,
+         Step("puzzle-domino-square-solved")
+             .With(Pointer::None)
+             .Shows({0, 0, 640, 480}, testkit::PuzzleCellColor(testkit::kDominoMarkColour, 1)));
+    Shot(11400 + d, Step("puzzle-passcard-ten"));
     // The first piece taken up and carried to the middle (the pointer hidden while a piece is
     // held), turned over with the right arrow; F1 while it is held shows the pointer for the
     // help, and Esc drops the piece where the pointer is.
-    Move(11500, 32, 32);
-    Add("11520 down left 32 32\n");
+    Move(11500 + d, 32, 32);
+    Add(std::to_string(11520 + d) + " down left 32 32\n");
     for (int step = 1; step <= 4; ++step)
-        Move(11520 + 40 * step, 32 + (300 - 32) * step / 4, 32 + (240 - 32) * step / 4);
-    Key(11900, "RIGHT");
-    Shot(12200, Step("puzzle-passcard-ten-turned").With(Pointer::None));
-    Key(12500, "F1");
-    Shot(13300, Step("puzzle-passcard-ten-help"));
-    Key(13600, "ESCAPE");
-    Add("13900 up left 300 240\n");
-    Shot(14400, Step("puzzle-passcard-ten-dropped"));
-    Skip(14900);
-    Shot(15900, Step("puzzle-passcard-ten-solved").With(Pointer::None));
-    Shot(18400, Step("puzzle-name-grille"));
-    Skip(18900);
-    Shot(22400, Step("puzzle-eight-brick"));
-    Skip(22900);
-    Shot(24400, Step("puzzle-chess-squares"));
-    Skip(24900);
-    Shot(26400, Step("puzzle-piece-room-left"));
-    Room(23, 26900);
+        Move(11520 + d + 40 * step, 32 + (300 - 32) * step / 4, 32 + (240 - 32) * step / 4);
+    Key(11900 + d, "RIGHT");
+    Shot(12200 + d, Step("puzzle-passcard-ten-turned").With(Pointer::None));
+    Key(12500 + d, "F1");
+    Shot(13300 + d, Step("puzzle-passcard-ten-help"));
+    Key(13600 + d, "ESCAPE");
+    Add(std::to_string(13900 + d) + " up left 300 240\n");
+    Shot(14400 + d, Step("puzzle-passcard-ten-dropped"));
+    Skip(14900 + d);
+    Shot(15900 + d, Step("puzzle-passcard-ten-solved").With(Pointer::None));
+    Shot(18400 + d, Step("puzzle-name-grille"));
+    Skip(18900 + d);
+    Shot(22400 + d, Step("puzzle-eight-brick"));
+    Skip(22900 + d);
+    Shot(24400 + d, Step("puzzle-chess-squares"));
+    Skip(24900 + d);
+    Shot(26400 + d, Step("puzzle-piece-room-left"));
+    Room(23, 26900 + d);
+    // The script was written before the run, each domino let go where a domino lying on its slot
+    // has its middle; the marks as the first dump shows them (a patch of the mark's colour each)
+    // have their middles there, so the square solved above was laid on the marks as drawn.
+    const std::vector<Rect> marks =
+        Patches(screens::ReadScreen(Get(e2e::DumpName(0))), testkit::kDominoMarkColour);
+    ASSERT_EQ(marks.size(), drops_.size());
+    for (size_t t = 0; t < marks.size(); ++t) {
+        const Rect& m = marks[t];
+        EXPECT_NEAR(m.x + m.width / 2, drops_[t].first, 1) << "slot " << t;
+        EXPECT_NEAR(m.y + m.height / 2, drops_[t].second, 1) << "slot " << t;
+    }
 }
 
 // Room 23 at the Gamer level: the piece puzzles with their score panels, each left with Esc.

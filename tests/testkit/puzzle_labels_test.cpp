@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,6 +119,44 @@ TEST_F(PuzzleLabelsTest, TheBoardsShowTheirWiringTracksAndSquares) {
         for (int x = 0; x < 18; ++x)
             ++colours[chart.At(72 + x, 89 + y)];
     EXPECT_GT(colours.size(), 2u);
+}
+
+// The domino square's slot mark and flash frame, as the plain sheet is sized: each frame drawn out
+// to all four of its edges, so that its middle is a domino's middle when the domino lies on its
+// slot; the domino's place see-through but for a line along its top and bottom, which the domino
+// covers; the mark in the mark's colour, the flash frame in another.
+TEST_F(PuzzleLabelsTest, TheDominoSlotMarkFramesADominoOnItsSlot) {
+    std::vector<LibraryMember> members = JigsawLibraryMembers();
+    const Picture plain = Decode(ByName(members).at("domino09.gif"));
+    ASSERT_TRUE(LabelPuzzlePictures(members));
+    const Picture marks = Decode(ByName(members).at("domino09.gif"));
+    ASSERT_EQ(marks.width, plain.width);
+    ASSERT_EQ(marks.height, plain.height);
+    ASSERT_EQ(marks.width, kPuzzlePieceSide + 2 * 15);  // the screen draws it 15 pixels left
+    const int h = marks.height / 2;
+    ASSERT_EQ(h, kPuzzlePieceSide);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        const int top = frame * h;
+        int left = marks.width, right = -1, upper = h, lower = -1, place = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < marks.width; ++x) {
+                if (marks.At(x, top + y) == kPuzzleKeyColor) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                upper = std::min(upper, y);
+                lower = std::max(lower, y);
+                place += x >= 15 && x < 15 + kPuzzlePieceSide && y >= 2 && y < h - 2;
+            }
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(right, marks.width - 1);
+        EXPECT_EQ(upper, 0);
+        EXPECT_EQ(lower, h - 1);
+        EXPECT_EQ(place, 0);
+    }
+    EXPECT_EQ(marks.At(1, 1), kDominoMarkColour);
+    EXPECT_NE(marks.At(1, h + 1), kDominoMarkColour);
+    EXPECT_NE(marks.At(1, h + 1), kPuzzleKeyColor);
 }
 
 // Dark pixels (ink) in rows [top, bottom] and columns [left, right] of a picture.

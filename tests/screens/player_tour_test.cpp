@@ -102,12 +102,29 @@ protected:
     static constexpr Rect kFinalScoreOk{295, 283, 50, 18};
     // The configuration screen's tab n (0 Brightness ... 4 Drives).
     static Rect Tab(int n) { return {185 + 90 * n, 86, 82, 40}; }
+    // The logo's gold at full brightness, as the screen shows the movie's 6-bit colour.
+    static uint32_t LogoGold() {
+        const testkit::SmackerColor gold = testkit::kSampleLogoGold;
+        return uint32_t{testkit::SmackerComponent(gold.red)} << 16 |
+               uint32_t{testkit::SmackerComponent(gold.green)} << 8 |
+               testkit::SmackerComponent(gold.blue);
+    }
 };
 
 // A new game from the console after the logo, as a player meets it: the keeper's scene, her
 // answer captioned, the notebook, the letter shown from the inventory; the gatehouse, the chest's
 // verb menu and its tip, the inventory and the travel panel.
 TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
+    // The logo at its brightest, standing in the middle of the screen: nothing of it in the
+    // screen's outer columns or in the bands above and below it, its gold in the middle.
+    Shot(1600, Step("player-logo")
+                   .FrameOnly()
+                   .With(Pointer::None)
+                   .Cleared({0, 0, 640, 108})
+                   .Cleared({0, 372, 640, 108})
+                   .Cleared({0, 0, 212, 480})
+                   .Cleared({432, 0, 208, 480})
+                   .Shows({212, 108, 220, 264}, LogoGold()));
     Move(3500, 300, 200);
     StillShot(4000, Step("player-console").Control(kNewGame()));
     Click(4500, 180, 19);

@@ -9,6 +9,7 @@
 
 #include "core/game_settings.h"
 #include "game/game_state.h"
+#include "testkit/config_data.h"
 #include "testkit/library_writer.h"
 #include "testkit/outline_font.h"
 #include "testkit/sample_game.h"
@@ -108,6 +109,19 @@ protected:
         return uint32_t{testkit::SmackerComponent(gold.red)} << 16 |
                uint32_t{testkit::SmackerComponent(gold.green)} << 8 |
                testkit::SmackerComponent(gold.blue);
+    }
+    // The brightness page's test box (its picture at (444, 199)): the keeper's head and
+    // shoulders in their grey, black beside the head.
+    static Step BrightnessTestBox(Step step) {
+        constexpr int kLeft = 444, kTop = 199;
+        const int headX = kLeft + testkit::kConfigTestHeadX;
+        const int headY = kTop + testkit::kConfigTestHeadY;
+        const int shouldersY = kTop + testkit::kConfigTestShouldersY;
+        return step.Shows({headX - 4, headY - 4, 8, 8}, testkit::kConfigTestSilhouette)
+            .Shows({headX - 40, shouldersY + 30, 8, 8}, testkit::kConfigTestSilhouette)
+            .Shows({headX + 32, shouldersY + 30, 8, 8}, testkit::kConfigTestSilhouette)
+            .Cleared({kLeft + 4, kTop + 4, 40, 40})
+            .Cleared({kLeft + testkit::kConfigTestWidth - 44, kTop + 4, 40, 40});
     }
 };
 
@@ -212,7 +226,7 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     Move(16500, 320, 0);
     Shot(17800, Step("player-console-gatehouse").Control(kConfigure()));
     Click(18000, 318, 49);
-    StillShot(19000, Step("player-config-brightness").Control(Tab(1)));
+    StillShot(19000, BrightnessTestBox(Step("player-config-brightness").Control(Tab(1))));
     Click(19500, 315, 105);
     StillShot(20300, Step("player-config-sound").Control(Tab(2)));
     Click(20500, 405, 105);

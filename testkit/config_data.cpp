@@ -1,6 +1,7 @@
 #include "testkit/config_data.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "testkit/label_painter.h"
 #include "testkit/puzzle_data.h"
@@ -18,6 +19,30 @@ std::string SliderName(int n) {
     char name[16];
     std::snprintf(name, sizeof name, "cfga%02d.gif", n);
     return name;
+}
+
+IndexedImage BrightnessTestPicture() {
+    IndexedImage image(kConfigTestWidth, kConfigTestHeight, 0);
+    image.palette = {kConfigTestGround, kConfigTestSilhouette, kConfigTestFrame};
+    const auto inside = [](int x, int y, int cx, int cy, int rx, int ry) {
+        const int dx = x - cx, dy = y - cy;
+        return dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
+    };
+    constexpr int kHeadRx = 16, kHeadRy = 20, kNeckHalf = 8;
+    // The shoulders are the top of a wide ellipse centred on the box's lower edge.
+    constexpr int kShouldersRx = 58, kShouldersRy = kConfigTestHeight - kConfigTestShouldersY;
+    for (int y = 0; y < kConfigTestHeight; ++y)
+        for (int x = 0; x < kConfigTestWidth; ++x) {
+            const bool figure =
+                inside(x, y, kConfigTestHeadX, kConfigTestHeadY, kHeadRx, kHeadRy) ||
+                (std::abs(x - kConfigTestHeadX) <= kNeckHalf && y > kConfigTestHeadY &&
+                 y <= kConfigTestShouldersY) ||
+                inside(x, y, kConfigTestHeadX, kConfigTestHeight, kShouldersRx, kShouldersRy);
+            const bool edge =
+                x == 0 || y == 0 || x == kConfigTestWidth - 1 || y == kConfigTestHeight - 1;
+            image.Set(x, y, edge ? 2 : figure ? 1 : 0);
+        }
+    return image;
 }
 
 }  // namespace
@@ -57,7 +82,7 @@ std::vector<LibraryMember> ConfigLibraryMembers(const ConsoleLabeller& label) {
                          PuzzleGif(PuzzlePicture(kSliderWidth, height, cells,
                                                  PuzzleCellColor(0x204060, 3 * n + 1))));
     }
-    out.emplace_back("cfgtex.gif", PuzzleGif(PuzzlePicture(160, 120, 2, kConfigTestColor, true)));
+    out.emplace_back("cfgtex.gif", PuzzleGif(BrightnessTestPicture()));
     return out;
 }
 

@@ -39,11 +39,13 @@ struct Fonts {
     AaFontGlyphs title;   // the fight game's name
 };
 
+constexpr OutlineFontOptions kChartFont{.pixelSize = 13};
+
 std::optional<Fonts> MakeFonts() {
     auto large = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 22});
     auto medium = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 14});
     auto small = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 11});
-    auto chart = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 13});
+    auto chart = MakeOutlineFont(OutlineFace::kSansBold, kChartFont);
     auto narrow = MakeOutlineFont(OutlineFace::kSansCondensedBold, {.pixelSize = 9});
     auto grid = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 15});
     auto title = MakeOutlineFont(OutlineFace::kSansBold, {.pixelSize = 44});
@@ -145,15 +147,16 @@ std::string DominoBackground(const Fonts& fonts) {
     return PuzzleGif(image);
 }
 
-// The letter keypad: above its keys, the clue to the word it opens on.
+// The letter keypad: above its keys, the clue to the word it opens on. The screen writes the
+// word and its messages on a black band from y 80 down (its message line), so the card stands
+// above that band.
 std::string LetterKeypadBackground(const Fonts& fonts) {
     constexpr uint32_t kGround = 0x383048;
     IndexedImage image =
         PuzzlePicture(kPuzzleBackgroundWidth, kPuzzleBackgroundHeight, 1, kGround, true);
     Painter paint(image);
-    TextCard(paint, fonts.chart,
-             {"Spell what the keeper of Wardhall wants lit again,", "then press Enter."}, 130, 40,
-             510, 0xE8E0D0, 0x282038);
+    TextCard(paint, fonts.chart, {kLetterKeypadClue[0], kLetterKeypadClue[1]}, 130, 18, 510,
+             0xE8E0D0, 0x282038);
     return PuzzleGif(image);
 }
 
@@ -577,6 +580,10 @@ std::pair<int, int> BrailleDotCentre(int variant, int cell, int dot) {
     const int cx = kCellX[variant][cell] + 22 + (column == 0 ? -kSpacing / 2 : kSpacing / 2);
     const int cy = kCellTop[variant] - kAboveCells + row * kSpacing;
     return {cx, cy};
+}
+
+std::optional<AaFontGlyphs> LetterKeypadClueFont() {
+    return MakeOutlineFont(OutlineFace::kSansBold, kChartFont);
 }
 
 bool LabelPuzzlePictures(std::vector<LibraryMember>& members) {

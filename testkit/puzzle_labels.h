@@ -6,9 +6,11 @@
 // keep the plain pictures, whose cells they tell apart by a pixel.
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "testkit/font_writer.h"
 #include "testkit/library_writer.h"
 
 namespace testkit {
@@ -23,6 +25,12 @@ int BrailleLetterDots(char letter);
 // The centre of dot 'dot' (1-6) of the braille cell that the labelled braille screen of
 // 'variant' (0 or 1) raises above its letter cell 'cell' (0-4).
 std::pair<int, int> BrailleDotCentre(int variant, int cell, int dot);
+
+// The letter keypad's clue, the two lines of the card above its keys, and the font they are
+// written in (nullopt when the fonts cannot be made).
+inline constexpr const char* kLetterKeypadClue[] = {
+    "Spell what the keeper of Wardhall wants lit again,", "then press Enter."};
+std::optional<AaFontGlyphs> LetterKeypadClueFont();
 
 // Replaces the members of a puzzle library that have a labelled form; false (members untouched)
 // when the fonts cannot be made.

@@ -610,17 +610,83 @@ MapImage StoneWall() {
     return image;
 }
 
-// A logo that fades from black to gold and back.
+// The logo: a gold ring round the lantern tower, "WARDHALL" under it, on black, drawn in 4 x 4
+// blocks. The player places a Smacker frame at the top left of the movie band (640 x 360 under
+// a 60-pixel band at 640 x 480, at (80, 120) at 800 x 600), so the logo fills that band and its
+// art stands in the middle of the screen. The palette fades it from black to gold and back.
 std::vector<uint8_t> LogoMovie() {
-    std::vector<SmackerColor> frames;
+    constexpr int kColumns = kSampleLogoWidth / 4, kRows = kSampleLogoHeight / 4;
+    enum : uint8_t { kBlack, kRing, kTower, kLantern, kLetters };
+    // Five by seven letters, a block to a dot.
+    static constexpr struct {
+        char letter;
+        const char* dots[7];
+    } kFont[] = {
+        {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
+        {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+        {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+        {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+        {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+        {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    };
+    std::vector<uint8_t> blocks(static_cast<size_t>(kColumns) * kRows, kBlack);
+    const auto put = [&](int x, int y, uint8_t colour) {
+        if (x >= 0 && y >= 0 && x < kColumns && y < kRows)
+            blocks[static_cast<size_t>(y) * kColumns + x] = colour;
+    };
+    // The ring's centre, so that the ring and the name under it stand in the middle of the frame.
+    const int cx = kColumns / 2, cy = kRows / 2 - 6;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (d2 <= 702 && d2 >= 507) put(x, y, kRing);  // radii 26.5 and 22.5 blocks
+        }
+    // The tower: a shaft that widens to its foot, the lantern room with its light, a roof.
+    for (int y = cy - 6; y <= cy + 17; ++y) {
+        const int half = 3 + (y - (cy - 6)) / 8;
+        for (int x = cx - half; x <= cx + half; ++x)
+            put(x, y, kTower);
+    }
+    for (int x = cx - 5; x <= cx + 5; ++x)
+        put(x, cy - 7, kTower);
+    for (int y = cy - 12; y <= cy - 8; ++y)
+        for (int x = cx - 3; x <= cx + 3; ++x)
+            put(x, y, x == cx - 3 || x == cx + 3 ? kTower : kLantern);
+    for (int y = cy - 17; y <= cy - 13; ++y)
+        for (int x = cx - (y - (cy - 18)); x <= cx + (y - (cy - 18)); ++x)
+            put(x, y, kTower);
+    const std::string name = "WARDHALL";
+    const int nameWidth = static_cast<int>(name.size()) * 6 - 1;
+    const int nameTop = cy + 31;
+    for (size_t i = 0; i < name.size(); ++i)
+        for (const auto& glyph : kFont) {
+            if (glyph.letter != name[i]) continue;
+            for (int row = 0; row < 7; ++row)
+                for (int dot = 0; dot < 5; ++dot)
+                    if (glyph.dots[row][dot] == '#')
+                        put(cx - nameWidth / 2 + 6 * static_cast<int>(i) + dot, nameTop + row,
+                            kLetters);
+        }
+
+    std::vector<SmackerBlockFrame> frames;
     for (int n = 0; n < kSampleLogoFrames; ++n) {
         const int level = n < kSampleLogoFrames / 2 ? n : kSampleLogoFrames - 1 - n;
-        const auto part = [&](int full) {
-            return static_cast<uint8_t>(full * level / (kSampleLogoFrames / 2 - 1));
+        const int full = kSampleLogoFrames / 2 - 1;
+        const auto faded = [&](SmackerColor c) {
+            const auto part = [&](uint8_t v) { return static_cast<uint8_t>(v * level / full); };
+            return SmackerColor{part(c.red), part(c.green), part(c.blue)};
         };
-        frames.push_back({part(60), part(44), part(12)});
+        SmackerBlockFrame frame;
+        frame.palette = {{},
+                         faded(kSampleLogoGold),
+                         faded({44, 30, 8}),
+                         faded({63, 58, 34}),
+                         faded(kSampleLogoGold)};
+        frame.blocks = blocks;
+        frames.push_back(std::move(frame));
     }
-    return WriteSmackerFile(320, 240, kSampleLogoMsPerFrame, frames);
+    return WriteSmackerBlockMovie(kSampleLogoWidth, kSampleLogoHeight, kSampleLogoMsPerFrame,
+                                  frames);
 }
 
 // A room whose set-up entry opens one special screen: the box room's world behind it.

@@ -12,6 +12,7 @@
 
 #include "testkit/library_writer.h"
 #include "testkit/rgb_image.h"
+#include "testkit/smacker_writer.h"
 
 namespace testkit {
 
@@ -109,9 +110,13 @@ inline constexpr int kSampleTravelRoomSetUpVar = 226;
 inline constexpr int kSampleModalTravelRoom = 5;
 inline constexpr int kSampleModalTravelAfterVar = 227;
 inline constexpr int kSampleBoxRoomDestinations[] = {30, 26, 21, 16, 13, 9, 5, 4};
-// The logo movie's frames and the length of each.
+// The logo movie's frames and the length of each, its size (the movie band of the screen) and
+// the gold of its ring and name at full brightness (6-bit components, as the movie stores them).
 inline constexpr int kSampleLogoFrames = 12;
 inline constexpr int kSampleLogoMsPerFrame = 100;
+inline constexpr int kSampleLogoWidth = 640;
+inline constexpr int kSampleLogoHeight = 360;
+inline constexpr SmackerColor kSampleLogoGold{60, 44, 12};
 
 // Writes the game into 'folder' (made when missing): Default.ini, the picture libraries
 // GRAPHICS.LS and GRAPHIC8.LS (dialog texture, pointers, panels at 640 and at 800 pixels wide),

@@ -10,25 +10,37 @@ namespace testkit {
 
 ScreenText::ScreenText() {
     const std::string data = SampleInterfaceFont();
-    if (data.empty()) return;
-    auto* bytes = new uint8_t[data.size()];
-    std::memcpy(bytes, data.data(), data.size());
-    if (font_.Attach(bytes, data.size(), 0) != 1) delete[] bytes;
+    Attach(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+ScreenText::ScreenText(const std::vector<uint8_t>& font) {
+    Attach(font.data(), font.size());
+}
+
+void ScreenText::Attach(const uint8_t* data, size_t size) {
+    if (size == 0) return;
+    auto* bytes = new uint8_t[size];
+    std::memcpy(bytes, data, size);
+    if (font_.Attach(bytes, size, 0) != 1) delete[] bytes;
 }
 
 ScreenText::Pixels ScreenText::Decode(const std::string& dump) {
     Pixels pixels;
-    pixels.at.assign(static_cast<size_t>(kWidth) * kHeight, -1);
     const auto byte = [&](size_t at) { return static_cast<uint8_t>(dump[at]); };
-    if (dump.size() < 18u || (byte(12) | byte(13) << 8) != kWidth || byte(16) != 16) return pixels;
+    if (dump.size() < 18u || byte(16) != 16) return pixels;
+    const int width = byte(12) | byte(13) << 8, height = byte(14) | byte(15) << 8;
+    if (!(width == 640 && height == 480) && !(width == 800 && height == 600)) return pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.at.assign(static_cast<size_t>(width) * height, -1);
     const bool topFirst = (byte(17) & 0x20) != 0;  // bit 5 of the descriptor
     const size_t start = 18u + byte(0);
-    for (int y = 0; y < kHeight; ++y) {
-        const int row = topFirst ? y : kHeight - 1 - y;
-        for (int x = 0; x < kWidth; ++x) {
-            const size_t at = start + (static_cast<size_t>(row) * kWidth + x) * 2;
+    for (int y = 0; y < height; ++y) {
+        const int row = topFirst ? y : height - 1 - y;
+        for (int x = 0; x < width; ++x) {
+            const size_t at = start + (static_cast<size_t>(row) * width + x) * 2;
             if (at + 1 >= dump.size()) return pixels;
-            pixels.at[static_cast<size_t>(y) * kWidth + x] = byte(at) | byte(at + 1) << 8;
+            pixels.at[static_cast<size_t>(y) * width + x] = byte(at) | byte(at + 1) << 8;
         }
     }
     return pixels;
@@ -43,8 +55,8 @@ std::optional<std::pair<int, int>> ScreenText::Find(const Pixels& pixels, const 
                                                     int fromX, int fromY) {
     const Shape shape = ShapeOf(word);
     if (shape.inked.empty()) return std::nullopt;
-    for (int y = fromY; y + shape.height <= kHeight; ++y)
-        for (int x = y == fromY ? fromX : 0; x + shape.width <= kWidth; ++x)
+    for (int y = fromY; y + shape.height <= pixels.height; ++y)
+        for (int x = y == fromY ? fromX : 0; x + shape.width <= pixels.width; ++x)
             if (ShowsAt(pixels, shape, x, y)) return std::make_pair(x, y);
     return std::nullopt;
 }

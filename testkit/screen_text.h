@@ -1,4 +1,5 @@
-// Reads text off a screen dump: the words a box shows in the sample's interface font. Each word is
+// Reads text off a screen dump: the words a box shows in the sample's interface font (or in another
+// anti-aliased font of the game's, such as a picture's writing). Each word is
 // drawn by the program's own font code into a picture of its own, and looked for in the dump:
 // every pixel the word covers in one colour there, and the pixels it leaves blank (with a column
 // either side, so that a word is not found inside a longer one) mostly in other colours. The
@@ -19,14 +20,16 @@ namespace testkit {
 class ScreenText {
 public:
     ScreenText();
+    // Words in the given font (a game font file's bytes) instead.
+    explicit ScreenText(const std::vector<uint8_t>& font);
     ScreenText(const ScreenText&) = delete;
     ScreenText& operator=(const ScreenText&) = delete;
 
     bool Loaded() const { return font_.IsLoaded(); }
 
-    // Where the dump (a 640 x 480 16-bit TGA file's bytes) shows 'word' (its top left), the
-    // first place at or after (x, y) row by row; nothing when it shows it nowhere or is no such
-    // dump.
+    // Where the dump (a 640 x 480 or 800 x 600 16-bit TGA file's bytes) shows 'word' (its top
+    // left), the first place at or after (x, y) row by row; nothing when it shows it nowhere or is
+    // no such dump.
     std::optional<std::pair<int, int>> Find(const std::string& dump, const std::string& word,
                                             int fromX = 0, int fromY = 0);
     // Whether the dump shows every word of 'text' (split at blanks) in reading order: each word
@@ -43,17 +46,19 @@ private:
     };
     // A dump's pixels, rows top first; -1 for a pixel of none.
     struct Pixels {
+        int width = 0;
+        int height = 0;
         std::vector<int> at;
-        int Get(int x, int y) const { return at[static_cast<size_t>(y) * kWidth + x]; }
+        int Get(int x, int y) const { return at[static_cast<size_t>(y) * width + x]; }
     };
-    static constexpr int kWidth = 640;
-    static constexpr int kHeight = 480;
 
     Shape ShapeOf(const std::string& word);
     static Pixels Decode(const std::string& dump);
     std::optional<std::pair<int, int>> Find(const Pixels& pixels, const std::string& word,
                                             int fromX, int fromY);
     static bool ShowsAt(const Pixels& pixels, const Shape& shape, int x, int y);
+
+    void Attach(const uint8_t* data, size_t size);
 
     AAFont font_;
 };

@@ -9,6 +9,7 @@
 
 #include "core/game_settings.h"
 #include "game/game_state.h"
+#include "testkit/config_data.h"
 #include "testkit/library_writer.h"
 #include "testkit/outline_font.h"
 #include "testkit/sample_game.h"
@@ -102,12 +103,42 @@ protected:
     static constexpr Rect kFinalScoreOk{295, 283, 50, 18};
     // The configuration screen's tab n (0 Brightness ... 4 Drives).
     static Rect Tab(int n) { return {185 + 90 * n, 86, 82, 40}; }
+    // The logo's gold at full brightness, as the screen shows the movie's 6-bit colour.
+    static uint32_t LogoGold() {
+        const testkit::SmackerColor gold = testkit::kSampleLogoGold;
+        return uint32_t{testkit::SmackerComponent(gold.red)} << 16 |
+               uint32_t{testkit::SmackerComponent(gold.green)} << 8 |
+               testkit::SmackerComponent(gold.blue);
+    }
+    // The brightness page's test box (its picture at (444, 199)): the keeper's head and
+    // shoulders in their grey, black beside the head.
+    static Step BrightnessTestBox(Step step) {
+        constexpr int kLeft = 444, kTop = 199;
+        const int headX = kLeft + testkit::kConfigTestHeadX;
+        const int headY = kTop + testkit::kConfigTestHeadY;
+        const int shouldersY = kTop + testkit::kConfigTestShouldersY;
+        return step.Shows({headX - 4, headY - 4, 8, 8}, testkit::kConfigTestSilhouette)
+            .Shows({headX - 40, shouldersY + 30, 8, 8}, testkit::kConfigTestSilhouette)
+            .Shows({headX + 32, shouldersY + 30, 8, 8}, testkit::kConfigTestSilhouette)
+            .Cleared({kLeft + 4, kTop + 4, 40, 40})
+            .Cleared({kLeft + testkit::kConfigTestWidth - 44, kTop + 4, 40, 40});
+    }
 };
 
 // A new game from the console after the logo, as a player meets it: the keeper's scene, her
 // answer captioned, the notebook, the letter shown from the inventory; the gatehouse, the chest's
 // verb menu and its tip, the inventory and the travel panel.
 TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
+    // The logo at its brightest, standing in the middle of the screen: nothing of it in the
+    // screen's outer columns or in the bands above and below it, its gold in the middle.
+    Shot(1600, Step("player-logo")
+                   .FrameOnly()
+                   .With(Pointer::None)
+                   .Cleared({0, 0, 640, 108})
+                   .Cleared({0, 372, 640, 108})
+                   .Cleared({0, 0, 212, 480})
+                   .Cleared({432, 0, 208, 480})
+                   .Shows({212, 108, 220, 264}, LogoGold()));
     Move(3500, 300, 200);
     StillShot(4000, Step("player-console").Control(kNewGame()));
     Click(4500, 180, 19);
@@ -195,7 +226,7 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     Move(16500, 320, 0);
     Shot(17800, Step("player-console-gatehouse").Control(kConfigure()));
     Click(18000, 318, 49);
-    StillShot(19000, Step("player-config-brightness").Control(Tab(1)));
+    StillShot(19000, BrightnessTestBox(Step("player-config-brightness").Control(Tab(1))));
     Click(19500, 315, 105);
     StillShot(20300, Step("player-config-sound").Control(Tab(2)));
     Click(20500, 405, 105);

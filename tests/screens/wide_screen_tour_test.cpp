@@ -5,16 +5,21 @@
 // magnetic key with their score panels (the key's tip banner at the screen's foot), the movement
 // panel, the inventory and its peek strip. Then the player's sample (tests/screens/player_tour.h)
 // at 800 x 600, its outline fonts at that size: the keeper's replies and her answer captioned, the
-// travel panel over the gatehouse, the archive's letter keypad.
+// travel panel over the gatehouse, the archive's letter keypad and its clue read whole above the
+// entry band a wrong word leaves.
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "game/game_state.h"
+#include "testkit/font_writer.h"
+#include "testkit/puzzle_labels.h"
 #include "testkit/sample_game.h"
 #include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
+#include "testkit/screen_text.h"
 #include "tests/screens/player_tour.h"
 #include "tests/screens/screen_tour.h"
 
@@ -215,7 +220,7 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
 // ---------------------------------------------------------------------------------------------
 // The player's sample at 800 x 600: its outline fonts at that size. Ann Lee, a Gamer, in scene 1:
 // the keeper's replies and her answer captioned; the letter shown, the gatehouse's travel panel
-// with the score; the archive's letter keypad.
+// with the score; the archive's letter keypad, a wrong word entered.
 
 class WidePlayerTour : public screens::PlayerTour {
 protected:
@@ -257,7 +262,18 @@ TEST_F(WidePlayerTour, ThePlayersSampleAtEightHundredBySixHundred) {
     Click(19000, kGo.x + 26, kGo.y + 50);
     WaitUntilStill(20500, 1500);
     Shot(20500, Step("player-wide-archive-keypad"));
-    Walk({"/C1"}, 21500);
+    // A wrong word leaves the screen's black entry band under the clue.
+    Key(TypeKeys(21000, "LAMP"), "RETURN");
+    StillShot(22000, Step("player-wide-archive-keypad-retry"));
+    Walk({"/C1"}, 23000);
+    // Both lines of the clue are read whole above it, in the font they were written in.
+    const std::optional<testkit::AaFontGlyphs> font = testkit::LetterKeypadClueFont();
+    ASSERT_TRUE(font.has_value());
+    testkit::ScreenText clue(testkit::WriteAaFont(*font));
+    ASSERT_TRUE(clue.Loaded());
+    const std::string retry = Get("SCRN0003.TGA");
+    for (const char* line : testkit::kLetterKeypadClue)
+        EXPECT_TRUE(clue.Shows(retry, line)) << line;
 }
 
 }  // namespace

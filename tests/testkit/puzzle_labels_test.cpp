@@ -196,25 +196,29 @@ TEST_F(PuzzleLabelsTest, BriefcaseWheelsShowDigitsAndClocksTheirHours) {
     EXPECT_NE(hand, noHand);
 }
 
-// The shipped dialog template of a puzzle screen and its Exit control (id 1): its place and
+// A control of a puzzle screen's shipped dialog template (its Exit has id 1): its place and
 // picture from the control's caption attributes.
-struct ExitControl {
+struct DialogControl {
     bool found = false;
     CaptionAttributes at;
 };
 
-ExitControl FindExit(const plat::ResourceModule& module, uint32_t dialog) {
-    ExitControl exit;
+DialogControl FindControl(const plat::ResourceModule& module, uint32_t dialog, int id) {
+    DialogControl control;
     const plat::ResourceEntry* entry = module.Find(plat::RT_DIALOG, static_cast<int>(dialog));
     DialogTemplate parsed;
-    if (entry == nullptr || !ParseDialogTemplate(entry->data, parsed)) return exit;
+    if (entry == nullptr || !ParseDialogTemplate(entry->data, parsed)) return control;
     for (const DialogTemplateItem& item : parsed.items) {
-        if (item.id != 1) continue;
+        if (item.id != id) continue;
         char caption[kCaptionBufferSize];
-        ParseCaption(item.title.c_str(), exit.at, caption);
-        exit.found = true;
+        ParseCaption(item.title.c_str(), control.at, caption);
+        control.found = true;
     }
-    return exit;
+    return control;
+}
+
+std::unique_ptr<plat::ResourceModule> ShippedResources() {
+    return plat::ResourceModule::Deserialize(gProgramResourceData, gProgramResourceSize);
 }
 
 // The colour most pixels of the rectangle have.
@@ -238,8 +242,7 @@ uint32_t Rgb(const uint8_t (&c)[3]) {
 // either into the control's picture (the dialog puzzles) or onto the background at the control
 // (the rest): in the pictures the player's sample lays out, that ground lets the label be read.
 TEST_F(PuzzleLabelsTest, EveryExitLabelReadsOnItsGround) {
-    const std::unique_ptr<plat::ResourceModule> shipped =
-        plat::ResourceModule::Deserialize(gProgramResourceData, gProgramResourceSize);
+    const std::unique_ptr<plat::ResourceModule> shipped = ShippedResources();
     ASSERT_NE(shipped, nullptr);
     std::map<std::string, std::map<std::string, std::string>> libraries;
     for (const auto& [name, members] : {std::pair{"puzzle.ls", PuzzleLibraryMembers()},
@@ -263,7 +266,7 @@ TEST_F(PuzzleLabelsTest, EveryExitLabelReadsOnItsGround) {
         screens.push_back({row.dialog, row.library, row.background, Rgb(row.captionColor), false});
     int checked = 0;
     for (const Screen& screen : screens) {
-        const ExitControl exit = FindExit(*shipped, screen.dialog);
+        const DialogControl exit = FindControl(*shipped, screen.dialog, 1);
         if (!exit.found) continue;  // a row whose dialog the program lacks is never shown
         SCOPED_TRACE(screen.background);
         const CaptionAttributes& at = exit.at;
@@ -318,13 +321,38 @@ TEST_F(PuzzleLabelsTest, ScreensTellWhatTheyAskAndTheFightLabelsRead) {
     const Picture field = Decode(ByName(special).at("mean.gif"));
     ASSERT_EQ(domino.width, 640);
     EXPECT_GT(Written(domino, 120, 355, 520, 400), 500);  // two lines of instruction
-    EXPECT_GT(Written(keypad, 140, 45, 500, 85), 400);    // the clue
+    EXPECT_GT(Written(keypad, 140, 22, 500, 66), 400);    // the clue
     EXPECT_GT(Written(title, 120, 95, 520, 145), 2000);   // the name, large
     EXPECT_GT(Written(title, 100, 380, 540, 420), 500);   // how play begins
     constexpr uint32_t kFightLabelRed = 0xA00000;         // the screen's colour for its labels
     const uint32_t plate = Ground(field, 2, 320, 60, 370);
     EXPECT_GE(Contrast(kFightLabelRed, plate), kReadableContrast) << std::hex << plate;
     EXPECT_EQ(Ground(field, 200, 100, 600, 300), 0x201010u);  // the field itself stays dark
+}
+
+// The letter keypad writes the word typed, and a wrong word's "Incorrect", on a black band over
+// its message line: the clue's card stands wholly above that line, so that the band hides none
+// of it. The card is whatever differs from the ground and its white frame and grid dots.
+TEST_F(PuzzleLabelsTest, TheLetterKeypadsClueStandsAboveItsMessageLine) {
+    const std::unique_ptr<plat::ResourceModule> shipped = ShippedResources();
+    ASSERT_NE(shipped, nullptr);
+    const PuzzleInfo* row = nullptr;
+    for (const PuzzleInfo& info : kPuzzleInfo)
+        if (std::string(info.background) == "keyaz.gif") row = &info;
+    ASSERT_NE(row, nullptr);
+    const DialogControl line = FindControl(*shipped, row->dialog, kPuzzleMessageControl);
+    ASSERT_TRUE(line.found);
+    std::vector<LibraryMember> members = PuzzleLibraryMembers();
+    ASSERT_TRUE(LabelPuzzlePictures(members));
+    const Picture keypad = Decode(ByName(members).at("keyaz.gif"));
+    ASSERT_EQ(keypad.width, kPuzzleBackgroundWidth);
+    const uint32_t ground = keypad.At(line.at.x + 2, line.at.y + line.at.h + 2);
+    int cardBottom = -1;
+    for (int y = 0; y < line.at.y + line.at.h; ++y)
+        for (int x = line.at.x; x < line.at.x + line.at.w; ++x)
+            if (keypad.At(x, y) != ground && keypad.At(x, y) != 0xFFFFFFu) cardBottom = y;
+    EXPECT_GT(cardBottom, 0);
+    EXPECT_LT(cardBottom, line.at.y);
 }
 
 // The braille screens raise the answer's letters in dots above the letter cells: L I G H T.

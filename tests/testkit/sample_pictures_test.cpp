@@ -1,12 +1,16 @@
 // The sample's pictures that tell a player what a control does: the movement panel's buttons
-// signed in both layouts (GRAPHICS.LS and GRAPHIC8.LS), the configuration tabs named, and the
-// brain maze's pointer at the player's start clear of the Exit button.
+// signed in both layouts (GRAPHICS.LS and GRAPHIC8.LS), the configuration tabs named, the
+// brightness page's silhouette, and the brain maze's pointer at the player's start clear of the
+// Exit button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "puzzles/brain_maze.h"
 #include "testkit/config_data.h"
+#include "testkit/label_painter.h"
 #include "testkit/puzzle_data.h"
 #include "testkit/sample_game.h"
 #include "tests/testkit/member_pictures.h"
@@ -62,6 +66,34 @@ TEST(SamplePictures, TheConfigurationTabsAreNamedOnBothFaces) {
     // The library the tests' configuration screen reads keeps the plain strips.
     const Picture plain = Decode(ByName(ConfigLibraryMembers()).at("cfgtab.gif"));
     EXPECT_EQ(CountColour(plain, 0, 0, plain.width - 1, plain.height - 1, 0x101010), 0);
+}
+
+// The brightness page asks for the brightness at which the silhouette in its test box is barely
+// told from the black around it: a figure (a head above wider shoulders) in one colour whose
+// contrast with its ground is small, on a ground that is black, the same picture for the tests
+// and for play.
+TEST(SamplePictures, TheBrightnessTestBoxHoldsASilhouetteBarelyLighterThanItsGround) {
+    const Picture box = Decode(ByName(SampleGraphics(640)).at("cfgtex.gif"));
+    ASSERT_EQ(box.width, 160);
+    ASSERT_EQ(box.height, 120);
+    const uint32_t ground = box.At(box.width / 2, 3);
+    const uint32_t figure = box.At(box.width / 2, box.height - 3);
+    EXPECT_LT(Luminance(ground), 0.002);
+    EXPECT_GT(Contrast(figure, ground), 1.05);
+    EXPECT_LT(Contrast(figure, ground), 1.3);
+    // Widths of the figure row by row, inside the box's frame.
+    std::vector<int> widths;
+    for (int y = 1; y < box.height - 1; ++y)
+        widths.push_back(CountColour(box, 1, y, box.width - 2, y, figure));
+    const auto widest = [&](int from, int to) {
+        return *std::max_element(widths.begin() + from, widths.begin() + to);
+    };
+    EXPECT_EQ(widths.front(), 0);                  // black above the head
+    EXPECT_GT(widest(20, 50), 20);                 // the head
+    EXPECT_GT(widths.back(), 2 * widest(20, 50));  // the shoulders under it
+    EXPECT_GT(CountColour(box, 1, 1, box.width - 2, box.height - 2, figure), 3000);
+    EXPECT_EQ(ByName(ConfigLibraryMembers()).at("cfgtex.gif"),
+              ByName(SampleGraphics(640)).at("cfgtex.gif"));
 }
 
 // The maze's dialog places its Exit button at (560, 430); the player starts at (600, 400),

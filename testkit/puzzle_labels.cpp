@@ -110,9 +110,18 @@ std::string Name(const char* format, int n) {
 constexpr int kExitLeft = 574, kExitTop = 453, kExitRight = 639, kExitBottom = 479;
 
 // A raised plate under the Exit label that a screen writes onto its background, in a shade of the
-// background that the label's colour reads on.
+// background that the label's colour reads on. A label of middle brightness reads on nothing but
+// black, which has no lighter shade for the plate's edge: that plate is set in a raised rim of the
+// background's hue, so that it shows as a plate and not as a hole in the picture.
 void ExitPlate(Painter& paint, uint32_t ink, uint32_t background) {
-    paint.RaisedFace(kExitLeft, kExitTop, kExitRight, kExitBottom, GroundFor(ink, background));
+    const uint32_t face = GroundFor(ink, background);
+    int inset = 0;
+    if (Shade(face, 140) == face) {
+        paint.RaisedFace(kExitLeft, kExitTop, kExitRight, kExitBottom, background);
+        inset = 2;
+    }
+    paint.RaisedFace(kExitLeft + inset, kExitTop + inset, kExitRight - inset, kExitBottom - inset,
+                     face);
 }
 
 std::string PlatedBackground(uint32_t colour, uint32_t ink) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/program_resources.h"
 #include "platform/resource_module.h"
@@ -238,41 +239,75 @@ uint32_t Rgb(const uint8_t (&c)[3]) {
     return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
 }
 
-// Every puzzle screen that has an Exit control writes its label in the colour its row fixes,
-// either into the control's picture (the dialog puzzles) or onto the background at the control
-// (the rest): in the pictures the player's sample lays out, that ground lets the label be read.
-TEST_F(PuzzleLabelsTest, EveryExitLabelReadsOnItsGround) {
-    const std::unique_ptr<plat::ResourceModule> shipped = ShippedResources();
-    ASSERT_NE(shipped, nullptr);
+// The puzzle screens that have an Exit control (their row's dialog holds one), each with the
+// colour its row fixes for the label and the control's place and picture.
+struct ExitLabel {
+    const char* library;
+    const char* background;
+    uint32_t ink;
+    bool intoPicture;  // the dialog puzzles print the label into the Exit picture
+    CaptionAttributes at;
+};
+
+std::vector<ExitLabel> ExitLabels(const plat::ResourceModule& shipped) {
+    std::vector<ExitLabel> screens;
+    const auto add = [&](uint32_t dialog, const char* library, const char* background, uint32_t ink,
+                         bool intoPicture) {
+        const DialogControl exit = FindControl(shipped, dialog, 1);
+        // A row whose dialog the program lacks is never shown.
+        if (exit.found) screens.push_back({library, background, ink, intoPicture, exit.at});
+    };
+    for (const PuzzleInfo& row : kPuzzleInfo)
+        add(row.dialog, row.library, row.background, Rgb(row.exitColor), true);
+    for (const JigsawInfo& row : kJigsawInfo)
+        add(row.dialog, row.library, row.background, Rgb(row.captionColor), false);
+    return screens;
+}
+
+// The player's sample's labelled puzzle pictures, by library and name.
+std::map<std::string, std::map<std::string, std::string>> LabelledLibraries() {
     std::map<std::string, std::map<std::string, std::string>> libraries;
     for (const auto& [name, members] : {std::pair{"puzzle.ls", PuzzleLibraryMembers()},
                                         std::pair{"special.ls", SpecialLibraryMembers()},
                                         std::pair{"jigsaw.ls", JigsawLibraryMembers()}}) {
         std::vector<LibraryMember> labelled = members;
-        ASSERT_TRUE(LabelPuzzlePictures(labelled));
-        libraries[name] = ByName(labelled);
+        if (LabelPuzzlePictures(labelled)) libraries[name] = ByName(labelled);
     }
-    struct Screen {
-        uint32_t dialog;
-        const char* library;
-        const char* background;
-        uint32_t ink;
-        bool intoPicture;  // the dialog puzzles print the label into the Exit picture
-    };
-    std::vector<Screen> screens;
-    for (const PuzzleInfo& row : kPuzzleInfo)
-        screens.push_back({row.dialog, row.library, row.background, Rgb(row.exitColor), true});
-    for (const JigsawInfo& row : kJigsawInfo)
-        screens.push_back({row.dialog, row.library, row.background, Rgb(row.captionColor), false});
+    return libraries;
+}
+
+// The colour most of the control's inside has on the background, clear of the edges of a plate.
+uint32_t LabelGround(const Picture& background, const CaptionAttributes& at) {
+    return Ground(background, at.x + 4, at.y + 4, at.x + at.w - 5, at.y + at.h - 5);
+}
+
+class ExitLabelsTest : public PuzzleLabelsTest {
+protected:
+    void SetUp() override {
+        PuzzleLabelsTest::SetUp();
+        if (IsSkipped()) return;
+        const std::unique_ptr<plat::ResourceModule> shipped = ShippedResources();
+        ASSERT_NE(shipped, nullptr);
+        screens_ = ExitLabels(*shipped);
+        libraries_ = LabelledLibraries();
+        ASSERT_EQ(libraries_.size(), 3u);
+    }
+
+    std::vector<ExitLabel> screens_;
+    std::map<std::string, std::map<std::string, std::string>> libraries_;
+};
+
+// Every puzzle screen that has an Exit control writes its label in the colour its row fixes,
+// either into the control's picture (the dialog puzzles) or onto the background at the control
+// (the rest): in the pictures the player's sample lays out, that ground lets the label be read.
+TEST_F(ExitLabelsTest, EveryExitLabelReadsOnItsGround) {
     int checked = 0;
-    for (const Screen& screen : screens) {
-        const DialogControl exit = FindControl(*shipped, screen.dialog, 1);
-        if (!exit.found) continue;  // a row whose dialog the program lacks is never shown
+    for (const ExitLabel& screen : screens_) {
         SCOPED_TRACE(screen.background);
-        const CaptionAttributes& at = exit.at;
+        const CaptionAttributes& at = screen.at;
         uint32_t ground = 0;
         if (at.sprite[0] != 0) {
-            const auto& library = libraries.at(at.library);
+            const auto& library = libraries_.at(at.library);
             ASSERT_TRUE(library.contains(at.sprite)) << at.sprite;
             const Picture picture = Decode(library.at(at.sprite));
             const int frames = std::max(at.frames, 1), height = picture.height / frames;
@@ -285,15 +320,37 @@ TEST_F(PuzzleLabelsTest, EveryExitLabelReadsOnItsGround) {
             const int top = (frames - 1) * height;
             ground = Ground(picture, 3, top + 3, picture.width - 4, top + height - 4);
         } else {
-            const Picture background = Decode(libraries.at(screen.library).at(screen.background));
-            const int left = at.x + 4, top = at.y + 4;
-            ground = Ground(background, left, top, at.x + at.w - 5, at.y + at.h - 5);
+            ground = LabelGround(Decode(libraries_.at(screen.library).at(screen.background)), at);
         }
         EXPECT_GE(Contrast(screen.ink, ground), kReadableContrast)
             << std::hex << "label " << screen.ink << " on " << ground;
         ++checked;
     }
     EXPECT_GE(checked, 25);
+}
+
+// Where a screen writes its Exit onto its background and the ground under the label is not the
+// background's own colour, that ground is a plate and shows as one: its upper and left edges
+// lighter than its face, and unlike the background beside the control. A plate whose edges are
+// its face (a black one) reads as a hole cut in the picture.
+TEST_F(ExitLabelsTest, EveryExitPlateShowsItsRaisedEdge) {
+    int plates = 0;
+    for (const ExitLabel& screen : screens_) {
+        const CaptionAttributes& at = screen.at;
+        if (at.sprite[0] != 0) continue;
+        SCOPED_TRACE(screen.background);
+        const Picture p = Decode(libraries_.at(screen.library).at(screen.background));
+        ASSERT_GT(p.width, at.x + at.w - 1);
+        const uint32_t face = LabelGround(p, at);
+        const uint32_t beside = p.At(at.x - 3, at.y + at.h / 2);
+        if (face == beside) continue;  // the label reads on the background itself
+        ++plates;
+        const uint32_t left = p.At(at.x, at.y + at.h / 2), top = p.At(at.x + at.w / 2, at.y);
+        EXPECT_GT(Luminance(left), Luminance(face)) << std::hex << left << " by " << face;
+        EXPECT_GT(Luminance(top), Luminance(face)) << std::hex << top << " over " << face;
+        EXPECT_NE(left, beside) << std::hex << left;
+    }
+    EXPECT_GE(plates, 11);
 }
 
 // Pixels of the rectangle that differ from the colour most of it has: the ink written on it.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "graphics/canvas.h"
 #include "graphics/canvas16.h"
 #include "testkit/sample_game.h"
 
@@ -71,9 +72,13 @@ bool ScreenText::Shows(const std::string& dump, const std::string& text) {
 std::optional<std::pair<int, int>> ScreenText::FindIn(const DumpPixels& pixels,
                                                       const std::string& word, const TextArea& area,
                                                       int ink, bool hotKeys, int fromX, int fromY) {
-    if (!pixels.Valid()) return std::nullopt;
-    const Shape& shape = ShapeOf(word, hotKeys);
-    if (shape.inked.empty()) return std::nullopt;
+    return FindShape(pixels, ShapeOf(word, hotKeys), area, ink, fromX, fromY);
+}
+
+std::optional<std::pair<int, int>> ScreenText::FindShape(const DumpPixels& pixels,
+                                                         const Shape& shape, const TextArea& area,
+                                                         int ink, int fromX, int fromY) {
+    if (!pixels.Valid() || shape.inked.empty()) return std::nullopt;
     // The box's top left such that the ink lies inside the area and on the screen.
     const int left = std::max(area.x, 0) - shape.inkLeft;
     const int right = std::min(area.x + area.width, pixels.width) - 1 - shape.inkRight;
@@ -83,6 +88,11 @@ std::optional<std::pair<int, int>> ScreenText::FindIn(const DumpPixels& pixels,
         for (int x = y == fromY ? std::max(left, fromX) : left; x <= right; ++x)
             if (ShowsAt(pixels, shape, x, y, ink)) return std::make_pair(x, y);
     return std::nullopt;
+}
+
+bool ScreenText::ShowsLineIn(const DumpPixels& pixels, const std::string& line,
+                             const TextArea& area, int ink, const Handwriting& hand) {
+    return FindShape(pixels, HandwritingShape(line, hand), area, ink, INT_MIN, INT_MIN).has_value();
 }
 
 bool ScreenText::ShowsIn(const DumpPixels& pixels, const std::string& text, const TextArea& area,
@@ -102,19 +112,50 @@ bool ScreenText::ShowsIn(const DumpPixels& pixels, const std::string& text, cons
 }
 
 const ScreenText::Shape& ScreenText::ShapeOf(const std::string& word, bool hotKeys) {
-    const auto key = std::make_pair(word, hotKeys);
+    const std::string key = (hotKeys ? "&" : "-") + word;
     if (const auto found = shapes_.find(key); found != shapes_.end()) return found->second;
-    Shape& shape = shapes_[key];
-    shape.height = font_.LineHeight();
     const int textWidth =
         hotKeys ? font_.HotKeyTextWidth(word.c_str()) : font_.TextWidth(word.c_str());
-    shape.width = textWidth + 2;
-    if (shape.height <= 0 || textWidth <= 0) return shape;
-    Canvas16 canvas(shape.width, shape.height);
+    if (font_.LineHeight() <= 0 || textWidth <= 0) return shapes_[key];
+    Canvas16 canvas(textWidth + 2, font_.LineHeight());
     canvas.color = 0xFFFF;
     canvas.penX = 1;
     canvas.penY = 0;
     font_.DrawText(&canvas, word.c_str(), hotKeys ? 1 : 0);
+    return Keep(key, canvas);
+}
+
+const ScreenText::Shape& ScreenText::HandwritingShape(const std::string& line,
+                                                      const Handwriting& hand) {
+    const std::string key =
+        "~" + std::to_string(hand.narrowing) + "," + std::to_string(hand.risePercent) + ":" + line;
+    if (const auto found = shapes_.find(key); found != shapes_.end()) return found->second;
+    // Each letter's place along the line, from its start.
+    std::vector<int> advances;
+    int advance = 0, width = 0;
+    for (const char c : line) {
+        advances.push_back(advance);
+        const char one[2] = {c, '\0'};
+        width = std::max(width, advance + font_.TextWidth(one));
+        advance += font_.TextWidth(one) - hand.narrowing;
+    }
+    const int rise = std::max(advance, 0) * hand.risePercent / 100;
+    if (font_.LineHeight() <= 0 || advance <= 0) return shapes_[key];
+    Canvas16 canvas(width + 2, font_.LineHeight() + rise + 1);
+    canvas.color = 0xFFFF;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char one[2] = {line[i], '\0'};
+        canvas.penX = 1 + advances[i];
+        canvas.penY = rise - advances[i] * hand.risePercent / 100;
+        font_.DrawText(&canvas, one, 0);
+    }
+    return Keep(key, canvas);
+}
+
+const ScreenText::Shape& ScreenText::Keep(const std::string& key, Canvas& canvas) {
+    Shape& shape = shapes_[key];
+    shape.width = canvas.width;
+    shape.height = canvas.height;
     shape.inkLeft = shape.width;
     shape.inkTop = shape.height;
     for (int y = 0; y < shape.height; ++y)

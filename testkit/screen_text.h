@@ -19,6 +19,8 @@
 
 #include "graphics/aa_font.h"
 
+class Canvas;
+
 namespace testkit {
 
 // A dump's pixels, rows top first, as 5-5-5 values; -1 for a pixel of none. Empty (no width)
@@ -76,6 +78,19 @@ public:
     bool ShowsIn(const DumpPixels& pixels, const std::string& text, const TextArea& area,
                  int ink = -1, bool hotKeys = false);
 
+    // Handwriting, as the notebook writes a line: a letter at a time, each 'narrowing' pixels
+    // nearer the one before than its advance, and raised by 'risePercent' of the advance made
+    // from the line's start (rounded down).
+    struct Handwriting {
+        int narrowing = 0;
+        int risePercent = 0;
+    };
+    // Whether the area shows the line so written from its start (its leading blanks too), in
+    // one piece, in 'ink' (5-5-5; -1: any one colour).
+    bool ShowsLineIn(const DumpPixels& pixels, const std::string& line, const TextArea& area,
+                     int ink, const Handwriting& hand);
+    int LineHeight() const { return font_.LineHeight(); }
+
 private:
     // A word's pixels relative to the left of its box, which has a blank column either side;
     // the rows and columns its ink spans.
@@ -91,10 +106,16 @@ private:
     };
 
     const Shape& ShapeOf(const std::string& word, bool hotKeys);
+    const Shape& HandwritingShape(const std::string& line, const Handwriting& hand);
+    // The shape of what is drawn on the canvas in white, kept under 'key'.
+    const Shape& Keep(const std::string& key, Canvas& canvas);
+    std::optional<std::pair<int, int>> FindShape(const DumpPixels& pixels, const Shape& shape,
+                                                 const TextArea& area, int ink, int fromX,
+                                                 int fromY);
     static bool ShowsAt(const DumpPixels& pixels, const Shape& shape, int x, int y, int ink);
 
     AAFont font_;
-    std::map<std::pair<std::string, bool>, Shape> shapes_;
+    std::map<std::string, Shape> shapes_;
 };
 
 }  // namespace testkit

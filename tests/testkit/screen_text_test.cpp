@@ -162,6 +162,26 @@ TEST(ScreenTextTest, AWordIsReadInsideItsAreaInItsInk) {
     }
 }
 
+// A line in handwriting, as the notebook writes it: a letter at a time, each advance less the
+// narrowing, the line rising by a share of the advance made (rounded down). Read so it is found;
+// read as plain words, or without the rise, it is not.
+TEST(ScreenTextTest, AHandwrittenLineIsReadLetterByLetter) {
+    testkit::ScreenText reader(FontData());
+    testkit::RgbImage screen(640, 480, kGround);
+    constexpr int kNarrowing = 1, kRise = 18;
+    const std::string line = "OKOKNO";
+    for (int i = 0; i < static_cast<int>(line.size()); ++i) {
+        const int advance = i * (kAdvance - kNarrowing);
+        Paint(screen, std::string(1, line[i]), 100 + advance, 60 - advance * kRise / 100, kWhite);
+    }
+    const testkit::DumpPixels dump = Dump(screen);
+    const TextArea area{90, 40, 60, 40};
+    EXPECT_TRUE(reader.ShowsLineIn(dump, line, area, 0x7FFF, {kNarrowing, kRise}));
+    EXPECT_FALSE(reader.ShowsLineIn(dump, line, area, 0x7FFF, {kNarrowing, 0}));
+    EXPECT_FALSE(reader.ShowsLineIn(dump, line, area, 0x7FFF, {0, kRise}));
+    EXPECT_FALSE(reader.ShowsIn(dump, line, area, 0x7FFF));
+}
+
 TEST(ScreenTextTest, OnlyScreenSizedSixteenBitDumpsAreRead) {
     for (const auto& [width, height, depth, valid] : {std::tuple{640, 480, 16, true},
                                                       {800, 600, 16, true},

@@ -10,31 +10,49 @@
 //   - the rectangles the step names hold nothing of the screen before: a "cleared" one is all one
 //     colour, a "replaced" one has no 8 x 8 block (of its own grid) the same as the previous
 //     step's dump there;
-//   - the controls where the next clicks go are drawn: a picture button (a Face) whole, every
-//     pixel of the face it draws of itself in its place; any other control (a rectangle: a
-//     dialog button, a tab, a reply row, a hint row, a puzzle key) as the program's windows
-//     draw it themselves. Beside the dump of a step that names such controls the program writes
-//     the windows' faces (FACEnnnn.TGA, the dumps listed in WARDHALL_DUMP_FACES;
-//     WinMan::WriteFaces: every shown window painted alone by its own Paint over magenta, the
-//     upper over the lower); the faces must cover the control's rectangle (half of it at
-//     least) and the dump must show them there (all but an eighth, ControlMatch). A control
-//     never drawn, drawn over or erased fails so after its reference is retaken. (A frame-only
-//     step, which has no dump, asks only for something other than one colour in the frame.)
+//   - the controls where the next clicks go are there, each by a check of its own kind whose
+//     expectation does not come from the paint under check (what the program draws wrongly or
+//     leaves out, a second run of the same paint would too):
+//       - a control's text (a Caption: a dialog's button, a label, a list's or a help's row, a
+//         reply row, a notebook line, a puzzle's Exit or score panel) read off the dump in the
+//         font the program draws it in (a member of the game folder's fonts.ls, or the program's
+//         own bitmap font) inside the control's rectangle, every fully covered pixel in the ink
+//         the test says it must be drawn in (kCaptionInk ...), the text taken from where the
+//         program takes it: a dialog template in resources/*.rc (program_texts.h), the string
+//         table, the sample's story;
+//       - a picture control (a Face: a picture button, a configuration tab, a puzzle's key, or a
+//         part of a puzzle's picture where the key is part of it) whole in its place, as its
+//         library holds it;
+//       - a check box or a radio button (a Mark) drawn, its mark shown in the state the step
+//         expects; a sign a control draws of itself (a Sign: a list's arrow) as the test draws
+//         it; an empty entry field (a Field) in its face's colour;
+//     and the window it belongs to (an Owner: a template's button by its id, the reply menu,
+//     the configuration page) shown and holding its rectangle, from the list of shown windows
+//     the program writes beside the dump (WINDnnnn.TXT, WARDHALL_DUMP_WINDOWS,
+//     windows/check_dumps.h): a control never made fails so. Beside the dump of a step that
+//     names a text, mark, sign or field the program also writes the windows' faces
+//     (FACEnnnn.TGA, WARDHALL_DUMP_FACES: every shown window painted again alone by its own
+//     Paint over magenta, the upper over the lower); the faces must cover half of the
+//     rectangle at least and the dump may differ from them in kFacesTolerance pixels at most
+//     (ControlMatch). That finds what changed the screen outside the windows' paint (a control
+//     drawn over or erased afterwards, a leftover), and nothing the paint itself gets wrong. A
+//     step whose name promises a box or a question reads its text (Reads) or is refused. (A
+//     frame-only step, which has no dump, asks only for something other than one colour in the
+//     frame.) tests/screens/planted_faults_test.cpp plants faults in the program's own drawing
+//     and making of controls and sees each fail by its check; control_check_test.cpp erases
+//     and draws over controls in the dump after the program drew them.
 //     A Target is a place where the next click goes that the game draws itself. Where that is
 //     a picture of the sample's, the picture must be there whole: as a Face, from the library
 //     that holds it (an item in its inventory slot, inv.ls; a destination in a travel slot,
-//     travel.ls; the magnifier), or for the verb icon under the pointer (an Icon: its clip plays
-//     there, which the menu's paint in the faces does not show as the screen does) its plate's
-//     edge and pictogram in their colours at one of its animation's frames (the plate, a shadow
-//     over the view, left out). Such a place never drawn, drawn over or erased fails so after
-//     its reference is retaken. (A verb icon not under the pointer is a control: the verb
-//     menu's paint draws it.) An object of the 3-D view (a Target rectangle with the object's
-//     id) against the view drawn again without it: beside the dump the program writes that view
-//     (VIEWnnnn.TGA, the dumps and objects paired in WARDHALL_DUMP_WITHOUT;
-//     WinMan::WriteViewWithout: in a copy of the process the object hidden and a frame
-//     rendered), and the dump must differ from it in half of the rectangle at least
-//     (ObjectPixels). A Target rectangle without an object is only asked for something other
-//     than one colour;
+//     travel.ls; the magnifier), or for a verb icon (an Icon: under the pointer its clip plays
+//     there) its plate's edge and pictogram in their colours at one of its animation's frames
+//     (the plate, a shadow over the view, left out). Such a place never drawn, drawn over or
+//     erased fails so after its reference is retaken. An object of the 3-D view (a Target
+//     rectangle with the object's id) against the view drawn again without it: beside the dump
+//     the program writes that view (VIEWnnnn.TGA, the dumps and objects paired in
+//     WARDHALL_DUMP_WITHOUT: in a copy of the process the object hidden and a frame rendered),
+//     and the dump must differ from it in half of the rectangle at least (ObjectPixels). A
+//     Target rectangle without an object is only asked for something other than one colour;
 //   - the marks a step names are there: a picture (a Face) whole in its place, a colour (text
 //     drawn in it) somewhere in its rectangle. These hold whatever the reference says, so that a
 //     reference rewritten over a fault (scripts/screens --update) still fails the step.
@@ -47,8 +65,8 @@
 //
 // Adding steps: a test of a ScreenTour fixture writes its input with Move, Click, Drag, Key and
 // Add, calls Shot at each screen to keep (its name listed in steps.txt; Control names where the
-// next click goes, a picture button by its Face, so that every click lands where the dump before
-// it shows the control whole), and ends with Walk. scripts/screens --update writes the new
+// next click goes by a typed check, so that every click lands where the dump before it shows the
+// control), and ends with Walk. scripts/screens --update writes the new
 // pictures; look at each. Dump a screen once it stands still (a panel that still slides differs
 // between the dump and the frame shown 40 ms later; WaitUntilStill waits for it where the time it
 // takes is the program's own), with the pointer whole on the screen (the arrow is found by its

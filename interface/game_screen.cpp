@@ -28,6 +28,7 @@
 #include "media/sound_3d.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_keys.h"
+#include "windows/check_dumps.h"
 #include "windows/mouse_man.h"
 #include "windows/win_man.h"
 
@@ -55,7 +56,7 @@ bool Wide() {
     return ScreenWidth() == kWideScreen;
 }
 
-// For the screen tour's dumps (WinMan::WriteViewWithout), in a copy of the process: the view
+// For the screen tour's dumps (windows/check_dumps.h), in a copy of the process: the view
 // without the object, rendered anew with the windows over it.
 bool RedrawViewWithout(int object) {
     if (pgWorldView == nullptr) return false;
@@ -109,7 +110,7 @@ GameScreen::GameScreen() : GameScreen(nullptr) {}
 
 GameScreen::GameScreen(std::unique_ptr<TravelStrip> travelStrip)
     : Window(nullptr, nullptr, 0, 0), travelStrip_(std::move(travelStrip)) {
-    WinMan::SetViewRedraw(&RedrawViewWithout);
+    CheckDumps::SetViewRedraw(&RedrawViewWithout);
     const bool wide = Wide();
     captionBox_ = new CaptionBox(wide ? 140 : 60, 5, kCaptionWidth, kCaptionHeight, this);
     captionBox_->Disable();

@@ -19,6 +19,10 @@
 #include "windows/scroll_picture.h"
 #include "windows/win_man.h"
 
+#ifdef WARDHALL_PLANTED
+#include "core/planted_faults.h"
+#endif
+
 namespace {
 
 // The movie overlay with its own window: bit 0 on, bit 7 off.
@@ -274,6 +278,9 @@ void ResponseMenu::DrawRows(Canvas* canvas) {
     AAFont* const savedFont = canvas->aaFont;
     canvas->aaFont = font_;
     for (int i = 0; i < rowCount_; ++i) {
+#ifdef WARDHALL_PLANTED
+        if (PlantedFault("undrawn-second-reply") && i == 1) continue;
+#endif
         const int r = i * lineHeight_ + m.outer;
         {
             CanvasStateSaver saved(canvas);

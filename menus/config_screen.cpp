@@ -19,6 +19,10 @@
 #include "windows/string_ids.h"
 #include "windows/win_man.h"
 
+#ifdef WARDHALL_PLANTED
+#include "core/planted_faults.h"
+#endif
+
 namespace {
 
 constexpr char kLibrary[] = "graphics.ls";
@@ -173,6 +177,9 @@ void ConfigScreen::PaintTabs() {
         screen->keyColor = tabPicture_->keyColor;
         (void)screen->SetKeySkip(1);
         for (int i = 0; i < kConfigTabCount && strip > 0; ++i) {
+#ifdef WARDHALL_PLANTED
+            if (PlantedFault("undrawn-keys-tab") && i == 2) continue;
+#endif
             const int k = 2 * i + (i == currentTab_ ? 1 : 0);
             (void)screen->BlitPart(xOffset_ + kTabLayout[i].faceX, yOffset_ + kTabLayout[i].faceY,
                                    tabPicture_.get(), 0, k * strip, tabPicture_->width - 1,

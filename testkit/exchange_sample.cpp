@@ -93,6 +93,15 @@ WorldFiles SwitchboardWorld() {
 
 }  // namespace
 
+// The replies of a CHOICE opcode, each in quotes after a blank.
+template <size_t kCount>
+std::string Quoted(const char* const (&replies)[kCount]) {
+    std::string text;
+    for (const char* reply : replies)
+        text += std::string(" \"") + reply + "\"";
+    return text;
+}
+
 std::string OperatorSceneProgram() {
     // The hotel's picture stands for the exchange while she talks.
     std::string text = "entry 0\n SETB " + N(kSampleOperatorSetUpVar) + " 1\n TITLE 2\n";
@@ -100,14 +109,17 @@ std::string OperatorSceneProgram() {
         text += " SETTOPIC " + N(topic) + " 1\n";
     return text +
            "ask:\n"
-           " CHOICE4 \"Good evening.\" \"Can you put me through?\""
-           " \"^1 Ask about something in the notebook\" \"Goodbye.\"\n"
+           " CHOICE4 \"" +
+           std::string(kSampleOperatorReplies[0]) + "\" \"" + kSampleOperatorReplies[1] +
+           "\" \"^1 " + kSampleOperatorReplies[2] + "\" \"" + kSampleOperatorReplies[3] +
+           "\"\n"
            " JREPLY 2 through\n"
            " JREPLY 4 bye\n"
            " JMP ask\n"
            "through:\n"
-           " CHOICE5 \"The keeper at the gate, please.\" \"The archive, please.\""
-           " \"The switchboard, please.\" \"Nobody, thank you.\" \"Goodbye.\"\n"
+           " CHOICE5" +
+           Quoted(kSampleOperatorPutThrough) +
+           "\n"
            " JREPLY 3 switchboard\n"
            " JREPLY 5 bye\n"
            " JMP ask\n"

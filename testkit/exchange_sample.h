@@ -33,6 +33,13 @@ inline constexpr int kSampleTokenCount = 24;
 // archive, the switchboard, nobody and "Goodbye."; the switchboard sets byte variable 291 and
 // goes there, "Goodbye." goes back to the box room, anything else back to the four replies.
 std::string OperatorSceneProgram();
+// The operator's replies as the reply menu shows them: her four (the third carries the mark
+// "^1 " in the program), and the five of putting through.
+inline constexpr const char* kSampleOperatorReplies[] = {
+    "Good evening.", "Can you put me through?", "Ask about something in the notebook", "Goodbye."};
+inline constexpr const char* kSampleOperatorPutThrough[] = {
+    "The keeper at the gate, please.", "The archive, please.", "The switchboard, please.",
+    "Nobody, thank you.", "Goodbye."};
 // Room 3: its set-up puts the 24 tokens from item 100 on into the inventory and sets byte
 // variable 292.
 std::string SwitchboardRoomProgram();

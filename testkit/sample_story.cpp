@@ -52,8 +52,10 @@ std::string KeeperProgram(int setUpVar, int passVar) {
            N(kStoryWick) +
            " 1\n"
            "ask:\n"
-           " CHOICE3 \"Who are you?\" \"^1 Ask about something in the notebook\""
-           " \"^2 Show her something\"\n"
+           " CHOICE3 \"" +
+           std::string(kStoryKeeperReplies[0]) + "\" \"^1 " + kStoryKeeperReplies[1] + "\" \"^2 " +
+           kStoryKeeperReplies[2] +
+           "\"\n"
            " JREPLY 1 who\n"
            " JREPLY 2 topic\n"
            " JEQW 0 " +

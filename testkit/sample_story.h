@@ -50,6 +50,11 @@ inline constexpr int kStoryDoorObject = 5;
 inline constexpr int kStoryDoorLastKey =
     8;  // its path goes up and down again  // after the chest and three steps
 
+// The keeper's replies in scene 1, as the reply menu shows them (the second, answered from the
+// notebook, carries the mark "^1 " in the program).
+inline constexpr const char* kStoryKeeperReplies[] = {
+    "Who are you?", "Ask about something in the notebook", "Show her something"};
+
 // Byte variables the story sets, so that a run can be checked in the saved game.
 inline constexpr int kStoryAskedVar = 260;      // "Who are you?" answered
 inline constexpr int kStoryTopicVar = 261;      // a notebook topic asked about

@@ -20,6 +20,10 @@
 #include "windows/mouse_man.h"
 #include "windows/win_man.h"
 
+#ifdef WARDHALL_PLANTED
+#include "core/planted_faults.h"
+#endif
+
 namespace {
 
 constexpr int kRepeatStartMs = 250;
@@ -199,6 +203,9 @@ void Button::DrawCaption(Canvas* screen, int l, int t, int r, int b, bool presse
     }
     Color24 colour = IsEnabled() ? colors_.entry[3] : colors_.entry[9];
     if ((HasFocus() && IsEnabled()) || pressed) colour = gControlColors.entry[15];
+#ifdef WARDHALL_PLANTED
+    if (PlantedFault("caption-in-shadow-colour")) colour = colors_.entry[6];
+#endif
     screen->SetColor(colour.Rgb());
     MoveTo(screen, x + (pressed ? 1 : 0), y + (pressed ? 1 : 0));
     screen->DrawText(text_, 1);
@@ -228,6 +235,9 @@ void Button::DrawFaces(Canvas* screen, int l, int t, int r, int b, bool pressed)
 
 void Button::DrawItem(int action) {
     if (!visible_ || (style_ & kStyleHidden) || pgWinMan == nullptr) return;
+#ifdef WARDHALL_PLANTED
+    if (PlantedFault("undrawn-delete-game") && id_ == 2004) return;
+#endif
     Canvas* screen = pgWinMan->BeginPaint(this);
     if (screen == nullptr) {
         pgWinMan->EndPaint();

@@ -4,6 +4,10 @@
 #include "platform/virtual_keys.h"
 #include "windows/win_man.h"
 
+#ifdef WARDHALL_PLANTED
+#include "core/planted_faults.h"
+#endif
+
 namespace {
 
 bool IsOption(const Window* w) {
@@ -91,6 +95,9 @@ void Checkbox::OnHotKey() {
 // ---- drawing -----------------------------------------------------------------------------------
 
 void Checkbox::DrawMark(Canvas* screen, int d, bool focused) {
+#ifdef WARDHALL_PLANTED
+    if (PlantedFault("undrawn-check-boxes")) return;
+#endif
     const int L = rect_.left, T = rect_.top;
     const int shown = ShownState();
     screen->SetInk(InkCopy, -1);

@@ -23,6 +23,10 @@
 #include "windows/v_scroll.h"
 #include "windows/win_man.h"
 
+#ifdef WARDHALL_PLANTED
+#include "core/planted_faults.h"
+#endif
+
 char Dialog::szCaption[kCaptionBufferSize];
 
 namespace {
@@ -125,6 +129,9 @@ int Dialog::LoadTemplate() {
     if (y_ == -1) y_ = screenH / 2 - height_ / 2;
     OpenWindow(t.title.c_str(), x_, y_, width_, height_, parent_, templateId_, 0);
     for (DialogTemplateItem item : t.items) {
+#ifdef WARDHALL_PLANTED
+        if (PlantedFault("uncreated-delete-game") && item.id == 2004) continue;
+#endif
         item.x = static_cast<int16_t>((item.x * xUnit_) / 4 + border_ + x_);
         item.y = static_cast<int16_t>((item.y * yUnit_) / 8 + border_ + captionHeight_ + y_);
         item.cx = static_cast<int16_t>((item.cx * xUnit_) / 4);

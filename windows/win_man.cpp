@@ -4,22 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <vector>
 
 #include "core/app_active.h"
 #include "core/debug_log.h"
 #include "core/file_manager.h"
 #include "graphics/aa_font.h"
 #include "graphics/canvas.h"
-#include "graphics/canvas_state_saver.h"
 #include "graphics/image_file.h"
 #include "graphics/picture_helpers.h"
 #include "graphics/screen_canvas.h"
 #include "platform/cursor.h"
 #include "platform/files.h"
 #include "platform/messages.h"
-#include "platform/process.h"
 #include "platform/virtual_keys.h"
+#include "windows/check_dumps.h"
 #include "windows/dd_video.h"
 #include "windows/message_queue.h"
 #include "windows/mouse_man.h"
@@ -427,156 +425,13 @@ int WinMan::DumpScreen() {
     BeginPaint(nullptr);
     const bool written = file.Save(name);
     // Inside the bracket: the pointer is off the screen and its thread kept from drawing.
-    if (written && FacesWanted(n)) {
-        std::snprintf(name, sizeof name, "FACE%04d.TGA", n);
-        if (!WriteFaces(name)) DebugPrint(1, "DumpScreen: %s could not be written\n", name);
-    }
-    if (const int object = written ? ObjectWithout(n) : -1; object >= 0) {
-        std::snprintf(name, sizeof name, "VIEW%04d.TGA", n);
-        if (!WriteViewWithout(name, object))
-            DebugPrint(1, "DumpScreen: %s could not be written\n", name);
-    }
+    if (written) CheckDumps::WriteBeside(*this, n);
     EndPaint();
     if (!written) {
         DebugPrint(1, "DumpScreen: %s could not be written\n", name);
         return 0;
     }
     return 1;
-}
-
-namespace {
-
-// The dump lists' numbers: four digits at most. Returns what follows the number, or null when
-// no digit stands at 'c'.
-const char* ReadListNumber(const char* c, int* number) {
-    int digits = 0;
-    for (*number = 0; *c >= '0' && *c <= '9' && digits < 4; ++c, ++digits)
-        *number = *number * 10 + (*c - '0');
-    return digits == 0 ? nullptr : c;
-}
-
-}  // namespace
-
-bool WinMan::FacesWanted(int dump) {
-    const char* c = std::getenv("WARDHALL_DUMP_FACES");
-    if (c == nullptr) return false;
-    // Numbers, each ended by a comma or the end; anything else ends the list.
-    for (int number = 0;; ++c) {
-        c = ReadListNumber(c, &number);
-        if (c == nullptr || (*c != ',' && *c != 0)) return false;
-        if (number == dump) return true;
-        if (*c == 0) return false;
-    }
-}
-
-namespace {
-
-bool (*gViewRedraw)(int object) = nullptr;
-
-// Writes the canvas as a TGA file through the file manager, plainly (the file is looked at once,
-// and a synced replace of it costs more than the drawing): the faces and the view without an
-// object.
-bool WriteTga(Canvas* canvas, const char* name) {
-    const std::vector<uint8_t> bytes = ImageFile(canvas).TgaBytes();
-    FileEntry* file = pgFileManager->Open(name, kOpenCreate);
-    if (file == nullptr) return false;
-    const bool written =
-        !bytes.empty() &&
-        pgFileManager->Write(file, bytes.data(), static_cast<int32_t>(bytes.size())) ==
-            static_cast<int32_t>(bytes.size());
-    pgFileManager->Close(file);
-    return written;
-}
-
-}  // namespace
-
-void WinMan::SetViewRedraw(bool (*redraw)(int object)) {
-    gViewRedraw = redraw;
-}
-
-int WinMan::ObjectWithout(int dump) {
-    const char* c = std::getenv("WARDHALL_DUMP_WITHOUT");
-    if (c == nullptr) return -1;
-    // Pairs "dump:object", each ended by a comma or the end; anything else ends the list.
-    for (int number = 0, object = 0;; ++c) {
-        c = ReadListNumber(c, &number);
-        if (c == nullptr || *c != ':') return -1;
-        c = ReadListNumber(c + 1, &object);
-        if (c == nullptr || (*c != ',' && *c != 0)) return -1;
-        if (number == dump) return object;
-        if (*c == 0) return -1;
-    }
-}
-
-bool WinMan::WriteViewWithout(const char* name, int object) {
-    if (gViewRedraw == nullptr || screen_ == nullptr) return false;
-    const auto work = [&] {
-        // As for the faces: no pointer thread in the copy.
-        mouse_ = nullptr;
-        return gViewRedraw(object) && WriteTga(screen_, name);
-    };
-    for (int attempt = 0; attempt < 3; ++attempt)
-        if (plat::RunInCopy(work, kFacesLimitMs)) return true;
-    return false;
-}
-
-namespace {
-
-// How far outside its rectangle a window may draw (a field's outline, a button's frame).
-constexpr int kFaceMargin = 4;
-
-// Paints w alone over the key colour in its rectangle and a margin around it, keeps what it drew
-// in 'faces' (over what the windows below drew), then does the same for its children, bottom
-// first.
-void PaintAlone(Window* w, Canvas* screen, Canvas* faces) {
-    if (!w->IsVisible() || w->IsHidden()) return;
-    const Rect r = w->WindowRect();
-    const int left = std::max(std::min(r.left, r.right) - kFaceMargin, 0);
-    const int right = std::min(std::max(r.left, r.right) + kFaceMargin, screen->width - 1);
-    const int top = std::max(std::min(r.top, r.bottom) - kFaceMargin, 0);
-    const int bottom = std::min(std::max(r.top, r.bottom) + kFaceMargin, screen->height - 1);
-    if (left <= right && top <= bottom) {
-        {
-            CanvasStateSaver saved(screen);
-            screen->SetInk(InkCopy, -1);
-            (void)screen->SetKeySkip(0);
-            screen->fillFlag = 1;
-            screen->color = gColorKey;
-            screen->Rectangle(left, top, right, bottom);
-        }
-        w->Paint();
-        // What is still the key colour was not drawn: the windows below show there.
-        (void)faces->BlitPart(left, top, screen, left, top, right, bottom);
-    }
-    for (Window* c = w->FirstChild(); c != nullptr; c = c->NextSibling())
-        PaintAlone(c, screen, faces);
-}
-
-}  // namespace
-
-bool WinMan::WriteFaces(const char* name) {
-    if (root_ == nullptr) return false;
-    const auto work = [&] {
-        // The copy has no pointer thread: the pointer stays off, and its lock, which this
-        // process's thread holds, is left alone.
-        mouse_ = nullptr;
-        std::unique_ptr<Canvas> faces = screen_->CreateCompatible(screen_->width, screen_->height);
-        if (faces == nullptr) return false;
-        faces->SetInk(InkCopy, -1);
-        faces->fillFlag = 1;
-        faces->color = gColorKey;
-        faces->Rectangle(0, 0, faces->width - 1, faces->height - 1);
-        faces->keyColor = gColorKey;
-        (void)faces->SetKeySkip(1);
-        PaintAlone(root_, screen_, faces.get());
-        (void)faces->SetKeySkip(0);
-        return WriteTga(faces.get(), name);
-    };
-    // A copy made while another thread held a lock the painting needs never ends: it is ended
-    // and made again.
-    for (int attempt = 0; attempt < 3; ++attempt)
-        if (plat::RunInCopy(work, kFacesLimitMs)) return true;
-    return false;
 }
 
 // ---- focus -------------------------------------------------------------------------------------

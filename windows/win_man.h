@@ -160,28 +160,9 @@ public:
 
     // ---- screen dump ----
     // Writes the screen as the first free SCRN0000.TGA ... SCRN9999.TGA of the current
-    // directory; 0 when nothing was written. The windows' faces go beside a dump whose number
-    // WARDHALL_DUMP_FACES lists (numbers and commas, "0,3,4"), as FACE0000.TGA ... (WriteFaces).
+    // directory, and beside it what the screen tour's checks ask for (windows/check_dumps.h); 0
+    // when nothing was written.
     int DumpScreen();
-    // The screen as the shown windows draw themselves, each alone: every window, bottom first,
-    // painted by its own Paint over the key colour (magenta) in its rectangle, and what it drew
-    // kept over what the windows below drew; magenta where no window draws. A control that the
-    // screen should show but does not (never drawn, drawn over, erased) differs from the dump
-    // here, whatever the dump's reference picture says. Painted in a copy of the process, so
-    // that nothing the painting changes reaches the game. False when nothing was written.
-    bool WriteFaces(const char* name);
-    // Whether the environment's WARDHALL_DUMP_FACES lists the dump's number.
-    static bool FacesWanted(int dump);
-    static constexpr int kFacesLimitMs = 20000;
-    // The 3-D view drawn again without one of its objects, beside a dump whose number the
-    // environment's WARDHALL_DUMP_WITHOUT lists with the object's id ("3:1,5:2": dump 3 without
-    // object 1, dump 5 without object 2), as VIEW0003.TGA ...: the screen after 'redraw' (given
-    // by the game screen: the object hidden, a frame rendered), in a copy of the process as the
-    // faces are. Where the screen shows the object, it differs from this. Null: none is written.
-    static void SetViewRedraw(bool (*redraw)(int object));
-    bool WriteViewWithout(const char* name, int object);
-    // The object WARDHALL_DUMP_WITHOUT lists for the dump's number; -1 when none.
-    static int ObjectWithout(int dump);
 
     // ---- the pump's platform side, replaceable by the main loop ----
     // pumpOne: dispatch one waiting message, 0 when none was left. filtered: take every waiting
@@ -202,6 +183,7 @@ public:
 
 private:
     friend class Window;
+    friend class CheckDumps;
     // Clears every pointer the manager and the windows keep to a window that is closing.
     void ForgetWindow(Window* gone);
     void ComputePixels();

@@ -1,13 +1,16 @@
-// The tour's check of the controls where the next clicks go, against planted faults: a button
-// half erased the way a strip refresh once erased the forced choice's Go and lock (the strip area
-// of the panel's picture copied over them, nothing drawn again) fails the check of its face,
-// where a check that asks only that something is drawn there passes it. And in walks of the
-// program, with the references taken as retaken from the planted dumps: the load dialog's
-// Delete Game, a tab of the configuration screen and a reply row, each left undrawn in its dump,
-// fail the check against what the windows draw of themselves. The places the game draws outside
-// the windows' paint the same: the Move icon under the pointer drawn over by the view beside it,
-// and the letter in its inventory slot half erased, fail the check of their pictures; a step of
-// the stair drawn as the view without it fails the check of the 3-D view's object.
+// The tour's checks of what the screen shows where the next clicks go, against faults planted in
+// the dump after the program wrote it: what the program drew, erased or drawn over afterwards
+// outside the windows' paint. A button half erased the way a strip refresh once erased the
+// forced choice's Go and lock (the strip area of the panel's picture copied over them, nothing
+// drawn again) fails the check of its face, where a check that asks only that something is drawn
+// there passes it. And in walks of the program, with the references taken as retaken from the
+// planted dumps: the load dialog's Delete Game and a reply row erased fail both the reading of
+// their texts and the windows' faces painted again beside the dump, a tab of the configuration
+// screen erased fails the check of its picture; the Move icon under the pointer drawn over by the
+// view beside it, and the letter in its inventory slot half erased, fail the check of their
+// pictures; a step of the stair drawn as the view without it fails the check of the 3-D view's
+// object. (Faults in the program's own drawing and making of controls, which its paint run again
+// repeats, are planted in the program itself: planted_faults_test.cpp.)
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -25,7 +28,7 @@
 #include "testkit/sanitized_build.h"
 #include "testkit/save_game_writer.h"
 #include "testkit/travel_data.h"
-#include "tests/screens/player_tour.h"
+#include "tests/screens/check_failures.h"
 #include "tests/screens/screen_tour.h"
 
 namespace {
@@ -80,125 +83,115 @@ TEST(ControlCheck, AButtonHalfErasedByTheStripAreaFailsItsFaceCheck) {
     }
 }
 
-// A control left undrawn in a dump: where it stands, what the window under it shows beside it,
-// the rectangle's pixels taken from (fromX, fromY) on; with 'oneRow' the row there is drawn
-// down over every row (where the window under it shows no more than that). 'place', when it is
-// not empty, is the whole place the tour once checked, of which 'control' is the part undrawn.
-struct Undrawn {
+// A control erased in a dump after its paint: where it stands, what the window under it shows
+// beside it, the rectangle's pixels taken from (fromX, fromY) on; with 'oneRow' the row there is
+// drawn down over every row (where the window under it shows no more than that). 'place', when
+// it is not empty, is the whole place the tour once checked, of which 'control' is the part
+// erased.
+struct Erased {
     Rect control;
     int fromX = 0;
     int fromY = 0;
     bool oneRow = false;
     Rect place{};
 };
-void Undraw(screens::Screen& dump, const Undrawn& u) {
-    const Rect& r = u.control;
+void Erase(screens::Screen& dump, const Erased& e) {
+    const Rect& r = e.control;
     for (int y = 0; y < r.height; ++y)
         for (int x = 0; x < r.width; ++x)
             dump.pixels[static_cast<size_t>(r.y + y) * dump.width + r.x + x] =
-                dump.At(u.fromX + x, u.fromY + (u.oneRow ? 0 : y));
+                dump.At(e.fromX + x, e.fromY + (e.oneRow ? 0 : y));
 }
 
-class PlantedControls : public screens::ScreenTour {
+class ErasedAfterPaint : public screens::ScreenTour {
 protected:
     // The check is the harness's, the same in every build; the sanitized program, three times
     // slower, is walked by the tour's own steps (docs/ci.md).
     void SetUp() override {
         if (testkit::SanitizedBuild())
-            GTEST_SKIP() << "the planted controls are walked in the plain build only";
+            GTEST_SKIP() << "the erased controls are walked in the plain build only";
         ScreenTour::SetUp();
     }
-    // Walks with the control of each step named in 'undrawn' left undrawn in its dump, the
-    // references as though retaken; the failures go to 'failures'.
-    void WalkUndrawn(const std::map<std::string, Undrawn>& undrawn,
-                     const std::vector<std::string>& args, int end,
-                     testing::TestPartResultArray& failures,
-                     const std::vector<std::pair<std::string, std::string>>& environment = {
-                         {"WARDHALL_LOCAL_TIME", "2026-03-14 09:26:53"}}) {
+    // Walks with the control of each step named in 'erased' erased in its dump, the references as
+    // though retaken; each expected failure must be reported once, and nothing else.
+    void WalkErased(const std::map<std::string, Erased>& erased,
+                    const std::vector<std::string>& args, int end,
+                    const std::vector<screens::ExpectedFailure>& expected) {
         actualDir_ = dir_ / "planted";
         retaken_ = true;
-        plant_ = [this, undrawn](const std::string& step, screens::Screen& dump) {
-            if (const auto found = undrawn.find(step); found != undrawn.end()) {
-                Undraw(dump, found->second);
+        std::set<std::string> notOneColour;
+        plant_ = [&](const std::string& step, screens::Screen& dump) {
+            if (const auto found = erased.find(step); found != erased.end()) {
+                Erase(dump, found->second);
                 // What the tour once asked of such a control, something other than one colour,
-                // the undrawn one has.
-                const Undrawn& u = found->second;
-                if (screens::SomethingDrawn(dump, u.place.width > 0 ? u.place : u.control))
-                    notOneColour_.insert(step);
+                // the erased one has.
+                const Erased& e = found->second;
+                if (screens::SomethingDrawn(dump, e.place.width > 0 ? e.place : e.control))
+                    notOneColour.insert(step);
             }
         };
-        testing::ScopedFakeTestPartResultReporter reporter(
-            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-        Walk(args, end, environment);
-    }
-    // Each failure is the control check's (its message holds 'failed'), at a step of 'undrawn',
-    // one for each; each undrawn control is more than one colour.
-    void ExpectEachFailsOnce(const testing::TestPartResultArray& failures,
-                             const std::map<std::string, Undrawn>& undrawn,
-                             const std::string& failed = " is not shown as the windows draw it") {
-        for (const auto& [step, r] : undrawn)
-            EXPECT_EQ(notOneColour_.count(step), 1u) << step;
-        ASSERT_EQ(failures.size(), static_cast<int>(undrawn.size()));
-        std::map<std::string, int> failedAt;
-        for (int i = 0; i < failures.size(); ++i) {
-            const std::string message = failures.GetTestPartResult(i).message();
-            EXPECT_NE(message.find(failed), std::string::npos) << message;
-            for (const auto& [step, r] : undrawn)
-                failedAt[step] += message.find("step " + step + ": ") != std::string::npos;
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                &failures);
+            Walk(args, end, {{"WARDHALL_LOCAL_TIME", "2026-03-14 09:26:53"}});
         }
-        for (const auto& [step, r] : undrawn)
-            EXPECT_EQ(failedAt[step], 1) << step;
+        for (const auto& [step, e] : erased)
+            EXPECT_EQ(notOneColour.count(step), 1u) << step;
+        screens::ExpectFailures(failures, expected);
     }
-    std::set<std::string> notOneColour_;
 };
 
 // The gatehouse, Ann Lee with a saved game: F3's load dialog with its Delete Game, then the
 // console's Configure and the configuration screen's first page with the second tab. Each is
-// undrawn in its dump; each step fails, the console's (not undrawn) does not.
-TEST_F(PlantedControls, ADialogButtonAndATabNotDrawnFailAfterTheReferencesAreRetaken) {
+// erased in its dump: Delete Game's caption is not read and the dump is not as the windows paint
+// it; the tab is not its picture. The console's step (not erased) does not fail.
+TEST_F(ErasedAfterPaint, ADialogButtonAndATabErasedFailAfterTheReferencesAreRetaken) {
     const Rect deleteGame{486, 420, 120, 30};
     const Rect secondTab{185 + 90, 86, 82, 40};
     PutAnnLeeWithAGatehouseSave(0);
     Move(3200, 320, 300);
     Key(3500, "F3");
-    Shot(4300, Step("load-dialog").Control(deleteGame));
+    Shot(4300, Step("load-dialog").Control(screens::DialogButton(1000, 2004)));
     Key(4500, "ESCAPE");
     Move(5500, 320, 0);
     Shot(6800, Step("console-gatehouse").Control(screens::Released("config.gif", 69 + 179, 36)));
     Click(7000, 318, 49);
-    Shot(8000, Step("config-brightness").Control(secondTab));
+    Shot(8000,
+         Step("config-brightness").Control(screens::ConfigTab(1, false), screens::ConfigPage(0)));
     Key(8500, "ESCAPE");
     // Under the button the dialog's texture, as it shows left of it; under the tab the page's
     // dotted face, as it shows left of the tabs.
-    const std::map<std::string, Undrawn> undrawn = {
-        {"load-dialog", {deleteGame, deleteGame.x - 240, deleteGame.y}},
-        {"config-brightness", {secondTab, secondTab.x - 180, secondTab.y}}};
-    testing::TestPartResultArray failures;
-    WalkUndrawn(undrawn, {"/R7", "/I"}, 9500, failures);
-    ExpectEachFailsOnce(failures, undrawn);
+    WalkErased({{"load-dialog", {deleteGame, deleteGame.x - 240, deleteGame.y}},
+                {"config-brightness", {secondTab, secondTab.x - 180, secondTab.y}}},
+               {"/R7", "/I"}, 9500,
+               {{"load-dialog", "does not show \"Delete &Game\""},
+                {"load-dialog", "is not shown as the windows paint it again"},
+                {"config-brightness", "the control cfgtab.gif at (270, 86) is not drawn whole"}});
 }
 
-// The keeper's scene, its three replies: the second row undrawn in the dump fails; the first,
-// drawn, does not.
-TEST_F(PlantedControls, AReplyRowNotDrawnFailsAfterTheReferencesAreRetaken) {
+// The keeper's scene, its three replies: the second row erased in the dump is not read and the
+// dump is not as the menu paints it; the first, drawn, does not fail.
+TEST_F(ErasedAfterPaint, AReplyRowErasedFailsAfterTheReferencesAreRetaken) {
     const int font = testkit::SampleInterfaceFontHeight();
     const int line = font + 2 * (font / 8);
-    int top = 480 - (5 * line + 2 * 5);
-    if (const int bottom = 3 * line + top + 2 * 5 - 1; bottom >= 420) top -= bottom - 420 + 4;
-    const auto reply = [&](int i) { return Rect{340, top + i * line + line / 2 - 5, 150, 10}; };
-    Move(3000, 480, top + line / 2);
-    Shot(3200, Step("scene-reply-pointed").Control(reply(0)).Control(reply(1)));
+    // Row 1's band of text, inside its box, clear of the row above's.
+    const Rect erased{340, screens::KeeperReplyY(1) - line / 2 + 7, 150, line - 3};
+    Move(3000, 480, screens::KeeperReplyY(0));
+    Shot(3200, Step("scene-reply-pointed")
+                   .Control(screens::KeeperReply(0))
+                   .Control(screens::KeeperReply(1)));
     // Under the row the menu's box, as its line above the row's shows.
-    const std::map<std::string, Undrawn> undrawn = {
-        {"scene-reply-pointed", {reply(1), reply(1).x, reply(1).y - 1, true}}};
-    testing::TestPartResultArray failures;
-    WalkUndrawn(undrawn, {"/D", "/C1", "/I"}, 4000, failures);
-    ExpectEachFailsOnce(failures, undrawn);
+    WalkErased({{"scene-reply-pointed", {erased, erased.x, erased.y - 1, true}}},
+               {"/D", "/C1", "/I"}, 4000,
+               {{"scene-reply-pointed", "does not show \"Ask about something in the notebook\""},
+                {"scene-reply-pointed", "is not shown as the windows paint it again"}});
 }
 
 // The gatehouse's stair: its Move icon, under the pointer, drawn over in the dump by the view
 // above it fails the check of its picture; the view at rest before it does not.
-TEST_F(PlantedControls, AVerbIconDrawnOverFailsAfterTheReferencesAreRetaken) {
+TEST_F(ErasedAfterPaint, AVerbIconDrawnOverFailsAfterTheReferencesAreRetaken) {
     const Rect stairStep{70, 310, 20, 20};
     const screens::Icon move{"MOVE.FLC", 66, 251};
     PutAnnLeeWithAGatehouseSave(0);
@@ -209,40 +202,30 @@ TEST_F(PlantedControls, AVerbIconDrawnOverFailsAfterTheReferencesAreRetaken) {
     Shot(6300, Step("stair-verb-menu").Target(move));
     Move(6500, 600, 200);
     const Rect icon{move.x, move.y, 28, 39};
-    const std::map<std::string, Undrawn> undrawn = {
-        {"stair-verb-menu", {icon, icon.x, icon.y - 60}}};
-    testing::TestPartResultArray failures;
-    WalkUndrawn(undrawn, {"/R7", "/I"}, 7000, failures);
-    ExpectEachFailsOnce(failures, undrawn, " is not drawn whole");
+    WalkErased({{"stair-verb-menu", {icon, icon.x, icon.y - 60}}}, {"/R7", "/I"}, 7000,
+               {{"stair-verb-menu", " is not drawn whole"}});
 }
 
 // The keeper's scene: the letter she gives, offered in the inventory, its upper half erased in
 // the dump (the empty slot's well beside it drawn there) fails the check of its picture.
-TEST_F(PlantedControls, AnItemHalfErasedFailsAfterTheReferencesAreRetaken) {
-    const int font = testkit::SampleInterfaceFontHeight();
-    const int line = font + 2 * (font / 8);
-    int top = 480 - (5 * line + 2 * 5);
-    if (const int bottom = 3 * line + top + 2 * 5 - 1; bottom >= 420) top -= bottom - 420 + 4;
-    const auto row = [&](int i) { return top + i * line + line / 2; };
+TEST_F(ErasedAfterPaint, AnItemHalfErasedFailsAfterTheReferencesAreRetaken) {
     const Rect slot{368, 192, 56, 56};
-    Click(3500, 480, row(0));
-    Click(5000, 480, row(2));
+    Click(3500, 480, screens::KeeperReplyY(0));
+    Click(5000, 480, screens::KeeperReplyY(2));
     Move(5300, 560, 330);
     Shot(5900,
          Step("scene-inventory").Target(screens::Item(testkit::kStoryLetter, slot.x, slot.y)));
     Move(6100, 600, 330);
-    const std::map<std::string, Undrawn> undrawn = {
-        {"scene-inventory",
-         {{slot.x, slot.y, slot.width, slot.height / 2}, slot.x + 64, slot.y, false, slot}}};
-    testing::TestPartResultArray failures;
-    WalkUndrawn(undrawn, {"/D", "/C1", "/I"}, 6500, failures);
-    ExpectEachFailsOnce(failures, undrawn, " is not drawn whole");
+    WalkErased(
+        {{"scene-inventory",
+          {{slot.x, slot.y, slot.width, slot.height / 2}, slot.x + 64, slot.y, false, slot}}},
+        {"/D", "/C1", "/I"}, 6500, {{"scene-inventory", " is not drawn whole"}});
 }
 
-// The gatehouse at rest: the stair's middle step, where the view drawn again without it shows
-// the wall and floor behind, drawn so in the dump (the step never drawn) fails the check of the
-// object, though the place is more than one colour.
-TEST_F(PlantedControls, AnObjectOfTheViewNotDrawnFailsAfterTheReferencesAreRetaken) {
+// The gatehouse at rest: the stair's middle step drawn over in the dump by what the view drawn
+// again without it shows there (the wall and floor behind) fails the check of the object, though
+// the place is more than one colour.
+TEST_F(ErasedAfterPaint, AnObjectOfTheViewDrawnOverFailsAfterTheReferencesAreRetaken) {
     const Rect step{70, 310, 20, 20};
     PutAnnLeeWithAGatehouseSave(0);
     Move(3200, 600, 200);

@@ -3,30 +3,42 @@
 // question, the "Going to" progress window while a room loads, the closing movie captioned and
 // the final score; the stair's ladder question and the money question at its top.
 
+#include <string>
+
 #include "core/game_settings.h"
 #include "game/game_state.h"
 #include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
 #include "tests/screens/screen_tour.h"
+#include "windows/string_ids.h"
 
 namespace {
 
+using screens::Caption;
+using screens::DialogButton;
+using screens::Face;
+using screens::Owner;
 using screens::Pointer;
 using screens::Rect;
 using screens::Step;
 
 class DialogTour : public screens::ScreenTour {
 protected:
-    // The hint screen (640 x 480): the row buttons of the list's first two rows, OK.
-    static constexpr Rect kHintRow0{34, 144, 18, 18};
-    static constexpr Rect kHintRow1{34, 168, 18, 18};
+    // The hint screen (dialog 1032, 640 x 480): the row buttons of the list's first two rows
+    // (pictures of graphics.ls), OK.
+    static constexpr int kHintDialog = 1032;
+    static Face HintRow(int row) { return screens::TemplatePicture(kHintDialog, 2201 + row); }
+    static Owner HintRowButton(int row) { return {"Button", 2201 + row}; }
     static constexpr Rect kHintOk{520, 438, 100, 30};
-    // The help over the gatehouse: the contents' link "Moving about", Close.
-    static constexpr Rect kMovingAboutLink{20, 231, 90, 12};
+    // The help over the gatehouse: the contents' link "Moving about" (a row of the help's list,
+    // a link's yellow), Close.
+    static Caption MovingAboutLink() {
+        return {{18, 229, 120, 16},   "Moving about", screens::kFocusedCaptionInk,
+                screens::kDialogFont, false,          {"ListBox", 2050}};
+    }
     static constexpr Rect kHelpClose{548, 350, 70, 20};
-    // The save dialog: its comment entry and Save.
-    static constexpr Rect kSaveComment{100, 128, 455, 16};
-    static constexpr Rect kSaveButton{508, 42, 96, 28};
+    // The save dialog (1001): its empty comment field and Save.
+    static screens::Field SaveComment() { return {{102, 130, 451, 12}, {"Entry", 2007}}; }
     // The console over the game (the narrow one, at x 69, y 0): Configure and Exit, as their
     // buttons draw themselves.
     static screens::Face ConsoleConfigure() {
@@ -43,13 +55,22 @@ protected:
     static constexpr int kMiddleStep = testkit::kStoryStairObjects[1];
     static constexpr Rect kMoveIcon{68, 257, 24, 24};
     static screens::Icon MoveIcon() { return {"MOVE.FLC", 66, 251}; }
-    // The Yes of a Yes/No box and the OK of an OK box, where the tour's pictures show them.
+    // The Yes of a Yes/No box (template 4) and the OK of an OK box (template 2), where the tour's
+    // pictures show them; Yes has the focus.
     static constexpr Rect kLadderYes{250, 264, 50, 18};
     static constexpr Rect kMoneyYes{250, 270, 50, 18};
     static constexpr Rect kFinalScoreOk{295, 283, 50, 18};
-    // The configuration screen's tab n (0 Brightness ... 4 Drives) and the page's edge around it
-    // (a tab's face is one colour).
-    static Rect Tab(int n) { return {185 + 90 * n, 86, 82, 40}; }
+    static Caption Yes(const Rect& r) { return DialogButton(4, 6, r, screens::kFocusedCaptionInk); }
+    // A box's message in its text area, below the caption line and above the buttons.
+    static constexpr Rect kBoxText{108, 205, 424, 56};
+    static Caption Message(const Rect& area, const std::string& text) {
+        return {area, text, screens::kCaptionInk, screens::kDialogFont, false, {}};
+    }
+    static Caption ExitQuestion() {
+        return Message(kBoxText, screens::ShippedText(kStrExitQuestion));
+    }
+    // The configuration screen's tab n (0 Brightness ... 4 Drives), not the page's: its picture.
+    static Face Tab(int n) { return screens::ConfigTab(n, false); }
 
     // The player Ann Lee at 'level' is the last player, with one saved game (slot 1, at the
     // Gamer level, in the gatehouse).
@@ -100,19 +121,19 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     PutPlayer(0);
     Move(3200, 320, 300);
     Key(5000, "F4");
-    Shot(5800, Step("hints").Control(kHintRow1));
+    Shot(5800, Step("hints").Control(HintRow(1), HintRowButton(1)));
     Click(6000, 43, 177);
-    Shot(6800, Step("hints-topic").Control(kHintRow0));
+    Shot(6800, Step("hints-topic").Control(HintRow(0), HintRowButton(0)));
     Click(7000, 43, 153);
-    Shot(7500, Step("hints-revealed").Control(kHintOk));
+    Shot(7500, Step("hints-revealed").Control(DialogButton(kHintDialog, 1)));
     Click(8000, 570, 453);
     Key(8500, "F1");
-    Shot(9300, Step("help").Control(kMovingAboutLink));
+    Shot(9300, Step("help").Control(MovingAboutLink()));
     Click(9500, 60, 237);
-    Shot(10300, Step("help-topic").Control(kHelpClose));
+    Shot(10300, Step("help-topic").Control(DialogButton(1008, 2, kHelpClose)));
     Click(10500, 582, 360);
     Key(11500, "F2");
-    Shot(12300, Step("save-dialog").Control(kSaveComment).Control(kSaveButton));
+    Shot(12300, Step("save-dialog").Control(SaveComment()).Control(DialogButton(1001, 1)));
     Click(12500, 300, 135);
     Type(12700, "By the door");
     Click(14100, 555, 55);
@@ -122,20 +143,20 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     Move(16500, 320, 0);
     Shot(17800, Step("console-gatehouse").Control(ConsoleConfigure()));
     Click(18000, 318, 49);
-    Shot(19000, Step("config-brightness").Control(Tab(1)));
+    Shot(19000, Step("config-brightness").Control(Tab(1), screens::ConfigPage(0)));
     Click(19500, 315, 105);
-    Shot(20300, Step("config-sound").Control(Tab(2)));
+    Shot(20300, Step("config-sound").Control(Tab(2), screens::ConfigPage(1)));
     Click(20500, 405, 105);
-    Shot(21300, Step("config-keys").Control(Tab(3)));
+    Shot(21300, Step("config-keys").Control(Tab(3), screens::ConfigPage(2)));
     Click(21500, 495, 105);
-    Shot(22300, Step("config-display").Control(Tab(4)));
+    Shot(22300, Step("config-display").Control(Tab(4), screens::ConfigPage(3)));
     Click(22500, 585, 105);
     Shot(23300, Step("config-drives"));
     Key(23500, "ESCAPE");
     Move(25500, 320, 0);
     Shot(26800, Step("console-before-exit").Control(ConsoleExit()));
     Click(27000, 451, 19);
-    Shot(27800, Step("exit-question"));
+    Shot(27800, Step("exit-question").Reads(ExitQuestion()));
     Key(28000, "N");
     Move(29000, 320, 300);
     Move(29500, 0, 240);
@@ -149,7 +170,8 @@ TEST_F(DialogTour, TheGatehouseAtTheEntertainmentLevel) {
     // and its frame).
     Shot(39500, Step("movie-caption").FrameOnly());
     // After the movie the first title picture and the final score over it; OK ends the game.
-    Shot(43000, Step("final-score").Control(kFinalScoreOk));
+    Shot(43000, Step("final-score")
+                    .Control(DialogButton(2, 1, kFinalScoreOk, screens::kFocusedCaptionInk)));
     Click(43500, kFinalScoreOk.x + kFinalScoreOk.width / 2,
           kFinalScoreOk.y + kFinalScoreOk.height / 2);
     Shot(47000, Step("game-ended"));
@@ -168,9 +190,13 @@ TEST_F(DialogTour, TheGatehouseStairsQuestions) {
     Move(5300, kMoveIcon.x + 12, kMoveIcon.y + 12);
     Shot(6300, Step("stair-verb-menu").Target(MoveIcon()));
     Click(6500, kMoveIcon.x + 12, kMoveIcon.y + 12);
-    Shot(7500, Step("ladder-question").Control(kLadderYes));
+    Shot(7500, Step("ladder-question")
+                   .Control(Yes(kLadderYes))
+                   .Reads(Message(kBoxText, screens::ShippedText(kStrLadderQuestion))));
     Click(7700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);
-    Shot(8700, Step("money-question").Control(kMoneyYes));
+    Shot(8700, Step("money-question")
+                   .Control(Yes(kMoneyYes))
+                   .Reads(Message(kBoxText, screens::MoneyQuestion(testkit::kStoryOilPrice))));
     Click(8900, kMoneyYes.x + kMoneyYes.width / 2, kMoneyYes.y + kMoneyYes.height / 2);
     Move(9100, 600, 200);
     Shot(10100, Step("stair-climbed"));

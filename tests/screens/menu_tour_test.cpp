@@ -14,9 +14,14 @@ protected:
     // The console (the narrow one, at x 69, y 0, over a 640 x 480 screen): New Game, as its
     // button draws itself.
     static screens::Face NewGame() { return screens::Released("connew.gif", 69 + 51, 0); }
-    // The play level dialog: the Gamer radio button and OK.
-    static constexpr Rect kGamer{209, 90, 16, 16};
+    // The play level dialog (1005): the Gamer radio button, clear or set, and OK (its caption
+    // yellow while it has the focus, white once the radio button has it).
+    static screens::Mark Gamer(bool set) {
+        return {screens::Mark::Kind::kRadio, kGamerBox, set, {"Radio", 2402}};
+    }
+    static constexpr Rect kGamerBox{210, 90, 15, 15};
     static constexpr Rect kOk{462, 50, 64, 28};
+    static screens::Caption Ok(uint32_t ink) { return screens::DialogButton(1005, 1, kOk, ink); }
 
     // The console over the title, its New Game clicked, the name typed (dumped at 'nameShot'
     // ms) and taken with Enter.
@@ -48,9 +53,9 @@ TEST_F(MenuTour, ANewGameAtTheEntertainmentLevel) {
 TEST_F(MenuTour, ANewGameAtTheGamerLevel) {
     // The name dumped where its field's caret blinks as in the other walk's dump.
     UpToThePlayLevel(5700);
-    Shot(6500, Step("play-level").Control(kGamer).Control(kOk));
-    Click(7000, kGamer.x + 8, kGamer.y + 8);
-    Shot(7500, Step("play-level-gamer").Control(kOk));
+    Shot(6500, Step("play-level").Control(Gamer(false)).Control(Ok(screens::kFocusedCaptionInk)));
+    Click(7000, kGamerBox.x + 8, kGamerBox.y + 8);
+    Shot(7500, Step("play-level-gamer").Control(Gamer(true)).Control(Ok(screens::kCaptionInk)));
     Click(8000, kOk.x + 30, kOk.y + 12);
     Shot(9000, Step("scene-first-replies").Cleared({0, 0, 640, 88}));
     Walk({"/D"}, 10000, {}, 2900);

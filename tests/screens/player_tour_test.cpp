@@ -15,9 +15,13 @@
 #include "testkit/sample_game.h"
 #include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
+#include "windows/string_ids.h"
 
 namespace {
 
+using screens::Caption;
+using screens::DialogButton;
+using screens::Face;
 using screens::Pointer;
 using screens::Rect;
 using screens::Step;
@@ -48,11 +52,27 @@ protected:
     // The console (the narrow one, at x 69, y 0, over a 640 x 480 screen): New Game.
     static screens::Face kNewGame() { return screens::Released("connew.gif", 69 + 51, 0); }
     // The keeper's reply rows at the lower right, 24 pixels apart in the sample's reply font.
-    static int ReplyY(int row) { return 350 + 24 * row; }
-    static Rect Reply(int row) { return {360, ReplyY(row) - 6, 150, 12}; }
-    // The notebook's page (227 x 253) at the lower right: its first topic's line, its Done tab.
+    static int ReplyY(int row) { return screens::PlayerReplyY(row); }
+    static Caption Reply(int row) { return screens::PlayerReply(row); }
+    // The notebook's page (227 x 253) at the lower right: its first topic's line (the first words
+    // of topic 2's text, written after three blanks), its Done tab.
     static constexpr Rect kFirstTopic{412 + 70, 226 + 48, 50, 14};
     static constexpr Rect kDoneTab{412 + 135, 226 + 2, 26, 14};
+    static Caption FirstTopic(int words) {
+        std::string line = "  ";
+        const std::string topic = screens::ShippedText(10002);
+        for (size_t at = 0; words-- > 0 && at != std::string::npos;) {
+            const size_t end = topic.find(' ', at);
+            line += " " + topic.substr(at, end == std::string::npos ? end : end - at);
+            at = end == std::string::npos ? end : end + 1;
+        }
+        return screens::Handwritten({412 + 10, 226 + 20, 190, 50}, line, screens::kNotebookInk,
+                                    {"NotebookPanel"});
+    }
+    static Caption DoneTab() {
+        return screens::Handwritten({412 + 120, 226, 60, 20}, screens::ShippedText(kStrDone),
+                                    screens::kNotebookLabelInk, {"NotebookPanel"});
+    }
     // An item in an inventory slot when the panel is open: slots 56 square, 64 apart, the first
     // at (368, 128).
     static screens::Face Slot(int column, int row, int item) {
@@ -62,8 +82,10 @@ protected:
     static constexpr Rect kChest{450, 318, 16, 16};
     static constexpr Rect kLook{411, 264, 24, 24};
     static constexpr Rect kGet{481, 264, 24, 24};
-    // Look's picture, under the pointer, with its top-left.
+    // Look's picture, under the pointer, with its top-left, and Get's beside it, but for its lower
+    // left corner, under Look's tip.
     static screens::Icon LookIcon() { return {"LOOK.FLC", 401, 261}; }
+    static screens::Icon GetIcon() { return {"GET.FLC", 475, 257, {475, 257, 45, 34}}; }
 
     // The player Ann Lee at 'level' is the last player, with one saved game (slot 1, at the
     // Gamer level, in the gatehouse).
@@ -87,21 +109,27 @@ protected:
     static screens::Face kLoadGame() { return screens::Released("conload.gif", 69 + 82, 67); }
     // The advanced page's way back to the display page.
     static constexpr Rect kBasic{400, 380, 200, 30};
+    // A box's message, below its caption line and above its buttons.
+    static Caption Message(const std::string& text) {
+        return {{100, 190, 440, 80}, text, screens::kCaptionInk, screens::kDialogFont, false, {}};
+    }
     // The gatehouse's stair (its middle step) and the Move icon its click offers above it: where
     // a click goes, and its picture (under the pointer) with its top-left.
     static constexpr Rect kStairStep{70, 310, 20, 20};
     static constexpr Rect kMoveIcon{68, 257, 24, 24};
     static screens::Icon MoveIcon() { return {"MOVE.FLC", 66, 251}; }
-    // The Yes of the ladder and money questions.
-    static constexpr Rect kLadderYes{250, 264, 50, 18};
-    static constexpr Rect kMoneyYes{250, 270, 50, 18};
+    // The Yes of the ladder and money questions (their boxes laid out in the sample's dialog
+    // font), inside its frame.
+    static constexpr Rect kLadderYes{254, 264, 52, 20};
+    static constexpr Rect kMoneyYes{254, 269, 52, 20};
     // The travel panel's second slot: the archive's picture.
     static screens::Face ArchiveSlot() {
         return screens::Destination(testkit::kStoryArchive, 215, 195);
     }
-    // The OK of the final score.
-    static constexpr Rect kFinalScoreOk{295, 283, 50, 18};
-    // The configuration screen's tab n (0 Brightness ... 4 Drives).
+    // The OK of the final score, inside its frame.
+    static constexpr Rect kFinalScoreOk{293, 273, 52, 20};
+    // The configuration screen's tab n (0 Brightness ... 4 Drives): where a click goes, and its
+    // picture.
     static Rect Tab(int n) { return {185 + 90 * n, 86, 82, 40}; }
     // The logo's gold at full brightness, as the screen shows the movie's 6-bit colour.
     static uint32_t LogoGold() {
@@ -123,6 +151,7 @@ protected:
             .Cleared({kLeft + 4, kTop + 4, 40, 40})
             .Cleared({kLeft + testkit::kConfigTestWidth - 44, kTop + 4, 40, 40});
     }
+    static Face TabPicture(int n) { return screens::ConfigTab(n, false); }
 };
 
 // A new game from the console after the logo, as a player meets it: the keeper's scene, her
@@ -153,9 +182,9 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     StillShot(9500, Step("player-keeper-answers").Control(Reply(1)));
     // Her answer spoken out before the next reply.
     Click(16000, 480, ReplyY(1));
-    StillShot(16500, Step("player-notebook").Control(kFirstTopic).Control(kDoneTab));
+    StillShot(16500, Step("player-notebook").Control(FirstTopic(5)).Control(DoneTab()));
     Click(17000, kFirstTopic.x + 22, kFirstTopic.y + 7);
-    StillShot(17600, Step("player-topic-answered").Control(kDoneTab));
+    StillShot(17600, Step("player-topic-answered").Control(DoneTab()));
     Click(23000, kDoneTab.x + 13, kDoneTab.y + 7);
     Move(23300, 480, ReplyY(2));
     StillShot(23600, Step("player-notebook-closed").Control(Reply(2)));
@@ -166,7 +195,7 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Shot(27000, Step("player-gatehouse").Target(kChest, testkit::kStoryChestObject));
     Click(27500, kChest.x + 8, kChest.y + 8);
     Move(27800, kLook.x + 12, kLook.y + 12);
-    Shot(28800, Step("player-verb-menu").Target(LookIcon()).Control(kGet));
+    Shot(28800, Step("player-verb-menu").Target(LookIcon()).Control(GetIcon()));
     Click(29000, kLook.x + 12, kLook.y + 12);
     Click(30500, kChest.x + 8, kChest.y + 8);
     Click(31500, kGet.x + 12, kGet.y + 12);
@@ -187,9 +216,13 @@ TEST_F(PlayerSampleTour, ANewGameIntoTheGatehouse) {
     Move(38300, kMoveIcon.x + 12, kMoveIcon.y + 12);
     Shot(39300, Step("player-stair-verb-menu").Target(MoveIcon()));
     Click(39500, kMoveIcon.x + 12, kMoveIcon.y + 12);
-    Shot(40500, Step("player-ladder-question").Control(kLadderYes));
+    Shot(40500, Step("player-ladder-question")
+                    .Control(DialogButton(4, 6, kLadderYes, screens::kFocusedCaptionInk))
+                    .Reads(Message(screens::ShippedText(kStrLadderQuestion))));
     Click(40700, kLadderYes.x + kLadderYes.width / 2, kLadderYes.y + kLadderYes.height / 2);
-    Shot(41700, Step("player-money-question").Control(kMoneyYes));
+    Shot(41700, Step("player-money-question")
+                    .Control(DialogButton(4, 6, kMoneyYes, screens::kFocusedCaptionInk))
+                    .Reads(Message(screens::MoneyQuestion(testkit::kStoryOilPrice))));
     Click(41900, kMoneyYes.x + kMoneyYes.width / 2, kMoneyYes.y + kMoneyYes.height / 2);
     Move(42100, 320, 200);
     Shot(43100, Step("player-stair-climbed"));
@@ -226,15 +259,16 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     Move(16500, 320, 0);
     Shot(17800, Step("player-console-gatehouse").Control(kConfigure()));
     Click(18000, 318, 49);
-    StillShot(19000, BrightnessTestBox(Step("player-config-brightness").Control(Tab(1))));
+    StillShot(19000, BrightnessTestBox(Step("player-config-brightness")
+                                           .Control(TabPicture(1), screens::ConfigPage(0))));
     Click(19500, 315, 105);
-    StillShot(20300, Step("player-config-sound").Control(Tab(2)));
+    StillShot(20300, Step("player-config-sound").Control(TabPicture(2), screens::ConfigPage(1)));
     Click(20500, 405, 105);
-    StillShot(21300, Step("player-config-keys").Control(Tab(3)));
+    StillShot(21300, Step("player-config-keys").Control(TabPicture(3), screens::ConfigPage(2)));
     Click(21500, 495, 105);
-    StillShot(22300, Step("player-config-display").Control(Tab(4)));
+    StillShot(22300, Step("player-config-display").Control(TabPicture(4), screens::ConfigPage(3)));
     Click(22500, 510, 315);
-    StillShot(23300, Step("player-config-advanced").Control(kBasic));
+    StillShot(23300, Step("player-config-advanced").Control(DialogButton(1047, 2777)));
     Click(23500, kBasic.x + 100, kBasic.y + 15);
     Click(24000, 585, 105);
     StillShot(24800, Step("player-config-drives"));
@@ -242,7 +276,8 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     Move(27000, 320, 0);
     Shot(28300, Step("player-console-exit").Control(kExit()));
     Click(28500, 451, 19);
-    Shot(29300, Step("player-exit-question"));
+    Shot(29300,
+         Step("player-exit-question").Reads(Message(screens::ShippedText(kStrExitQuestion))));
     Key(29500, "N");
     Move(30500, 320, 300);
     Move(31000, 0, 240);
@@ -260,7 +295,8 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     // and its frame).
     Shot(46000, Step("player-movie-caption").FrameOnly());
     WaitUntilStill(49500, 1500);
-    Shot(49500, Step("player-final-score").Control(kFinalScoreOk));
+    Shot(49500, Step("player-final-score")
+                    .Control(DialogButton(2, 1, kFinalScoreOk, screens::kFocusedCaptionInk)));
     Click(50000, kFinalScoreOk.x + kFinalScoreOk.width / 2,
           kFinalScoreOk.y + kFinalScoreOk.height / 2);
     StillShot(53500, Step("player-game-ended"));

@@ -8,6 +8,7 @@
 
 namespace {
 
+using screens::Owner;
 using screens::Pointer;
 using screens::Rect;
 using screens::Step;
@@ -20,8 +21,6 @@ protected:
             Click(ms, x, y);
         return ms;
     }
-    // A flat picture with a rim of what lies around it, so that its edge shows it is drawn.
-    static Rect Around(const Rect& r) { return {r.x - 2, r.y - 2, r.width + 4, r.height + 4}; }
 };
 
 }  // namespace
@@ -108,6 +107,10 @@ protected:
     // Row k's preview and play buttons.
     static Rect Preview(int k) { return {390, 270 + 20 * k, 42, 19}; }
     static Rect Play(int k) { return {568, 270 + 20 * k, 43, 19}; }
+    // Its play button's picture, its middle state (chess231.gif of jigsaw.ls).
+    static screens::Face PlayButton(int k) {
+        return {"chess231.gif", 3, 1, 568, 270 + 20 * k, "jigsaw.ls"};
+    }
     void ClickOn(int ms, const Rect& r) { Click(ms, r.x + r.width / 2, r.y + r.height / 2); }
 };
 
@@ -116,12 +119,12 @@ TEST_F(ChessStates, PreviewCheckReplyAndMate) {
     // Row 4 is Bf5, row 1 Rxe7 (check), row 7 the ninth label's move (its reply mates).
     ClickOn(3500, Preview(4));
     WaitUntilStill(3600);
-    Shot(3600, Step("puzzle-chess-problem-preview").Control(Around(Play(1))));
+    Shot(3600, Step("puzzle-chess-problem-preview").Control(PlayButton(1), Owner{"ChessPuzzle"}));
     ClickOn(4000, Play(1));
     WaitUntilStill(4100);
     Shot(4100, Step("puzzle-chess-problem-check"));
     WaitUntilStill(4200, 1200);
-    Shot(4200, Step("puzzle-chess-problem-reply").Control(Around(Play(7))));
+    Shot(4200, Step("puzzle-chess-problem-reply").Control(PlayButton(7), Owner{"ChessPuzzle"}));
     ClickOn(4500, Play(7));
     WaitUntilStill(4600, 1200);
     Shot(4600, Step("puzzle-chess-problem-mated"));

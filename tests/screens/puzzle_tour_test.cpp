@@ -13,10 +13,15 @@
 
 #include "testkit/puzzle_data.h"
 #include "tests/screens/screen_tour.h"
+#include "windows/string_ids.h"
 
 namespace {
 
+using screens::Caption;
+using screens::Face;
+using screens::Owner;
 using screens::Pointer;
+using screens::PuzzleExit;
 using screens::Rect;
 using screens::Step;
 
@@ -59,12 +64,28 @@ std::vector<Rect> Patches(const screens::Screen& screen, uint32_t rgb) {
 
 class PuzzleTour : public screens::ScreenTour {
 protected:
-    // The score panel at the top right (Gamer level only).
+    // The score panel at the top right (Gamer level only): its labels ("Bonus: ", "Time used: ",
+    // "Free time: ", "Completion pts: "), one under the other, in the program's font and green.
     static constexpr Rect kScorePanel{442, 0, 198, 70};
-    // The terminal page's Next button.
+    static Caption ScorePanel() {
+        std::string labels;
+        for (const int id : {kStrScoreLabelFirst, kStrScoreLabelFirst + 3, kStrScoreLabelFirst + 4,
+                             kStrScoreLabelFirst + 5})
+            labels += screens::ShippedText(id) + " ";
+        return {kScorePanel, labels, 0x00C600, screens::kProgramFont, false, {"PuzzleScorePanel"}};
+    }
+    // The terminal page's Next button, its label (string kStrNext) written in green on the
+    // screen's picture.
     static constexpr Rect kNext{455, 368, 36, 20};
-    // The chess problem's play button of the row "Rd1".
+    static Caption Next() {
+        return {kNext,    screens::ShippedText(kStrNext),
+                0x00C000, screens::kProgramFont,
+                false,    {"Button", 2095}};
+    }
+    // The chess problem's play button of the row "Rd1" (row 5): its picture's middle state
+    // (chess231.gif of jigsaw.ls, three states stacked).
     static constexpr Rect kPlayRd1{574, 371, 38, 16};
+    static Face PlayRd1() { return {"chess231.gif", 3, 1, 568, 370, "jigsaw.ls"}; }
     // A piece screen's Exit at the bottom right.
     static constexpr Rect kExit{574, 453, 66, 27};
     // The plain jigsaw's board lies below its pieces' three rows.
@@ -115,9 +136,11 @@ protected:
         Click(ms, x, y);
         return TypeKeys(ms + 300, answer) + 300;
     }
-    // A plain button's rectangle with a few pixels of the screen round it, so that the harness
-    // sees something drawn there.
-    static Rect Around(Rect r) { return {r.x - 4, r.y - 4, r.width + 8, r.height + 8}; }
+    // A verse's first answer field at 'top', empty in its face's colour but for the caret at its
+    // left (the field has the focus).
+    static screens::Field VerseField(int top, int id) {
+        return {{166, top, 194, 19}, {"Entry", id}, 0xFFE7BD};
+    }
     // The window is made active after the room has loaded, so that each screen is dumped before
     // its narration's caption band comes up over the screen's foot.
     void Room(int room, int end) {
@@ -207,7 +230,8 @@ TEST_F(PuzzleTour, TheCashMachine) {
     Move(3000, 620, 240);
     // Card 7, the front one of the right fan, lies at (274, 355); upright just below the slot
     // (its left edge 16 pixels right of the slot's, its top at the slot's) it turns and goes in.
-    Shot(3500, Step("puzzle-cash-machine").Control(Around({274, 355, 52, 84})));
+    Shot(3500, Step("puzzle-cash-machine")
+                   .Control(Face{"atm07.gif", 1, 0, 274, 355, "jigsaw.ls"}, Owner{"AtmPuzzle"}));
     Move(4000, 300, 397);
     Add("4020 down left 300 397\n");
     for (int step = 1; step <= 4; ++step)
@@ -238,7 +262,9 @@ TEST_F(PuzzleTour, TheBrainMaze) {
     Shot(3500, Step("puzzle-brain-maze").With(Pointer::None));
     // Steered up outside the wall: the marker leaves the Exit button as it was.
     Move(4000, 620, 240);
-    Shot(4500, Step("puzzle-brain-maze-steered").With(Pointer::None).Control({564, 430, 66, 27}));
+    Shot(4500, Step("puzzle-brain-maze-steered")
+                   .With(Pointer::None)
+                   .Control(PuzzleExit(0xA32E0D, {560, 430, 66, 27})));
     Skip(5000);
     Shot(6000, Step("puzzle-brain-maze-solved"));
     Room(13, 6500);
@@ -269,7 +295,7 @@ TEST_F(PuzzleTour, TheComputerTerminal) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-terminal"));
     const int typed = TypeKeys(4000, "FALCON");
-    Shot(typed + 1000, Step("puzzle-terminal-page").Control(kNext));
+    Shot(typed + 1000, Step("puzzle-terminal-page").Control(Next()));
     Click(typed + 1500, kNext.x + 18, kNext.y + 10);
     Shot(typed + 2500, Step("puzzle-terminal-next-page"));
     Key(typed + 3000, "ESCAPE");
@@ -280,7 +306,7 @@ TEST_F(PuzzleTour, TheComputerTerminal) {
 // Room 24: the chess problem.
 TEST_F(PuzzleTour, TheChessProblem) {
     Move(3000, 620, 240);
-    Shot(3500, Step("puzzle-chess-problem").Control(kPlayRd1));
+    Shot(3500, Step("puzzle-chess-problem").Control(PlayRd1(), Owner{"ChessPuzzle"}));
     Click(4000, kPlayRd1.x + 19, kPlayRd1.y + 8);
     // The rook slides on both boards; the screen stands still once "Checkmate" shows and the
     // mate is spoken. The speech takes no messages, a dump's keys neither: the frame shown is
@@ -295,7 +321,7 @@ TEST_F(PuzzleTour, TheChessProblem) {
 TEST_F(PuzzleTour, TheVersePuzzle) {
     AtTheGamerLevel();
     Move(3000, 620, 240);
-    Shot(3500, Step("puzzle-verse").Control(kScorePanel).Control({160, 52, 200, 18}));
+    Shot(3500, Step("puzzle-verse").Control(ScorePanel()).Control(VerseField(52, 2350)));
     const int tops[5] = {52, 108, 156, 193, 242};
     const char* answers[5] = {"MOON", "HARBOR", "OAK", "CANDLE", "395"};
     int ms = 4000;
@@ -334,11 +360,21 @@ TEST_F(PuzzleTour, TheAlarmKeypad) {
         return Rect{lefts[p % 4], p < 4 ? 196 : 275, 28, 26};
     };
     const auto digit = [](int d) { return Rect{120 + 34 * (d % 5), 300 + 34 * (d / 5), 28, 26}; };
+    // Each key's picture as the screen sets it: keyg00-09.gif the digits, keyg10-17.gif the
+    // positions, released.
+    const auto key = [](int n, const Rect& r) {
+        return Face{"keyg" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".gif",
+                    2,
+                    1,
+                    r.x,
+                    r.y,
+                    "puzzle.ls"};
+    };
     Step start("puzzle-alarm-keypad");
     for (int p = 0; p < 8; ++p)
-        start.Control(Around(position(p)));
+        start.Control(key(10 + p, position(p)), Owner{"Button", 2210 + p});
     for (int d = 0; d < 10; ++d)
-        start.Control(Around(digit(d)));
+        start.Control(key(d, digit(d)), Owner{"Button", 2200 + d});
     Shot(3500, start);
     const std::string code = "31415926";
     int ms = 4000;
@@ -366,11 +402,11 @@ TEST_F(PuzzleTour, ThePassPicture) {
 TEST_F(PuzzleTour, ThePlainJigsaw) {
     AtTheGamerLevel();
     Move(3000, 620, 240);
-    Shot(3500, Step("puzzle-jigsaw").Control(kScorePanel));
+    Shot(3500, Step("puzzle-jigsaw").Control(ScorePanel()));
     int ms = 4000;
     for (int i = 0; i < 19; ++i)
         ms = DragPiece(ms, i, kJigsawBoardTop);
-    Shot(ms, Step("puzzle-jigsaw-laid").Control(kScorePanel));
+    Shot(ms, Step("puzzle-jigsaw-laid").Control(ScorePanel()));
     ms = DragPiece(ms + 200, 19, kJigsawBoardTop);
     Shot(ms + 1500, Step("puzzle-jigsaw-solved"));
     Room(15, ms + 2000);
@@ -380,7 +416,7 @@ TEST_F(PuzzleTour, ThePlainJigsaw) {
 TEST_F(PuzzleTour, TheSevenPiecePasscard) {
     AtTheGamerLevel();
     Move(3000, 620, 240);
-    Shot(3500, Step("puzzle-passcard-seven").Control(kScorePanel));
+    Shot(3500, Step("puzzle-passcard-seven").Control(ScorePanel()));
     int ms = 4000;
     for (int i = 0; i < 7; ++i)
         ms = DragPiece(ms, i);
@@ -403,7 +439,7 @@ TEST_F(PuzzleTour, TheTerminalsRows) {
 TEST_F(PuzzleTour, TheVersePuzzleWithoutItsClueArea) {
     AtTheGamerLevel();
     Move(3000, 620, 240);
-    Shot(3500, Step("puzzle-verse-plain").Control(kScorePanel).Control({160, 110, 200, 18}));
+    Shot(3500, Step("puzzle-verse-plain").Control(ScorePanel()).Control(VerseField(110, 2350)));
     const int tops[5] = {110, 166, 214, 251, 300};
     const char* answers[5] = {"MOON", "HARBOR", "OAK", "CANDLE", "395"};
     int ms = 4000;
@@ -420,7 +456,7 @@ TEST_F(PuzzleTour, TheVersePuzzleWithoutItsClueArea) {
 TEST_F(PuzzleTour, TheCircuitBoardsAlarm) {
     Move(3000, 620, 240);
     Shot(3500, Step("puzzle-circuit-alarm"));
-    Shot(6500, Step("puzzle-circuit-alarm-running").Control(kExit));
+    Shot(6500, Step("puzzle-circuit-alarm-running").Control(PuzzleExit(0x0094FF)));
     Click(7000, 600, 465);
     Shot(8500, Step("puzzle-circuit-alarm-left").Replaced({0, 0, 640, 480}));
     Room(22, 9000);

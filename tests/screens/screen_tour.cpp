@@ -1,5 +1,7 @@
 #include "tests/screens/screen_tour.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -9,17 +11,18 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <span>
+#include <optional>
 #include <sstream>
 
 #include "core/game_settings.h"
-#include "core/library_header.h"
 #include "game/game_state.h"
 #include "graphics/gif_reader.h"
 #include "testkit/build_paths.h"
 #include "testkit/sample_game.h"
 #include "testkit/sample_story.h"
 #include "testkit/save_game_writer.h"
+#include "testkit/stored_member.h"
+#include "windows/string_ids.h"
 
 namespace screens {
 namespace {
@@ -135,34 +138,51 @@ const GifPicture* SamplePicture(const std::string& name, int screenWidth) {
 }
 
 // The picture of that name in the library file at 'path', a member stored as it is (as the
-// sample's libraries hold their pictures), decoded once for the file's bytes (each walk writes
+// sample's libraries hold their pictures), decoded once for the member's bytes (each walk writes
 // its own game, at the same path or not); null when there is none.
 const GifPicture* LibraryPicture(const fs::path& path, const std::string& name) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::optional<std::string> bytes = testkit::StoredMember(path, name);
     static std::map<std::pair<size_t, std::string>, std::unique_ptr<GifPicture>> decoded;
-    const std::pair key{std::hash<std::string>{}(bytes), name};
+    const std::pair key{std::hash<std::string>{}(bytes.value_or(std::string())), name};
     if (const auto found = decoded.find(key); found != decoded.end()) return found->second.get();
     std::unique_ptr<GifPicture> picture;
-    // Member after member: its header, then its stored bytes.
-    for (size_t at = 0; at + kLibraryHeaderSize <= bytes.size();) {
-        const auto* start = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
-        const LibraryHeader header = LibraryHeader::Parse(
-            std::span<const uint8_t, kLibraryHeaderSize>(start, kLibraryHeaderSize));
-        if (header.headerLength < static_cast<int>(kLibraryHeaderSize) || header.packedSize < 0 ||
-            bytes.size() - at - header.headerLength < static_cast<size_t>(header.packedSize))
-            break;
-        std::string member(header.name, sizeof header.name);
-        member.erase(member.find_last_not_of(' ') + 1);
-        if (member == name && header.method != kMethodLzw && header.scramble == 0) {
-            auto gif = std::make_unique<GifPicture>();
-            if (DecodeGifPicture(start + header.headerLength, header.packedSize, *gif))
-                picture = std::move(gif);
-            break;
-        }
-        at += header.headerLength + static_cast<size_t>(header.packedSize);
-    }
+    auto gif = std::make_unique<GifPicture>();
+    if (bytes &&
+        DecodeGifPicture(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), *gif))
+        picture = std::move(gif);
     return decoded.emplace(key, std::move(picture)).first->second.get();
+}
+
+// A file of the game folder named without regard to letter case, as the program finds it.
+fs::path InGame(const fs::path& game, const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(game, error))
+        if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0) return entry.path();
+    return game / name;
+}
+
+const GifPicture* FacePicture(const Face& face, const fs::path& game, int screenWidth) {
+    return face.library.empty() ? SamplePicture(face.picture, screenWidth)
+                                : LibraryPicture(InGame(game, face.library), face.picture);
+}
+
+// A dump's pixels for the screen text reader.
+testkit::DumpPixels Pixels(const Screen& screen) {
+    testkit::DumpPixels pixels;
+    pixels.width = screen.width;
+    pixels.height = screen.height;
+    pixels.at.assign(screen.pixels.begin(), screen.pixels.end());
+    return pixels;
+}
+
+// A step whose name promises a box or a question.
+bool PromisesABox(const std::string& name) {
+    const auto ends = [&](const std::string& end) {
+        return name.size() >= end.size() &&
+               name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    return ends("-question") || name.find("-box") != std::string::npos ||
+           name.find("warning") != std::string::npos;
 }
 
 std::string Numbered(const char* format, int n) {
@@ -222,14 +242,13 @@ Screen FromPicture(const RgbPicture& picture) {
 
 FaceMatch MatchFace(const Screen& screen, const Face& face, const fs::path& game) {
     FaceMatch match;
-    const GifPicture* picture = face.library.empty()
-                                    ? SamplePicture(face.picture, screen.width)
-                                    : LibraryPicture(game / face.library, face.picture);
+    const GifPicture* picture = FacePicture(face, game, screen.width);
     if (picture == nullptr || face.frames < 1) return match;
     const int height = picture->height / face.frames;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < picture->width; ++x) {
-            const int sx = face.x + x, sy = face.y + y;
+    const Rect part = face.part.width > 0 ? face.part : Rect{0, 0, picture->width, height};
+    for (int y = std::max(part.y, 0); y < std::min(part.y + part.height, height); ++y)
+        for (int x = std::max(part.x, 0); x < std::min(part.x + part.width, picture->width); ++x) {
+            const int sx = face.x + x - part.x, sy = face.y + y - part.y;
             if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
             const uint8_t index =
                 picture->pixels[static_cast<size_t>(face.frame * height + y) * picture->width + x];
@@ -256,6 +275,10 @@ FaceMatch MatchIcon(const Screen& screen, const Icon& icon) {
                 const uint8_t index = picture.indices[static_cast<size_t>(y) * picture.width + x];
                 if (index < 2 || sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height)
                     continue;
+                const Rect& v = icon.visible;
+                if (v.width > 0 &&
+                    (sx < v.x || sy < v.y || sx >= v.x + v.width || sy >= v.y + v.height))
+                    continue;
                 ++match.drawn;
                 if (screen.At(sx, sy) != To555(testkit::VerbIconColour(index, frame)) &&
                     match.differing++ == 0) {
@@ -266,6 +289,208 @@ FaceMatch MatchIcon(const Screen& screen, const Icon& icon) {
         if (frame == 0 || match.differing < best.differing) best = match;
     }
     return best;
+}
+
+namespace {
+
+// The tests' interface font's reply line: the font's height and an eighth of it above and below.
+int ReplyLine() {
+    const int font = testkit::SampleInterfaceFontHeight();
+    return font + 2 * (font / 8);
+}
+
+// The reply menu's top: five lines and its margins above the screen's foot, moved up clear of
+// the caption band.
+int KeeperMenuTop(bool wide) {
+    const int line = ReplyLine();
+    const int foot = wide ? 600 : 480, band = wide ? 500 : 420;
+    const int top = foot - (5 * line + 2 * 5);
+    const int bottom = 3 * line + top + 2 * 5 - 1;
+    return bottom >= band ? top - (bottom - band + 4) : top;
+}
+
+Caption Reply(Rect area, int row) {
+    return {
+        area, testkit::kStoryKeeperReplies[row], kCaptionInk, kReplyFont, false, {"ResponseMenu"}};
+}
+
+}  // namespace
+
+int KeeperReplyY(int row, bool wide) {
+    return KeeperMenuTop(wide) + row * ReplyLine() + ReplyLine() / 2;
+}
+
+Caption KeeperReply(int row, bool wide) {
+    return Reply({wide ? 500 : 324, KeeperMenuTop(wide) + row * ReplyLine() + 3, wide ? 296 : 310,
+                  ReplyLine() + 4},
+                 row);
+}
+
+int PlayerReplyY(int row, bool wide) {
+    return (wide ? 430 : 350) + 24 * row;
+}
+
+Caption PlayerReply(int row, bool wide) {
+    return Reply({wide ? 500 : 340, PlayerReplyY(row, wide) - 12, 296, 24}, row);
+}
+
+Caption DialogButton(int dialog, int id, Rect area, uint32_t ink) {
+    const TemplateItem item = TemplateControl(dialog, id);
+    EXPECT_TRUE(item.found && !item.text.empty())
+        << "dialog " << dialog << " has no button " << id << " with a caption";
+    return {area, item.text, ink, kDialogFont, true, {"Button", id}};
+}
+
+Caption DialogButton(int dialog, int id, int dx, int dy, uint32_t ink) {
+    const TemplateItem item = TemplateControl(dialog, id);
+    EXPECT_TRUE(item.placed) << "dialog " << dialog << " does not place button " << id;
+    return DialogButton(dialog, id, {item.x + dx, item.y + dy, item.width, item.height}, ink);
+}
+
+Face TemplatePicture(int dialog, int id, int frame, int dx, int dy) {
+    const TemplateItem item = TemplateControl(dialog, id);
+    EXPECT_TRUE(item.placed && !item.picture.empty() && item.frames > 0)
+        << "dialog " << dialog << " has no picture button " << id;
+    const int frames = std::max(item.frames, 1);
+    return {item.picture, frames,      frame < 0 ? frames - 1 : frame,
+            item.x + dx,  item.y + dy, item.library};
+}
+
+Caption Handwritten(Rect area, std::string line, uint32_t ink, Owner owner) {
+    Caption caption{area, std::move(line), ink, kHandwritingFont, false, std::move(owner)};
+    caption.handwriting = true;
+    return caption;
+}
+
+namespace {
+
+const std::vector<std::string> kArrowDown = {"..###..", "..###..", "..###..", "..###..",
+                                             "#######", ".#####.", "..###..", "...#..."};
+
+}  // namespace
+
+Sign DownArrow(int x, int y, Owner owner) {
+    return {x, y, kArrowDown, 0x000000, 0x736B52, std::move(owner)};
+}
+
+Sign UpArrow(int x, int y, Owner owner) {
+    return {x, y, {kArrowDown.rbegin(), kArrowDown.rend()}, 0x000000, 0x736B52, std::move(owner)};
+}
+
+Sign DropDownArrow(int x, int y, Owner owner) {
+    Sign sign = DownArrow(x, y, std::move(owner));
+    sign.rows.push_back("#######");
+    return sign;
+}
+
+Face ConfigTab(int n, bool current, int dx, int dy) {
+    constexpr int kTabLeft[5] = {180, 270, 360, 450, 541};
+    return {"cfgtab.gif", 10, 2 * n + (current ? 1 : 0), kTabLeft[n] + dx, 86 + dy, "graphics.ls"};
+}
+
+Mark MasterMute(bool set) {
+    Mark mark{Mark::Kind::kCheckBox, {89, 395, 15, 15}, set, {"Checkbox", 2301}};
+    mark.focused = true;
+    return mark;
+}
+
+Caption PuzzleExit(uint32_t ink, Rect area) {
+    return {area,  ShippedText(kStrExit), ink, kProgramFont,
+            false, {"Button", 1}};  // the dialogs' OK and Exit
+}
+
+Owner ConfigPage(int n) {
+    const Owner pages[6] = {{"BrightnessDlg", 1026},  {"AudioOptionsPage", 1022},
+                            {"KeyConfigDlg", 1024},   {"DisplayOptionsPage", 1025},
+                            {"DriveSelectDlg", 1023}, {"AdvancedOptionsPage", 1047}};
+    return pages[n];
+}
+
+std::string MoneyQuestion(int price) {
+    std::string text = ShippedText(kStrMoneyQuestion);
+    for (size_t at = text.find('*'); at != std::string::npos; at = text.find('*', at))
+        text.replace(at, 1, std::to_string(price));
+    return text;
+}
+
+Rect FaceRect(const Face& face, const fs::path& game, int screenWidth) {
+    if (face.part.width > 0) return {face.x, face.y, face.part.width, face.part.height};
+    const GifPicture* picture = FacePicture(face, game, screenWidth);
+    if (picture == nullptr || face.frames < 1) return {face.x, face.y, 0, 0};
+    return {face.x, face.y, picture->width, picture->height / face.frames};
+}
+
+std::string MarkProblem(const Screen& screen, const Mark& mark) {
+    const Rect& b = mark.box;
+    if (b.x < 2 || b.y < 2 || b.x + b.width + 2 > screen.width ||
+        b.y + b.height + 2 > screen.height || b.width < 5 || b.height < 5)
+        return "lies outside the screen";
+    const int cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+    const uint16_t markPixel = To555(kMarkColour);
+    if (mark.kind == Mark::Kind::kRadio) {
+        // Each corner of the diamond drawn over the ground beside it.
+        const int corners[4][4] = {{cx, b.y, cx, b.y - 2},
+                                   {b.x, cy, b.x - 2, cy},
+                                   {b.x + b.width - 1, cy, b.x + b.width + 1, cy},
+                                   {cx, b.y + b.height - 1, cx, b.y + b.height + 1}};
+        for (const auto& c : corners)
+            if (screen.At(c[0], c[1]) == screen.At(c[2], c[3]))
+                return "has no corner drawn at (" + std::to_string(c[0]) + ", " +
+                       std::to_string(c[1]) + ")";
+    } else {
+        // The lit edges and the shaded ones, each one colour.
+        const uint16_t lit = To555(mark.focused ? 0 : mark.set ? kBoxShaded : kBoxLit);
+        const uint16_t shaded = To555(mark.focused ? 0 : mark.set ? kBoxLit : kBoxShaded);
+        const int right = b.x + b.width - 1, bottom = b.y + b.height - 1;
+        for (int k = 0; k < b.width - 1; ++k)
+            if (screen.At(b.x + k, b.y) != lit || screen.At(b.x, b.y + k) != lit)
+                return "has no " +
+                       std::string(mark.focused ? "black"
+                                   : mark.set   ? "shaded"
+                                                : "lit") +
+                       " top and left edge (" + (mark.set ? "set" : "clear") + ")";
+        for (int k = 0; k < b.width; ++k)
+            if (screen.At(b.x + k, bottom) != shaded || screen.At(right, b.y + k) != shaded)
+                return "has no " +
+                       std::string(mark.focused ? "black"
+                                   : mark.set   ? "lit"
+                                                : "shaded") +
+                       " bottom and right edge (" + (mark.set ? "set" : "clear") + ")";
+    }
+    if ((screen.At(cx, cy) == markPixel) != mark.set)
+        return mark.set ? "shows no mark" : "shows a mark";
+    return {};
+}
+
+std::vector<ShownWindow> ReadWindowList(const std::string& text) {
+    std::vector<ShownWindow> windows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // The five numbers at the end; the class before them.
+        size_t end = line.size();
+        int numbers[5];
+        bool read = true;
+        for (int k = 4; k >= 0 && read; --k) {
+            const size_t space = line.rfind(' ', end - 1);
+            if (space == std::string::npos || space + 1 >= end) {
+                read = false;
+                break;
+            }
+            try {
+                numbers[k] = std::stoi(line.substr(space + 1, end - space - 1));
+            } catch (...) {
+                read = false;
+            }
+            end = space;
+        }
+        if (!read || end == 0) continue;
+        windows.push_back(
+            {line.substr(0, end),
+             numbers[0],
+             {numbers[1], numbers[2], numbers[3] - numbers[1] + 1, numbers[4] - numbers[2] + 1}});
+    }
+    return windows;
 }
 
 bool SomethingDrawn(const Screen& screen, const Rect& r) {
@@ -357,6 +582,34 @@ std::vector<std::pair<std::string, std::string>> ListedSteps() {
     return steps;
 }
 
+testkit::ScreenText* ScreenTour::Reader(const std::string& font) {
+    if (font == kProgramFont) {
+        auto& reader = readers_[font];
+        if (reader == nullptr) reader = std::make_unique<testkit::ScreenText>();
+        return reader->Loaded() ? reader.get() : nullptr;
+    }
+    const std::optional<std::string> data = testkit::StoredMember(InGame(game_, "fonts.ls"), font);
+    if (!data) return nullptr;
+    const std::string key = font + ":" + std::to_string(std::hash<std::string>{}(*data));
+    auto& reader = readers_[key];
+    if (reader == nullptr) reader = std::make_unique<testkit::ScreenText>(*data);
+    return reader->Loaded() ? reader.get() : nullptr;
+}
+
+bool ScreenTour::Owned(const Step& step) {
+    for (const Caption& c : step.captions)
+        if (!c.owner.kind.empty()) return true;
+    for (const Mark& m : step.marks)
+        if (!m.owner.kind.empty()) return true;
+    for (const Field& f : step.fields)
+        if (!f.owner.kind.empty()) return true;
+    for (const Sign& sign : step.signs)
+        if (!sign.owner.kind.empty()) return true;
+    for (const Owner& o : step.faceOwners)
+        if (!o.kind.empty()) return true;
+    return false;
+}
+
 void ScreenTour::SetUp() {
     SampleRunTest::SetUp();
     actualDir_ = ActualDir();
@@ -402,6 +655,8 @@ void ScreenTour::Shot(int ms, const Step& step) {
     for (const auto& [name, text] : ListedSteps())
         listed = listed || name == step.name;
     EXPECT_TRUE(listed) << "step " << step.name << " is not listed in tests/screens/steps.txt";
+    EXPECT_TRUE(!PromisesABox(step.name) || !step.texts.empty())
+        << "step " << step.name << " promises a box or a question, and reads no text of it";
     if (!step.frameOnly) script_ += e2e::DumpAt(ms);
     script_ += std::to_string(ms + 40) + " frame\n";
     shots_.push_back({step, ms, pointerKnown_, pointerX_, pointerY_});
@@ -469,26 +724,28 @@ void ScreenTour::PutPlayer(const std::string& name, int level) {
 void ScreenTour::Walk(const std::vector<std::string>& args, int end,
                       const std::vector<std::pair<std::string, std::string>>& environment,
                       int activate) {
-    // The windows' faces beside each dump of a step with controls to check.
-    std::string facesWanted;
+    // Beside each dump of a step with controls to check, the windows' faces (where a control
+    // has a rectangle) and the list of shown windows (where a control names its owner); beside
+    // each dump of a step with an object of the 3-D view, the view without it.
+    std::string facesWanted, windowsWanted, viewsWanted;
+    const auto add = [](std::string& list, const std::string& item) {
+        list += (list.empty() ? "" : ",") + item;
+    };
     for (size_t i = 0, dumps = 0; i < shots_.size(); ++i) {
-        if (shots_[i].step.frameOnly) continue;
-        if (!shots_[i].step.controls.empty())
-            facesWanted += (facesWanted.empty() ? "" : ",") + std::to_string(dumps);
-        ++dumps;
-    }
-    // The view without the object beside each dump of a step with one.
-    std::string viewsWanted;
-    for (size_t i = 0, dumps = 0; i < shots_.size(); ++i) {
-        if (shots_[i].step.frameOnly) continue;
-        if (!shots_[i].step.objects.empty())
-            viewsWanted += (viewsWanted.empty() ? "" : ",") + std::to_string(dumps) + ":" +
-                           std::to_string(shots_[i].step.objects[0].second);
+        const Step& step = shots_[i].step;
+        if (step.frameOnly) continue;
+        if (!step.captions.empty() || !step.marks.empty() || !step.fields.empty() ||
+            !step.signs.empty())
+            add(facesWanted, std::to_string(dumps));
+        if (Owned(step)) add(windowsWanted, std::to_string(dumps));
+        if (!step.objects.empty())
+            add(viewsWanted, std::to_string(dumps) + ":" + std::to_string(step.objects[0].second));
         ++dumps;
     }
     std::vector<std::pair<std::string, std::string>> withFaces = environment;
     withFaces.emplace_back("WARDHALL_DUMP_FACES", facesWanted);
     withFaces.emplace_back("WARDHALL_DUMP_WITHOUT", viewsWanted);
+    withFaces.emplace_back("WARDHALL_DUMP_WINDOWS", windowsWanted);
     const testkit::ProgramRun run = Start(
         args, std::to_string(activate) + " activate\n" + script_ + std::to_string(end) + " close\n",
         withFaces);
@@ -496,26 +753,34 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
     Screen before;
     size_t dumps = 0;
     for (size_t i = 0; i < shots_.size(); ++i) {
-        char dumpName[32], frameName[32], facesName[32], viewName[32];
+        char dumpName[32], frameName[32], facesName[32], viewName[32], windowsName[32];
         std::snprintf(dumpName, sizeof dumpName, "SCRN%04zu.TGA", dumps);
         std::snprintf(facesName, sizeof facesName, "FACE%04zu.TGA", dumps);
         std::snprintf(frameName, sizeof frameName, "FRAM%04zu.TGA", i);
         std::snprintf(viewName, sizeof viewName, "VIEW%04zu.TGA", dumps);
+        std::snprintf(windowsName, sizeof windowsName, "WIND%04zu.TXT", dumps);
         const bool frameOnly = shots_[i].step.frameOnly;
-        const bool withControls = !frameOnly && !shots_[i].step.controls.empty();
+        const bool withControls =
+            !frameOnly && (!shots_[i].step.captions.empty() || !shots_[i].step.marks.empty() ||
+                           !shots_[i].step.fields.empty() || !shots_[i].step.signs.empty());
+        const bool withWindows = !frameOnly && Owned(shots_[i].step);
         Screen frame = ReadScreen(Get(frameName));
         Screen dump = frameOnly ? frame : ReadScreen(Get(dumpName));
         const Screen faces = withControls ? ReadScreen(Get(facesName)) : Screen{};
         const bool withObject = !frameOnly && !shots_[i].step.objects.empty();
         const Screen without = withObject ? ReadScreen(Get(viewName)) : Screen{};
+        const std::vector<ShownWindow> windows =
+            withWindows ? ReadWindowList(Get(windowsName)) : std::vector<ShownWindow>{};
         if (!frameOnly) ++dumps;
         if (!dump.Valid() || !frame.Valid() || frame.width != dump.width ||
             (before.Valid() && before.width != dump.width) ||
             (withControls && (!faces.Valid() || faces.width != dump.width)) ||
-            (withObject && (!without.Valid() || without.width != dump.width))) {
+            (withObject && (!without.Valid() || without.width != dump.width)) ||
+            (withWindows && windows.empty())) {
             ADD_FAILURE() << "step " << shots_[i].step.name << ": no dump " << dumpName
-                          << ", faces " << facesName << ", view " << viewName << " or frame "
-                          << frameName << " of the walk's screen size\n"
+                          << ", faces " << facesName << ", view " << viewName << ", windows "
+                          << windowsName << " or frame " << frameName
+                          << " of the walk's screen size\n"
                           << run.output;
             return;
         }
@@ -528,13 +793,14 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
             dump = frameOnly ? frame : planted;
         }
         Check(shots_[i], dump, frame, before.Valid() ? &before : nullptr,
-              withControls ? &faces : nullptr, withObject ? &without : nullptr);
+              withControls ? &faces : nullptr, withObject ? &without : nullptr, windows);
         before = dump;
     }
 }
 
 void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& frame,
-                       const Screen* before, const Screen* faces, const Screen* without) {
+                       const Screen* before, const Screen* faces, const Screen* without,
+                       const std::vector<ShownWindow>& windows) {
     const Step& step = taken.step;
     const std::string at = "step " + step.name + ": ";
     const int width = dump.width, height = dump.height;
@@ -691,27 +957,111 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
                       << (written ? viewPath.string() : std::string("(not written)"))
                       << ", the dump " << dumpPath.string();
     }
-    for (const Rect& r : step.controls) {
-        if (faces == nullptr) {
-            EXPECT_TRUE(SomethingDrawn(dump, r))
-                << at << "nothing is drawn at the control " << Where(r);
-            continue;
-        }
+    // The controls' texts and marks, each against what it must show; their owners; and the
+    // windows' faces there, which find what changed the screen outside the windows' paint.
+    const testkit::DumpPixels pixels = Pixels(dump);
+    const auto faced = [&](const Rect& r) {
+        if (faces == nullptr) return;
         const ControlMatch m = MatchControl(dump, *faces, r);
-        if (m.Shown()) continue;
+        if (m.Shown()) return;
         // The faces beside the dump, magenta where no window draws, to look at.
         const fs::path facesPath = actualDir_ / (step.name + "-faces.png");
         const fs::path dumpPath = actualDir_ / (step.name + ".png");
         const bool written = WritePng(facesPath, ToPicture(*faces)) && WritePng(dumpPath, actual);
         ADD_FAILURE() << at << "the control at " << Where(r) << " is not shown as the windows "
-                      << "draw it: they draw " << m.drawn << " of its " << m.area << " pixels, "
-                      << m.differing << " of which the dump shows otherwise"
+                      << "paint it again: they draw " << m.drawn << " of its " << m.area
+                      << " pixels, " << m.differing << " of which the dump shows otherwise"
                       << (m.differing > 0 ? ", the first at (" + std::to_string(m.firstX) + ", " +
                                                 std::to_string(m.firstY) + ")"
                                           : std::string())
-                      << "; the faces are "
+                      << " (drawn over or erased outside their paint); the faces are "
                       << (written ? facesPath.string() : std::string("(not written)"))
                       << ", the dump " << dumpPath.string();
+    };
+    const auto owned = [&](const Owner& owner, const Rect& r) {
+        if (owner.kind.empty()) return;
+        std::string shown;
+        for (const ShownWindow& w : windows) {
+            if (w.kind == owner.kind && (owner.id < 0 || w.id == owner.id) && w.box.x <= r.x &&
+                w.box.y <= r.y && w.box.x + w.box.width >= r.x + r.width &&
+                w.box.y + w.box.height >= r.y + r.height)
+                return;
+            shown += "\n  " + w.kind + " " + std::to_string(w.id) + " " + Where(w.box);
+        }
+        ADD_FAILURE() << at << "no shown window " << owner.kind << " " << owner.id
+                      << " holds the control at " << Where(r) << "; the windows shown:" << shown;
+    };
+    const auto read = [&](const Caption& c, const char* what) {
+        testkit::ScreenText* reader = Reader(c.font);
+        if (reader == nullptr) {
+            ADD_FAILURE() << at << "no font " << c.font << " in the game's fonts.ls";
+            return;
+        }
+        const testkit::TextArea area{c.area.x, c.area.y, c.area.width, c.area.height};
+        const testkit::ScreenText::Handwriting hand{reader->LineHeight() / 3, 18};
+        if (c.handwriting
+                ? reader->ShowsLineIn(pixels, c.text, area, testkit::Ink555(c.ink), hand)
+                : reader->ShowsIn(pixels, c.text, area, testkit::Ink555(c.ink), c.hotKeys))
+            return;
+        char ink[16];
+        std::snprintf(ink, sizeof ink, "%06X", static_cast<unsigned>(c.ink));
+        const fs::path dumpPath = actualDir_ / (step.name + ".png");
+        const bool written = WritePng(dumpPath, actual);
+        ADD_FAILURE() << at << what << " at " << Where(c.area) << " does not show \"" << c.text
+                      << "\" in " << c.font << " drawn in " << ink << "; the dump is "
+                      << (written ? dumpPath.string() : std::string("(not written)"));
+    };
+    for (const Caption& c : step.captions) {
+        read(c, "the control");
+        owned(c.owner, c.area);
+        faced(c.area);
+    }
+    for (const Caption& c : step.texts)
+        read(c, "the box's text");
+    for (const Mark& m : step.marks) {
+        const std::string problem = MarkProblem(dump, m);
+        if (!problem.empty())
+            ADD_FAILURE() << at
+                          << (m.kind == Mark::Kind::kRadio ? "the radio button" : "the check box")
+                          << " at " << Where(m.box) << " " << problem;
+        owned(m.owner, m.box);
+        faced(m.box);
+    }
+    for (const Sign& sign : step.signs) {
+        const int signWidth = sign.rows.empty() ? 0 : static_cast<int>(sign.rows[0].size());
+        const Rect r{sign.x, sign.y, signWidth, static_cast<int>(sign.rows.size())};
+        int differing = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < static_cast<int>(sign.rows[y].size()); ++x) {
+                const char c = sign.rows[y][x];
+                if (c != '#' && c != '.') continue;
+                const int sx = sign.x + x, sy = sign.y + y;
+                const bool on = sx >= 0 && sy >= 0 && sx < width && sy < height;
+                if ((!on || dump.At(sx, sy) != To555(c == '#' ? sign.ink : sign.ground)) &&
+                    differing++ == 0) {
+                    firstX = sx;
+                    firstY = sy;
+                }
+            }
+        EXPECT_EQ(differing, 0) << at << "the sign at " << Where(r)
+                                << " is not drawn: " << differing
+                                << " of its pixels differ, the first at (" << firstX << ", "
+                                << firstY << ")";
+        owned(sign.owner, r);
+        faced(r);
+    }
+    for (const Field& f : step.fields) {
+        const int other = f.area.width * f.area.height - PixelsOfColour(dump, f.area, f.face);
+        if (other > 0)
+            ADD_FAILURE() << at << "the field at " << Where(f.area) << " has " << other
+                          << " pixels not of its face's colour";
+        owned(f.owner, f.area);
+        faced(f.area);
+    }
+    for (size_t k = 0; k < step.faces.size(); ++k) {
+        const Face& face = step.faces[k];
+        if (k < step.faceOwners.size())
+            owned(step.faceOwners[k], FaceRect(face, game_, dump.width));
     }
     const auto whole = [&](const Face& face, const char* what) {
         const FaceMatch m = MatchFace(dump, face, game_);

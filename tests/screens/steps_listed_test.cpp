@@ -1,6 +1,8 @@
 // The tour's list of steps, its reference pictures and the contact sheet agree: every listed
 // step has its picture and its place in docs/screens.md, every picture is of a listed step, and
-// steps whose pictures are the same say so in their lines.
+// steps whose pictures are the same say so in their lines. A step whose name promises a box or a
+// question is taken only with a text of it to read.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "testkit/build_paths.h"
 #include "tests/screens/player_tour.h"
 #include "tests/screens/png_file.h"
+#include "tests/screens/screen_tour.h"
 
 namespace {
 
@@ -99,6 +102,44 @@ TEST(ScreenTourSteps, IdenticalPicturesNameEachOtherInTheirLines) {
             EXPECT_TRUE(SamePixels(steps[i].first, steps[other].first))
                 << steps[i].first << " names " << steps[other].first
                 << " as its twin, but their pictures differ";
+        }
+    }
+}
+
+// Steps taken, never walked: no game is laid out.
+class StepRules : public screens::ScreenTour {
+protected:
+    void LayOutSample() override {}
+};
+
+TEST_F(StepRules, AStepWhoseNamePromisesABoxIsTakenOnlyWithItsText) {
+    const screens::Caption question{{100, 190, 440, 80}, "Do you want to climb this ladder?"};
+    struct Case {
+        const char* name;
+        bool withText;
+        bool refused;
+    } const cases[] = {
+        {"ladder-question", false, true},
+        {"ladder-question", true, false},
+        {"config-keys-conflict-warning", false, true},
+        {"load-dialog", false, false},
+    };
+    for (const Case& c : cases) {
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                &failures);
+            screens::Step step(c.name);
+            if (c.withText) step.Reads(question);
+            Shot(1000, step);
+        }
+        ASSERT_EQ(failures.size(), c.refused ? 1 : 0) << c.name;
+        if (c.refused) {
+            EXPECT_NE(std::string(failures.GetTestPartResult(0).message())
+                          .find("promises a box or a question, and reads no text of it"),
+                      std::string::npos)
+                << c.name;
         }
     }
 }

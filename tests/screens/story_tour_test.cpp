@@ -3,38 +3,50 @@
 #include "testkit/sample_game.h"
 #include "testkit/sample_story.h"
 #include "tests/screens/screen_tour.h"
+#include "windows/string_ids.h"
 
 namespace {
 
+using screens::Caption;
 using screens::Pointer;
 using screens::Rect;
 using screens::Step;
 
-// A point on reply row i (from 0) of a three-row reply menu at the lower right, above the
-// caption band: the middle of its line less the menu's 5-pixel outer margin, inside the row's
-// drawn box a little above its middle (where the tour's pictures show the pointer).
+// A point on reply row i of the keeper's menu, inside the row's box.
 int ReplyRowY(int i) {
-    const int fontHeight = testkit::SampleInterfaceFontHeight();
-    const int line = fontHeight + 2 * (fontHeight / 8);
-    int top = 480 - (5 * line + 2 * 5);
-    const int bottom = 3 * line + top + 2 * 5 - 1;
-    if (bottom >= 420) top -= bottom - 420 + 4;
-    return top + i * line + line / 2;
+    return screens::KeeperReplyY(i);
 }
 
 class StoryTour : public screens::ScreenTour {
 protected:
-    // The notebook's page (227 x 253) at the lower right: its first topic's line, its Done tab.
+    // The notebook's page (227 x 253) at the lower right: its first topic's line (the first
+    // words of topic 2's text, written after three blanks), its Done tab.
     static constexpr int kPageLeft = 639 - 227;
     static constexpr int kPageTop = 479 - 253;
     static constexpr Rect kFirstTopic{kPageLeft + 70, kPageTop + 48, 50, 14};
     static constexpr Rect kDoneTab{kPageLeft + 135, kPageTop + 2, 26, 14};
+    static Caption FirstTopic() {
+        return screens::Handwritten({kPageLeft + 10, kPageTop + 20, 190, 50},
+                                    "   " + FirstWords(screens::ShippedText(10002), 3),
+                                    screens::kNotebookInk, {"NotebookPanel"});
+    }
+    static Caption DoneTab() {
+        return screens::Handwritten({kPageLeft + 120, kPageTop, 60, 20},
+                                    screens::ShippedText(kStrDone), screens::kNotebookLabelInk,
+                                    {"NotebookPanel"});
+    }
+    static std::string FirstWords(const std::string& text, int words) {
+        size_t end = 0;
+        for (int k = 0; k < words && end != std::string::npos; ++k)
+            end = text.find(' ', end + (k > 0 ? 1 : 0));
+        return text.substr(0, end);
+    }
     // An item in an inventory slot when the panel is open: slots 56 square, 64 apart, the first
     // at (368, 128).
     static screens::Face Slot(int column, int row, int item) {
         return screens::Item(item, 368 + 64 * column, 128 + 64 * row);
     }
-    static Rect Reply(int i) { return {340, ReplyRowY(i) - 5, 150, 10}; }
+    static Caption Reply(int i) { return screens::KeeperReply(i); }
     // The gatehouse's chest, seen from the first viewpoint.
     static constexpr Rect kChest{450, 318, 16, 16};
     // The chest's verb icons, Look and Get, above the click that opened them: where a click
@@ -42,6 +54,8 @@ protected:
     static constexpr Rect kLook{411, 264, 24, 24};
     static constexpr Rect kGet{481, 264, 24, 24};
     static screens::Icon LookIcon() { return {"LOOK.FLC", 401, 261}; }
+    // Get's picture beside it, but for its lower left corner, under Look's tip.
+    static screens::Icon GetIcon() { return {"GET.FLC", 475, 257, {475, 257, 45, 34}}; }
     // The inventory's magnifier at rest (where a drag begins, and its picture whole), and its
     // lock as the button draws itself.
     static constexpr Rect kMagnifier{573, 68, 12, 12};
@@ -72,9 +86,9 @@ void StoryTour::IntoTheGatehouse(bool shots) {
     Click(3500, 480, ReplyRowY(0));
     shot(4500, Step("scene-keeper-answers").Control(Reply(1)));
     Click(5000, 480, ReplyRowY(1));
-    shot(5500, Step("scene-notebook").Control(kFirstTopic));
+    shot(5500, Step("scene-notebook").Control(FirstTopic()));
     Click(6000, kFirstTopic.x + 22, kFirstTopic.y + 7);
-    shot(6600, Step("scene-topic-answered").Control(kDoneTab));
+    shot(6600, Step("scene-topic-answered").Control(DoneTab()));
     Click(7000, kDoneTab.x + 13, kDoneTab.y + 7);
     shot(7600, Step("scene-notebook-closed").Control(Reply(2)));
     Click(8000, 480, ReplyRowY(2));
@@ -118,7 +132,7 @@ TEST_F(StoryTour, TheGatehousesVerbsInventoryAndTravel) {
     IntoTheGatehouse(false);
     Click(11500, kChest.x + 8, kChest.y + 8);
     Move(11800, kLook.x + 12, kLook.y + 12);
-    Shot(12800, Step("gatehouse-verb-menu").Target(LookIcon()).Control(kGet));
+    Shot(12800, Step("gatehouse-verb-menu").Target(LookIcon()).Control(GetIcon()));
     Click(13000, kLook.x + 12, kLook.y + 12);
     Shot(14000, Step("gatehouse-verb-chosen").Target(kChest, testkit::kStoryChestObject));
     Click(14500, kChest.x + 8, kChest.y + 8);

@@ -14,10 +14,14 @@
 #include "testkit/save_game_writer.h"
 #include "tests/screens/hint_marks.h"
 #include "tests/screens/screen_tour.h"
+#include "windows/string_ids.h"
 
 namespace {
 
+using screens::Caption;
+using screens::DialogButton;
 using screens::Face;
+using screens::Owner;
 using screens::Pointer;
 using screens::Pressed;
 using screens::Rect;
@@ -42,6 +46,16 @@ protected:
             ms += gap;
         }
         return ms;
+    }
+    // A box's message, below its caption line and above its buttons.
+    static Caption Message(const std::string& text) {
+        return {{100, 190, 440, 80}, text, screens::kCaptionInk, screens::kDialogFont, false, {}};
+    }
+    static std::string Formatted(int id, const std::string& name) {
+        std::string text = screens::ShippedText(id);
+        const size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, name);
+        return text;
     }
     static void Centre(const Rect& r, int& x, int& y) {
         x = r.x + r.width / 2;
@@ -102,12 +116,36 @@ protected:
         return bottom >= 420 ? top - (bottom - 420 + 4) : top;
     }
     static int HomeTop() { return 480 - (5 * LineHeight() + 2 * 5); }
-    static Rect Reply(int top, int i) { return {400, top + 5 + i * LineHeight() + 3, 200, 10}; }
-    // The notebook's page (227 x 253) at the lower right: its Next label's corner, its Done tab.
+    // The operator's menus' left edges: her four replies', the five of putting through.
+    static constexpr int kFourLeft = 319;
+    static constexpr int kFiveLeft = 351;
+    static Rect Row(int top, int i) { return {400, top + 5 + i * LineHeight() + 3, 200, 10}; }
+    // Reply row i of the menu at 'top' (its box's left at 'left', as wide as its longest reply
+    // needs): its text, white in the reply menu's font.
+    static Caption Reply(int top, int left, int i, const char* text) {
+        return {{left + 5, top + 5 + i * LineHeight() - 2, 634 - left, LineHeight() + 4},
+                text,
+                screens::kCaptionInk,
+                screens::kReplyFont,
+                false,
+                {"ResponseMenu"}};
+    }
+    // The notebook's page (227 x 253) at the lower right: its Next label's corner, its Done tab,
+    // each written in red in the handwriting.
     static constexpr int kPageLeft = 639 - 227;
     static constexpr int kPageTop = 479 - 253;
     static constexpr Rect kNext{kPageLeft + 170, kPageTop + 222, 40, 16};
     static constexpr Rect kDoneTab{kPageLeft + 135, kPageTop + 2, 26, 14};
+    static Caption Next() {
+        return screens::Handwritten({kPageLeft + 140, kPageTop + 214, 86, 40},
+                                    screens::ShippedText(kStrNext), screens::kNotebookLabelInk,
+                                    {"NotebookPanel"});
+    }
+    static Caption DoneTab() {
+        return screens::Handwritten({kPageLeft + 120, kPageTop, 60, 20},
+                                    screens::ShippedText(kStrDone), screens::kNotebookLabelInk,
+                                    {"NotebookPanel"});
+    }
     // The inventory panel open at x 320: its down button; slot (column, row).
     static Face InventoryDown() { return Released("invdn.gif", 329, 397); }
     static Rect Slot(int column, int row) { return {368 + 64 * column, 128 + 64 * row, 56, 56}; }
@@ -167,19 +205,23 @@ TEST_F(ExchangeTour, TheBoxRoomsPanelsAndTheExchange) {
     // The operator: her four replies, moved up clear of the caption band.
     const int four = MenuTop(4, HomeTop());
     Move(17800, 480, 250);
-    Shot(18300, Step("operator-four-replies").Control(Reply(four, 1)).Control(Reply(four, 2)));
-    ClickOn(18500, Reply(four, 2));
-    Shot(19500, Step("operator-notebook").Control(kNext).Control(kDoneTab));
+    const auto& replies = testkit::kSampleOperatorReplies;
+    Shot(18300, Step("operator-four-replies")
+                    .Control(Reply(four, kFourLeft, 1, replies[1]))
+                    .Control(Reply(four, kFourLeft, 2, replies[2])));
+    ClickOn(18500, Row(four, 2));
+    Shot(19500, Step("operator-notebook").Control(Next()).Control(DoneTab()));
     ClickOn(19700, kNext);
-    Shot(20500, Step("operator-notebook-next-page").Control(kDoneTab));
+    Shot(20500, Step("operator-notebook-next-page").Control(DoneTab()));
     ClickOn(20700, kDoneTab);
     Move(21000, 480, 250);
-    Shot(21500, Step("operator-four-replies").Control(Reply(four, 1)));
-    ClickOn(21700, Reply(four, 1));
+    Shot(21500, Step("operator-four-replies").Control(Reply(four, kFourLeft, 1, replies[1])));
+    ClickOn(21700, Row(four, 1));
     const int five = MenuTop(5, four);
     Move(22500, 480, 250);
-    Shot(23000, Step("operator-five-replies").Control(Reply(five, 2)));
-    ClickOn(23200, Reply(five, 2));
+    Shot(23000, Step("operator-five-replies")
+                    .Control(Reply(five, kFiveLeft, 2, testkit::kSampleOperatorPutThrough[2])));
+    ClickOn(23200, Row(five, 2));
     // The switchboard's world loads: half way after the first five of its ten textures.
     Shot(23900, Step("switchboard-progress").With(Pointer::Other));
     Move(24900, 600, 240);
@@ -200,34 +242,82 @@ TEST_F(ExchangeTour, TheBoxRoomsPanelsAndTheExchange) {
 
 class GatehouseDialogsTour : public UiStatesTour {
 protected:
-    // The load dialog: its column headers, the list's scroll arrow, the buttons.
+    // The load dialog (1000): its column headers (the labels over the hidden statics whose
+    // rectangles take the clicks), the list's scroll arrow, the buttons.
+    static constexpr int kLoadDialog = 1000;
     static constexpr Rect kSlotHeader{30, 230, 25, 18};
     static constexpr Rect kDateHeader{63, 230, 62, 18};
     static constexpr Rect kLocationHeader{190, 230, 180, 18};
     static constexpr Rect kCommentHeader{375, 230, 213, 18};
+    // A header's label, as the template names it, white.
+    static Caption Header(int x) {
+        const screens::TemplateItem label = screens::TemplateControlAt(kLoadDialog, x, 230);
+        return {{label.x, label.y, label.width, label.height},
+                label.text,
+                screens::kCaptionInk,
+                screens::kDialogFont,
+                false,
+                {"StaticText", 65535}};
+    }
     static constexpr Rect kListDown{603, 354, 14, 12};
+    static screens::Sign ListDown() { return screens::DownArrow(608, 358, {"VScroll"}); }
     static constexpr Rect kDeleteGame{486, 420, 120, 30};
     static constexpr Rect kDeletePlayer{300, 87, 120, 30};
     static constexpr Rect kPlayerArrow{262, 92, 14, 14};
+    static screens::Sign PlayerArrow() {
+        return screens::DropDownArrow(267, 95, {"ComboBox", 2001});
+    }
     static constexpr Rect kLoad{486, 60, 120, 30};
     static Rect ListRow(int i) { return {60, 251 + 17 * i, 200, 15}; }
-    // The players' drop-down list below the box.
+    // The saved games' list row i: the words of it the test knows, in the list's blue.
+    static Caption ListRowText(int i, const std::string& words) {
+        return {{26, 251 + 17 * i, 576, 17}, words, kListInk,
+                screens::kDialogFont,        false, {"ListBox", 2002}};
+    }
+    static constexpr uint32_t kListInk = 0x0094FF;
+    // The players' drop-down list below the box, and its row i's name, in blue.
     static Rect PlayerRow(int i) { return {40, 112 + 17 * i, 150, 14}; }
-    // The hint screen: row r's button, the page arrows, OK; an achieved row's marker and text.
+    static Caption PlayerRowText(int i, const std::string& name) {
+        return {{32, 111 + 17 * i, 230, 17}, name,  kListInk,
+                screens::kDialogFont,        false, {"ListBox"}};
+    }
+    // The hint screen (1032): row r's button, the page arrows, OK; an achieved row's marker and
+    // text.
+    static constexpr int kHintDialog = 1032;
     static Rect HintRow(int r) { return {34, 144 + 24 * r, 18, 18}; }
+    static Face HintRowButton(int r) { return screens::TemplatePicture(kHintDialog, 2201 + r); }
+    static Owner HintRowOwner(int r) { return {"Button", 2201 + r}; }
     static constexpr Rect kPageDown{614, 397, 20, 37};
     static constexpr Rect kPageUp{614, 125, 20, 37};
     static constexpr Rect kHintOk{520, 438, 100, 30};
-    // The help: the contents' link "Moving about", the buttons.
+    // The help (1008): the contents' link "Moving about", in a link's yellow, and the buttons.
     static constexpr Rect kMovingAboutLink{20, 231, 90, 12};
+    static Caption MovingAboutLink() {
+        return {{18, 229, 120, 16},   "Moving about", screens::kFocusedCaptionInk,
+                screens::kDialogFont, false,          {"ListBox", 2050}};
+    }
     static Rect HelpButton(int n) { return {20 + 88 * n, 350, 70, 20}; }  // Contents ... Close
+    static Caption HelpButtonText(int n) {
+        constexpr int kIds[7] = {2056, 2057, 2058, 2059, 2060, 2097, 2};
+        return DialogButton(1008, kIds[n], HelpButton(n));
+    }
     // The save dialog: Save.
     static constexpr Rect kSaveButton{508, 42, 96, 28};
     // The console over the game: Configure, as its button draws itself.
     static Face Configure() { return Released("config.gif", 69 + 179, 36); }
-    // The configuration screen's tab n and the keys page's Forward field.
+    // The configuration screen's tab n (its picture) and the keys page's Forward field, which
+    // names the Up arrow key (8000 + its code).
     static Rect Tab(int n) { return {185 + 90 * n, 86, 82, 40}; }
+    static Face TabPicture(int n) { return screens::ConfigTab(n, false); }
     static constexpr Rect kForwardField{223, 147, 99, 24};
+    static Caption ForwardField() {
+        return {{225, 149, 95, 20},
+                screens::ShippedText(8038),
+                screens::kCaptionInk,
+                screens::kDialogFont,
+                false,
+                {"StaticText", 2075}};
+    }
 
     // Ann Lee's saved game: slot, date (month 0-11), time, room (or scene), comment, score.
     void PutSave(int slot, int month, int day, int hour, int minute, int room, int scene,
@@ -290,71 +380,80 @@ TEST_F(GatehouseDialogsTour, LoadHintsHelpSaveAndConfiguration) {
     Move(3200, 320, 300);
     Key(3500, "F3");
     Shot(4300, Step("load-many-saves")
-                   .Control(kSlotHeader)
-                   .Control(kDateHeader)
-                   .Control(kLocationHeader)
-                   .Control(kCommentHeader));
+                   .Control(Header(kSlotHeader.x))
+                   .Control(Header(83))
+                   .Control(Header(kLocationHeader.x))
+                   .Control(Header(kCommentHeader.x)));
     ClickOn(4500, kSlotHeader);
-    Shot(5100, Step("load-sorted-by-slot").Control(kDateHeader));
+    Shot(5100, Step("load-sorted-by-slot").Control(Header(83)));
     ClickOn(5300, kDateHeader);
-    Shot(5900, Step("load-sorted-by-date").Control(kLocationHeader));
+    Shot(5900, Step("load-sorted-by-date").Control(Header(kLocationHeader.x)));
     ClickOn(6100, kLocationHeader);
-    Shot(6700, Step("load-sorted-by-location").Control(kCommentHeader));
+    Shot(6700, Step("load-sorted-by-location").Control(Header(kCommentHeader.x)));
     ClickOn(6900, kCommentHeader);
-    Shot(7500, Step("load-sorted-by-comment").Control(kListDown));
+    Shot(7500, Step("load-sorted-by-comment").Control(ListDown()));
     for (int i = 0; i < 4; ++i)
         ClickOn(7700 + 200 * i, kListDown);
-    Shot(8900, Step("load-scrolled").Control(kDeleteGame));
+    Shot(8900, Step("load-scrolled").Control(DialogButton(kLoadDialog, 2004)));
     ClickOn(9100, kDeleteGame);
-    Shot(9900, Step("load-delete-game-question").Control(kDeletePlayer));
+    Shot(9900, Step("load-delete-game-question")
+                   .Control(DialogButton(kLoadDialog, 2003))
+                   .Reads(Message(Formatted(kStrDeleteGameQuestion, "Ann Lee.011"))));
     Key(10100, "N");
     ClickOn(10500, kDeletePlayer);
-    Shot(11300, Step("load-current-player-kept").Control(kPlayerArrow));
+    Shot(11300, Step("load-current-player-kept").Control(PlayerArrow()));
     Key(11500, "RETURN");
     ClickOn(11900, kPlayerArrow);
-    Shot(12500, Step("load-players").Control(PlayerRow(1)));
+    Shot(12500, Step("load-players").Control(PlayerRowText(1, "Bob Hart")));
     ClickOn(12700, PlayerRow(1));
-    Shot(13500, Step("load-other-player").Control(kDeletePlayer));
+    Shot(13500, Step("load-other-player").Control(DialogButton(kLoadDialog, 2003)));
     ClickOn(13700, kDeletePlayer);
-    Shot(14500, Step("load-delete-player-question"));
+    Shot(14500, Step("load-delete-player-question")
+                    .Reads(Message(screens::ShippedText(kStrDeletePlayerQuestion))));
     Key(14700, "N");
     // Left and opened again: sorted by number, in the direction of the comment column.
     Key(15300, "ESCAPE");
     Key(16000, "F3");
-    Shot(16800, Step("load-reopened").Control(ListRow(6)).Control(kLoad));
+    Shot(16800,
+         Step("load-reopened")
+             .Control(ListRowText(
+                 6, "007 " + screens::ShippedText(5000 + testkit::kStoryGatehouse) + " Chest open"))
+             .Control(DialogButton(kLoadDialog, 1)));
     ClickOn(17000, ListRow(6));
     ClickOn(17400, kLoad);
     Key(19000, "F4");
-    Shot(19800, Step("hints-after-loading").Control(HintRow(0)));
+    Shot(19800, Step("hints-after-loading").Control(HintRowButton(0), HintRowOwner(0)));
     ClickOn(20000, HintRow(0));
     // Steps 0, 1 and 3 achieved, in green with their markers; step 2 offered behind its button.
     Shot(20800, screens::AchievedHints(Step("hints-achieved"), {0, 2, 9})
-                    .Control(HintRow(4))
-                    .Control(kPageDown));
+                    .Control(HintRowButton(4), HintRowOwner(4))
+                    .Control(screens::TemplatePicture(kHintDialog, 2214), Owner{"Button", 2214}));
     ClickOn(21000, HintRow(4));
     Shot(21800, screens::AchievedHints(Step("hints-revealed-among-achieved"), {0, 2, 9})
                     .Shows(screens::HintTextRow(4), screens::kRevealedHintColour)
-                    .Control(kPageDown));
+                    .Control(screens::TemplatePicture(kHintDialog, 2214), Owner{"Button", 2214}));
     ClickOn(22000, kPageDown);
-    Shot(22800, Step("hints-second-page").Control(kPageUp));
+    Shot(22800, Step("hints-second-page")
+                    .Control(screens::TemplatePicture(kHintDialog, 2213), Owner{"Button", 2213}));
     ClickOn(23000, kPageUp);
     Shot(23800, screens::AchievedHints(Step("hints-first-page-again"), {0, 2, 9})
                     .Shows(screens::HintTextRow(4), screens::kRevealedHintColour)
-                    .Control(kHintOk));
+                    .Control(DialogButton(kHintDialog, 1)));
     ClickOn(24000, kHintOk);
     Key(24600, "F1");
-    Shot(25400, Step("help-over-loaded-game").Control(kMovingAboutLink).Control(HelpButton(3)));
+    Shot(25400,
+         Step("help-over-loaded-game").Control(MovingAboutLink()).Control(HelpButtonText(3)));
     ClickOn(25600, kMovingAboutLink);
     ClickOn(26400, HelpButton(3));
-    Shot(27200, Step("help-back").Control(HelpButton(4)));
+    Shot(27200, Step("help-back").Control(HelpButtonText(4)));
     ClickOn(27400, HelpButton(4));
-    Shot(28200, Step("help-forward").Control(HelpButton(1)));
+    Shot(28200, Step("help-forward").Control(HelpButtonText(1)));
     ClickOn(28400, HelpButton(1));
     Shot(29200, Step("help-search"));
     Type(29400, "st");
     Shot(30000, Step("help-search-typed"));
     Key(30200, "RETURN");
-    Shot(31000, Step("help-search-found").Control(HelpButton(2)));
+    Shot(31000, Step("help-search-found").Control(HelpButtonText(2)));
     ClickOn(31200, HelpButton(2));
     Shot(32000, Step("help-history"));
     Key(32200, "ESCAPE");
@@ -366,9 +465,10 @@ TEST_F(GatehouseDialogsTour, LoadHintsHelpSaveAndConfiguration) {
         Type(34500, "Before the archive with the lantern lit and the door open wide at last", 40);
     Key(typed + 200, "TAB");
     Key(typed + 400, "7");
-    Shot(typed + 800, Step("save-long-comment").Control(kSaveButton));
+    Shot(typed + 800, Step("save-long-comment").Control(DialogButton(1001, 1)));
     ClickOn(typed + 1000, kSaveButton);
-    Shot(typed + 1800, Step("save-overwrite-question"));
+    Shot(typed + 1800, Step("save-overwrite-question")
+                           .Reads(Message(Formatted(kStrOverwriteQuestion, "Ann Lee.007"))));
     Key(typed + 2000, "N");
     Key(typed + 2400, "ESCAPE");
     // The console's Configure: the keys page, a field selected to capture a key, a key that
@@ -379,22 +479,28 @@ TEST_F(GatehouseDialogsTour, LoadHintsHelpSaveAndConfiguration) {
     Move(t + 300, 320, 0);
     Shot(t + 1600, Step("console-over-loaded-game").Control(Configure()));
     ClickOn(t + 1800, Configure(), 70, 13);
-    Shot(t + 2800, Step("config-brightness-dvd").Control(Tab(2)));
+    Shot(t + 2800, Step("config-brightness-dvd").Control(TabPicture(2), screens::ConfigPage(0)));
     ClickOn(t + 3000, Tab(2));
-    Shot(t + 3800, Step("config-keys").Control(kForwardField));
+    Shot(t + 3800, Step("config-keys").Control(ForwardField()));
     ClickOn(t + 4000, kForwardField);
     Shot(t + 4600, Step("config-keys-capturing"));
     Key(t + 4800, "DOWN");
-    Shot(t + 5400, Step("config-keys-conflict").Control(Tab(3)));
+    Shot(t + 5400, Step("config-keys-conflict").Control(TabPicture(3), screens::ConfigPage(2)));
     ClickOn(t + 5600, Tab(3));
-    Shot(t + 6400, Step("config-keys-conflict-warning"));
+    Shot(t + 6400, Step("config-keys-conflict-warning")
+                       .Reads(Message(screens::ShippedText(kStrConflictText))));
     Key(t + 6600, "RETURN");
     Key(t + 7000, "UP");
-    Shot(t + 7600, Step("config-keys-rebound").Control(Tab(4)));
+    Shot(t + 7600, Step("config-keys-rebound").Control(TabPicture(4), screens::ConfigPage(2)));
     ClickOn(t + 7800, Tab(4));
-    Shot(t + 8600, Step("config-dvd-drive"));
-    Key(t + 8800, "ESCAPE");
-    Walk({"/R7", "/I"}, t + 9500, Environment());
+    // The sound page by its tab: the master volume's Mute box, which has the focus, set.
+    Shot(t + 8600, Step("config-dvd-drive").Control(TabPicture(1), Owner{"DriveSelectDlg", 1055}));
+    ClickOn(t + 8800, Tab(1));
+    Shot(t + 9600, Step("config-sound-mute").Control(screens::MasterMute(false)));
+    Click(t + 9800, 96, 402);
+    Shot(t + 10400, Step("config-sound-muted").Control(screens::MasterMute(true)));
+    Key(t + 10600, "ESCAPE");
+    Walk({"/R7", "/I"}, t + 11300, Environment());
 }
 
 // ---- a new game over the title -----------------------------------------------------------------
@@ -403,8 +509,12 @@ class NewGameTour : public UiStatesTour {
 protected:
     // The console over the title: New Game, as its button draws itself.
     static Face NewGame() { return Released("connew.gif", 69 + 51, 0); }
-    // The new game dialog: the earlier players' rows, Delete.
+    // The new game dialog (1002): the earlier players' rows (a name in the list's blue), Delete.
     static Rect PlayerRow(int i) { return {128, 233 + 17 * i, 120, 14}; }
+    static Caption PlayerRowText(int i, const std::string& name) {
+        return {{127, 231 + 17 * i, 238, 17}, name,  0x0094FF,
+                screens::kDialogFont,         false, {"ListBox", 2001}};
+    }
     static constexpr Rect kDelete{395, 230, 108, 26};
 };
 
@@ -417,11 +527,13 @@ TEST_F(NewGameTour, EarlierPlayersAndTheDeleteQuestion) {
     Move(3500, 300, 200);
     Shot(4000, Step("console-over-title").Control(NewGame()));
     ClickOn(4500, NewGame(), 60, 19);
-    Shot(5300, Step("new-game-earlier-players").Control(PlayerRow(2)));
+    Shot(5300, Step("new-game-earlier-players").Control(PlayerRowText(2, "Cy Moss")));
     ClickOn(5500, PlayerRow(2));
-    Shot(6100, Step("new-game-player-picked").Control(kDelete));
+    Shot(6100,
+         Step("new-game-player-picked").Control(DialogButton(1002, 2003, {400, 230, 110, 24})));
     ClickOn(6300, kDelete);
-    Shot(7100, Step("new-game-delete-question"));
+    Shot(7100, Step("new-game-delete-question")
+                   .Reads(Message(screens::ShippedText(kStrDeletePlayerQuestion))));
     Key(7300, "Y");
     Shot(8100, Step("new-game-player-deleted"));
     Walk({"/D"}, 9000);

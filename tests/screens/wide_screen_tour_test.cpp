@@ -25,6 +25,7 @@
 
 namespace {
 
+using screens::Caption;
 using screens::Face;
 using screens::Pointer;
 using screens::Pressed;
@@ -50,17 +51,10 @@ class WideScreenTour : public screens::ScreenTour {
 protected:
     void InTheWideMode() { WriteWideSettings(Get("Default.ini"), game_); }
 
-    // A point on reply row i (from 0) of a three-row reply menu at the lower right, its bottom
-    // kept above the caption band's line at 500.
-    static int ReplyRowY(int i) {
-        const int fontHeight = testkit::SampleInterfaceFontHeight();
-        const int line = fontHeight + 2 * (fontHeight / 8);
-        int top = 600 - (5 * line + 2 * 5);
-        const int bottom = 3 * line + top + 2 * 5 - 1;
-        if (bottom >= 500) top -= bottom - 500 + 4;
-        return top + i * line + line / 2;
-    }
-    static Rect Reply(int i) { return {600, ReplyRowY(i) - 5, 150, 10}; }
+    // Reply row i of the keeper's menu, above the caption band's line at 500: a point on it, its
+    // text.
+    static int ReplyRowY(int i) { return screens::KeeperReplyY(i, true); }
+    static Caption Reply(int i) { return screens::KeeperReply(i, true); }
 
     // The inventory open at the right edge (400 wide): slots 56 square, 70 apart across and 67
     // down from (448, 160); its four buttons.
@@ -82,9 +76,10 @@ protected:
             step.Control(Released(b.picture, 87 + b.x, b.y));
         return step.Control(ConsoleConfigure());
     }
-    // The configuration screen's tab n (0 Brightness ... 4 Drives) with the page's edge around
-    // it, the 640 x 480 screen at (80, 60).
+    // The configuration screen's tab n (0 Brightness ... 4 Drives), the 640 x 480 screen at
+    // (80, 60): where a click goes, and its picture.
     static Rect Tab(int n) { return {265 + 90 * n, 146, 82, 40}; }
+    static Face TabPicture(int n) { return screens::ConfigTab(n, false, 80, 60); }
     // The load dialog's Load, the dialog at (80, 60).
     static constexpr Rect kLoad{566, 120, 120, 30};
 
@@ -160,14 +155,14 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     Click(6400, 250, 200);
     Move(7500, 700, 200);
     Key(8500, "F3");
-    Shot(9300, Step("wide-load-dialog").Control(kLoad));
+    Shot(9300, Step("wide-load-dialog").Control(screens::DialogButton(1000, 1, 80, 60)));
     Click(9500, kLoad.x + 60, kLoad.y + 15);
     // The console at the top edge, its Configure: the configuration screen and its display page.
     Move(11500, 400, 300);
     Move(11600, 400, 0);
     Shot(12900, WithConsoleButtons(Step("wide-console")));
     Click(13100, ConsoleConfigure().x + 80, ConsoleConfigure().y + 18);
-    Shot(14100, Step("wide-config").Control(Tab(3)));
+    Shot(14100, Step("wide-config").Control(TabPicture(3), screens::ConfigPage(0)));
     Click(14400, Tab(3).x + 40, Tab(3).y + 19);
     Shot(15200, Step("wide-config-display"));
     Key(15500, "ESCAPE");
@@ -231,8 +226,8 @@ protected:
         Shot(ms, step);
     }
     // The keeper's reply rows at the lower right, 24 pixels apart in the sample's reply font.
-    static int ReplyY(int row) { return 430 + 24 * row; }
-    static Rect Reply(int row) { return {520, ReplyY(row) - 6, 150, 12}; }
+    static int ReplyY(int row) { return screens::PlayerReplyY(row, true); }
+    static Caption Reply(int row) { return screens::PlayerReply(row, true); }
     // The inventory's slot of the letter, and the travel panel's second slot, the archive.
     static constexpr Rect kLetterSlot{448, 227, 56, 56};
     static constexpr Rect kArchiveSlot{285, 227, 56, 56};
@@ -269,7 +264,8 @@ TEST_F(WidePlayerTour, ThePlayersSampleAtEightHundredBySixHundred) {
     // Both lines of the clue are read whole above it, in the font they were written in.
     const std::optional<testkit::AaFontGlyphs> font = testkit::LetterKeypadClueFont();
     ASSERT_TRUE(font.has_value());
-    testkit::ScreenText clue(testkit::WriteAaFont(*font));
+    const std::vector<uint8_t> fontBytes = testkit::WriteAaFont(*font);
+    testkit::ScreenText clue(std::string(fontBytes.begin(), fontBytes.end()));
     ASSERT_TRUE(clue.Loaded());
     const std::string retry = Get("SCRN0003.TGA");
     for (const char* line : testkit::kLetterKeypadClue)

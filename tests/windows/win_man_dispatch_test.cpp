@@ -9,6 +9,7 @@
 #include "../graphics/aa_font_fixture.h"
 #include "../graphics/picture_fixture.h"
 #include "core/debug_log.h"
+#include "dump_fixture.h"
 #include "graphics/picture_helpers.h"
 #include "platform/cursor.h"
 #include "platform/debug_output.h"
@@ -245,27 +246,6 @@ TEST_F(DispatchTest, LosingAndRegainingTheApplicationFocus) {
 
 // ---- screen dumps ----------------------------------------------------------------------------
 
-class DumpTest : public PictureFixture {
-protected:
-    DumpTest() : scoped_(std::make_unique<plat::HeadlessBackend>()), surface_(4, 3, 16) {
-        plat::ResetMessageSystem();
-        winMan_ = std::make_unique<WinMan>(new Canvas16(&surface_), nullptr);
-        Canvas* s = winMan_->Screen();
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x) {
-                s->color = static_cast<uint32_t>(0x0100 * y + x + 1);
-                s->Plot(x, y);
-            }
-    }
-    ~DumpTest() override {
-        winMan_.reset();
-        plat::ResetMessageSystem();
-    }
-    plat::ScopedBackend scoped_;
-    plat::MemorySurface surface_;
-    std::unique_ptr<WinMan> winMan_;
-};
-
 TEST_F(DumpTest, F10WithoutAltDumpsNothing) {
     winMan_->DispatchMessageA(WM_SYSKEYUP, plat::VK_F10, 0);
     EXPECT_FALSE(drive.Exists("SCRN0000.TGA"));
@@ -297,107 +277,6 @@ TEST_F(DumpTest, AltF10WritesTheFirstFreeNumberBottomRowFirst) {
     EXPECT_EQ(Canvas::SavedStateCount(), 0);
 }
 
-// With the dump's number listed in WARDHALL_DUMP_FACES the windows' faces go beside it: each
-// shown window as its own Paint draws it, the upper over the lower, magenta where none draws. A
-// window whose pixels on the screen were drawn over still shows whole there.
-TEST_F(DumpTest, TheWindowsFacesGoBesideAListedDump) {
-    ComputeColorKey();
-    std::vector<Call> log;
-    auto* root = new RecordingWindow(&log, "root", nullptr, 0, 0, 4, 3, nullptr, 0, 0);
-    auto* lower = new RecordingWindow(&log, "lower", nullptr, 0, 0, 3, 2, root, 0, 0);
-    auto* upper = new RecordingWindow(&log, "upper", nullptr, 1, 1, 2, 1, root, 0, 0);
-    auto* hidden = new RecordingWindow(&log, "hidden", nullptr, 0, 2, 4, 1, root, 0, kStyleHidden);
-    lower->fill = 0x0000FF;
-    upper->fill = 0x00FF00;
-    hidden->fill = 0xFF0000;
-    root->Show();
-    // The upper window's left pixel drawn over, as though it had never been drawn there.
-    Canvas* s = winMan_->Screen();
-    s->color = 0;
-    s->Plot(1, 1);
-    ASSERT_EQ(setenv("WARDHALL_DUMP_FACES", "7,0", 1), 0);
-    EXPECT_EQ(winMan_->DumpScreen(), 1);
-    EXPECT_EQ(winMan_->DumpScreen(), 1);
-    ASSERT_EQ(unsetenv("WARDHALL_DUMP_FACES"), 0);
-    EXPECT_FALSE(drive.Exists("FACE0001.TGA"));
-    ASSERT_TRUE(drive.Exists("FACE0000.TGA"));
-    const std::string tga = drive.Get("FACE0000.TGA");
-    ASSERT_EQ(tga.size(), 18u + 4 * 3 * 2);
-    const auto at = [&](int x, int y) {
-        const size_t i = 18 + 2 * static_cast<size_t>((2 - y) * 4 + x);
-        return static_cast<uint8_t>(tga[i]) | static_cast<uint8_t>(tga[i + 1]) << 8;
-    };
-    constexpr int kBlue = 0x001F, kGreen = 0x03E0, kMagenta = 0x7C1F;
-    const int expected[3][4] = {{kBlue, kBlue, kBlue, kMagenta},
-                                {kBlue, kGreen, kGreen, kMagenta},
-                                {kMagenta, kMagenta, kMagenta, kMagenta}};
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(at(x, y), expected[y][x]) << x << ", " << y;
-    // The screen itself as it was: the copy that painted the faces changed nothing here.
-    EXPECT_EQ(s->GetPixel(1, 1), 0u);
-    EXPECT_EQ(Canvas::SavedStateCount(), 0);
-}
-
-// With the dump's number listed in WARDHALL_DUMP_WITHOUT with an object, the screen as the redraw
-// the game screen gives leaves it goes beside the dump, drawn in a copy of the process: the
-// screen here stays as it was. With no redraw given nothing is written.
-TEST_F(DumpTest, TheViewWithoutAnObjectGoesBesideAListedDump) {
-    auto* root = new RecordingWindow(nullptr, "root", nullptr, 0, 0, 4, 3, nullptr, 0, 0);
-    root->Show();
-    Canvas* s = winMan_->Screen();
-    s->color = 0;
-    s->fillFlag = 1;
-    s->Rectangle(0, 0, 3, 2);
-    static int redrawn = -1;
-    WinMan::SetViewRedraw([](int object) {
-        redrawn = object;
-        Canvas* screen = pgWinMan->Screen();
-        screen->color = screen->SetColorRGB(0, 255, 0);
-        screen->Plot(object, 1);
-        return true;
-    });
-    ASSERT_EQ(setenv("WARDHALL_DUMP_WITHOUT", "1:2", 1), 0);
-    EXPECT_EQ(winMan_->DumpScreen(), 1);
-    EXPECT_EQ(winMan_->DumpScreen(), 1);
-    WinMan::SetViewRedraw(nullptr);
-    EXPECT_EQ(winMan_->DumpScreen(), 1);
-    ASSERT_EQ(unsetenv("WARDHALL_DUMP_WITHOUT"), 0);
-    EXPECT_FALSE(drive.Exists("VIEW0000.TGA"));
-    EXPECT_FALSE(drive.Exists("VIEW0002.TGA"));
-    ASSERT_TRUE(drive.Exists("VIEW0001.TGA"));
-    EXPECT_EQ(redrawn, -1);  // drawn in the copy
-    const std::string tga = drive.Get("VIEW0001.TGA");
-    ASSERT_EQ(tga.size(), 18u + 4 * 3 * 2);
-    const auto at = [&](int x, int y) {
-        const size_t i = 18 + 2 * static_cast<size_t>((2 - y) * 4 + x);
-        return static_cast<uint8_t>(tga[i]) | static_cast<uint8_t>(tga[i + 1]) << 8;
-    };
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(at(x, y), x == 2 && y == 1 ? 0x03E0 : 0) << x << ", " << y;
-    EXPECT_EQ(s->GetPixel(2, 1), 0u);
-    EXPECT_EQ(Canvas::SavedStateCount(), 0);
-}
-
-TEST(DumpFacesTest, TheListNamesDumpsByNumber) {
-    struct Case {
-        const char* list;
-        int dump;
-        bool wanted;
-    } const cases[] = {
-        {"0", 0, true},     {"3,4", 4, true},     {"3,4", 3, true},       {"3,4", 5, false},
-        {"", 0, false},     {"9999", 9999, true}, {"12345", 1234, false}, {"1,,2", 2, false},
-        {"1, 2", 2, false}, {"x,1", 1, false},    {"1,", 1, true},        {"2,", 3, false},
-    };
-    for (const Case& c : cases) {
-        ASSERT_EQ(setenv("WARDHALL_DUMP_FACES", c.list, 1), 0);
-        EXPECT_EQ(WinMan::FacesWanted(c.dump), c.wanted) << "\"" << c.list << "\" " << c.dump;
-    }
-    ASSERT_EQ(unsetenv("WARDHALL_DUMP_FACES"), 0);
-    EXPECT_FALSE(WinMan::FacesWanted(0));
-}
-
 }  // namespace
 
 namespace {
@@ -424,34 +303,6 @@ TEST_F(DispatchTest, TheDialogFontGivesTheDialogUnits) {
     EXPECT_EQ(gnDlgXUnits, 6);
     EXPECT_EQ(gnDlgYUnits, 3);
     winMan_->SetDlgFont(nullptr);
-}
-
-// WARDHALL_DUMP_WITHOUT pairs a dump's number with the object its view is drawn again without.
-TEST(DumpFacesTest, TheViewsListPairsDumpsWithObjects) {
-    struct Case {
-        const char* list;
-        int dump;
-        int object;
-    } const cases[] = {
-        {"0:1", 0, 1},
-        {"3:1,5:2", 5, 2},
-        {"3:1,5:2", 3, 1},
-        {"3:1,5:2", 4, -1},
-        {"", 0, -1},
-        {"3", 3, -1},
-        {"3:", 3, -1},
-        {"12345:1", 1234, -1},
-        {"1:2,,3:4", 3, -1},
-        {"x,1:2", 1, -1},
-        {"9999:9999", 9999, 9999},
-        {"1:2 ", 1, -1},
-    };
-    for (const Case& c : cases) {
-        ASSERT_EQ(setenv("WARDHALL_DUMP_WITHOUT", c.list, 1), 0);
-        EXPECT_EQ(WinMan::ObjectWithout(c.dump), c.object) << "\"" << c.list << "\" " << c.dump;
-    }
-    ASSERT_EQ(unsetenv("WARDHALL_DUMP_WITHOUT"), 0);
-    EXPECT_EQ(WinMan::ObjectWithout(0), -1);
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+#include "windows/check_dumps.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "core/debug_log.h"
+#include "core/file_manager.h"
+#include "graphics/canvas.h"
+#include "graphics/canvas_state_saver.h"
+#include "graphics/image_file.h"
+#include "graphics/picture_helpers.h"
+#include "platform/backend.h"
+#include "platform/process.h"
+#include "windows/win_man.h"
+#include "windows/window.h"
+
+namespace {
+
+bool (*gViewRedraw)(int object) = nullptr;
+
+// The lists' numbers: four digits at most. Returns what follows the number, or null when no
+// digit stands at 'c'.
+const char* ReadListNumber(const char* c, int* number) {
+    int digits = 0;
+    for (*number = 0; *c >= '0' && *c <= '9' && digits < 4; ++c, ++digits)
+        *number = *number * 10 + (*c - '0');
+    return digits == 0 ? nullptr : c;
+}
+
+// Whether the list in the environment variable names the dump: numbers, each ended by a comma
+// or the end; anything else ends the list.
+bool Listed(const char* variable, int dump) {
+    const char* c = std::getenv(variable);
+    if (c == nullptr) return false;
+    for (int number = 0;; ++c) {
+        c = ReadListNumber(c, &number);
+        if (c == nullptr || (*c != ',' && *c != 0)) return false;
+        if (number == dump) return true;
+        if (*c == 0) return false;
+    }
+}
+
+// Writes the bytes as a file through the file manager, plainly (the file is read once, and a
+// synced replace of it costs more than the drawing).
+bool WriteFile(const char* name, const uint8_t* bytes, size_t size) {
+    if (pgFileManager == nullptr) return false;
+    FileEntry* file = pgFileManager->Open(name, kOpenCreate);
+    if (file == nullptr) return false;
+    const bool written =
+        size == 0 ||
+        pgFileManager->Write(file, bytes, static_cast<int32_t>(size)) == static_cast<int32_t>(size);
+    pgFileManager->Close(file);
+    return written;
+}
+
+bool WriteTga(Canvas* canvas, const char* name) {
+    const std::vector<uint8_t> bytes = ImageFile(canvas).TgaBytes();
+    return !bytes.empty() && WriteFile(name, bytes.data(), bytes.size());
+}
+
+// A copy of a process that talks to a real display would talk to it too.
+bool CopyAllowed(const char* what) {
+    if (plat::GetBackend().Kind() == plat::BackendKind::Headless) return true;
+    DebugPrint(1,
+               "CheckDumps: %s is drawn in a copy of the process, under the headless back end "
+               "only\n",
+               what);
+    return false;
+}
+
+// A copy made while another thread held a lock the painting needs never ends: it is ended and
+// made again.
+bool RunInCopies(const std::function<bool()>& work) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (plat::RunInCopy(work, CheckDumps::kCopyLimitMs)) return true;
+    return false;
+}
+
+// How far outside its rectangle a window may draw (a field's outline, a button's frame).
+constexpr int kFaceMargin = 4;
+
+// Paints w alone over the key colour in its rectangle and a margin around it, keeps what it drew
+// in 'faces' (over what the windows below drew), then does the same for its children, bottom
+// first.
+void PaintAlone(Window* w, Canvas* screen, Canvas* faces) {
+    if (!w->IsVisible() || w->IsHidden()) return;
+    const Rect r = w->WindowRect();
+    const int left = std::max(std::min(r.left, r.right) - kFaceMargin, 0);
+    const int right = std::min(std::max(r.left, r.right) + kFaceMargin, screen->width - 1);
+    const int top = std::max(std::min(r.top, r.bottom) - kFaceMargin, 0);
+    const int bottom = std::min(std::max(r.top, r.bottom) + kFaceMargin, screen->height - 1);
+    if (left <= right && top <= bottom) {
+        {
+            CanvasStateSaver saved(screen);
+            screen->SetInk(InkCopy, -1);
+            (void)screen->SetKeySkip(0);
+            screen->fillFlag = 1;
+            screen->color = gColorKey;
+            screen->Rectangle(left, top, right, bottom);
+        }
+        w->Paint();
+        // What is still the key colour was not drawn: the windows below show there.
+        (void)faces->BlitPart(left, top, screen, left, top, right, bottom);
+    }
+    for (Window* c = w->FirstChild(); c != nullptr; c = c->NextSibling())
+        PaintAlone(c, screen, faces);
+}
+
+std::string ClassName(Window& w) {
+    const char* mangled = typeid(w).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    return status == 0 && demangled != nullptr ? demangled.get() : mangled;
+}
+
+// The shown windows, parents first.
+void ListShown(Window* w, std::string& lines) {
+    if (!w->IsVisible() || w->IsHidden()) return;
+    const Rect r = w->WindowRect();
+    char line[128];
+    std::snprintf(line, sizeof line, " %d %d %d %d %d\n", w->GetID(), r.left, r.top, r.right,
+                  r.bottom);
+    lines += ClassName(*w) + line;
+    for (Window* c = w->FirstChild(); c != nullptr; c = c->NextSibling())
+        ListShown(c, lines);
+}
+
+}  // namespace
+
+void CheckDumps::WriteBeside(WinMan& man, int dump) {
+    char name[16];
+    if (WindowsWanted(dump)) {
+        std::snprintf(name, sizeof name, "WIND%04d.TXT", dump);
+        if (!WriteWindowList(man, name)) DebugPrint(1, "CheckDumps: %s not written\n", name);
+    }
+    if (FacesWanted(dump)) {
+        std::snprintf(name, sizeof name, "FACE%04d.TGA", dump);
+        if (!WriteFaces(man, name)) DebugPrint(1, "CheckDumps: %s not written\n", name);
+    }
+    if (const int object = ObjectWithout(dump); object >= 0) {
+        std::snprintf(name, sizeof name, "VIEW%04d.TGA", dump);
+        if (!WriteViewWithout(man, name, object))
+            DebugPrint(1, "CheckDumps: %s not written\n", name);
+    }
+}
+
+bool CheckDumps::FacesWanted(int dump) {
+    return Listed("WARDHALL_DUMP_FACES", dump);
+}
+
+bool CheckDumps::WindowsWanted(int dump) {
+    return Listed("WARDHALL_DUMP_WINDOWS", dump);
+}
+
+int CheckDumps::ObjectWithout(int dump) {
+    const char* c = std::getenv("WARDHALL_DUMP_WITHOUT");
+    if (c == nullptr) return -1;
+    // Pairs "dump:object", each ended by a comma or the end; anything else ends the list.
+    for (int number = 0, object = 0;; ++c) {
+        c = ReadListNumber(c, &number);
+        if (c == nullptr || *c != ':') return -1;
+        c = ReadListNumber(c + 1, &object);
+        if (c == nullptr || (*c != ',' && *c != 0)) return -1;
+        if (number == dump) return object;
+        if (*c == 0) return -1;
+    }
+}
+
+void CheckDumps::SetViewRedraw(bool (*redraw)(int object)) {
+    gViewRedraw = redraw;
+}
+
+bool CheckDumps::WriteFaces(WinMan& man, const char* name) {
+    if (man.root_ == nullptr || man.screen_ == nullptr || !CopyAllowed("the windows' faces"))
+        return false;
+    return RunInCopies([&] {
+        // The copy has no pointer thread: the pointer stays off, and its lock, which this
+        // process's thread holds, is left alone.
+        man.mouse_ = nullptr;
+        Canvas* screen = man.screen_;
+        std::unique_ptr<Canvas> faces = screen->CreateCompatible(screen->width, screen->height);
+        if (faces == nullptr) return false;
+        faces->SetInk(InkCopy, -1);
+        faces->fillFlag = 1;
+        faces->color = gColorKey;
+        faces->Rectangle(0, 0, faces->width - 1, faces->height - 1);
+        faces->keyColor = gColorKey;
+        (void)faces->SetKeySkip(1);
+        PaintAlone(man.root_, screen, faces.get());
+        (void)faces->SetKeySkip(0);
+        return WriteTga(faces.get(), name);
+    });
+}
+
+bool CheckDumps::WriteViewWithout(WinMan& man, const char* name, int object) {
+    if (gViewRedraw == nullptr || man.screen_ == nullptr ||
+        !CopyAllowed("the view without an object"))
+        return false;
+    return RunInCopies([&] {
+        // As for the faces: no pointer thread in the copy.
+        man.mouse_ = nullptr;
+        return gViewRedraw(object) && WriteTga(man.screen_, name);
+    });
+}
+
+bool CheckDumps::WriteWindowList(WinMan& man, const char* name) {
+    if (man.root_ == nullptr) return false;
+    std::string lines;
+    ListShown(man.root_, lines);
+    return WriteFile(name, reinterpret_cast<const uint8_t*>(lines.data()), lines.size());
+}

@@ -177,6 +177,8 @@ TEST_F(SoftTest, TexturedQuadCoversTheView) {
     EXPECT_EQ(list_.vertices[2].u, 15);
 }
 
+// Keyed texels leave what lies under them; in scan-line mode on the drawn rows alone, the rows
+// between staying black.
 TEST_F(SoftTest, KeyedTexelsLeaveTheFrameBuffer) {
     testkit::MapImage image = RedRampImage(16, 16, kImageColourKeyed);
     for (int y = 0; y < 16; ++y)
@@ -185,32 +187,19 @@ TEST_F(SoftTest, KeyedTexelsLeaveTheFrameBuffer) {
     testkit::MapImage under = RedRampImage(16, 16);
     std::fill(under.indices.begin(), under.indices.end(), 9);
     LoadTextures({image, under});
-    Add({{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}}, 1);
-    Add({{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}}, 0);
-    ASSERT_EQ(raster_->DrawPolygons(list_), 0);
-    EXPECT_EQ(Red565(back_.At(50, 100)), 9);
-    EXPECT_EQ(Red565(back_.At(600, 100)), 1);
-}
-
-// Keyed texels in scan-line mode: the drawn rows still show what lies under the keyed texels,
-// and the rows between stay black.
-TEST_F(SoftTest, KeyedTexelsInScanlineModeDrawEvenRowsOnly) {
-    testkit::MapImage image = RedRampImage(16, 16, kImageColourKeyed);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x)
-            image.indices[16 * y + x] = 0;
-    testkit::MapImage under = RedRampImage(16, 16);
-    std::fill(under.indices.begin(), under.indices.end(), 9);
-    LoadTextures({image, under});
-    raster_->SetScanlineMode(1);
-    Add({{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}}, 1);
-    Add({{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}}, 0);
-    ASSERT_EQ(raster_->DrawPolygons(list_), 0);
-    for (int row : {0, 100, 478}) {
-        EXPECT_EQ(Red565(back_.At(50, row)), 9) << row;
-        EXPECT_EQ(Red565(back_.At(600, row)), 1) << row;
-        EXPECT_EQ(back_.At(50, row + 1), 0) << row + 1;
-        EXPECT_EQ(back_.At(600, row + 1), 0) << row + 1;
+    for (const int scanlines : {0, 1}) {
+        SCOPED_TRACE(scanlines);
+        raster_->SetScanlineMode(scanlines);
+        ClearList();
+        Add({{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}}, 1);
+        Add({{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}}, 0);
+        ASSERT_EQ(raster_->DrawPolygons(list_), 0);
+        for (int row : {0, 100, 478}) {
+            EXPECT_EQ(Red565(back_.At(50, row)), 9) << row;
+            EXPECT_EQ(Red565(back_.At(600, row)), 1) << row;
+            EXPECT_EQ(Red565(back_.At(50, row + 1)), scanlines ? 0 : 9) << row + 1;
+            EXPECT_EQ(Red565(back_.At(600, row + 1)), scanlines ? 0 : 1) << row + 1;
+        }
     }
 }
 

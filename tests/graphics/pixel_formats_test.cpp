@@ -189,31 +189,21 @@ TEST(PixelFormatsTest, CanvasesOverACallersRowTableUseItUnchanged) {
         int bits;
         int bytes;
         uint32_t value;  // a pixel value of the class
+        std::unique_ptr<Canvas> (*make)();
     };
-    for (const Case& c : {Case{8, 1, 0xA5}, Case{15, 2, 0x7C1F}, Case{16, 2, 0xF81F},
-                          Case{24, 3, 0x123456}, Case{32, 4, 0x123456}}) {
+    const Case cases[] = {
+        {8, 1, 0xA5, [] { return std::unique_ptr<Canvas>(new Canvas8(1, 1)); }},
+        {15, 2, 0x7C1F, [] { return std::unique_ptr<Canvas>(new Canvas15(1, 1)); }},
+        {16, 2, 0xF81F, [] { return std::unique_ptr<Canvas>(new Canvas16(1, 1)); }},
+        {24, 3, 0x123456, [] { return std::unique_ptr<Canvas>(new Canvas24(1, 1)); }},
+        {32, 4, 0x123456, [] { return std::unique_ptr<Canvas>(new Canvas32(1, 1)); }},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
         const int pitch = 4 * c.bytes;
         std::vector<uint8_t> memory(2 * pitch, 0);
         int32_t rows[2] = {pitch, 0};
-        std::unique_ptr<Canvas> maker;
-        switch (c.bits) {
-            case 8:
-                maker = std::make_unique<Canvas8>(1, 1);
-                break;
-            case 15:
-                maker = std::make_unique<Canvas15>(1, 1);
-                break;
-            case 16:
-                maker = std::make_unique<Canvas16>(1, 1);
-                break;
-            case 24:
-                maker = std::make_unique<Canvas24>(1, 1);
-                break;
-            default:
-                maker = std::make_unique<Canvas32>(1, 1);
-                break;
-        }
+        const std::unique_ptr<Canvas> maker = c.make();
         std::unique_ptr<Canvas> canvas = maker->CreateCompatible(4, 2, rows, memory.data());
         ASSERT_NE(canvas, nullptr);
         EXPECT_EQ(canvas->bitsPerPixel, c.bits);

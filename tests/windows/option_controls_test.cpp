@@ -78,6 +78,17 @@ protected:
         return n;
     }
 
+    // An appearance picture of eight 16-pixel cells, cell c in red 30 x c.
+    std::unique_ptr<Canvas> CellPicture() {
+        std::unique_ptr<Canvas> picture(parent->CreateCanvas(16 * 8, 16));
+        for (int cell = 0; cell < 8; ++cell) {
+            picture->fillFlag = 1;
+            picture->SetColorRGB(static_cast<uint8_t>(cell * 30), 10, 10);
+            picture->Rectangle(cell * 16, 0, cell * 16 + 15, 15);
+        }
+        return picture;
+    }
+
     std::unique_ptr<AAFont> font_;
     Parent* parent = nullptr;
 };
@@ -287,12 +298,7 @@ TEST_F(OptionTest, AppearanceCells) {
 }
 
 TEST_F(OptionTest, AppearanceCellIsCopiedWithMagentaTransparent) {
-    std::unique_ptr<Canvas> picture(parent->CreateCanvas(16 * 8, 16));
-    for (int cell = 0; cell < 8; ++cell) {
-        picture->fillFlag = 1;
-        picture->SetColorRGB(static_cast<uint8_t>(cell * 30), 10, 10);
-        picture->Rectangle(cell * 16, 0, cell * 16 + 15, 15);
-    }
+    std::unique_ptr<Canvas> picture = CellPicture();
     picture->SetColorRGB(255, 0, 255);
     picture->Plot(5 * 16 + 3, 3);
     winMan_->SetRadioButtonAppearance(picture.get());
@@ -311,12 +317,7 @@ TEST_F(OptionTest, AppearanceCellIsCopiedWithMagentaTransparent) {
 // A check box given its appearance picture after it was made draws its cells from it: cell
 // focused x 4 + pressed x 2 + checked, each a square as high as the picture.
 TEST_F(OptionTest, AnAppearanceSetLaterIsDrawnAtTheNextPaint) {
-    std::unique_ptr<Canvas> picture(parent->CreateCanvas(16 * 8, 16));
-    for (int cell = 0; cell < 8; ++cell) {
-        picture->fillFlag = 1;
-        picture->SetColorRGB(static_cast<uint8_t>(cell * 30), 10, 10);
-        picture->Rectangle(cell * 16, 0, cell * 16 + 15, 15);
-    }
+    std::unique_ptr<Canvas> picture = CellPicture();
     Checkbox* box = MakeBox(5, 100);
     box->SetAppearance(picture.get());
     box->Paint();

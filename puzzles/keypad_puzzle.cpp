@@ -99,5 +99,5 @@ void KeypadPuzzle::OnCommand(Window* sender, int code) {
         gGameState.SetByteVar(kPuzzleOutcomeVar, kPuzzleSolved);
         EndDialog(0);
     }
-    keys_.TrimToAnswerPrefix();
+    TrimToAnswerPrefix();
 }

@@ -14,9 +14,11 @@
 #include "app/game_services.h"
 #include "game/camera_state.h"
 #include "game/game_state.h"
+#include "game/inventory.h"
 #include "interface/game_screen_host.h"
 #include "menus/chat_dlg.h"
 #include "testkit/net_message_writer.h"
+#include "testkit/scoped_install.h"
 #include "windows/dialog.h"
 #include "windows/list_box.h"
 #include "windows/msg_box.h"
@@ -297,6 +299,21 @@ TEST_F(AppNetMessagesTest, GameStateBytesAreWrittenWhereTheParameterSays) {
     // The player's own copy is not written again.
     EXPECT_EQ(DispatchNetMessage(1, Message(8203, 10, Values({-1}))), 0);
     EXPECT_EQ(record[10], 0);
+}
+
+// Another player's examine reaches the inventory, which has nothing to do for it in a game of
+// one player: the game state, the examined and the held item stay as they were.
+TEST_F(AppNetMessagesTest, AnotherPlayersExamineChangesNothingHere) {
+    Inventory inventory;
+    testkit::ScopedInstall<Inventory> install(pgInventory, &inventory);
+    inventory.heldItem = 3;
+    const std::vector<uint8_t> before(gGameState.Record(), gGameState.Record() + kGameStateSize);
+    const int examined = inventory.ExaminedItem();
+    EXPECT_EQ(DispatchNetMessage(0, Message(20505, 44)), 1);
+    EXPECT_EQ(std::vector<uint8_t>(gGameState.Record(), gGameState.Record() + kGameStateSize),
+              before);
+    EXPECT_EQ(inventory.ExaminedItem(), examined);
+    EXPECT_EQ(inventory.heldItem, 3);
 }
 
 // A dialog of no puzzle kind that happens to carry the id a message names.

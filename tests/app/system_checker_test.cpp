@@ -495,6 +495,48 @@ TEST_F(SystemCheckerTest, CenterOnWindowKeepsInsideTheWorkArea) {
     EXPECT_EQ(r.top, sh - 50);
 }
 
+// A dialog holding the program list alone: it lists the programs, closes one, starts another
+// and refreshes, then keeps the list's texts.
+struct RefreshStep {
+    static plat::INT_PTR Proc(plat::HWND dialog, plat::UINT message, plat::WPARAM, plat::LPARAM) {
+        if (message != plat::WM_INITDIALOG) return plat::FALSE;
+        ListRunningPrograms(dialog);
+        plat::PostMessage(closed, plat::WM_CLOSE, 0, 0);  // closes at once
+        plat::AddForeignWindow({"app", "Calculator", true, 0});
+        RefreshProgramList(dialog);
+        items.clear();
+        const auto count = plat::SendDlgItemMessage(dialog, kProgramList, plat::LB_GETCOUNT, 0, 0);
+        for (plat::LRESULT i = 0; i < count; ++i) {
+            char text[64] = {};
+            plat::SendDlgItemMessage(dialog, kProgramList, plat::LB_GETTEXT,
+                                     static_cast<plat::WPARAM>(i),
+                                     reinterpret_cast<plat::LPARAM>(text));
+            items.push_back(text);
+        }
+        plat::EndDialog(dialog, plat::IDOK);
+        return plat::TRUE;
+    }
+    static inline plat::HWND closed = nullptr;
+    static inline std::vector<std::string> items;
+};
+
+// The list's refresh (every fourth tick of its timer): entries whose window is gone are dropped
+// and programs started since are added after the others, while a program already listed is not
+// added twice and the game's own window never is.
+TEST_F(SystemCheckerTest, TheRefreshDropsClosedProgramsAndAddsNewOnesOnce) {
+    ASSERT_EQ(Run(), 1);  // the checker's run names the game's window (main_)
+    RefreshStep::closed = Program("Notepad");
+    Program("Paint");
+    plat::DialogTemplate dialog;
+    dialog.id = kProgramListDialog;
+    dialog.cx = 200;
+    dialog.cy = 120;
+    dialog.items.push_back({plat::kListBoxClass, "", kProgramList, 0, 5, 5, 150, 100});
+    EXPECT_EQ(plat::DialogBoxIndirectParam(nullptr, dialog, main_, RefreshStep::Proc, 0),
+              plat::IDOK);
+    EXPECT_EQ(RefreshStep::items, (std::vector<std::string>{"oPaint", "oCalculator"}));
+}
+
 TEST(TitleMatchesListTest, CaseSensitiveSubstrings) {
     const std::vector<std::string> list = {"Defrag", "Scan"};
     EXPECT_TRUE(TitleMatchesList("Disk Defragmenter", list));

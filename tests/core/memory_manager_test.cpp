@@ -794,6 +794,38 @@ TEST(MemoryManagerReserveTest, ProgramReservesTheSongBuffer) {
     EXPECT_EQ(gSongBuffer, nullptr);
 }
 
+// The program's entry points serve every request from the one process manager: small and
+// middle requests from its heaps, requests above 73,728 bytes as direct blocks, and MemFree gives
+// each back there.
+TEST(MemoryManagerProcessTest, MemAllocAndMemFreeUseTheProcessManager) {
+    MemoryManager& mm = ProcessMemoryManager();
+    struct Case {
+        std::size_t n;
+        bool inHeap;
+        std::uint32_t size;  // n + 3 rounded up to the manager's 16-byte blocks
+    };
+    for (const Case& c : {Case{100, true, 112}, Case{5000, true, 5008}, Case{100000, false, 0}}) {
+        SCOPED_TRACE(c.n);
+        const int blocksBefore = TotalBlocksInUse(mm);
+        const int directBefore = mm.DirectBlockCount();
+        auto* p = static_cast<std::byte*>(MemAlloc(c.n));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+        std::memset(p, 0x5A, c.n);
+        EXPECT_TRUE(mm.Owns(p));
+        EXPECT_EQ(TotalBlocksInUse(mm), blocksBefore + (c.inHeap ? 1 : 0));
+        EXPECT_EQ(mm.DirectBlockCount(), directBefore + (c.inHeap ? 0 : 1));
+        if (c.inHeap) {
+            EXPECT_EQ(Head(p)->useMark, MM::kInUse);
+            EXPECT_EQ(Head(p)->size, c.size);
+        }
+        MemFree(p);
+        EXPECT_EQ(TotalBlocksInUse(mm), blocksBefore);
+        EXPECT_EQ(mm.DirectBlockCount(), directBefore);
+    }
+    MemFree(nullptr);
+}
+
 TEST_F(MemoryManagerTest, AlignsBeyondSixteenBytes) {
     for (std::size_t alignment : {16, 32, 64, 256, 4096}) {
         SCOPED_TRACE(alignment);

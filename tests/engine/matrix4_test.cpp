@@ -37,12 +37,15 @@ TEST(Matrix4Test, CompositionAppliesTheFirstOperationFirst) {
     ExpectNear(TransformPoint(p, {0, 0, 0}, b), 1, 2, 3);
 }
 
+// Both forms, three floats and a vector.
 TEST(Matrix4Test, ScaleChangesOnlyTheFirstElementToTheThirdFactor) {
-    Matrix4 m;
-    m.Scale(2, 3, 4);
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(m.At(r, c), (r == 0 && c == 0) ? 4.0f : (r == c ? 1.0f : 0.0f));
+    Matrix4 floats, vector;
+    floats.Scale(2, 3, 4);
+    vector.Scale(Vector3{2, 3, 4});
+    for (const Matrix4* m : {&floats, &vector})
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(m->At(r, c), (r == 0 && c == 0) ? 4.0f : (r == c ? 1.0f : 0.0f));
 }
 
 TEST(Matrix4Test, OrthonormalizeWithParallelRowsLeavesZeroRows) {

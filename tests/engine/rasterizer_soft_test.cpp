@@ -177,6 +177,8 @@ TEST_F(SoftTest, TexturedQuadCoversTheView) {
     EXPECT_EQ(list_.vertices[2].u, 15);
 }
 
+// Keyed texels leave what lies under them; in scan-line mode on the drawn rows alone, the rows
+// between staying black.
 TEST_F(SoftTest, KeyedTexelsLeaveTheFrameBuffer) {
     testkit::MapImage image = RedRampImage(16, 16, kImageColourKeyed);
     for (int y = 0; y < 16; ++y)
@@ -185,11 +187,60 @@ TEST_F(SoftTest, KeyedTexelsLeaveTheFrameBuffer) {
     testkit::MapImage under = RedRampImage(16, 16);
     std::fill(under.indices.begin(), under.indices.end(), 9);
     LoadTextures({image, under});
-    Add({{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}}, 1);
-    Add({{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}}, 0);
-    ASSERT_EQ(raster_->DrawPolygons(list_), 0);
-    EXPECT_EQ(Red565(back_.At(50, 100)), 9);
-    EXPECT_EQ(Red565(back_.At(600, 100)), 1);
+    for (const int scanlines : {0, 1}) {
+        SCOPED_TRACE(scanlines);
+        raster_->SetScanlineMode(scanlines);
+        ClearList();
+        Add({{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}}, 1);
+        Add({{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}}, 0);
+        ASSERT_EQ(raster_->DrawPolygons(list_), 0);
+        for (int row : {0, 100, 478}) {
+            EXPECT_EQ(Red565(back_.At(50, row)), 9) << row;
+            EXPECT_EQ(Red565(back_.At(600, row)), 1) << row;
+            EXPECT_EQ(Red565(back_.At(50, row + 1)), scanlines ? 0 : 9) << row + 1;
+            EXPECT_EQ(Red565(back_.At(600, row + 1)), scanlines ? 0 : 1) << row + 1;
+        }
+    }
+}
+
+// The set-up pass prepares each polygon as drawing does but in texel units without the offset
+// of 1 (u by width - 1, v by height - 1), marks its first vertex, and draws nothing.
+TEST_F(SoftTest, SetUpPolygonsScalesWithoutTheOffsetAndDrawsNothing) {
+    LoadTextures({RedRampImage(16, 32)});
+    Add({{0, 0, 0.5f, 0.5f}, {640, 0, 1, 0}, {640, 480, 1, 1}, {0, 480, 0, 1}});
+    raster_->SetUpPolygons(list_);
+    EXPECT_EQ(list_.vertices[0].colour, 1u);
+    EXPECT_EQ(list_.vertices[0].u, 7.5f);
+    EXPECT_EQ(list_.vertices[0].v, 15.5f);
+    EXPECT_EQ(list_.vertices[2].u, 15.0f);
+    EXPECT_EQ(list_.vertices[2].v, 31.0f);
+    for (int i = 0; i < kSoftBufferWidth * 480; ++i)
+        ASSERT_EQ(raster_->BackBuffer()[i], 0) << i;
+    EXPECT_EQ(back_.locks, 0);
+}
+
+// What the software rasterizer leaves alone: batches of triangles draw nothing, a replacement
+// image leaves the texture as it was, and there is no render target to reset.
+TEST_F(SoftTest, TriangleBatchesReplacementsAndTheRenderTargetAreLeftAlone) {
+    LoadTextures({RedRampImage(16, 16)});
+    EXPECT_EQ(raster_->Init(), 0);
+    std::vector<ScreenVertex> triangle(3);
+    triangle[1].sx = 640;
+    triangle[2].sy = 480;
+    for (ScreenVertex& v : triangle)
+        v.rhw = 1;
+    const TriangleBatch batch{0, 1};
+    EXPECT_EQ(raster_->DrawTriangleBatches(triangle, std::span(&batch, 1)), 0);
+    for (int i = 0; i < kSoftBufferWidth * 480; ++i)
+        ASSERT_EQ(raster_->BackBuffer()[i], 0) << i;
+
+    const std::vector<uint8_t> pixels(16 * 16, 7), palette(256 * 4, 0xFF);
+    EXPECT_EQ(raster_->ReplaceTexture(0, ReplacementImage{16, 16, pixels, palette}), 0);
+    int32_t pitch = 0;
+    const uint8_t* texels = raster_->LockRegisteredTexture(0, &pitch);
+    ASSERT_NE(texels, nullptr);
+    EXPECT_EQ(texels[5 * pitch + 5], 1);
+    EXPECT_EQ(raster_->ResetRenderTarget(), 0);
 }
 
 TEST_F(SoftTest, HiddenTexturesAndBadTextureIndicesAreSkipped) {

@@ -72,6 +72,12 @@ TEST(RasterizerTest, BaseAnswersForTexturesAndErrors) {
     EXPECT_EQ(r.GetTextureMemoryFree(), 0u);
     EXPECT_EQ(r.PixelDouble(), 0);
     EXPECT_EQ(r.ScanlineMode(), 0);
+    // Nothing to make, recolour, replace or reset: each succeeds.
+    EXPECT_EQ(r.Init(), 0);
+    const uint8_t entry[4] = {255, 0, 0, 0};
+    EXPECT_EQ(r.ChangeTexturePalette(0, entry), 0);
+    EXPECT_EQ(r.ReplaceTexture(0, ReplacementImage{}), 0);
+    EXPECT_EQ(r.ResetRenderTarget(), 0);
 }
 
 TEST(RasterizerTest, ReportErrorKeepsTheTextAndWritesItToTheDebugger) {

@@ -267,6 +267,19 @@ TEST_F(WorldViewTest, ReloadsInACharacterSceneDuringALoadAndOutOfMemory) {
     EXPECT_EQ(view_.GetWorld(), nullptr);
 }
 
+// Releasing the textures (before the configuration reloads them in another detail) frees the
+// rasterizer's textures and keeps the world; without a rasterizer there is nothing to release.
+TEST_F(WorldViewTest, ReleasingTexturesFreesTheRasterizersAndKeepsTheWorld) {
+    EXPECT_EQ(view_.ReleaseTextures(), plat::E_INVALIDARG);
+    view_.AttachRasterizer(&fake_, 3);
+    PutRoom(3);
+    ASSERT_EQ(view_.LoadWorld("ROOM", 3, 6), 0);
+    fake_.log.clear();
+    EXPECT_EQ(view_.ReleaseTextures(), 0);
+    EXPECT_EQ(fake_.log, std::vector<std::string>{"ReleaseAllTextures"});
+    EXPECT_NE(view_.GetWorld(), nullptr);
+}
+
 TEST_F(WorldViewTest, FramesDrawInOrderAndNotWhenInactiveOrAbandoned) {
     view_.AttachRasterizer(&fake_, 3);
     EXPECT_EQ(view_.RenderFrame(), 0);

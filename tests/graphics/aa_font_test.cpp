@@ -125,6 +125,33 @@ TEST(AAFontTest, BlendTablesLiveWhileAFontHoldsThem) {
     }
 }
 
+// The true-colour blend routines: each colour byte becomes the level's byte plus the pixel's byte
+// scaled by (8 - c) / 8; the 24-bit one changes bytes 0-2 and leaves byte 3, the high one
+// changes bytes 1-3 and clears byte 0. Coverage outside 1-6 is no partial pixel.
+TEST(AAFontTest, TrueColourBlendRoutinesScaleThePixelByWhatTheCoverageLeaves) {
+    AAFont holder;  // keeps the blend tables
+    const uint8_t background[4] = {0xD0, 0xE0, 0xF0, 0xAB};
+    for (int c = 0; c <= 7; ++c) {
+        SCOPED_TRACE(c);
+        const bool partial = c >= 1 && c <= 6;
+        uint8_t low[4], high[4];
+        std::memcpy(low, background, 4);
+        std::memcpy(high, background, 4);
+        AAFont::Blend24(0x00102030, c, reinterpret_cast<PixelAddr>(low));
+        AAFont::Blend32High(0x10203000, c, reinterpret_cast<PixelAddr>(high));
+        const uint8_t levels[3] = {0x30, 0x20, 0x10};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(low[i], partial ? levels[i] + background[i] * (8 - c) / 8 : background[i])
+                << i;
+            EXPECT_EQ(high[i + 1],
+                      partial ? levels[i] + background[i + 1] * (8 - c) / 8 : background[i + 1])
+                << i;
+        }
+        EXPECT_EQ(low[3], 0xAB);
+        EXPECT_EQ(high[0], partial ? 0 : 0xD0);
+    }
+}
+
 // One pixel per coverage value, on every format: full pixels take the colour, partial ones
 // colour × c / 8 + background × (8 - c) / 8 per component.
 struct FormatCase {

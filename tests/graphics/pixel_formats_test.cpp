@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "graphics/canvas1.h"
 #include "graphics/canvas15.h"
@@ -170,6 +172,129 @@ TEST(PixelFormatsTest, ConstructorsClearAndCompatiblesKeepTheClass) {
     }
     Canvas1 mono(8, 2);
     EXPECT_EQ(mono.CreateCompatible(1, 1, nullptr, nullptr), nullptr);
+    std::unique_ptr<Canvas> monoTwin = mono.CreateCompatible(12, 3);
+    ASSERT_NE(monoTwin, nullptr);
+    EXPECT_EQ(monoTwin->bitsPerPixel, 1);
+    EXPECT_EQ(monoTwin->width, 12);
+    EXPECT_EQ(monoTwin->height, 3);
+    EXPECT_EQ(monoTwin->pitch, 12);  // rows are width bits apart
+    EXPECT_EQ(monoTwin->spanCache, mono.spanCache);
+}
+
+// Over a row table of the caller's, used as it is: here row 0 lies after row 1 in memory. A
+// pixel drawn at (1, 0) lands at row 0's offset plus one pixel of the class (for one bit, bit
+// offsets, the most significant bit first).
+TEST(PixelFormatsTest, CanvasesOverACallersRowTableUseItUnchanged) {
+    struct Case {
+        int bits;
+        int bytes;
+        uint32_t value;  // a pixel value of the class
+        std::unique_ptr<Canvas> (*make)();
+    };
+    const Case cases[] = {
+        {8, 1, 0xA5, [] { return std::unique_ptr<Canvas>(new Canvas8(1, 1)); }},
+        {15, 2, 0x7C1F, [] { return std::unique_ptr<Canvas>(new Canvas15(1, 1)); }},
+        {16, 2, 0xF81F, [] { return std::unique_ptr<Canvas>(new Canvas16(1, 1)); }},
+        {24, 3, 0x123456, [] { return std::unique_ptr<Canvas>(new Canvas24(1, 1)); }},
+        {32, 4, 0x123456, [] { return std::unique_ptr<Canvas>(new Canvas32(1, 1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const int pitch = 4 * c.bytes;
+        std::vector<uint8_t> memory(2 * pitch, 0);
+        int32_t rows[2] = {pitch, 0};
+        const std::unique_ptr<Canvas> maker = c.make();
+        std::unique_ptr<Canvas> canvas = maker->CreateCompatible(4, 2, rows, memory.data());
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->bitsPerPixel, c.bits);
+        EXPECT_EQ(canvas->spanCache, maker->spanCache);
+        canvas->color = c.value;
+        canvas->RunSpan(0, canvas->PixelAddress(1, 0), 1);
+        uint32_t stored = 0;
+        for (int i = 0; i < c.bytes; ++i)
+            stored |= uint32_t{memory[pitch + c.bytes + i]} << (8 * i);
+        EXPECT_EQ(stored, c.value);
+        for (int i = 0; i < 2 * pitch; ++i)
+            if (i < pitch + c.bytes || i >= pitch + 2 * c.bytes) EXPECT_EQ(memory[i], 0) << i;
+    }
+    uint8_t bits[4] = {};
+    int32_t monoRows[2] = {16, 0};
+    Canvas1 mono(16, 2, monoRows, bits);
+    mono.color = 1;
+    mono.RunSpan(0, mono.PixelAddress(1, 0), 1);
+    EXPECT_EQ(bits[0], 0);
+    EXPECT_EQ(bits[2], 0x40);
+}
+
+// A copy of each class: its own pixels, holding the source's, in the source's class (bits and
+// span routines); drawing into it leaves the source alone.
+TEST(PixelFormatsTest, CopiesOfEachClassOwnTheirPixelsAndKeepTheClass) {
+    auto check = [](auto& source, uint32_t value) {
+        SCOPED_TRACE(source.bitsPerPixel);
+        source.color = value;
+        source.RunSpan(0, source.PixelAddress(3, 1), 1);
+        auto copy(source);
+        EXPECT_EQ(copy.bitsPerPixel, source.bitsPerPixel);
+        EXPECT_EQ(copy.spanCache, source.spanCache);
+        EXPECT_NE(copy.PixelBytes().data(), source.PixelBytes().data());
+        EXPECT_EQ(copy.ReadPixel(copy.PixelAddress(3, 1)), value);
+        copy.color = 0;
+        copy.RunSpan(0, copy.PixelAddress(3, 1), 1);
+        EXPECT_EQ(copy.ReadPixel(copy.PixelAddress(3, 1)), 0u);
+        EXPECT_EQ(source.ReadPixel(source.PixelAddress(3, 1)), value);
+    };
+    Canvas1 c1(16, 2);
+    Canvas8 c8(8, 2);
+    Canvas15 c15(8, 2);
+    Canvas16 c16(8, 2);
+    Canvas24 c24(8, 2);
+    Canvas32 c32(8, 2);
+    check(c1, 1);
+    check(c8, 0x5A);
+    check(c15, 0x7C1F);
+    check(c16, 0xF81F);
+    check(c24, 0x123456);
+    check(c32, 0x123456);
+}
+
+// SetColor takes red, green and blue from bits 16-23, 8-15 and 0-7: a one-bit canvas's light
+// test, and the nearest entry of the default palette (248-255 hold the pure colours on its 0-63
+// scale).
+TEST(PixelFormatsTest, SetColorOfOneAndEightBitCanvases) {
+    Canvas1 c1(8, 1);
+    EXPECT_EQ(c1.SetColor(0xFF4E9A1B), 1u);  // 78, 154, 27: just above every threshold
+    EXPECT_EQ(c1.SetColor(0x4D9A1B), 0u);
+    EXPECT_EQ(c1.SetColor(0x4E991B), 0u);
+    EXPECT_EQ(c1.SetColor(0x4E9A1A), 0u);
+    Canvas8 c8(4, 4);
+    EXPECT_EQ(c8.SetColor(0x3F0000), 249u);
+    EXPECT_EQ(c8.color, 249u);
+    EXPECT_EQ(c8.SetColor(0x003F00), 250u);
+    EXPECT_EQ(c8.SetColor(0xFF00003F), 251u);
+}
+
+// What a one-bit canvas has no palette for: its entries read black, and setting them, as
+// ready-made entries or as triples, changes nothing. Nor do a 15-bit canvas's ready-made entries
+// (only 8-bit canvases take them).
+TEST(PixelFormatsTest, PaletteOperationsTheClassesLeaveAlone) {
+    Canvas1 mono(8, 1);
+    const uint8_t triples[3 * 4] = {63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+    const uint32_t entries[4] = {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF};
+    mono.SetPaletteRGB(triples, 0, 4);
+    mono.SetPaletteEntries(entries, 0, 4);
+    EXPECT_EQ(mono.palette, nullptr);
+    for (int i : {0, 3, 255}) {
+        uint8_t rgb[3] = {9, 9, 9};
+        mono.GetPaletteEntry(i, rgb);
+        EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0) << i;
+    }
+    Canvas15 c15(1, 1);
+    c15.SetPaletteEntries(entries, 0, 4);
+    EXPECT_EQ(c15.palette, nullptr);
+    c15.SetPaletteRGB(triples, 0, 4);
+    ASSERT_NE(c15.palette, nullptr);
+    c15.SetPaletteEntries(std::array<uint32_t, 1>{0}.data(), 2, 1);
+    EXPECT_EQ(c15.palette[2] & 0x7FFF, 0x7FFFu);  // 63 >> 1 = 31 in each part
 }
 
 TEST(PixelFormatsTest, ScreenCanvasOverASurfaceDrawsIntoItsMemory) {

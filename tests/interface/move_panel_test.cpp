@@ -23,6 +23,7 @@
 #include "interface/game_screen.h"
 #include "interface/held_item_cursor.h"
 #include "interface/image_button.h"
+#include "interface/panel_host.h"
 #include "panel_pointer.h"
 #include "platform/cursor.h"
 #include "platform/headless_backend.h"
@@ -271,6 +272,40 @@ TEST_P(MovePanelTest, AReleaseThatNeverArrivedEndsTheDragAtTheNextMove) {
     EXPECT_EQ(panel_->Dragging(), 0);
     ExpectRates(Rates(), MotionRates{});
     EXPECT_EQ(pgWinMan->GetMouseMan()->ShowCount(), shown);
+}
+
+// The right button over the panel steers the view by the screen's mouse-look, except while the
+// pad is being dragged.
+TEST_P(MovePanelTest, TheRightButtonGoesToTheScreensMouseLookExceptDuringADrag) {
+    struct LookHost : PanelHost {
+        bool ModalTravel() const override { return false; }
+        void RightButtonDown(int x, int y) override {
+            calls.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+        }
+        void RightButtonUp(int x, int y) override {
+            calls.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+        }
+        std::vector<std::string> calls;
+    } host;
+    panel_->SetHost(&host);
+    const Point c = panel_->PadCentre();
+    const auto right = [](plat::UINT message, Point p) {
+        plat::SetCursorPos(p.x, p.y);
+        pgWinMan->DispatchMessageA(message, 0, panel_pointer::Lp(p.x, p.y));
+    };
+    right(plat::WM_RBUTTONDOWN, c);
+    right(plat::WM_RBUTTONUP, {c.x + 3, c.y});
+    const std::string at = std::to_string(c.x) + "," + std::to_string(c.y);
+    const std::string moved = std::to_string(c.x + 3) + "," + std::to_string(c.y);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"down " + at, "up " + moved}));
+    Down(c);
+    MoveTo({c.x - 5, c.y});
+    ASSERT_EQ(panel_->Dragging(), 1);
+    right(plat::WM_RBUTTONDOWN, {c.x - 5, c.y});
+    right(plat::WM_RBUTTONUP, {c.x - 5, c.y});
+    EXPECT_EQ(host.calls.size(), 2u);
+    Up({c.x - 5, c.y});
+    panel_->SetHost(nullptr);
 }
 
 TEST_P(MovePanelTest, TheCloseButtonClosesOnlyWhenReleasedOverIt) {

@@ -326,6 +326,19 @@ TEST_F(NotebookPanelTest, PickingALineHandsItsTopicToTheScriptAndMarksItAsked) {
     EXPECT_EQ(notebook_->IsVisible(), 0);
 }
 
+// A page set from outside (another player's notebook) is the one shown, its lines made afresh
+// from the topics: a topic opened since the notebook opened is its second line.
+TEST_F(NotebookPanelTest, ASetPageIsTheOneShownWithItsLinesMadeAfresh) {
+    OpenWith(13);
+    notebook_->topics.push_back(13);
+    notebook_->linesOf[13] = 1;
+    notebook_->SetPage(1);
+    EXPECT_EQ(notebook_->Page(), 1);
+    Click(1);
+    EXPECT_EQ(notebook_->PickedTopic(), 13);
+    EXPECT_EQ(vm_.chosenValue, 13);
+}
+
 TEST_F(NotebookPanelTest, ABlankLineOrOneBeyondTheEndTakesNoPick) {
     OpenWith(13);
     Click(NotebookPanel::kNextQuad);

@@ -40,15 +40,22 @@ std::unique_ptr<Canvas> MakePicture(int w = kW, int h = kH) {
     return picture;
 }
 
-// A panel over a synthetic picture, as a derived panel that composes its own would be.
-class TestPanel : public SlidePanel {
+// A panel over a synthetic picture, as a derived panel that composes its own would be, with the
+// base's hooks.
+class PicturePanel : public SlidePanel {
 public:
-    TestPanel(int dock, std::unique_ptr<Canvas> picture) : SlidePanel(nullptr, dock, nullptr) {
+    PicturePanel(int dock, std::unique_ptr<Canvas> picture) : SlidePanel(nullptr, dock, nullptr) {
         background_ = std::move(picture);
         picture_ = background_.get();
         ComputeRects();
         PlaceWindow(closed_);
     }
+};
+
+// The same, noting its hooks.
+class TestPanel : public PicturePanel {
+public:
+    using PicturePanel::PicturePanel;
     std::vector<const char*> hooks;
     void OnOpened() override { hooks.push_back("opened"); }
     void OnClosing() override { hooks.push_back("closing"); }
@@ -288,6 +295,22 @@ TEST_F(SlidePanelTest, PeekModeStopsTheSlideOutAtThePeekDepth) {
     panel_.SetPeekMode(0);
     EXPECT_EQ(panel_.State(), SlidePanel::kClosed);
     EXPECT_EQ(panel_.WindowRect(), panel_.ClosedRect());
+}
+
+// With the base's hooks, which add nothing, a panel peeks and closes for good all the same.
+TEST(SlidePanelSlideTest, APanelWithTheBasesHooksPeeksAndCloses) {
+    PanelScreen screen(640, 480);
+    PicturePanel panel(SlidePanel::kDockRight, MakePicture());
+    panel.SetPeekSize(109);
+    panel.SetPeekMode(1);
+    panel.Open(1, 0);
+    ASSERT_EQ(panel.State(), SlidePanel::kOpen);
+    panel.Close(0);
+    EXPECT_EQ(panel.State(), SlidePanel::kPeeking);
+    EXPECT_EQ(panel.WindowRect(), panel.PeekRect());
+    panel.SetPeekMode(0);
+    EXPECT_EQ(panel.State(), SlidePanel::kClosed);
+    EXPECT_EQ(panel.WindowRect(), panel.ClosedRect());
 }
 
 TEST(SlidePanelSlideTest, SlidingInShowsThePictureAndSlidingOutGivesTheScreenBack) {

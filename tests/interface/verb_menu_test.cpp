@@ -424,6 +424,33 @@ TEST_F(VerbMenuTest, ThePaintBlendsAnEllipseBehindEachIconAndShowsItsFirstFrame)
     EXPECT_NE(afterClose, under);
 }
 
+// A refresh asking for a repaint draws the icons again; one that does not leaves the screen as
+// it is. The application's focus coming back leaves the menu open.
+TEST_F(VerbMenuTest, ARefreshRepaintsOnlyWhenAskedAndTheFocusComingBackChangesNothing) {
+    VerbMenu menu(nullptr);
+    ASSERT_EQ(menu.AddVerb(kVerbLook), 1);
+    uint32_t red = 0, blue = 0, kept = 0, repainted = 0;
+    int ended = -1;
+    Step([&] {
+        const Rect& p = menu.PictureRect(0);
+        red = Screen()->SetColorRGB(0xC8, 0x10, 0x20);
+        blue = Screen()->SetColorRGB(0, 0, 255);
+        Screen()->fillFlag = 1;
+        Screen()->Rectangle(p.left, p.top, p.right, p.bottom);
+        menu.OnRefresh(0);
+        kept = Pixel(p.left + 2, p.top + 2);
+        menu.OnRefresh(1);
+        repainted = Pixel(p.left + 2, p.top + 2);
+        menu.OnAcquireAppFocus();
+        ended = menu.IsEnded();
+        menu.EndDialog(0);
+    });
+    EXPECT_EQ(menu.Run(320, 240, 1), -1);
+    EXPECT_EQ(kept, blue);
+    EXPECT_EQ(repainted, red);
+    EXPECT_EQ(ended, 0);
+}
+
 TEST_F(VerbMenuTest, LosingTheApplicationFocusEndsTheMenuWithNoVerb) {
     LoadObject(kVerbLook);
     Step([&] {

@@ -214,6 +214,48 @@ TEST_F(CaptionBoxTest, FillAndBorderFlagsDrawTheFrame) {
     EXPECT_NE(Pixel(68, black[0]), gBlackPixel);
 }
 
+// Drawing onto another canvas (the examine viewer's picture): the same frame and text at the
+// box's place there, the canvas's own drawing state kept; the screen is left alone. Onto the
+// screen the drawing locks the surface around itself. Without text or with captioning off
+// nothing is drawn.
+TEST_F(CaptionBoxTest, DrawToPutsTheFrameAndTextOntoTheGivenCanvas) {
+    PutCaptions("s.wav", 11, {Record(0, "w", 1)});
+    box->SetFillColor(0x20, 0x40, 0x60);
+    box->SetBorderColor(Color24{0xFF, 0xFF, 0xFF});
+    box->drawFlags = CaptionBox::kFill | CaptionBox::kBorder;
+    std::unique_ptr<Canvas> picture = Screen()->CreateCompatible(640, 480);
+    ASSERT_NE(picture, nullptr);
+    box->DrawTo(picture.get());  // no text yet
+    EXPECT_EQ(picture->GetPixel(300, 80), 0u);
+    box->Start("s.wav", 0);
+    Pattern();
+    const std::vector<uint32_t> screen = Area(0, 0, 639, 479);
+    picture->color = 0x1234;
+    box->DrawTo(picture.get());
+    EXPECT_EQ(picture->color, 0x1234u);
+    EXPECT_EQ(picture->GetPixel(60, 5), PixelOf(0x204060));
+    EXPECT_EQ(picture->GetPixel(61, 6), PixelOf(0xFFFFFF));
+    EXPECT_EQ(picture->GetPixel(300, 80), PixelOf(0x204060));
+    EXPECT_EQ(picture->GetPixel(59, 5), 0u);
+    int textPixels = 0;
+    for (int y = 5; y <= 109; ++y)
+        for (int x = 60; x <= 579; ++x)
+            textPixels += picture->GetPixel(x, y) == Blue();
+    EXPECT_GT(textPixels, 0);
+    EXPECT_EQ(Area(0, 0, 639, 479), screen);
+
+    const int locks = surface_.LockCount();
+    box->DrawTo(Screen());
+    EXPECT_GT(surface_.LockCount(), locks);
+    EXPECT_EQ(Pixel(300, 80), PixelOf(0x204060));
+
+    std::unique_ptr<Canvas> other = Screen()->CreateCompatible(640, 480);
+    settings_.captioning = 0;
+    box->DrawTo(other.get());
+    EXPECT_EQ(other->GetPixel(300, 80), 0u);
+    box->DrawTo(nullptr);
+}
+
 TEST_F(CaptionBoxTest, LongTextsRunBelowTheBoxTwentyPixelsALine) {
     std::string text;
     for (int i = 0; i < 7 * 14; ++i)

@@ -89,6 +89,19 @@ TEST(FlicDecoder, DecodesEveryFrameAtEveryDepth) {
     }
 }
 
+// The decoder's first virtual step takes an argument it ignores and decodes the next frame.
+TEST(FlicDecoder, DecodeNextIgnoresItsArgumentAndDecodesTheNextFrame) {
+    const Film film = MakeFilm();
+    auto target = MakeCanvas(16, 20, 12);
+    FlicDecoder decoder(target.get(), film.bytes, 3, 2, 256);
+    ASSERT_TRUE(decoder.IsValid());
+    for (int f = 0; f < 5; ++f) {
+        ASSERT_EQ(decoder.DecodeNext(f * 7 - 3), 1);
+        EXPECT_EQ(decoder.FrameIndex(), f + 1);
+        ExpectPicture(*target, 3, 2, film.pictures[f], f + 1);
+    }
+}
+
 TEST(FlicDecoder, PlainFileLibraryStreamAndMemoryDrawAlike) {
     const Film film = MakeFilm();
     testkit::TempDrive drive('C');

@@ -127,6 +127,49 @@ TEST_F(MCIMediaTest, TheDvdKindTakesItsTypeFromTheSettingsAndOpensAsAChildWindow
     EXPECT_EQ(MciCommandLog()[0], "open dev 0 flags 0x32202");
 }
 
+// Made with a file name the object opens it at once, and its end closes the device; made
+// without one it stays closed and sends nothing.
+TEST_F(MCIMediaTest, MadeWithAFileNameItOpensAtOnce) {
+    {
+        MCIMedia media(0, "C:\\MOVIE.MPG", Parent(), 0, 0, 640, 480, 0);
+        EXPECT_EQ(media.State(), kMciOpen);
+        EXPECT_EQ(media.LengthMs(), 4000);
+        EXPECT_EQ(media.LengthFrames(), 100);
+        ASSERT_FALSE(Commands().empty());
+        EXPECT_EQ(Commands()[0], "open");
+        EXPECT_EQ(OpenMciDeviceCount(), 1);
+    }
+    EXPECT_EQ(OpenMciDeviceCount(), 0);
+    ClearMciCommandLog();
+    MCIMedia none(0, nullptr, Parent(), 0, 0, 640, 480, 0);
+    EXPECT_EQ(none.State(), kMciClosed);
+    EXPECT_TRUE(MciCommandLog().empty());
+}
+
+// Resume continues a paused device only: MCI_RESUME, playing again from where it stopped.
+TEST_F(MCIMediaTest, ResumeContinuesOnlyAPausedDevice) {
+    auto& clock = static_cast<HeadlessBackend&>(backend_.Get()).Time();
+    MCIMedia media;
+    ASSERT_EQ(media.Open(0, "C:\\MOVIE.MPG", Parent(), 0, 0, 640, 480, 0), 1);
+    EXPECT_EQ(media.Resume(nullptr), 0);  // open, not paused
+    ASSERT_EQ(media.Play(nullptr), 1);
+    EXPECT_EQ(media.Resume(nullptr), 0);  // already playing
+    clock.Advance(1000);
+    ASSERT_EQ(media.Pause(nullptr), 1);
+    clock.Advance(500);
+    ClearMciCommandLog();
+    EXPECT_EQ(media.Resume(nullptr), 1);
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"resume"}));
+    EXPECT_EQ(media.State(), kMciPlaying);
+    clock.Advance(500);
+    EXPECT_EQ(media.GetTimePosition(nullptr), 1500);
+    // A refused resume leaves the device paused.
+    ASSERT_EQ(media.Pause(nullptr), 1);
+    SetMciCommandFailure(MCI_RESUME, MCIERR_HARDWARE);
+    EXPECT_EQ(media.Resume(nullptr), 0);
+    EXPECT_EQ(media.State(), kMciStopped);
+}
+
 TEST_F(MCIMediaTest, PlayOnAClosedObjectSendsNothing) {
     MCIMedia media;
     EXPECT_EQ(media.Play(nullptr), 0);

@@ -24,6 +24,7 @@
 #include "platform/mci.h"
 #include "platform/resource_module.h"
 #include "platform/virtual_keys.h"
+#include "platform/windows_api.h"
 #include "windows/resource32.h"
 #include "windows/timer_table.h"
 #include "windows/win_man.h"
@@ -34,12 +35,14 @@ using captiontest::Record;
 
 class RecordingMovieHost : public MovieHost {
 public:
+    plat::HWND MainWindow() override { return mainWindow; }
     int WorldLoading() override { return loading; }
     void PrepareDisplay() override { ++prepared; }
     int NotebookOpen() override { return notebook; }
     void ClearTitlePictureRequest() override { ++titleCleared; }
     void RedrawGameScreen() override { ++redrawn; }
 
+    plat::HWND mainWindow = nullptr;
     int loading = 0;
     int prepared = 0;
     int notebook = 0;
@@ -372,6 +375,29 @@ TEST_F(MovieDlgTest, TheIntroSkipEndsTheMovieWhenItIsPastTheSkipPoint) {
     EXPECT_TRUE(IsIntroMovie("D:\\MOVIES\\C01.022"));
     EXPECT_FALSE(IsIntroMovie("C01.0221"));
     EXPECT_FALSE(IsIntroMovie("c01.022"));
+}
+
+// The movie plays with the keyboard at the game's main window, which the device is opened on.
+TEST_F(MovieDlgTest, AStartingMovieGivesTheMainWindowTheFocus) {
+    plat::WNDCLASS wc;
+    wc.lpfnWndProc = plat::DefWindowProc;
+    wc.lpszClassName = "MovieMain";
+    ASSERT_NE(plat::RegisterClass(&wc), 0);
+    plat::HWND main = plat::CreateWindow("MovieMain", "main", plat::WS_POPUP, 0, 0, 640, 480,
+                                         nullptr, nullptr, nullptr, nullptr);
+    plat::HWND other = plat::CreateWindow("MovieMain", "other", plat::WS_POPUP, 0, 0, 10, 10,
+                                          nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    plat::SetFocus(other);
+    ASSERT_EQ(plat::GetFocus(), other);
+    host_.mainWindow = main;
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(plat::GetFocus(), main);
+    EXPECT_EQ(gMciMedia.State(), kMciPlaying);
+    dlg->Finish();
+    host_.mainWindow = nullptr;
+    plat::DestroyWindow(other);
+    plat::DestroyWindow(main);
 }
 
 TEST_F(MovieDlgTest, AMovieThatDoesNotOpenShowsTheDriverErrorAndGivesNothing) {

@@ -12,14 +12,19 @@
 #include <vector>
 
 #include "../windows/dialog_fixture.h"
+#include "core/disc_locator.h"
 #include "core/file_manager.h"
 #include "core/game_settings.h"
 #include "core/program_resources.h"
+#include "game/game_state.h"
+#include "media/movie_player.h"
 #include "menus/help_dialogs.h"
 #include "menus/help_text_list.h"
+#include "platform/drives.h"
 #include "testkit/help_file_writer.h"
 #include "testkit/sample_game.h"
 #include "testkit/scoped_install.h"
+#include "testkit/scoped_temp_dir.h"
 #include "testkit/temp_drive.h"
 #include "windows/entry.h"
 #include "windows/list_box.h"
@@ -269,6 +274,67 @@ TEST_F(HelpDialogTest, TheViewerShowsTopicsAndFollowsLinksContentsBackAndForward
     EXPECT_EQ(help_.HistoryAt(help_.HistoryPosition()), 30);
     dlg.OnCommand(dlg.GetDlgItem(kIdCancel), 100);
     EXPECT_TRUE(dlg.IsEnded());
+}
+
+// The movies the help viewer plays: their files and captions; each blacks the screen.
+struct PlayedMovies {
+    static int Run(const char* file, int, int captions, int, float, int, int) {
+        files.push_back(std::string(file) + " captions " + std::to_string(captions));
+        if (Canvas* screen = pgWinMan->BeginPaint(nullptr)) {
+            screen->SetColorRGB(0, 0, 0);
+            screen->fillFlag = 1;
+            screen->Rectangle(0, 0, screen->width - 1, screen->height - 1);
+        }
+        pgWinMan->EndPaint();
+        return 1;
+    }
+    static int CloseKept(int) { return 0; }
+    static inline std::vector<std::string> files;
+};
+
+// The movie the player's choice of a movie topic plays: the topic's title with the extension of
+// the first file of that name in the game disc's data directory, captions as the settings say;
+// the screen the movie covered comes back after it. Without such a file nothing plays.
+TEST_F(HelpDialogTest, AMovieTopicPlaysItsMovieFromTheDataDirectoryAndRestoresTheScreen) {
+    static const MoviePlayerCalls calls{&PlayedMovies::Run, nullptr, &PlayedMovies::CloseKept};
+    SetMoviePlayerCalls(&calls);
+    struct Unregister {
+        ~Unregister() { SetMoviePlayerCalls(nullptr); }
+    } unregister;
+    PlayedMovies::files.clear();
+    const std::string disc = drive_->AddDrive('E', plat::DRIVE_CDROM, "ZELTDEMO1");
+    std::filesystem::create_directories(disc + "/DATA");
+    ASSERT_TRUE(testkit::WriteTextFile(disc + "/DATA/HELPMOV.MPG", "movie"));
+    GameSettings settings("Dak.ini");
+    settings.discMap[0] = 'E';
+    settings.discCount = 1;
+    settings.captioning = 1;
+    testkit::ScopedInstall<GameSettings> installSettings(pgUserSettings, &settings);
+    ScanDiscDrives();
+    MoviePlayer player;
+    testkit::ScopedInstall<MoviePlayer> installPlayer(pgMoviePlayer, &player);
+    const uint8_t active = gGameState.gameActive;
+    gGameState.gameActive = 0;
+    help_.Close();
+    drive_->Put("DAKHELP.CMD",
+                AsText(testkit::WriteHelpFile({{30, {"Contents", "Topics", 1}},
+                                               {500, {"HELPMOV", "About the movie.", 2}},
+                                               {501, {"NOMOVIE", "No such movie.", 2}}})));
+    ASSERT_EQ(help_.Open(), 1);
+    Screen()->SetColorRGB(0x20, 0x40, 0x60);
+    Screen()->fillFlag = 1;
+    Screen()->Rectangle(0, 0, 639, 479);
+    const uint32_t ground = Pixel(5, 5);
+    HelpDlg dlg(&help_, 30, "Contents", "Topics");
+    (void)dlg.DoModeless(0);
+    dlg.ShowTopic(500);
+    EXPECT_EQ(PlayedMovies::files, std::vector<std::string>{"E:\\DATA\\HELPMOV.MPG captions 1"});
+    EXPECT_EQ(Pixel(5, 5), ground);
+    EXPECT_TRUE(dlg.IsVisible());
+    dlg.ShowTopic(501);
+    EXPECT_EQ(PlayedMovies::files.size(), 1u);
+    dlg.OnCommand(dlg.GetDlgItem(kIdCancel), 100);
+    gGameState.gameActive = active;
 }
 
 TEST_F(HelpDialogTest, SearchListsKeywordsFindsTypedBeginningsAndRemembersTheLastChoice) {

@@ -172,6 +172,19 @@ TEST_F(BrailleScreenTest, LettersPersistAndArrowsMoveTheCursor) {
     Open(1);  // the variants share the state
 }
 
+// A solution from the game messages replaces each letter that differs from its text.
+TEST_F(BrailleScreenTest, ASolutionMessageReplacesTheLettersThatDiffer) {
+    Type("ax");
+    With([](BraillePuzzle& b) {
+        const uint8_t solution[] = {'A', 'B', ' ', 'D', 0, 1, 0, 0, 0};
+        b.HandleNetMessage(36908, solution, sizeof solution);
+        EXPECT_STREQ(b.Letters().letters, "AB D");
+        b.OnCommand(b.GetDlgItem(kIdOK), 100);
+    });
+    Open(0);
+    EXPECT_EQ(Outcome(), kPuzzleOpen);
+}
+
 TEST_F(BrailleScreenTest, SkipShowsTheAnswerWithoutPoints) {
     Type("839");
     Open(0);

@@ -170,6 +170,19 @@ TEST_F(BriefcaseScreenTest, WrongGroupStaysAndResetReturnsToTheFirst) {
     EXPECT_EQ(Item(kBriefcaseGainedItem), 0);
 }
 
+// A solution from the game messages sets the wheels its digits name; other characters leave
+// their wheel, and the wheels after the text's end stay.
+TEST_F(BriefcaseScreenTest, ASolutionMessageSetsTheWheelsItsDigitsName) {
+    ScriptedPuzzleFixture::With<BriefcasePuzzle>([](BriefcasePuzzle& b) {
+        const uint8_t solution[] = {'1', 'x', '3', '4', '5', '6', 0, 0, 0, 0, 0};
+        b.HandleNetMessage(36908, solution, sizeof solution);
+        EXPECT_STREQ(b.Wheels().digits, "103456000");
+        b.OnCommand(b.GetDlgItem(kIdOK), 100);
+    });
+    SpecialScreenRows()[4].launcher(0, 0);
+    EXPECT_EQ(Outcome(), kPuzzleOpen);
+}
+
 TEST_F(BriefcaseScreenTest, SkipOpensTheCaseWithoutPoints) {
     ScriptedPuzzleFixture::With<BriefcasePuzzle>([](BriefcasePuzzle& b) { open_ = &b; });
     for (const char ch : {'8', '3', '9'})

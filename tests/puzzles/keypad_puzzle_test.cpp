@@ -104,6 +104,23 @@ TEST_F(KeypadScreenTest, ClickingTheAnswerOpensTheLock) {
     EXPECT_TRUE(Steps().empty());
 }
 
+// Keys that cannot begin the answer are dropped as they are pressed, so the answer typed after
+// them still opens the lock.
+TEST_F(KeypadScreenTest, KeysThatCannotBeginTheAnswerAreDroppedAsTheyArePressed) {
+    With([](KeypadPuzzle& pad) {
+        // The answer is 2504153.
+        Click(pad, 1);
+        EXPECT_EQ(pad.Keys().entered, "");
+        for (const char* k = "252"; *k; ++k)
+            Click(pad, *k - '0');
+        EXPECT_EQ(pad.Keys().entered, "2");
+        for (const char* k = "504153"; *k; ++k)
+            Click(pad, *k - '0');
+    });
+    Launch();
+    EXPECT_EQ(Outcome(), kPuzzleSolved);
+}
+
 TEST_F(KeypadScreenTest, TheShapeDecidesAPressNotThePicture) {
     With([this](KeypadPuzzle& pad) {
         const Window* red = pad.GetDlgItem(kColourKeyFirst);

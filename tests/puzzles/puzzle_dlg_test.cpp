@@ -276,6 +276,25 @@ TEST_F(PuzzleDlgTest, TheDestructorFreesExactlyTheChannelsBelowThirtyOne) {
     EXPECT_EQ(sound_.freed, (std::vector<int>{5, 30}));
 }
 
+// A sound read from a library the caller holds open fills its slot and leaves the library
+// open; a member the library lacks leaves its slot empty.
+TEST_F(PuzzleDlgTest, ASoundFromAnOpenLibraryFillsItsSlotAndLeavesTheLibraryOpen) {
+    sound_.nextChannels = {7};
+    auto dlg = ScreenFactory::Open<PuzzleDlg>(kPassRow);
+    ASSERT_NE(dlg, nullptr);
+    const int32_t openBefore = files_.OpenCount();
+    FileEntry* library = files_.Open("puzzle.ls", 0);
+    ASSERT_NE(library, nullptr);
+    dlg->LoadSoundMember(library, "kp0.wv", 2);
+    dlg->LoadSoundMember(library, "none.wv", 3);
+    EXPECT_EQ(files_.OpenCount(), openBefore + 1);
+    dlg->PlaySound(2, 0);
+    dlg->PlaySound(3, 0);
+    EXPECT_EQ(sound_.played, std::vector<int>{7});
+    EXPECT_EQ(files_.Close(library), 0);
+    EXPECT_EQ(files_.OpenCount(), openBefore);
+}
+
 TEST_F(PuzzleDlgTest, WaitsEndWhenTheChannelStopsAndNeverHang) {
     auto dlgOpened = ScreenFactory::Open<PuzzleDlg>(kPassRow);
     ASSERT_NE(dlgOpened, nullptr);
@@ -373,6 +392,42 @@ TEST_F(PuzzleDlgTest, EscEndsWithTheOutcomeLeftOpen) {
     dlg.OnChar(27);
     EXPECT_TRUE(dlg.IsEnded());
     EXPECT_EQ(Outcome(), 0);
+}
+
+// The game messages a dialog puzzle answers: the end (with 0), the outcome byte, and the
+// solution, which the base shows in a debug box; a solution without its terminator and value
+// shows nothing.
+TEST_F(PuzzleDlgTest, GameMessagesEndTheDialogSetTheOutcomeOrShowTheSolution) {
+    puzzle_test::Steps().clear();
+    WinMan::SetPumpFunctions(puzzle_test::PumpOneStep, nullptr);
+    auto dlg = ScreenFactory::Open<PuzzleDlg>(kPassRow);
+    ASSERT_NE(dlg, nullptr);
+    const uint8_t outcome[] = {3};
+    dlg->HandleNetMessage(kPuzzleNetOutcome, outcome, sizeof outcome);
+    EXPECT_EQ(Outcome(), 3);
+    EXPECT_FALSE(dlg->IsEnded());
+
+    std::vector<std::string> boxes;
+    const auto closeBox = [&] {
+        auto* box = dynamic_cast<Dialog*>(pgWinMan->FocusCapture());
+        if (box == nullptr) return;
+        Window* text = box->GetDlgItem(kIdStatic);
+        boxes.push_back(std::string(box->GetText() ? box->GetText() : "") + ": " +
+                        (text != nullptr && text->GetText() ? text->GetText() : ""));
+        pgWinMan->DispatchMessageA(plat::WM_CHAR, 13, 0);
+    };
+    const uint8_t solution[] = {'1', '2', '3', 0, 7, 0, 0, 0};
+    puzzle_test::Steps().push_back(closeBox);
+    dlg->HandleNetMessage(36908, solution, sizeof solution);
+    EXPECT_EQ(boxes, std::vector<std::string>{"DEBUG: PuzzleDlg: DisplaySolution"});
+    puzzle_test::Steps().clear();
+    dlg->HandleNetMessage(36908, solution, 3);  // cut before its terminator
+    EXPECT_EQ(boxes.size(), 1u);
+
+    dlg->HandleNetMessage(kPuzzleNetEnd, nullptr, 0);
+    EXPECT_TRUE(dlg->IsEnded());
+    EXPECT_EQ(dlg->GetResult(), 0);
+    WinMan::SetPumpFunctions(nullptr, nullptr);
 }
 
 }  // namespace

@@ -267,11 +267,35 @@ TEST_F(ScorePanelTest, AnOwnerTickedPanelStartsNoTimer) {
     EXPECT_EQ(TimersOf(&panel), 0);
 }
 
+// Made from a row's eight values or from their record alike: the arguments kept, the started
+// bit cleared.
 TEST_F(ScorePanelTest, ConstructionClearsTheStartedBit) {
     PanelArgs args = kTimeArgs;
     args.flags |= kPanelStarted;
     PuzzleScorePanel panel(winMan_->Root(), args);
     EXPECT_FALSE(panel.counts.Started());
+    PuzzleScorePanel eight(winMan_->Root(), 35, 100, 1, 131072, 3, 60, 30008,
+                           kPanelCountTime | kPanelStarted);
+    EXPECT_FALSE(eight.counts.Started());
+    EXPECT_EQ(eight.counts.flags, uint32_t{kPanelCountTime});
+    EXPECT_EQ(eight.counts.args.id, 35);
+    EXPECT_EQ(eight.counts.args.baseBonus, 100);
+    EXPECT_EQ(eight.counts.args.mode, 1);
+    EXPECT_EQ(eight.counts.args.rate, 131072);
+    EXPECT_EQ(eight.counts.args.freeMoves, 3);
+    EXPECT_EQ(eight.counts.args.freeTime, 60);
+    EXPECT_EQ(eight.PanelFont(), panel.PanelFont());
+}
+
+// The panel's bonus follows its counts: 10 s past the free minute at 2.0 a second.
+TEST_F(ScorePanelTest, ThePanelsBonusFallsOnceItsFreeTimeIsUsed) {
+    PuzzleScorePanel panel(winMan_->Root(), kTimeArgs);
+    panel.counts.flags |= kPanelStarted;
+    panel.counts.bonus = 100;
+    panel.counts.timeUsed = 70;
+    panel.counts.freeTimeLeft = 0;
+    panel.ComputeBonus();
+    EXPECT_EQ(panel.counts.bonus, 80);
 }
 
 TEST_F(ScorePanelTest, AddToScoreWrapsToSixteenBitsAndMarksTheStateChanged) {

@@ -246,6 +246,19 @@ TEST_F(ButtonFramesTest, FramesWaitMoreThanTheDelay) {
     }
 }
 
+// The frame count and delay as made, and as set later: a released button shows its last frame.
+TEST_F(ButtonFramesTest, TheFrameCountAndDelayReadBackAndTheCountPicksTheReleasedFrame) {
+    Button* b = FrameButton(nullptr);
+    EXPECT_EQ(b->NumFrames(), 4);
+    EXPECT_EQ(b->FrameDelay(), 150);
+    b->SetFrameDelay(40);
+    EXPECT_EQ(b->FrameDelay(), 40);
+    b->SetNumFrames(2);
+    EXPECT_EQ(b->NumFrames(), 2);
+    b->Paint();
+    EXPECT_EQ(Shown(), 1);
+}
+
 TEST_F(ButtonFramesTest, AClockThatDoesNotMoveCannotHoldTheAnimation) {
     Button* b = FrameButton(kBounce);
     backend_.reset();  // the fixture's headless clock, which moves only when told

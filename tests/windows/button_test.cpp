@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../graphics/aa_font_fixture.h"
+#include "graphics/canvas16.h"
 #include "platform/cursor.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys.h"
@@ -244,6 +245,37 @@ TEST_F(ButtonTest, DisabledButtonIgnoresPressesAndShowsEntryNine) {
     Up(110, 110);
     EXPECT_TRUE(Codes().empty());
     EXPECT_EQ(winMan_->FocusCapture(), nullptr);
+}
+
+// A read-only button ignores presses, double clicks and releases: nothing is sent, nothing held.
+TEST_F(ButtonTest, ReadOnlyButtonIgnoresPressesAndClicks) {
+    button->SetReadOnly();
+    Down(110, 110);
+    EXPECT_EQ(button->GetDepressed(), 0);
+    EXPECT_EQ(winMan_->FocusCapture(), nullptr);
+    Up(110, 110);
+    DoubleClick(110, 110);
+    Up(110, 110);
+    EXPECT_TRUE(Codes().empty());
+}
+
+// The dotted focus rectangle two pixels inside the button: every second pixel of each edge in
+// black, from one past the corner.
+TEST_F(ButtonTest, FocusRectangleIsDottedTwoPixelsInside) {
+    Canvas16 canvas(200, 200);
+    canvas.SetColorRGB(255, 255, 255);
+    canvas.fillFlag = 1;
+    canvas.Rectangle(0, 0, 199, 199);
+    const uint32_t white = canvas.GetPixel(0, 0);
+    button->DrawFocusRect(&canvas);
+    // The button covers (100, 100)-(159, 123): the rectangle is (102, 102)-(157, 121).
+    for (int x = 100; x <= 159; ++x)
+        for (int y = 100; y <= 123; ++y) {
+            const bool topOrBottom = (y == 102 || y == 121) && x >= 103 && x < 157 && x % 2 == 1;
+            const bool side = (x == 102 || x == 157) && y >= 103 && y < 121 && y % 2 == 1;
+            EXPECT_EQ(canvas.GetPixel(x, y), topOrBottom || side ? gBlackPixel : white)
+                << x << "," << y;
+        }
 }
 
 TEST_F(ButtonTest, CaptionColours) {

@@ -464,6 +464,41 @@ TEST_F(DDVideoTest, MipMapsWithoutHardwareAreNotImplemented) {
     DDSURFACEDESC desc;
     IDirectDrawSurface* texture = nullptr;
     EXPECT_EQ(video.CreateMipmapSurface(&texture, &desc, 2), E_NOTIMPL);
+    EXPECT_EQ(video.CreateClientMipmapSurface(&texture, &desc, 2), E_NOTIMPL);
+    EXPECT_EQ(texture, nullptr);
+}
+
+// A client mip-map surface: the mip-map caps and level count in the description, then a surface
+// over the caller's memory. It is made as a 1 x 1 surface first, which holds one level only: more
+// levels are refused there.
+TEST_F(DDVideoTest, ClientMipmapSurfacesTakeTheMipmapCapsAndTheCallersMemory) {
+    DisplayDriverConfig driver;
+    driver.hardwareCaps.surfaceCaps.caps = DDSCAPS_MIPMAP;
+    ScopedDisplayDrivers drivers({driver});
+    DDVideo video;
+    const DriverCriterion any[] = {{1, nullptr, 1}};
+    ASSERT_EQ(video.Init(FakeWindow(), any, 1, kFullScreen, 1), DD_OK);
+    ASSERT_EQ(video.SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+    std::vector<uint16_t> pixels(16 * 4, 0);
+    DDSURFACEDESC desc;
+    desc.flags = DDSD_WIDTH | DDSD_HEIGHT;
+    desc.width = 16, desc.height = 4, desc.pitch = 32;
+    desc.surface = pixels.data();
+    desc.bitCount = 16, desc.redMask = 0xF800, desc.greenMask = 0x07E0, desc.blueMask = 0x1F;
+    IDirectDrawSurface* client = nullptr;
+    EXPECT_EQ(video.CreateClientMipmapSurface(nullptr, &desc, 1), E_INVALIDARG);
+    EXPECT_EQ(video.CreateClientMipmapSurface(&client, &desc, 3), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(client, nullptr);
+    ASSERT_EQ(video.CreateClientMipmapSurface(&client, &desc, 1), DD_OK);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(desc.mipMapCount, 1u);
+    EXPECT_EQ(desc.flags & (DDSD_CAPS | DDSD_MIPMAPCOUNT), DDSD_CAPS | DDSD_MIPMAPCOUNT);
+    const DWORD mip = DDSCAPS_MIPMAP | DDSCAPS_COMPLEX | DDSCAPS_TEXTURE;
+    EXPECT_EQ(desc.caps & mip, mip);
+    EXPECT_EQ(video.FillSurfaceGrey(client), 0);
+    EXPECT_EQ(pixels[0], 0x7F7F);
+    EXPECT_EQ(pixels[63], 0x7F7F);
+    client->Release();
 }
 
 TEST_F(DDVideoTest, ClientSurfacesUseTheCallersMemory) {

@@ -135,7 +135,9 @@ TEST_F(ListBoxTest, SortedInsertionAndDirection) {
     } cases[] = {{0, {"a", "b", "c"}}, {1, {"c", "b", "a"}}};
     for (const Case& c : cases) {
         ListBox* list = List(kListSorted);
+        EXPECT_EQ(list->GetSortDirection(), 0);
         list->SetSortDirection(c.direction);
+        EXPECT_EQ(list->GetSortDirection(), c.direction);
         for (const char* t : {"b", "a", "c"})
             list->AddItem(t, 0);
         EXPECT_EQ(Texts(list), c.order) << c.direction;
@@ -144,7 +146,9 @@ TEST_F(ListBoxTest, SortedInsertionAndDirection) {
     list->AddItem("b", 1);
     list->AddItem("B", 2);  // equal without regard to case: goes before
     EXPECT_EQ(list->GetItemData(0), 2u);
+    EXPECT_EQ(list->GetCaseSort(), 0);
     list->SetCaseSort(1);
+    EXPECT_EQ(list->GetCaseSort(), 1);
     list->AddItem("a", 3);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"B", "a", "b"}));
 }
@@ -153,7 +157,11 @@ TEST_F(ListBoxTest, SortByAKeyInsideTheText) {
     ListBox* list = List();
     list->AddItem("aa-20", 0);
     list->AddItem("xx-19", 0);
+    EXPECT_EQ(list->GetSortIndex(), 0);
+    list->SetSortIndex(-2);  // before the text's start: its start
+    EXPECT_EQ(list->GetSortIndex(), 0);
     list->SetSortIndex(3);
+    EXPECT_EQ(list->GetSortIndex(), 3);
     list->SetSortLen(2);
     list->Sort();
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"xx-19", "aa-20"}));
@@ -254,6 +262,21 @@ TEST_F(ListBoxTest, MultipleSelection) {
     list->Select(0);
     list->Select(0);
     EXPECT_EQ(list->GetNumSelected(), 3);
+}
+
+// Multiple selection switched on after the list was made: presses mark items, Shift marks a
+// range, and there is no one current selection.
+TEST_F(ListBoxTest, MultipleSelectionSwitchedOnLater) {
+    ListBox* list = List(kListNotify, 10);
+    list->SetMultiSel();
+    list->OnLBDown(150, RowY(1));
+    plat::detail::NoteAsyncKey(plat::VK_SHIFT, true);
+    list->OnLBDown(150, RowY(3));
+    plat::detail::NoteAsyncKey(plat::VK_SHIFT, false);
+    EXPECT_EQ(list->GetNumSelected(), 3);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(list->IsItemSelected(i), i >= 1 && i <= 3 ? 1 : 0) << i;
+    EXPECT_EQ(list->GetCurSel(), -1);
 }
 
 TEST_F(ListBoxTest, DragSelectionAutoScrollAndDoubleClick) {

@@ -128,6 +128,26 @@ TEST_F(MsgBoxDialogTest, AThreeLineTextGrowsTheBox) {
     EXPECT_EQ(box.DoMessage(), 6);
 }
 
+// A box keeps what lay under it and puts it back when it ends; after NoRestore it neither keeps
+// nor restores, so the box's picture stays on the screen.
+TEST_F(MsgBoxDialogTest, NoRestoreLeavesTheBoxOnTheScreen) {
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore);
+        Screen()->SetColor(0x123456);
+        Screen()->fillFlag = 1;
+        Screen()->Rectangle(0, 0, 639, 479);
+        const uint32_t ground = Pixel(320, 240);
+        MsgBox box("One line", "Caption", 2);
+        if (!restore) box.NoRestore();
+        uint32_t shown = ground;
+        Step([&] { shown = Pixel(320, 240); });
+        Key(plat::WM_CHAR, 27);
+        EXPECT_EQ(box.DoMessage(), 2);
+        EXPECT_NE(shown, ground);  // the box covers the screen's middle
+        EXPECT_EQ(Pixel(320, 240), restore ? ground : shown);
+    }
+}
+
 TEST_F(MsgBoxDialogTest, TimeOutEndsTheBoxWithCancel) {
     MsgBox box("Text", "Caption", 4);
     box.SetTimeOut(3);

@@ -78,6 +78,17 @@ protected:
         return n;
     }
 
+    // An appearance picture of eight 16-pixel cells, cell c in red 30 x c.
+    std::unique_ptr<Canvas> CellPicture() {
+        std::unique_ptr<Canvas> picture(parent->CreateCanvas(16 * 8, 16));
+        for (int cell = 0; cell < 8; ++cell) {
+            picture->fillFlag = 1;
+            picture->SetColorRGB(static_cast<uint8_t>(cell * 30), 10, 10);
+            picture->Rectangle(cell * 16, 0, cell * 16 + 15, 15);
+        }
+        return picture;
+    }
+
     std::unique_ptr<AAFont> font_;
     Parent* parent = nullptr;
 };
@@ -287,12 +298,7 @@ TEST_F(OptionTest, AppearanceCells) {
 }
 
 TEST_F(OptionTest, AppearanceCellIsCopiedWithMagentaTransparent) {
-    std::unique_ptr<Canvas> picture(parent->CreateCanvas(16 * 8, 16));
-    for (int cell = 0; cell < 8; ++cell) {
-        picture->fillFlag = 1;
-        picture->SetColorRGB(static_cast<uint8_t>(cell * 30), 10, 10);
-        picture->Rectangle(cell * 16, 0, cell * 16 + 15, 15);
-    }
+    std::unique_ptr<Canvas> picture = CellPicture();
     picture->SetColorRGB(255, 0, 255);
     picture->Plot(5 * 16 + 3, 3);
     winMan_->SetRadioButtonAppearance(picture.get());
@@ -306,6 +312,34 @@ TEST_F(OptionTest, AppearanceCellIsCopiedWithMagentaTransparent) {
     r->SetFocus();
     EXPECT_EQ(Pixel(100, 10), Screen()->SetColorRGB(150, 10, 10));
     EXPECT_EQ(Pixel(103, 13), background);
+}
+
+// A check box given its appearance picture after it was made draws its cells from it: cell
+// focused x 4 + pressed x 2 + checked, each a square as high as the picture.
+TEST_F(OptionTest, AnAppearanceSetLaterIsDrawnAtTheNextPaint) {
+    std::unique_ptr<Canvas> picture = CellPicture();
+    Checkbox* box = MakeBox(5, 100);
+    box->SetAppearance(picture.get());
+    box->Paint();
+    EXPECT_EQ(Pixel(300, 100), Screen()->SetColorRGB(0, 10, 10));
+    box->SetCheck(1);
+    EXPECT_EQ(Pixel(300, 100), Screen()->SetColorRGB(30, 10, 10));
+    box->SetAppearance(nullptr);  // before the box goes, as the picture does
+}
+
+// A radio button's value is its state: the byte taken unsigned, read back as a byte; setting it
+// never notifies.
+TEST_F(OptionTest, RadioValueIsItsStateAsAByte) {
+    Radio* r = MakeRadio(1, 10);
+    r->SetValue(1);
+    EXPECT_EQ(r->GetState(), 1);
+    EXPECT_EQ(r->GetValue(), 1);
+    r->SetValue(static_cast<char>(200));
+    EXPECT_EQ(r->GetState(), 200);
+    EXPECT_EQ(static_cast<unsigned char>(r->GetValue()), 200);
+    r->SetValue(0);
+    EXPECT_EQ(r->GetState(), 0);
+    EXPECT_TRUE(Notes().empty());
 }
 
 TEST_F(OptionTest, DrawnMarks) {

@@ -223,6 +223,28 @@ TEST_F(TimerTableTest, KillingATimerBlanksItsQueuedRecords) {
     EXPECT_EQ(q.Count(), 2);
 }
 
+// The window manager's own call: every queued record of the window whose first parameter is the
+// id is blanked (id -1: all of the window's), other windows' are kept; the count stays.
+TEST_F(TimerTableTest, TheWindowManagerBlanksQueuedRecordsByWindowAndId) {
+    RecordingWindow w(&log_), other(&log_);
+    // Key records, which never merge in the queue, and one timer record.
+    tagMessage records[] = {
+        {0x100, 6, 0, &w}, {0x100, 7, 0, &w}, {0x100, 6, 0, &other}, {0x113, 6, 0, &w}};
+    for (tagMessage& record : records)
+        pgWinMan->AddMessage(&record);
+    const MessageQueue& q = *pgWinMan->GetMessageQueue();
+    pgWinMan->ClearTimerMessages(&w, 6);
+    EXPECT_EQ(q.At(0).window, nullptr);
+    EXPECT_EQ(q.At(0).message, 0u);
+    EXPECT_EQ(q.At(1).window, &w);
+    EXPECT_EQ(q.At(2).window, &other);
+    EXPECT_EQ(q.At(3).window, nullptr);
+    pgWinMan->ClearTimerMessages(&w, -1);
+    EXPECT_EQ(q.At(1).window, nullptr);
+    EXPECT_EQ(q.At(2).window, &other);
+    EXPECT_EQ(q.Count(), 4);
+}
+
 TEST_F(TimerTableTest, WithoutWindowManagerTheProcedureDoesNothing) {
     RecordingWindow w(&log_);
     pgWinMan->SetTimer(&w, 1, 0);

@@ -687,6 +687,39 @@ TEST_F(WindowTest, RefreshGrabsAFreshSaveUnderAndRepaintsEveryone) {
     (void)child;
 }
 
+// A window's scaled copy: the source rectangle fills the destination rectangle and nothing
+// outside it. Each source column is drawn twice; the rows step by an error term that moves on to
+// the next source row only once it passes the destination's height, so the four rows read source
+// rows 0, 0, 0, 1. A source given bottom-up reads them from its bottom row: 1, 1, 1, 0.
+TEST_F(WindowTest, StretchBlitScalesTheSourceRectangleIntoTheDestination) {
+    RecordingWindow* w = Make("w", 0, 0, 10, 10);
+    std::unique_ptr<Canvas> source = w->CreateCanvas(2, 2);
+    std::unique_ptr<Canvas> destination = w->CreateCanvas(8, 8);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+    uint32_t colours[2][2];
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            colours[y][x] = source->SetColorRGB(static_cast<uint8_t>(40 + 100 * x),
+                                                static_cast<uint8_t>(40 + 100 * y), 200);
+            source->Plot(x, y);
+        }
+    for (const bool upsideDown : {false, true}) {
+        SCOPED_TRACE(upsideDown);
+        destination->Clear();
+        w->StretchBlit(destination.get(), Rect(2, 2, 5, 5, 0), source.get(),
+                       upsideDown ? Rect(0, 1, 1, 0, 0) : Rect(0, 0, 1, 1, 0));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool inside = x >= 2 && x <= 5 && y >= 2 && y <= 5;
+                const int step = y == 5 ? 1 : 0;
+                const int sy = upsideDown ? 1 - step : step;
+                EXPECT_EQ(destination->GetPixel(x, y), inside ? colours[sy][(x - 2) / 2] : 0u)
+                    << x << "," << y;
+            }
+    }
+}
+
 TEST_F(WindowTest, LosingTheApplicationFocusReachesEveryWindow) {
     RecordingWindow* parent = Make("p", 0, 0, 100, 100);
     Make("c", 10, 10, 10, 10, parent);

@@ -27,8 +27,9 @@ private:
 
 // Hands new objects to pg* slots for the program to own, as start-up does: the program's shutdown
 // deletes and clears them. An object still installed when this ends (a test that stopped before
-// the shutdown) is deleted here; each slot left holding its object or nothing gets back the one
-// before. Objects are taken back in the reverse order they were given.
+// the shutdown) is deleted here, and so is one the program made in its place (the configuration
+// screen remakes the sound manager); every slot gets back the one before. Objects are taken back
+// in the reverse order they were given.
 class ScopedHandOvers {
 public:
     ScopedHandOvers() = default;
@@ -48,14 +49,10 @@ public:
         T* previous = slot;
         U* given = object.release();
         slot = given;
-        T* installed = given;
-        takeBack_.push_back([&slot, previous, installed] {
-            if (slot == installed) {
-                delete slot;
-                slot = previous;
-            } else if (slot == nullptr) {
-                slot = previous;
-            }
+        takeBack_.push_back([&slot, previous] {
+            // Whatever the slot holds now, but the one before, is the program's.
+            if (slot != previous) delete slot;
+            slot = previous;
         });
         return given;
     }

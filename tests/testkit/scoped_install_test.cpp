@@ -67,4 +67,23 @@ TEST(ScopedHandOversTest, TheProgramOrTheScopeDeletesEachObjectOnce) {
     }
 }
 
+// The program remakes an object it was given, as the configuration screen remakes the sound
+// manager: the new one is the program's too, and the scope deletes it in its stead.
+TEST(ScopedHandOversTest, AnObjectTheProgramMadeInPlaceOfTheGivenOneIsDeletedToo) {
+    std::vector<int> deleted;
+    Counted before(&deleted, 1);
+    Counted* slot = &before;
+    {
+        testkit::ScopedHandOvers program;
+        program.Give(slot, std::make_unique<Counted>(&deleted, 2));
+        // Made before the old one goes, so that it cannot take the old one's address.
+        Counted* remade = new Derived(&deleted, 3);
+        delete slot;
+        slot = remade;
+        EXPECT_EQ(deleted, std::vector<int>{2});
+    }
+    EXPECT_EQ(deleted, (std::vector<int>{2, 3}));
+    EXPECT_EQ(slot, &before);
+}
+
 }  // namespace

@@ -37,6 +37,7 @@
 #include "platform/virtual_keys.h"
 #include "sound_fixture.h"
 #include "testkit/library_writer.h"
+#include "testkit/midi_calls.h"
 #include "testkit/midi_writer.h"
 #include "testkit/program_strings.h"
 #include "testkit/recording_panels.h"
@@ -391,13 +392,7 @@ protected:
     }
     // The library calls of that name since the last clear, without their times.
     static std::vector<std::string> Calls(const std::string& name) {
-        std::vector<std::string> calls;
-        for (const std::string& line : plat::MidiCallLog()) {
-            const size_t at = line.find(' ');
-            const std::string call = at == std::string::npos ? line : line.substr(at + 1);
-            if (call.rfind(name + "(", 0) == 0) calls.push_back(call);
-        }
-        return calls;
+        return testkit::MidiCalls(name);
     }
     static Music Now() {
         return {gMusicSection,         gMusicPosition,   gMusicRequestedId,

@@ -37,7 +37,7 @@ ConfigEffects::Switches AppConfigEffects::CurrentSwitches() {
     s.showFrameRate = gShowFrameRate;
     s.trilinear = gnTrilinear;
     s.bilinear = gnBilinear;
-    s.mipMapping = gnMipMap;
+    s.mipMapping = gMipMapping;
     s.soundDeviceType = gn3DSound;
     s.showDebugInfo = gDebugDisplay;
     s.collisionsOn = gCollisionOn;
@@ -48,7 +48,7 @@ void AppConfigEffects::SetSwitches(const Switches& s) {
     gShowFrameRate = s.showFrameRate;
     gnTrilinear = s.trilinear;
     gnBilinear = s.bilinear;
-    gnMipMap = s.mipMapping;
+    gMipMapping = s.mipMapping;
     gn3DSound = s.soundDeviceType;
     gDebugDisplay = s.showDebugInfo;
     gCollisionOn = s.collisionsOn;

@@ -63,7 +63,6 @@ int gn3DSound = 0;
 int gnVideoApi = 0;
 int gnTrilinear = 0;
 int gnBilinear = 0;
-int gnMipMap = 0;
 Rasterizer* pgRasterizer = nullptr;
 
 namespace {
@@ -166,8 +165,8 @@ void HandRenderState() {
     GameSettings& s = *pgUserSettings;
     gnTrilinear = s.trilinear;
     gnBilinear = s.bilinear;
-    gnMipMap = s.mipMap;
-    rasterizer->SetFilterSettings(gnTrilinear, gnBilinear, gnMipMap);
+    gMipMapping = s.mipMap;
+    rasterizer->SetFilterSettings(gnTrilinear, gnBilinear, gMipMapping);
 }
 
 void StartSound() {

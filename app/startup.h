@@ -21,7 +21,8 @@ extern int gn3DSound;
 extern int gnVideoApi;
 extern int gnTrilinear;
 extern int gnBilinear;
-extern int gnMipMap;
+// The mip-mapping setting is the engine's own switch, gMipMapping (engine/view_switches.h), which
+// the texture loads read.
 
 // Exit codes of a run.
 inline constexpr int kExitNormal = 0;

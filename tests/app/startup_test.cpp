@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "engine/rasterizer.h"
 #include "engine/rasterizer_d3d.h"
 #include "engine/rasterizer_soft.h"
+#include "engine/view_switches.h"
 #include "engine/world_view.h"
 #include "game/game_state.h"
 #include "game/inventory.h"
@@ -138,6 +140,7 @@ protected:
     static void ResetGlobals() {
         gnRasterMode = -1;
         gnTextureMemory = 0;
+        gMipMapping = 0;
         gnDebugLevel = 0;
         gKeepResumeSave = 0;
         gQuitGame = 0;
@@ -317,6 +320,29 @@ TEST_F(StartUpTest, TheLibraryFollowsTheScreenActuallySet) {
     EXPECT_EQ(Start(params), 0);
     EXPECT_EQ(debug_.find("@CANT OPEN GRAPHICS.LS"), std::string::npos) << debug_;
     EXPECT_EQ(boxes_.texts.size(), 1u);
+}
+
+// The filters of the settings reach the rasterizer, and MipMap the switch the texture loads read.
+TEST_F(StartUpTest, TheFiltersOfTheSettingsReachTheRasterizerAndTheTextureLoads) {
+    for (const auto& f : {std::array<int, 3>{1, 0, 1}, std::array<int, 3>{0, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << f[0] << f[1] << f[2]);
+        drive_.Put("Default.ini",
+                   "[SYSTEM]\r\nVideoMode=6\r\nLastPlayer=\r\n[ROOM3D]\r\n"
+                   "RasterMode=3\r\nTrilinear=" +
+                       std::to_string(f[0]) + "\r\nBilinear=" + std::to_string(f[1]) +
+                       "\r\nMipMap=" + std::to_string(f[2]) + "\r\n" + kDiscMap);
+        std::filesystem::remove(drive_.Host("Dak.ini"));
+        WriteLibrary();
+        StartupParams params;
+        params.askResume = 0;
+        ASSERT_EQ(Start(params), 1);
+        ASSERT_NE(pgRasterizer, nullptr);
+        EXPECT_EQ(pgRasterizer->Trilinear(), f[0]);
+        EXPECT_EQ(pgRasterizer->Bilinear(), f[1]);
+        EXPECT_EQ(pgRasterizer->MipMapping(), f[2]);
+        EXPECT_EQ(gMipMapping, f[2]);
+        EXPECT_EQ(FinishRun(), 0);
+    }
 }
 
 TEST_F(StartUpTest, AFailing3DDeviceFallsBackToSoftwareAndIsRemembered) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/display_startup.h"
 #include "app/startup.h"
 #include "core/debug_log.h"
 #include "core/disc_locator.h"
@@ -15,7 +14,6 @@
 #include "graphics/rect.h"
 #include "media/music.h"
 #include "media/sound_3d.h"
-#include "platform/backend.h"
 
 void AppConfigEffects::StoreKeyBindings(const uint8_t* bindings) {
     gGameState.SetKeyBindings(bindings);
@@ -75,11 +73,8 @@ void AppConfigEffects::RebuildSound(int deviceType) {
     const float master = pgSound3D != nullptr ? pgSound3D->MasterVolume() : 1.0f;
     delete pgSound3D;
     pgSound3D = nullptr;
-    Sound3D::Options options;
-    options.mainWindow = ghMainWnd;
-    options.refillOnHeadlessPump = plat::GetBackend().Kind() == plat::BackendKind::Headless;
     // One that cannot start leaves the game silent, as at start-up.
-    pgSound3D = new Sound3D(deviceType, options);
+    pgSound3D = MakeSoundManager(deviceType).release();
     pgSound3D->SetMasterVolume(master);
 }
 

@@ -172,10 +172,7 @@ void HandRenderState() {
 void StartSound() {
     GameSettings& s = *pgUserSettings;
     gn3DSound = s.sound3D;
-    Sound3D::Options options;
-    options.mainWindow = ghMainWnd;
-    options.refillOnHeadlessPump = plat::GetBackend().Kind() == plat::BackendKind::Headless;
-    pgSound3D = new Sound3D(gn3DSound, options);
+    pgSound3D = MakeSoundManager(gn3DSound).release();
     if (!pgSound3D->Ready()) AskBox(kStrSoundErrorText, kStrSoundErrorCaption, 2);
     pgSound3D->SetVolume(kStreamChannel, static_cast<float>(s.streamVolume) / 100.0f);
     pgSound3D->SetMasterVolume(s.soundMute ? 0.0f : static_cast<float>(s.masterVolume) / 100.0f);
@@ -242,6 +239,13 @@ int Fail(int& exitCode) {
 
 const char* GraphicsLibraryFor(int screenWidth) {
     return screenWidth == 640 ? "GRAPHICS.LS" : "GRAPHIC8.LS";
+}
+
+std::unique_ptr<Sound3D> MakeSoundManager(int deviceType) {
+    Sound3D::Options options;
+    options.mainWindow = ghMainWnd;
+    options.refillOnHeadlessPump = plat::GetBackend().Kind() == plat::BackendKind::Headless;
+    return std::make_unique<Sound3D>(deviceType, options);
 }
 
 int DeviceModeFor(int rasterMode) {

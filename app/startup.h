@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/startup_params.h"
 #include "platform/win_types.h"
 
 class Rasterizer;
+class Sound3D;
 
 // The rasterizer start-up made (owned; shutdown deletes it): the 3-D device one or the software
 // one.
@@ -23,6 +25,11 @@ extern int gnTrilinear;
 extern int gnBilinear;
 // The mip-mapping setting is the engine's own switch, gMipMapping (engine/view_switches.h), which
 // the texture loads read.
+
+// The 3-D sound manager for a device type as the program makes it, at start-up and when the
+// configuration screen changes the type: on the main window, and under the headless back end
+// refilled whenever the headless output has rendered. Not ready when the sound cannot start.
+std::unique_ptr<Sound3D> MakeSoundManager(int deviceType);
 
 // Exit codes of a run.
 inline constexpr int kExitNormal = 0;

@@ -26,6 +26,10 @@ TEST(HelpPause, AShowingPausesTheRoomsSoundsAndResumesThem) {
     sound.Play(channel);
     ASSERT_EQ(sound.GetState(channel), kSoundPlaying);
     const size_t before = plat::SoundRuntimeLog().size();
+    // Channel 0's flat emitter, the manager's first: its number counts every emitter the test
+    // program made before it.
+    const std::string emitter =
+        "emitter " + std::to_string(plat::GetSoundRuntimeRecord().emitters.front().id) + " ";
 
     // Through the host, as the screens ask; the file is missing: the failure path, no window.
     HelpSystem help("C:\\NO_SUCH_HELP.CMD");
@@ -36,8 +40,8 @@ TEST(HelpPause, AShowingPausesTheRoomsSoundsAndResumesThem) {
     std::vector<std::string> since(log.begin() + static_cast<long>(before), log.end());
     // Paused (the emitter halted) and resumed (its buffers submitted again), in that order.
     ASSERT_FALSE(since.empty());
-    EXPECT_EQ(since.front().rfind("emitter 0 halt", 0), 0u) << since.front();
-    EXPECT_EQ(since.back().rfind("emitter 0 submit", 0), 0u) << since.back();
+    EXPECT_EQ(since.front().rfind(emitter + "halt", 0), 0u) << since.front();
+    EXPECT_EQ(since.back().rfind(emitter + "submit", 0), 0u) << since.back();
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ public:
     std::vector<int> codes;
 };
 
-// A rasterizer whose texture loads fail once told to, as a device that lost its memory does.
+// A rasterizer whose texture loads fail once told to, as a device that refuses its textures does.
 class FailingRasterizer final : public QuietRasterizer {
 public:
     int32_t LoadLibraryTexture(World* world, int32_t texture, uint32_t* handle) override {

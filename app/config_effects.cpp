@@ -70,12 +70,19 @@ void AppConfigEffects::OpenMusicDriver() {
 }
 
 void AppConfigEffects::RebuildSound(int deviceType) {
+    // The new manager plays as loud as the old one: its master volume and every channel's own
+    // (the stream's was set from the settings at start-up and would else be full again).
     const float master = pgSound3D != nullptr ? pgSound3D->MasterVolume() : 1.0f;
+    float channels[kStreamChannel + 1];
+    for (int n = 0; n <= kStreamChannel; ++n)
+        channels[n] = pgSound3D != nullptr ? pgSound3D->Volume(n) : 1.0f;
     delete pgSound3D;
     pgSound3D = nullptr;
     // One that cannot start leaves the game silent, as at start-up.
     pgSound3D = MakeSoundManager(deviceType).release();
     pgSound3D->SetMasterVolume(master);
+    for (int n = 0; n <= kStreamChannel; ++n)
+        pgSound3D->SetVolume(n, channels[n]);
 }
 
 void AppConfigEffects::SetSoundMasterVolume(float volume) {

@@ -453,6 +453,11 @@ void Sound3D::SetVolume(int n, float volume) {
     ApplyIntensity(ch.positioned, masterVolume_ * ch.volume);
 }
 
+float Sound3D::Volume(int n) const {
+    if (!ChannelIndex(n) || !ready_) return 1.0f;
+    return channels_[n]->volume;
+}
+
 void Sound3D::UpdateEmitters(const SoundObjectPositions& world) {
     if (!lockInitialised_) return;
     SoundLock lock(*this);

@@ -151,6 +151,9 @@ public:
     void UpdateEmitters(const SoundObjectPositions& world);
 
     float MasterVolume() const { return masterVolume_; }
+    // A channel's own volume (0-10, kStreamChannel among them), as SetVolume left it; 1 for
+    // a channel that does not exist or a manager that is not ready.
+    float Volume(int n) const;
 
     // Handles one signalled event under the lock, as the refill thread does; false for the
     // quit event.

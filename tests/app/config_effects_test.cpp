@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -399,16 +400,34 @@ TEST_F(ConfigEffectsTest, TheMusicVolumeIsKeptWithinItsRange) {
 }
 
 // A new device type: the old manager and its emitters are gone and a new one stands in its
-// place with positioned emitters of that type, at the master volume the game had.
+// place with positioned emitters of that type, at the master volume the game had and with each
+// channel's own volume (the stream's, which start-up set from the settings, among them).
 TEST_F(ConfigEffectsTest, ANewSoundDeviceTypeRemakesTheSoundManager) {
     const Emitters before = AliveEmitters();
     // Eleven channels, each a flat emitter (flags 15) and a positioned one (1 for type 3).
     ASSERT_EQ(before.flags.size(), 22u);
     EXPECT_EQ(std::count(before.flags.begin(), before.flags.end(), 1u), 11);
+    pgSound3D->SetVolume(kStreamChannel, 0.8f);
+    pgSound3D->SetVolume(3, 0.5f);
     effects_.RebuildSound(2);
     ASSERT_NE(pgSound3D, nullptr);
     EXPECT_TRUE(pgSound3D->Ready());
     EXPECT_FLOAT_EQ(pgSound3D->MasterVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(pgSound3D->Volume(kStreamChannel), 0.8f);
+    EXPECT_FLOAT_EQ(pgSound3D->Volume(3), 0.5f);
+    EXPECT_FLOAT_EQ(pgSound3D->Volume(0), 1.0f);
+    // Each emitter plays at the master volume times its channel's: two (the stream's flat and
+    // positioned ones) at 0.25 x 0.8, two at 0.25 x 0.5, the other eighteen at 0.25.
+    std::vector<float> intensities;
+    for (const plat::SoundEmitterState& s : plat::GetSoundRuntimeRecord().emitters)
+        if (s.id > before.newest) intensities.push_back(s.model.intensity);
+    const auto near = [&](float value) {
+        return std::count_if(intensities.begin(), intensities.end(),
+                             [value](float i) { return std::abs(i - value) < 1e-5f; });
+    };
+    EXPECT_EQ(near(0.2f), 2);
+    EXPECT_EQ(near(0.125f), 2);
+    EXPECT_EQ(near(0.25f), 18);
     const Emitters after = AliveEmitters();
     ASSERT_EQ(after.flags.size(), 22u);
     EXPECT_EQ(std::count(after.flags.begin(), after.flags.end(), 15u), 11);

@@ -259,8 +259,9 @@ TEST_F(PlayerSampleTour, TheGatehouseAsAPlayerStartsIt) {
     Move(16500, 320, 0);
     Shot(17800, Step("player-console-gatehouse").Control(kConfigure()));
     Click(18000, 318, 49);
-    StillShot(19000, BrightnessTestBox(Step("player-config-brightness")
-                                           .Control(TabPicture(1), screens::ConfigPage(0))));
+    StillShot(19000,
+              BrightnessTestBox(
+                  Step("player-config-brightness").Control(TabPicture(1), screens::ConfigPage(0))));
     Click(19500, 315, 105);
     StillShot(20300, Step("player-config-sound").Control(TabPicture(2), screens::ConfigPage(1)));
     Click(20500, 405, 105);

@@ -10,6 +10,8 @@
 //   undrawn-second-reply      the reply menu's second row is not drawn
 //   caption-in-shadow-colour  every push button's caption is drawn in its shadow's colour
 //   undrawn-check-boxes       no check box draws its square
+//   uncreated-configure       the console's Configure button is never made (its face is
+//                             still there: the console's own picture holds it)
 #pragma once
 
 #ifndef WARDHALL_PLANTED

@@ -24,6 +24,10 @@
 #include "windows/string_ids.h"
 #include "windows/win_man.h"
 
+#ifdef WARDHALL_PLANTED
+#include "core/planted_faults.h"
+#endif
+
 namespace {
 
 constexpr int kYesNoBox = 4;
@@ -91,6 +95,9 @@ ConsolePanel::ConsolePanel(Window* parent) : SlidePanel(parent, kDockTop, "conso
     // The buttons sit where they are on the open console; the window starts closed.
     const int dx = open_.left - Left(), dy = open_.top - Top();
     for (const PanelButtonRow& row : wide ? kWideButtons : kNarrowButtons) {
+#ifdef WARDHALL_PLANTED
+        if (PlantedFault("uncreated-configure") && row.id == kConfigure) continue;
+#endif
         auto* button = new ImageButton(this, row.id, row.x + dx, row.y + dy, row.picture,
                                        kButtonFrames, row.shape);
         if (row.id == kChat) chat_ = button;

@@ -18,6 +18,7 @@
 #include "graphics/image_file.h"
 #include "graphics/picture_helpers.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "windows/win_man.h"
 #include "windows/window.h"
@@ -35,17 +36,32 @@ const char* ReadListNumber(const char* c, int* number) {
     return digits == 0 ? nullptr : c;
 }
 
-// Whether the list in the environment variable names the dump: numbers, each ended by a comma
-// or the end; anything else ends the list.
-bool Listed(const char* variable, int dump) {
+// Hands each entry of the list in the environment variable to 'take' until it answers false:
+// entries of 'count' numbers (three at most) joined by ':', each ended by a comma or the end.
+// Anything else ends the list.
+void ForEachEntry(const char* variable, int count, const std::function<bool(const int*)>& take) {
     const char* c = std::getenv(variable);
-    if (c == nullptr) return false;
-    for (int number = 0;; ++c) {
-        c = ReadListNumber(c, &number);
-        if (c == nullptr || (*c != ',' && *c != 0)) return false;
-        if (number == dump) return true;
-        if (*c == 0) return false;
+    if (c == nullptr) return;
+    int numbers[3] = {};
+    for (;; ++c) {
+        for (int k = 0; k < count && k < 3; ++k) {
+            if (k > 0 && *c++ != ':') return;
+            c = ReadListNumber(c, &numbers[k]);
+            if (c == nullptr) return;
+        }
+        if ((*c != ',' && *c != 0) || !take(numbers) || *c == 0) return;
     }
+}
+
+// Whether the list in the environment variable names the dump: numbers, each ended by a comma
+// or the end.
+bool Listed(const char* variable, int dump) {
+    bool listed = false;
+    ForEachEntry(variable, 1, [&](const int* n) {
+        listed = n[0] == dump;
+        return !listed;
+    });
+    return listed;
 }
 
 // Writes the bytes as a file through the file manager, plainly (the file is read once, and a
@@ -57,6 +73,18 @@ bool WriteFile(const char* name, const uint8_t* bytes, size_t size) {
     const bool written =
         size == 0 ||
         pgFileManager->Write(file, bytes, static_cast<int32_t>(size)) == static_cast<int32_t>(size);
+    pgFileManager->Close(file);
+    return written;
+}
+
+// Adds the text at the end of the file, which exists.
+bool AppendFile(const char* name, const std::string& text) {
+    if (pgFileManager == nullptr) return false;
+    FileEntry* file = pgFileManager->Open(name, plat::OF_WRITE);
+    if (file == nullptr) return false;
+    const auto size = static_cast<int32_t>(text.size());
+    const bool written = pgFileManager->Seek(file, 0, plat::FILE_END) >= 0 &&
+                         pgFileManager->Write(file, text.data(), size) == size;
     pgFileManager->Close(file);
     return written;
 }
@@ -122,14 +150,19 @@ std::string ClassName(Window& w) {
     return status == 0 && demangled != nullptr ? demangled.get() : mangled;
 }
 
+// A window's words in the list: "class id left top right bottom".
+std::string WindowLine(Window& w) {
+    const Rect r = w.WindowRect();
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, " %d %d %d %d %d", w.GetID(), r.left, r.top, r.right,
+                  r.bottom);
+    return ClassName(w) + numbers;
+}
+
 // The shown windows, parents first.
 void ListShown(Window* w, std::string& lines) {
     if (!w->IsVisible() || w->IsHidden()) return;
-    const Rect r = w->WindowRect();
-    char line[128];
-    std::snprintf(line, sizeof line, " %d %d %d %d %d\n", w->GetID(), r.left, r.top, r.right,
-                  r.bottom);
-    lines += ClassName(*w) + line;
+    lines += WindowLine(*w) + "\n";
     for (Window* c = w->FirstChild(); c != nullptr; c = c->NextSibling())
         ListShown(c, lines);
 }
@@ -140,7 +173,8 @@ void CheckDumps::WriteBeside(WinMan& man, int dump) {
     char name[16];
     if (WindowsWanted(dump)) {
         std::snprintf(name, sizeof name, "WIND%04d.TXT", dump);
-        if (!WriteWindowList(man, name)) DebugPrint(1, "CheckDumps: %s not written\n", name);
+        if (!WriteWindowList(man, name, ClicksProbed(dump)))
+            DebugPrint(1, "CheckDumps: %s not written whole\n", name);
     }
     if (FacesWanted(dump)) {
         std::snprintf(name, sizeof name, "FACE%04d.TGA", dump);
@@ -162,17 +196,21 @@ bool CheckDumps::WindowsWanted(int dump) {
 }
 
 int CheckDumps::ObjectWithout(int dump) {
-    const char* c = std::getenv("WARDHALL_DUMP_WITHOUT");
-    if (c == nullptr) return -1;
-    // Pairs "dump:object", each ended by a comma or the end; anything else ends the list.
-    for (int number = 0, object = 0;; ++c) {
-        c = ReadListNumber(c, &number);
-        if (c == nullptr || *c != ':') return -1;
-        c = ReadListNumber(c + 1, &object);
-        if (c == nullptr || (*c != ',' && *c != 0)) return -1;
-        if (number == dump) return object;
-        if (*c == 0) return -1;
-    }
+    int object = -1;
+    ForEachEntry("WARDHALL_DUMP_WITHOUT", 2, [&](const int* n) {
+        if (n[0] == dump) object = n[1];
+        return object < 0;
+    });
+    return object;
+}
+
+std::vector<Point> CheckDumps::ClicksProbed(int dump) {
+    std::vector<Point> clicks;
+    ForEachEntry("WARDHALL_DUMP_CLICKS", 3, [&](const int* n) {
+        if (n[0] == dump) clicks.emplace_back(n[1], n[2]);
+        return true;
+    });
+    return clicks;
 }
 
 void CheckDumps::SetViewRedraw(bool (*redraw)(int object)) {
@@ -212,9 +250,25 @@ bool CheckDumps::WriteViewWithout(WinMan& man, const char* name, int object) {
     });
 }
 
-bool CheckDumps::WriteWindowList(WinMan& man, const char* name) {
+bool CheckDumps::WriteWindowList(WinMan& man, const char* name, const std::vector<Point>& clicks) {
     if (man.root_ == nullptr) return false;
     std::string lines;
     ListShown(man.root_, lines);
-    return WriteFile(name, reinterpret_cast<const uint8_t*>(lines.data()), lines.size());
+    if (!WriteFile(name, reinterpret_cast<const uint8_t*>(lines.data()), lines.size()))
+        return false;
+    if (clicks.empty()) return true;
+    if (!CopyAllowed("the window a click reaches")) return false;
+    bool all = true;
+    for (const Point& p : clicks) {
+        const bool probed = RunInCopies([&] {
+            // As for the faces: no pointer thread in the copy.
+            man.mouse_ = nullptr;
+            Window* reached = man.MouseWindow(p.x, p.y);
+            const std::string words = reached != nullptr ? WindowLine(*reached) : "-";
+            return AppendFile(name, "click " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                                        " " + words + "\n");
+        });
+        all = all && probed;
+    }
+    return all;
 }

@@ -83,6 +83,40 @@ TEST(ControlCheck, AButtonHalfErasedByTheStripAreaFailsItsFaceCheck) {
     }
 }
 
+// The list the program writes beside a dump, read: the shown windows (a class with blanks
+// too), and the clicks probed, each with the window it reaches or none. A line that does not read
+// so is left out.
+TEST(ControlCheck, TheWindowListIsReadWithItsClicks) {
+    const screens::WindowList list = screens::ReadWindowList(
+        "Window -1 0 0 639 479\n"
+        "(anonymous namespace)::Pad 4 10 20 29 49\n"
+        "click 317 49 ImageButton 5 248 36 385 62\n"
+        "click 9 9 -\n"
+        "Button x 1 2 3 4\n"
+        "1 2 3 4 5\n"
+        "click 1 ImageButton 5 248 36 385 62\n"
+        "click 3 4 Button 1 2 3\n");
+    ASSERT_EQ(list.shown.size(), 2u);
+    EXPECT_EQ(list.shown[0].kind, "Window");
+    EXPECT_EQ(list.shown[0].id, -1);
+    EXPECT_EQ(list.shown[0].box.width, 640);
+    EXPECT_EQ(list.shown[1].kind, "(anonymous namespace)::Pad");
+    EXPECT_EQ(list.shown[1].id, 4);
+    EXPECT_EQ(list.shown[1].box.x, 10);
+    EXPECT_EQ(list.shown[1].box.y, 20);
+    EXPECT_EQ(list.shown[1].box.width, 20);
+    EXPECT_EQ(list.shown[1].box.height, 30);
+    ASSERT_EQ(list.clicks.size(), 2u);
+    EXPECT_EQ(list.clicks[0].x, 317);
+    EXPECT_EQ(list.clicks[0].y, 49);
+    ASSERT_TRUE(list.clicks[0].reached);
+    EXPECT_EQ(list.clicks[0].window.kind, "ImageButton");
+    EXPECT_EQ(list.clicks[0].window.id, 5);
+    EXPECT_EQ(list.clicks[0].window.box.width, 138);
+    EXPECT_EQ(list.clicks[1].x, 9);
+    EXPECT_FALSE(list.clicks[1].reached);
+}
+
 // A control erased in a dump after its paint: where it stands, what the window under it shows
 // beside it, the rectangle's pixels taken from (fromX, fromY) on; with 'oneRow' the row there is
 // drawn down over every row (where the window under it shows no more than that). 'place', when

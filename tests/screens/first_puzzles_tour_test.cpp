@@ -58,8 +58,13 @@ protected:
     static Rect ClockFace(int clock) { return {kFaceLeft[clock], 170, 140, 139}; }
     static constexpr int kFaceLeft[3] = {52, 250, 449};
     static constexpr Rect kSetTime{350, 321, 142, 19};
-    // The yellow key (dialog 1038's button 2202), released, as its picture shows it.
-    static Face YellowKey() { return screens::TemplatePicture(1038, 2202); }
+    // The yellow key (dialog 1038's button 2202), released, as its picture shows it. The keys
+    // take no clicks themselves: a click on one reaches the keypad, which finds the key under it.
+    static Face YellowKey() {
+        Face key = screens::TemplatePicture(1038, 2202);
+        key.owner = {"KeypadPuzzle", 1038};
+        return key;
+    }
     // A clock's face at 12 o'clock: the first face of its sheet (plate0n.gif of special.ls,
     // faces 140 x 139 four to a row), drawn onto the screen's picture.
     static Face ClockAtTwelve(int clock) {
@@ -78,7 +83,7 @@ protected:
 
 TEST_F(LockRoomTour, TheKeypadsTheTelephoneAndTheClocks) {
     Move(3000, 600, 240);
-    Shot(3500, Step("puzzle-colour-keypad").Control(YellowKey(), Owner{"Button", 2202}));
+    Shot(3500, Step("puzzle-colour-keypad").Control(YellowKey()));
     // A key's press waits for its tone, so the keys are a second apart.
     int ms = 4000;
     for (const Rect& key : {kYellow, kWhite, kRed, kBlack, kBlue, kWhite, kGreen}) {

@@ -118,13 +118,19 @@ TEST_F(PlantedFaults, ControlsWhosePaintDrawsNothingOrTheWrongColourFail) {
 }
 
 // Delete Game's template item skipped, so that no button is made: no window holds its place and
-// no caption is read there, and its click asks no question.
-TEST_F(PlantedFaults, ADialogButtonNeverMadeFails) {
+// no caption is read there, and its click asks no question. And the console's Configure never
+// made: its face is there (the console's picture holds it), but a click on it reaches the
+// console, not a button.
+TEST_F(PlantedFaults, ButtonsNeverMadeFail) {
     UpToTheDeleteQuestion();
-    WalkPlanted("uncreated-delete-game", {"/R7", "/I"}, 6500,
-                {{"load-dialog", "no shown window Button 2004 holds the control"},
-                 {"load-dialog", "does not show \"Delete &Game\""},
-                 {"load-delete-game-question", "the box's text at"}});
+    Move(7000, 320, 0);
+    Shot(8300, Step("console-gatehouse").Control(screens::Released("config.gif", 69 + 179, 36)));
+    WalkPlanted(
+        "uncreated-delete-game,uncreated-configure", {"/R7", "/I"}, 8500,
+        {{"load-dialog", "no shown window Button 2004 holds the control"},
+         {"load-dialog", "does not show \"Delete &Game\""},
+         {"load-delete-game-question", "the box's text at"},
+         {"console-gatehouse", "reaches ConsolePanel 0 (69, 0) 501 x 110, not ImageButton"}});
 }
 
 // The reply menu's second row not drawn (its box, bullet and text) in the keeper's scene: its

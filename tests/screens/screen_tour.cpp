@@ -102,6 +102,12 @@ std::vector<std::pair<int, int>> FindArrows(const Screen& screen) {
     return found;
 }
 
+bool Holds(const Rect& outer, const Rect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y &&
+           outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height;
+}
+
 std::string Where(const Rect& r) {
     return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.width) +
            " x " + std::to_string(r.height);
@@ -240,28 +246,69 @@ Screen FromPicture(const RgbPicture& picture) {
     return screen;
 }
 
+namespace {
+
+// Calls 'each' with the place on the screen and the colour (0xRRGGBB) of every pixel the face
+// draws: its frame, or the part of it, the see-through colours (252, 0, 252 and the pointer
+// pictures' 255, 0, 255) left out.
+template <class Each>
+void ForEachDrawnPixel(const GifPicture& picture, const Face& face, Each each) {
+    if (face.frames < 1) return;
+    const int height = picture.height / face.frames;
+    const Rect part = face.part.width > 0 ? face.part : Rect{0, 0, picture.width, height};
+    for (int y = std::max(part.y, 0); y < std::min(part.y + part.height, height); ++y)
+        for (int x = std::max(part.x, 0); x < std::min(part.x + part.width, picture.width); ++x) {
+            const uint8_t index =
+                picture.pixels[static_cast<size_t>(face.frame * height + y) * picture.width + x];
+            const uint8_t* rgb = &picture.colorMap[static_cast<size_t>(index) * 3];
+            if ((rgb[0] == 252 || rgb[0] == 255) && rgb[1] == 0 && rgb[2] == rgb[0]) continue;
+            each(face.x + x - part.x, face.y + y - part.y,
+                 uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]);
+        }
+}
+
+}  // namespace
+
 FaceMatch MatchFace(const Screen& screen, const Face& face, const fs::path& game) {
     FaceMatch match;
     const GifPicture* picture = FacePicture(face, game, screen.width);
-    if (picture == nullptr || face.frames < 1) return match;
-    const int height = picture->height / face.frames;
-    const Rect part = face.part.width > 0 ? face.part : Rect{0, 0, picture->width, height};
-    for (int y = std::max(part.y, 0); y < std::min(part.y + part.height, height); ++y)
-        for (int x = std::max(part.x, 0); x < std::min(part.x + part.width, picture->width); ++x) {
-            const int sx = face.x + x - part.x, sy = face.y + y - part.y;
-            if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
-            const uint8_t index =
-                picture->pixels[static_cast<size_t>(face.frame * height + y) * picture->width + x];
-            const uint8_t* rgb = &picture->colorMap[static_cast<size_t>(index) * 3];
-            if ((rgb[0] == 252 || rgb[0] == 255) && rgb[1] == 0 && rgb[2] == rgb[0]) continue;
-            ++match.drawn;
-            const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-            if (screen.At(sx, sy) != To555(colour) && match.differing++ == 0) {
-                match.firstX = sx;
-                match.firstY = sy;
-            }
+    if (picture == nullptr) return match;
+    ForEachDrawnPixel(*picture, face, [&](int sx, int sy, uint32_t colour) {
+        if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) return;
+        ++match.drawn;
+        if (screen.At(sx, sy) != To555(colour) && match.differing++ == 0) {
+            match.firstX = sx;
+            match.firstY = sy;
         }
+    });
     return match;
+}
+
+std::pair<int, int> ClickPoint(const Face& face, const fs::path& game, int screenWidth) {
+    if (face.clickX >= 0 && face.clickY >= 0) return {face.x + face.clickX, face.y + face.clickY};
+    const Rect r = FaceRect(face, game, screenWidth);
+    const GifPicture* picture = FacePicture(face, game, screenWidth);
+    long sumX = 0, sumY = 0, count = 0;
+    if (picture != nullptr)
+        ForEachDrawnPixel(*picture, face, [&](int sx, int sy, uint32_t) {
+            sumX += sx;
+            sumY += sy;
+            ++count;
+        });
+    if (count == 0) return {r.x + r.width / 2, r.y + r.height / 2};
+    // The middle of a face drawn in two pieces, or about a hole, may be none of its own: the
+    // drawn pixel nearest it.
+    const long middleX = sumX / count, middleY = sumY / count;
+    std::pair<int, int> nearest{r.x, r.y};
+    long best = -1;
+    ForEachDrawnPixel(*picture, face, [&](int sx, int sy, uint32_t) {
+        const long d = (sx - middleX) * (sx - middleX) + (sy - middleY) * (sy - middleY);
+        if (best < 0 || d < best) {
+            best = d;
+            nearest = {sx, sy};
+        }
+    });
+    return nearest;
 }
 
 FaceMatch MatchIcon(const Screen& screen, const Icon& icon) {
@@ -352,8 +399,9 @@ Face TemplatePicture(int dialog, int id, int frame, int dx, int dy) {
     EXPECT_TRUE(item.placed && !item.picture.empty() && item.frames > 0)
         << "dialog " << dialog << " has no picture button " << id;
     const int frames = std::max(item.frames, 1);
-    return {item.picture, frames,      frame < 0 ? frames - 1 : frame,
-            item.x + dx,  item.y + dy, item.library};
+    return {item.picture, frames,        frame < 0 ? frames - 1 : frame,
+            item.x + dx,  item.y + dy,   item.library,
+            {},           {"Button", id}};
 }
 
 Caption Handwritten(Rect area, std::string line, uint32_t ink, Owner owner) {
@@ -462,35 +510,54 @@ std::string MarkProblem(const Screen& screen, const Mark& mark) {
     return {};
 }
 
-std::vector<ShownWindow> ReadWindowList(const std::string& text) {
-    std::vector<ShownWindow> windows;
+namespace {
+
+// A window's words: "class id left top right bottom" (the class may hold blanks).
+std::optional<ShownWindow> ReadWindow(const std::string& line) {
+    // The five numbers at the end; the class before them.
+    size_t end = line.size();
+    int numbers[5];
+    for (int k = 4; k >= 0; --k) {
+        const size_t space = end == 0 ? std::string::npos : line.rfind(' ', end - 1);
+        if (space == std::string::npos || space + 1 >= end) return std::nullopt;
+        const std::string number = line.substr(space + 1, end - space - 1);
+        char* after = nullptr;
+        numbers[k] = static_cast<int>(std::strtol(number.c_str(), &after, 10));
+        if (after == number.c_str() || *after != 0) return std::nullopt;
+        end = space;
+    }
+    if (end == 0) return std::nullopt;
+    return ShownWindow{
+        line.substr(0, end),
+        numbers[0],
+        {numbers[1], numbers[2], numbers[3] - numbers[1] + 1, numbers[4] - numbers[2] + 1}};
+}
+
+}  // namespace
+
+WindowList ReadWindowList(const std::string& text) {
+    WindowList list;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        // The five numbers at the end; the class before them.
-        size_t end = line.size();
-        int numbers[5];
-        bool read = true;
-        for (int k = 4; k >= 0 && read; --k) {
-            const size_t space = line.rfind(' ', end - 1);
-            if (space == std::string::npos || space + 1 >= end) {
-                read = false;
-                break;
-            }
-            try {
-                numbers[k] = std::stoi(line.substr(space + 1, end - space - 1));
-            } catch (...) {
-                read = false;
-            }
-            end = space;
+        if (line.rfind("click ", 0) != 0) {
+            if (const std::optional<ShownWindow> w = ReadWindow(line)) list.shown.push_back(*w);
+            continue;
         }
-        if (!read || end == 0) continue;
-        windows.push_back(
-            {line.substr(0, end),
-             numbers[0],
-             {numbers[1], numbers[2], numbers[3] - numbers[1] + 1, numbers[4] - numbers[2] + 1}});
+        ProbedClick click;
+        std::istringstream words(line.substr(6));
+        std::string reached;
+        if (!(words >> click.x >> click.y) || words.get() != ' ' || !std::getline(words, reached))
+            continue;
+        if (reached != "-") {
+            const std::optional<ShownWindow> w = ReadWindow(reached);
+            if (!w) continue;
+            click.reached = true;
+            click.window = *w;
+        }
+        list.clicks.push_back(click);
     }
-    return windows;
+    return list;
 }
 
 bool SomethingDrawn(const Screen& screen, const Rect& r) {
@@ -605,8 +672,8 @@ bool ScreenTour::Owned(const Step& step) {
         if (!f.owner.kind.empty()) return true;
     for (const Sign& sign : step.signs)
         if (!sign.owner.kind.empty()) return true;
-    for (const Owner& o : step.faceOwners)
-        if (!o.kind.empty()) return true;
+    for (const Face& face : step.faces)
+        if (!face.owner.kind.empty()) return true;
     return false;
 }
 
@@ -637,6 +704,11 @@ void ScreenTour::Click(int ms, int x, int y) {
     pointerY_ = y;
 }
 
+void ScreenTour::ClickFace(int ms, const Face& face) {
+    const auto [x, y] = ClickPoint(face, game_, screenWidth_);
+    Click(ms, x, y);
+}
+
 void ScreenTour::Drag(int ms, int fromX, int fromY, int toX, int toY) {
     const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y) + "\n"; };
     script_ += std::to_string(ms) + " move " + at(fromX, fromY);
@@ -657,6 +729,9 @@ void ScreenTour::Shot(int ms, const Step& step) {
     EXPECT_TRUE(listed) << "step " << step.name << " is not listed in tests/screens/steps.txt";
     EXPECT_TRUE(!PromisesABox(step.name) || !step.texts.empty())
         << "step " << step.name << " promises a box or a question, and reads no text of it";
+    EXPECT_TRUE(!step.frameOnly || !Owned(step))
+        << "step " << step.name << " is frame-only, and names controls' owners: the list of "
+        << "windows is written beside a dump";
     if (!step.frameOnly) script_ += e2e::DumpAt(ms);
     script_ += std::to_string(ms + 40) + " frame\n";
     shots_.push_back({step, ms, pointerKnown_, pointerX_, pointerY_});
@@ -725,27 +800,34 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
                       const std::vector<std::pair<std::string, std::string>>& environment,
                       int activate) {
     // Beside each dump of a step with controls to check, the windows' faces (where a control
-    // has a rectangle) and the list of shown windows (where a control names its owner); beside
-    // each dump of a step with an object of the 3-D view, the view without it.
-    std::string facesWanted, windowsWanted, viewsWanted;
+    // has a rectangle) and the list of shown windows (where a control names its owner), with
+    // the window a click on each picture control whose owner is asked reaches (ClickPoint);
+    // beside each dump of a step with an object of the 3-D view, the view without it.
+    std::string facesWanted, windowsWanted, clicksWanted, viewsWanted;
     const auto add = [](std::string& list, const std::string& item) {
         list += (list.empty() ? "" : ",") + item;
     };
     for (size_t i = 0, dumps = 0; i < shots_.size(); ++i) {
         const Step& step = shots_[i].step;
         if (step.frameOnly) continue;
+        const std::string dump = std::to_string(dumps++);
         if (!step.captions.empty() || !step.marks.empty() || !step.fields.empty() ||
             !step.signs.empty())
-            add(facesWanted, std::to_string(dumps));
-        if (Owned(step)) add(windowsWanted, std::to_string(dumps));
+            add(facesWanted, dump);
+        if (Owned(step)) add(windowsWanted, dump);
+        for (const Face& face : step.faces) {
+            if (face.owner.kind.empty()) continue;
+            const auto [x, y] = ClickPoint(face, game_, screenWidth_);
+            add(clicksWanted, dump + ":" + std::to_string(x) + ":" + std::to_string(y));
+        }
         if (!step.objects.empty())
-            add(viewsWanted, std::to_string(dumps) + ":" + std::to_string(step.objects[0].second));
-        ++dumps;
+            add(viewsWanted, dump + ":" + std::to_string(step.objects[0].second));
     }
     std::vector<std::pair<std::string, std::string>> withFaces = environment;
     withFaces.emplace_back("WARDHALL_DUMP_FACES", facesWanted);
     withFaces.emplace_back("WARDHALL_DUMP_WITHOUT", viewsWanted);
     withFaces.emplace_back("WARDHALL_DUMP_WINDOWS", windowsWanted);
+    withFaces.emplace_back("WARDHALL_DUMP_CLICKS", clicksWanted);
     const testkit::ProgramRun run = Start(
         args, std::to_string(activate) + " activate\n" + script_ + std::to_string(end) + " close\n",
         withFaces);
@@ -769,14 +851,13 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
         const Screen faces = withControls ? ReadScreen(Get(facesName)) : Screen{};
         const bool withObject = !frameOnly && !shots_[i].step.objects.empty();
         const Screen without = withObject ? ReadScreen(Get(viewName)) : Screen{};
-        const std::vector<ShownWindow> windows =
-            withWindows ? ReadWindowList(Get(windowsName)) : std::vector<ShownWindow>{};
+        const WindowList windows = withWindows ? ReadWindowList(Get(windowsName)) : WindowList{};
         if (!frameOnly) ++dumps;
         if (!dump.Valid() || !frame.Valid() || frame.width != dump.width ||
             (before.Valid() && before.width != dump.width) ||
             (withControls && (!faces.Valid() || faces.width != dump.width)) ||
             (withObject && (!without.Valid() || without.width != dump.width)) ||
-            (withWindows && windows.empty())) {
+            (withWindows && windows.shown.empty())) {
             ADD_FAILURE() << "step " << shots_[i].step.name << ": no dump " << dumpName
                           << ", faces " << facesName << ", view " << viewName << ", windows "
                           << windowsName << " or frame " << frameName
@@ -800,7 +881,7 @@ void ScreenTour::Walk(const std::vector<std::string>& args, int end,
 
 void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& frame,
                        const Screen* before, const Screen* faces, const Screen* without,
-                       const std::vector<ShownWindow>& windows) {
+                       const WindowList& windows) {
     const Step& step = taken.step;
     const std::string at = "step " + step.name + ": ";
     const int width = dump.width, height = dump.height;
@@ -981,10 +1062,8 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     const auto owned = [&](const Owner& owner, const Rect& r) {
         if (owner.kind.empty()) return;
         std::string shown;
-        for (const ShownWindow& w : windows) {
-            if (w.kind == owner.kind && (owner.id < 0 || w.id == owner.id) && w.box.x <= r.x &&
-                w.box.y <= r.y && w.box.x + w.box.width >= r.x + r.width &&
-                w.box.y + w.box.height >= r.y + r.height)
+        for (const ShownWindow& w : windows.shown) {
+            if (w.kind == owner.kind && (owner.id < 0 || w.id == owner.id) && Holds(w.box, r))
                 return;
             shown += "\n  " + w.kind + " " + std::to_string(w.id) + " " + Where(w.box);
         }
@@ -1058,10 +1137,31 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
         owned(f.owner, f.area);
         faced(f.area);
     }
-    for (size_t k = 0; k < step.faces.size(); ++k) {
-        const Face& face = step.faces[k];
-        if (k < step.faceOwners.size())
-            owned(step.faceOwners[k], FaceRect(face, game_, dump.width));
+    // A picture control's owner: the window a click on it reaches, holding it.
+    for (const Face& face : step.faces) {
+        if (face.owner.kind.empty()) continue;
+        const Rect r = FaceRect(face, game_, dump.width);
+        const auto [x, y] = ClickPoint(face, game_, dump.width);
+        const std::string control = "the control " + face.picture + " at " + Where(r);
+        const auto probed =
+            std::find_if(windows.clicks.begin(), windows.clicks.end(),
+                         [&](const ProbedClick& c) { return c.x == x && c.y == y; });
+        const std::string click =
+            "a click at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        const std::string wanted = face.owner.kind + " " + std::to_string(face.owner.id);
+        if (probed == windows.clicks.end()) {
+            ADD_FAILURE() << at << control << ": " << click
+                          << " was not probed beside the dump (the walk's screen is "
+                          << screenWidth_ << " pixels wide)";
+        } else if (!probed->reached) {
+            ADD_FAILURE() << at << control << ": " << click << " reaches no window, not " << wanted;
+        } else {
+            const ShownWindow& w = probed->window;
+            if (w.kind != face.owner.kind || (face.owner.id >= 0 && w.id != face.owner.id) ||
+                !Holds(w.box, r))
+                ADD_FAILURE() << at << control << ": " << click << " reaches " << w.kind << " "
+                              << w.id << " " << Where(w.box) << ", not " << wanted << " holding it";
+        }
     }
     const auto whole = [&](const Face& face, const char* what) {
         const FaceMatch m = MatchFace(dump, face, game_);

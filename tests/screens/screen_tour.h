@@ -26,21 +26,27 @@
 //       - a check box or a radio button (a Mark) drawn, its mark shown in the state the step
 //         expects; a sign a control draws of itself (a Sign: a list's arrow) as the test draws
 //         it; an empty entry field (a Field) in its face's colour;
-//     and the window it belongs to (an Owner: a template's button by its id, the reply menu,
-//     the configuration page) shown and holding its rectangle, from the list of shown windows
-//     the program writes beside the dump (WINDnnnn.TXT, WARDHALL_DUMP_WINDOWS,
-//     windows/check_dumps.h): a control never made fails so. Beside the dump of a step that
-//     names a text, mark, sign or field the program also writes the windows' faces
-//     (FACEnnnn.TGA, WARDHALL_DUMP_FACES: every shown window painted again alone by its own
-//     Paint over magenta, the upper over the lower); the faces must cover half of the
-//     rectangle at least and the dump may differ from them in kFacesTolerance pixels at most
-//     (ControlMatch). That finds what changed the screen outside the windows' paint (a control
-//     drawn over or erased afterwards, a leftover), and nothing the paint itself gets wrong. A
-//     step whose name promises a box or a question reads its text (Reads) or is refused. (A
-//     frame-only step, which has no dump, asks only for something other than one colour in the
-//     frame.) tests/screens/planted_faults_test.cpp plants faults in the program's own drawing
-//     and making of controls and sees each fail by its check; control_check_test.cpp erases
-//     and draws over controls in the dump after the program drew them.
+//     and the window it belongs to (an Owner: a template's button by its id, the reply menu, the
+//     configuration page) shown and holding its rectangle, from the list of shown windows the
+//     program writes beside the dump (WINDnnnn.TXT, WARDHALL_DUMP_WINDOWS, windows/check_dumps.h):
+//     a control never made fails so. A picture control's owner (a panel's picture button, a
+//     template's, the page that takes a tab's clicks) is instead the window that a click on the
+//     picture reaches, shown or not, holding the picture: beside the dump the program runs its own
+//     hit test, from the state of the dump, at the picture's drawn pixel nearest their middle or
+//     where the face says a click goes (ClickPoint, WARDHALL_DUMP_CLICKS). The panels' buttons are
+//     never marked shown, and the console's picture holds their faces too, so that a panel's button
+//     never made fails by this alone. Beside the dump of a step that names a text, mark, sign or
+//     field the program also writes the windows' faces (FACEnnnn.TGA, WARDHALL_DUMP_FACES: every
+//     shown window painted again alone by its own Paint over magenta, the upper over the lower);
+//     the faces must cover half of the rectangle at least and the dump may differ from them in
+//     kFacesTolerance pixels at most (ControlMatch). That finds what changed the screen outside the
+//     windows' paint (a control drawn over or erased afterwards, a leftover), and nothing the paint
+//     itself gets wrong. A step whose name promises a box or a question reads its text (Reads) or
+//     is refused. (A frame-only step, which has no dump, asks only for something other than one
+//     colour in the frame, and names no owner.) tests/screens/planted_faults_test.cpp plants faults
+//     in the program's own drawing and making of controls and sees each fail by its check;
+//     control_check_test.cpp erases and draws over controls in the dump after the program drew
+//     them.
 //     A Target is a place where the next click goes that the game draws itself. Where that is
 //     a picture of the sample's, the picture must be there whole: as a Face, from the library
 //     that holds it (an item in its inventory slot, inv.ls; a destination in a travel slot,
@@ -97,6 +103,23 @@ struct Rect {
     int height = 0;
 };
 
+// The window a control belongs to, as the list written beside the dump names it (WINDnnnn.TXT,
+// windows/check_dumps.h): its class (as the program's source names it) and its id (-1: any). A
+// text's, a mark's, a sign's or a field's window must be shown and hold the control's
+// rectangle. A picture control's must be the window that a click on the picture reaches (the
+// program's own hit test, run beside the dump at ClickPoint), holding the picture, whether it is
+// marked shown or not: the panels' picture buttons never are, and the console's picture holds
+// their faces too. A control that no window makes, shows or lets a click reach fails so,
+// however its place looks.
+struct Owner {
+    std::string kind;
+    int id = -1;
+};
+// The classes of the panels' picture buttons: the console's, the inventory's and the travel
+// panel's, and the movement panel's, which act while held.
+inline constexpr const char* kPictureButton = "ImageButton";
+inline constexpr const char* kHoldButton = "HoldButton";
+
 // A picture control's face as its window draws it: frame 'frame' of the 'frames' frames stacked
 // downwards in the sample game's picture 'picture' (a member of its main picture library for the
 // screen's width, GRAPHICS.LS or GRAPHIC8.LS, or of the game folder's 'library' when one is
@@ -112,13 +135,28 @@ struct Face {
     // Only this part of the frame (in the frame's own pixels), drawn with its top-left at (x, y):
     // a key that is part of a larger picture. Empty: the whole frame.
     Rect part{};
+    // As a control, the window a click on it reaches (an empty kind: none asked).
+    Owner owner{};
+    // Where on it the click goes, in its own pixels from its top-left; -1: its drawn pixel
+    // nearest the middle of them all (ClickPoint).
+    int clickX = -1;
+    int clickY = -1;
 };
-// The panels' two-frame buttons: pressed above, released below.
-inline Face Released(std::string picture, int x, int y) {
-    return {std::move(picture), 2, 1, x, y, {}};
+// The face, a click on it going to (x, y) of its own pixels: for a picture drawn beyond the
+// shape that takes its clicks (the tests' plain travel buttons are whole rectangles, and Go's
+// shape a slanting strip of it).
+inline Face ClickedAt(Face face, int x, int y) {
+    face.clickX = x;
+    face.clickY = y;
+    return face;
 }
-inline Face Pressed(std::string picture, int x, int y) {
-    return {std::move(picture), 2, 0, x, y, {}};
+// The panels' two-frame buttons (pressed above, released below), each a picture button of class
+// 'button' that a click on it reaches.
+inline Face Released(std::string picture, int x, int y, std::string button = kPictureButton) {
+    return {std::move(picture), 2, 1, x, y, {}, {}, {std::move(button)}};
+}
+inline Face Pressed(std::string picture, int x, int y, std::string button = kPictureButton) {
+    return {std::move(picture), 2, 0, x, y, {}, {}, {std::move(button)}};
 }
 // An item's picture as an inventory slot shows it (inv.ls's "inv%03d.gif"), its top-left at
 // (x, y).
@@ -137,15 +175,6 @@ struct Icon {
     // Where another window (a tip) stands over it, the part of the screen it is checked in;
     // empty: all of it.
     Rect visible{};
-};
-
-// The window a control belongs to, as the list of shown windows written beside the dump names
-// it (WINDnnnn.TXT, windows/check_dumps.h): its class (as the program's source names it) and its
-// id (-1: any). The window must be shown and hold the control's rectangle: a control that no
-// window makes or shows fails so, however its place looks.
-struct Owner {
-    std::string kind;
-    int id = -1;
 };
 
 // The colours a control's text must be drawn in (0xRRGGBB), as a player sees them: a push
@@ -199,7 +228,7 @@ Caption DialogButton(int dialog, int id, Rect area, uint32_t ink = kCaptionInk);
 Caption DialogButton(int dialog, int id, int dx = 0, int dy = 0, uint32_t ink = kCaptionInk);
 // A picture button of a template, where its caption attributes place it (the dialog's origin at
 // (dx, dy)): frame 'frame' (-1: the last, the released one) of its picture as its library holds
-// it.
+// it, the button (the template's id) what a click on it reaches.
 Face TemplatePicture(int dialog, int id, int frame = -1, int dx = 0, int dy = 0);
 // The configuration screen's tab n (0 Brightness ... 4 Drives) as its picture shows it (a strip
 // of graphics.ls's cfgtab.gif, each tab's plain one then its lit one), the screen's top-left at
@@ -315,14 +344,14 @@ struct Step {
     // destination in the travel strip's): the picture whole in its place.
     Step& Target(const Face& face) {
         faces.push_back(face);
-        faceOwners.emplace_back();
         return *this;
     }
     // A picture control (a picture button, a tab, a puzzle's key) as its library holds it,
-    // whole in its place; with an owner, that window shown holding it.
-    Step& Control(const Face& face, const Owner& owner = {}) {
-        faces.push_back(face);
-        faceOwners.push_back(owner);
+    // whole in its place; its owner (the face's own, or 'owner' where one is given) the window
+    // a click at its middle reaches, holding it.
+    Step& Control(Face face, const Owner& owner = {}) {
+        if (!owner.kind.empty()) face.owner = owner;
+        faces.push_back(std::move(face));
         return *this;
     }
     Step& Target(const Icon& icon) {
@@ -362,10 +391,9 @@ struct Step {
     std::vector<Caption> texts;     // a box's texts, read
     std::vector<Rect> targets;      // where the next clicks go, drawn by the game: not one colour
     std::vector<std::pair<Rect, int>> objects;  // objects of the 3-D view: not as without them
-    std::vector<Face> faces;        // picture buttons and pictures the game draws: drawn whole
-    std::vector<Owner> faceOwners;  // the window of each (an empty kind: none asked)
-    std::vector<Icon> icons;        // verb icons the player may click next: drawn whole
-    std::vector<Face> pictures;     // marks drawn whole
+    std::vector<Face> faces;     // picture buttons and pictures the game draws: drawn whole
+    std::vector<Icon> icons;     // verb icons the player may click next: drawn whole
+    std::vector<Face> pictures;  // marks drawn whole
     std::vector<std::pair<Rect, uint32_t>> colours;  // a colour somewhere in a rectangle
     bool frameOnly = false;
 };
@@ -394,6 +422,12 @@ struct FaceMatch {
 };
 // A face of a library other than the main one is read from the game folder 'game'.
 FaceMatch MatchFace(const Screen& screen, const Face& face, const std::filesystem::path& game = {});
+// Where a click on a picture control goes, as the check of its owner probes it: where the face
+// says, else the drawn pixel of its face nearest the middle of them all (what is see-through is
+// not the control's), on a screen of that width; the middle of its rectangle when it draws
+// nothing.
+std::pair<int, int> ClickPoint(const Face& face, const std::filesystem::path& game,
+                               int screenWidth);
 // How a screen shows a verb icon: its edge's and pictogram's pixels that lie on the screen, how
 // many of them it shows otherwise (at the frame that fits best), and the first of those.
 FaceMatch MatchIcon(const Screen& screen, const Icon& icon);
@@ -441,9 +475,22 @@ struct ShownWindow {
     int id = 0;
     Rect box;
 };
-// The lines "class id left top right bottom" (a class may hold blanks); a line that does not
+// A click the program probed beside the dump: the point, and the window its hit test gives the
+// click there, shown or not ('reached' false: none).
+struct ProbedClick {
+    int x = 0;
+    int y = 0;
+    bool reached = false;
+    ShownWindow window;
+};
+struct WindowList {
+    std::vector<ShownWindow> shown;
+    std::vector<ProbedClick> clicks;
+};
+// The lines "class id left top right bottom" (a class may hold blanks) of the shown windows,
+// and "click x y" followed by such a window's words or "-" of the clicks; a line that does not
 // read so is left out.
-std::vector<ShownWindow> ReadWindowList(const std::string& text);
+WindowList ReadWindowList(const std::string& text);
 
 // The rectangle a face covers on a screen of that width: its frame, or the part of it.
 Rect FaceRect(const Face& face, const std::filesystem::path& game, int screenWidth);
@@ -479,6 +526,8 @@ protected:
     void Add(const std::string& events) { script_ += events; }
     void Move(int ms, int x, int y);
     void Click(int ms, int x, int y);
+    // A click on a picture control, where the check of its owner probes it (ClickPoint).
+    void ClickFace(int ms, const Face& face);
     // Pressed at one place, moved in a few steps and released at another.
     void Drag(int ms, int fromX, int fromY, int toX, int toY);
     void Key(int ms, const std::string& key) { script_ += e2e::KeyAt(ms, key); }
@@ -508,6 +557,11 @@ protected:
               const std::vector<std::pair<std::string, std::string>>& environment = {},
               int activate = 0);
 
+    // The width of the screen the walk runs at (a walk in the wide display mode sets 800): the
+    // pictures whose owners are asked are sized by it before the run, to know where to probe
+    // their clicks.
+    int screenWidth_ = 640;
+
     // For the tests of the checks themselves: a fault planted in each dump (and in the frame
     // shown with it) before it is checked, and the references taken as retaken from the
     // planted dumps (scripts/screens --update), so that only the checks that do not read them
@@ -528,7 +582,7 @@ private:
         int pointerY = 0;
     };
     void Check(const Taken& taken, const Screen& dump, const Screen& frame, const Screen* before,
-               const Screen* faces, const Screen* without, const std::vector<ShownWindow>& windows);
+               const Screen* faces, const Screen* without, const WindowList& windows);
 
     std::string script_;
     std::vector<Taken> shots_;

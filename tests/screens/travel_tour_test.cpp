@@ -20,7 +20,7 @@ protected:
     static constexpr Rect kSecondSlot{210, 190, 64, 64};
     static Face SecondSlot() { return screens::Destination(4, 215, 195); }
     static Face Lock() { return Released("travlk.gif", 255, 444); }
-    static Face Go() { return Released("travgo.gif", 0, 401); }
+    static Face Go() { return screens::ClickedAt(Released("travgo.gif", 0, 401), 20, 39); }
     // The lock, pressed, in the peek strip: the panel's last 110 columns at the left edge.
     static Face PeekLock() { return Pressed("travlk.gif", 255 - (321 - 110), 444); }
     // The panel's info area, where the destination's large picture stands.
@@ -53,7 +53,7 @@ TEST_F(TravelTour, AForcedChoice) {
     Shot(3200, Step("travel-modal").Target(SecondSlot()).Control(Go()).Control(Lock()));
     Click(3500, kSecondSlot.x + 28, kSecondSlot.y + 28);
     Shot(4000, Step("travel-modal-picked").Control(Go()).Control(Lock()));
-    Click(4300, Go().x + 20, Go().y + 39);
+    ClickFace(4300, Go());
     Shot(5500, Step("travel-modal-arrived").Replaced({24, 288, 160, 160}));
     Walk({"/D", "/R5", "/I"}, 6500, {}, 0);
 }

@@ -92,14 +92,18 @@ protected:
     // released.
     static constexpr int kMoveLeft = (640 - 289) / 2;
     static constexpr int kMoveTop = 480 - 84;
-    static Face Forward() { return Released("vmovefo.gif", kMoveLeft + 141, kMoveTop); }
-    static Face MoveClose() { return Released("vclose.gif", kMoveLeft, kMoveTop + 58); }
+    static Face Forward() {
+        return Released("vmovefo.gif", kMoveLeft + 141, kMoveTop, screens::kHoldButton);
+    }
+    static Face MoveClose() {
+        return Released("vclose.gif", kMoveLeft, kMoveTop + 58, screens::kHoldButton);
+    }
     // The travel panel open at the left edge (321 wide): its buttons, and in its peek strip (its
     // last 110 columns) the expand button and the lock, pressed.
     static Face TravelDown() { return Released("travdn.gif", 285, 397); }
     static Face TravelLock() { return Released("travlk.gif", 255, 444); }
     static Face TravelLockPressed() { return Pressed("travlk.gif", 255, 444); }
-    static Face TravelGo() { return Released("travgo.gif", 0, 401); }
+    static Face TravelGo() { return screens::ClickedAt(Released("travgo.gif", 0, 401), 20, 39); }
     static Face PeekExpand() { return Released("travex.gif", 285 - (321 - 110), 449); }
     // Main strip slot n (0-4), taking in a little of the face around it.
     static Rect StripSlot(int n) { return {213, 130 + 63 * n, 60, 60}; }
@@ -201,7 +205,7 @@ TEST_F(ExchangeTour, TheBoxRoomsPanelsAndTheExchange) {
     Move(15700, 150, 120);
     Shot(16200, Step("travel-expanded").Control(TravelLockPressed()).Control(TravelGo()));
     ClickOn(16400, TravelLock(), 12, 22);
-    ClickOn(16800, TravelGo(), 20, 39);
+    ClickFace(16800, TravelGo());
     // The operator: her four replies, moved up clear of the caption band.
     const int four = MenuTop(4, HomeTop());
     Move(17800, 480, 250);

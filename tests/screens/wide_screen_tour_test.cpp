@@ -49,7 +49,10 @@ void WriteWideSettings(std::string settings, const std::filesystem::path& game) 
 
 class WideScreenTour : public screens::ScreenTour {
 protected:
-    void InTheWideMode() { WriteWideSettings(Get("Default.ini"), game_); }
+    void InTheWideMode() {
+        WriteWideSettings(Get("Default.ini"), game_);
+        screenWidth_ = 800;
+    }
 
     // Reply row i of the keeper's menu, above the caption band's line at 500: a point on it, its
     // text.
@@ -92,13 +95,17 @@ protected:
         return screens::Destination(id, TravelSlot(i).x, TravelSlot(i).y);
     }
     static Face TravelDown() { return Released("travdn.gif", 351, 483); }
-    static Face TravelGo() { return Released("travgo.gif", 0, 506); }
-    static Face TravelLock() { return Released("travlk.gif", 300, 565); }
+    static Face TravelGo() { return screens::ClickedAt(Released("travgo.gif", 0, 506), 26, 50); }
+    static Face TravelLock() {
+        return screens::ClickedAt(Released("travlk.gif", 300, 565), 36, 18);
+    }
     // The lock, pressed, in the travel panel's peek strip: its last 122 columns at the left edge.
-    static Face TravelPeekLock() { return Pressed("travlk.gif", 300 - (400 - 122), 565); }
+    static Face TravelPeekLock() {
+        return screens::ClickedAt(Pressed("travlk.gif", 300 - (400 - 122), 565), 36, 18);
+    }
 
     // The movement panel open at the bottom (357 wide, at x 221): its close button.
-    static Face MoveClose() { return Released("vclose.gif", 221, 579); }
+    static Face MoveClose() { return Released("vclose.gif", 221, 579, screens::kHoldButton); }
 
     // GINA's one saved game, at the Gamer level in the box room.
     void PutSave() {
@@ -176,7 +183,7 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     Shot(19100, Step("wide-travel-scrolled").Target(Destination(13, 2)));
     Click(19500, TravelSlot(2).x + 28, TravelSlot(2).y + 28);
     Shot(20100, Step("wide-travel-picked").Control(TravelGo()));
-    Click(20500, TravelGo().x + 26, TravelGo().y + 50);
+    ClickFace(20500, TravelGo());
     Shot(24000, Step("wide-brain-maze-gamer").With(Pointer::None));
     Key(24500, "ESCAPE");
     // The movement panel at the bottom edge, closed by its button.
@@ -191,7 +198,7 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     Move(29300, 150, 120);
     Shot(29600, Step("wide-travel-scrolled").Target(Destination(16, 3)).Control(TravelGo()));
     Click(30000, TravelSlot(3).x + 28, TravelSlot(3).y + 28);
-    Click(30500, TravelGo().x + 26, TravelGo().y + 50);
+    ClickFace(30500, TravelGo());
     Shot(35000, Step("wide-magnetic-key-gamer"));
     for (int ms = 35500; ms < 42000; ms += 2000)
         Key(ms, "ESCAPE");
@@ -200,7 +207,7 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
     Move(43000, 0, 300);
     Move(44300, 150, 120);
     Shot(44500, Step("wide-travel-scrolled").Control(TravelLock()));
-    Click(44800, TravelLock().x + 36, TravelLock().y + 18);
+    ClickFace(44800, TravelLock());
     Move(45200, 600, 300);
     Shot(46700, Step("wide-travel-peek").Control(TravelPeekLock()));
     Move(47000, 799, 300);
@@ -219,7 +226,10 @@ TEST_F(WideScreenTour, TheSampleAtEightHundredBySixHundred) {
 
 class WidePlayerTour : public screens::PlayerTour {
 protected:
-    void InTheWideMode() { WriteWideSettings(Get("Default.ini"), game_); }
+    void InTheWideMode() {
+        WriteWideSettings(Get("Default.ini"), game_);
+        screenWidth_ = 800;
+    }
     // Dumps the screen at 'ms' once it stands still.
     void StillShot(int ms, const Step& step) {
         WaitUntilStill(ms);

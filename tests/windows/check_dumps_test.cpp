@@ -171,6 +171,72 @@ TEST_F(DumpTest, TheShownWindowsAreListedBesideAListedDump) {
               "RecordingWindow 2004 0 0 2 1\n");
 }
 
+// A window that takes the first click it is asked about and none after: a hit test that changes
+// what the next one answers, as a panel's does (a miss starts its close).
+class TakesOneClick : public RecordingWindow {
+public:
+    using RecordingWindow::RecordingWindow;
+    int OnHitTest(int x, int y) override {
+        if (asked++ > 0) return 0;
+        return Window::OnHitTest(x, y);
+    }
+    int asked = 0;
+};
+
+// WARDHALL_DUMP_CLICKS names points of a dump whose window list then says, for each, the window
+// a click there reaches by the window manager's hit test: one never shown too (as the panels'
+// picture buttons are), and "-" where none takes it. Each click is probed in a copy of its own
+// from the state of the dump: the second click on the window that takes only one reaches it
+// too, and the process itself was never asked.
+TEST_F(DumpTest, TheWindowAClickReachesIsListedForEachPointNamed) {
+    auto* root = new RecordingWindow(nullptr, "root", nullptr, 0, 0, 4, 3, nullptr, 7, 0);
+    root->Show();
+    // Made after its parent was shown: a child never marked shown.
+    auto* button = new TakesOneClick(nullptr, "button", nullptr, 1, 1, 2, 1, root, 5, 0);
+    ASSERT_EQ(button->IsVisible(), 0);
+    ASSERT_EQ(setenv("WARDHALL_DUMP_WINDOWS", "0", 1), 0);
+    ASSERT_EQ(setenv("WARDHALL_DUMP_CLICKS", "0:1:1,1:3:2,0:2:1,0:3:2,0:9:9", 1), 0);
+    EXPECT_EQ(winMan_->DumpScreen(), 1);
+    ASSERT_EQ(unsetenv("WARDHALL_DUMP_WINDOWS"), 0);
+    ASSERT_EQ(unsetenv("WARDHALL_DUMP_CLICKS"), 0);
+    ASSERT_TRUE(drive.Exists("WIND0000.TXT"));
+    EXPECT_EQ(drive.Get("WIND0000.TXT"),
+              "Window -1 0 0 3 2\n"
+              "RecordingWindow 7 0 0 3 2\n"
+              "click 1 1 (anonymous namespace)::TakesOneClick 5 1 1 2 1\n"
+              "click 2 1 (anonymous namespace)::TakesOneClick 5 1 1 2 1\n"
+              "click 3 2 RecordingWindow 7 0 0 3 2\n"
+              "click 9 9 -\n");
+    EXPECT_EQ(button->asked, 0);
+}
+
+// WARDHALL_DUMP_CLICKS names a dump's points as "dump:x:y" triples.
+TEST(DumpFacesTest, TheClicksListNamesPointsOfDumps) {
+    struct Case {
+        const char* list;
+        int dump;
+        std::vector<Point> points;
+    } const cases[] = {
+        {"0:1:2", 0, {{1, 2}}},
+        {"3:10:20,5:1:2,3:30:40", 3, {{10, 20}, {30, 40}}},
+        {"3:10:20,5:1:2", 4, {}},
+        {"", 0, {}},
+        {"3:1", 3, {}},
+        {"3:1:", 3, {}},
+        {"3:1:2,x,3:5:6", 3, {{1, 2}}},
+        {"3:1:2 ", 3, {}},
+        {"12345:1:2", 1234, {}},
+        {"9999:799:599", 9999, {{799, 599}}},
+        {"1:2:3,", 1, {{2, 3}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(setenv("WARDHALL_DUMP_CLICKS", c.list, 1), 0);
+        EXPECT_EQ(CheckDumps::ClicksProbed(c.dump), c.points) << "\"" << c.list << "\" " << c.dump;
+    }
+    ASSERT_EQ(unsetenv("WARDHALL_DUMP_CLICKS"), 0);
+    EXPECT_TRUE(CheckDumps::ClicksProbed(0).empty());
+}
+
 // A back end that talks to a display (as SDL's does): the screen dump makes no copy of the
 // process under it.
 class DisplayBackend final : public plat::Backend {
@@ -184,9 +250,9 @@ private:
     plat::VirtualClock clock_;
 };
 
-// Under a back end that is not headless the faces and the view are refused with a debug line
-// (a copy of the process would talk to its display); the dump and the window list, written in
-// the process itself, are still written.
+// Under a back end that is not headless the faces, the view and the clicks are refused with a
+// debug line (a copy of the process would talk to its display); the dump and the shown windows,
+// listed in the process itself, are still written.
 TEST_F(DumpTest, NoCopyIsMadeUnderABackEndThatTalksToADisplay) {
     ComputeColorKey();
     auto* root = new RecordingWindow(nullptr, "root", nullptr, 0, 0, 4, 3, nullptr, 0, 0);
@@ -203,14 +269,16 @@ TEST_F(DumpTest, NoCopyIsMadeUnderABackEndThatTalksToADisplay) {
     ASSERT_EQ(setenv("WARDHALL_DUMP_FACES", "0", 1), 0);
     ASSERT_EQ(setenv("WARDHALL_DUMP_WITHOUT", "0:1", 1), 0);
     ASSERT_EQ(setenv("WARDHALL_DUMP_WINDOWS", "0", 1), 0);
+    ASSERT_EQ(setenv("WARDHALL_DUMP_CLICKS", "0:1:1", 1), 0);
     EXPECT_EQ(winMan_->DumpScreen(), 1);
     ASSERT_EQ(unsetenv("WARDHALL_DUMP_FACES"), 0);
     ASSERT_EQ(unsetenv("WARDHALL_DUMP_WITHOUT"), 0);
     ASSERT_EQ(unsetenv("WARDHALL_DUMP_WINDOWS"), 0);
+    ASSERT_EQ(unsetenv("WARDHALL_DUMP_CLICKS"), 0);
     CheckDumps::SetViewRedraw(nullptr);
     gnDebugLevel = level;
     EXPECT_TRUE(drive.Exists("SCRN0000.TGA"));
-    EXPECT_TRUE(drive.Exists("WIND0000.TXT"));
+    EXPECT_EQ(drive.Get("WIND0000.TXT"), "Window -1 0 0 3 2\nRecordingWindow 0 0 0 3 2\n");
     EXPECT_FALSE(drive.Exists("FACE0000.TGA"));
     EXPECT_FALSE(drive.Exists("VIEW0000.TGA"));
     EXPECT_EQ(redrawn, 0);

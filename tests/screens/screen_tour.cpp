@@ -1141,7 +1141,9 @@ void ScreenTour::Check(const Taken& taken, const Screen& dump, const Screen& fra
     for (const Face& face : step.faces) {
         if (face.owner.kind.empty()) continue;
         const Rect r = FaceRect(face, game_, dump.width);
-        const auto [x, y] = ClickPoint(face, game_, dump.width);
+        // Plain copies: a lambda may not name a structured binding in every compiler we build with.
+        const auto clickPoint = ClickPoint(face, game_, dump.width);
+        const int x = clickPoint.first, y = clickPoint.second;
         const std::string control = "the control " + face.picture + " at " + Where(r);
         const auto probed =
             std::find_if(windows.clicks.begin(), windows.clicks.end(),

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/sanitizer_checks.h"
+#include "platform/sanitizer_checks.h"
 
 const float gSpanReciprocals[16] = {
     0.0f,   1.0f,       0.5f, 0.3333333f, 0.25f,      0.2f,       0.1666667f, 0.1428571f,

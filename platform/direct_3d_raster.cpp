@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sanitizer_checks.h"
+
 namespace plat::d3d {
 
 namespace {
@@ -92,7 +94,7 @@ inline double StepOf(const Attribute& a, const RunSetup& r) {
 // A colour's channels in 16-bit lanes, red highest, for blending several at once.
 constexpr uint64_t kLanes = 0x000000FF00FF00FFull;
 constexpr uint64_t kLaneHalves = 0x0000008000800080ull;
-inline uint64_t Spread(const Rgb& c) {
+[[gnu::always_inline]] inline uint64_t Spread(const Rgb& c) {
     return (static_cast<uint64_t>(c.r) << 32) | (static_cast<uint64_t>(c.g) << 16) |
            static_cast<uint64_t>(c.b);
 }
@@ -108,52 +110,70 @@ inline uint64_t Spread(const Rgb& c) {
 #define RUN_BLOCK_CLONES
 #endif
 
-RUN_BLOCK_CLONES void BlockDepth(const BlockInput& in, int count, Block* out) {
+// std::min and std::max spelled out, and the texel at a byte offset: under the address
+// sanitizer the per-pixel loops are built without its checks (platform/sanitizer_checks.h), and
+// the compiler inlines nothing built with them into those loops, so each call stayed a call.
+[[gnu::always_inline]] inline double Least(double a, double b) {
+    return b < a ? b : a;
+}
+[[gnu::always_inline]] inline double Most(double a, double b) {
+    return a < b ? b : a;
+}
+[[gnu::always_inline]] inline uint32_t RawAt(const uint8_t* memory, bool indexed, int32_t at) {
+    if (indexed) return memory[at];
+    return static_cast<uint32_t>(memory[at] | (memory[at + 1] << 8));
+}
+
+RUN_BLOCK_CLONES WARDHALL_PER_PIXEL_LOOP void BlockDepth(const BlockInput& in, int count,
+                                                         Block* out) {
     const double last = count - 1;
     for (int k = 0; k < kBlock; ++k) {
-        const double fk = std::min(static_cast<double>(k), last);
-        const double d = std::min(std::max(in.z + fk * in.dz, 0.0), 1.0);
+        const double fk = Least(static_cast<double>(k), last);
+        const double d = Least(Most(in.z + fk * in.dz, 0.0), 1.0);
         out->z[k] = static_cast<int32_t>(d * 65535 + 0.5);
     }
 }
 
-RUN_BLOCK_CLONES void BlockColours(const BlockInput& in, int count, Block* out) {
+RUN_BLOCK_CLONES WARDHALL_PER_PIXEL_LOOP void BlockColours(const BlockInput& in, int count,
+                                                           Block* out) {
     const double last = count - 1;
     for (int k = 0; k < kBlock; ++k) {
-        const double fk = std::min(static_cast<double>(k), last);
-        out->r[k] = static_cast<int32_t>(std::max(in.r + fk * in.dr, 0.0) + 0.5);
-        out->g[k] = static_cast<int32_t>(std::max(in.g + fk * in.dg, 0.0) + 0.5);
-        out->b[k] = static_cast<int32_t>(std::max(in.b + fk * in.db, 0.0) + 0.5);
+        const double fk = Least(static_cast<double>(k), last);
+        out->r[k] = static_cast<int32_t>(Most(in.r + fk * in.dr, 0.0) + 0.5);
+        out->g[k] = static_cast<int32_t>(Most(in.g + fk * in.dg, 0.0) + 0.5);
+        out->b[k] = static_cast<int32_t>(Most(in.b + fk * in.db, 0.0) + 0.5);
     }
 }
 
 // The fixed-point coordinates, clamped or biased (RunAxis::Fixed).
-RUN_BLOCK_CLONES void BlockTexels(const BlockInput& in, int count, bool perspective, Block* out) {
+RUN_BLOCK_CLONES WARDHALL_PER_PIXEL_LOOP void BlockTexels(const BlockInput& in, int count,
+                                                          bool perspective, Block* out) {
     const double last = count - 1;
     double u[kBlock], v[kBlock];
     if (perspective) {
         for (int k = 0; k < kBlock; ++k) {
-            const double fk = std::min(static_cast<double>(k), last);
+            const double fk = Least(static_cast<double>(k), last);
             const double inverse = 1 / (in.q + fk * in.dq);
             u[k] = (in.u + fk * in.du) * inverse * in.uScale + in.uOffset;
             v[k] = (in.v + fk * in.dv) * inverse * in.vScale + in.vOffset;
         }
     } else {
         for (int k = 0; k < kBlock; ++k) {
-            const double fk = std::min(static_cast<double>(k), last);
+            const double fk = Least(static_cast<double>(k), last);
             u[k] = (in.u + fk * in.du) * in.uScale + in.uOffset;
             v[k] = (in.v + fk * in.dv) * in.vScale + in.vOffset;
         }
     }
     const double uTop = in.clampU ? in.uScale : 0x1p30, vTop = in.clampV ? in.vScale : 0x1p30;
     for (int k = 0; k < kBlock; ++k) {
-        out->u[k] = static_cast<int32_t>(std::min(std::max(u[k], 0.0), uTop));
-        out->v[k] = static_cast<int32_t>(std::min(std::max(v[k], 0.0), vTop));
+        out->u[k] = static_cast<int32_t>(Least(Most(u[k], 0.0), uTop));
+        out->v[k] = static_cast<int32_t>(Least(Most(v[k], 0.0), vTop));
     }
 }
 
 // The texels of addressed coordinates in [0, size << 16] (RunAxis::Nearest and Pair).
-RUN_BLOCK_CLONES void BlockOffsets(AxisOffsets ua, AxisOffsets va, Block* b) {
+RUN_BLOCK_CLONES WARDHALL_PER_PIXEL_LOOP void BlockOffsets(AxisOffsets ua, AxisOffsets va,
+                                                           Block* b) {
     int32_t nx[kBlock], ny[kBlock], xa[kBlock], xb[kBlock], ya[kBlock], yb[kBlock], wx[kBlock],
         wy[kBlock];
     for (int k = 0; k < kBlock; ++k) {
@@ -180,8 +200,10 @@ RUN_BLOCK_CLONES void BlockOffsets(AxisOffsets ua, AxisOffsets va, Block* b) {
     std::memcpy(b->wy, wy, sizeof wy);
 }
 
+// Under the address sanitizer the runs are checked region by region, not access by access
+// (platform/sanitizer_checks.h): the level's texels once, each row's pixels and depths once.
 template <bool kTextured, bool kLinear>
-void DrawRuns(const RunSetup& r, bool perspective) {
+WARDHALL_PER_PIXEL_LOOP void DrawRuns(const RunSetup& r, bool perspective) {
     const SnappedVertex* s = r.s;
     const RunAxis ua(kTextured ? r.level->width : 1, r.address);
     const RunAxis va(kTextured ? r.level->height : 1, r.address);
@@ -269,6 +291,11 @@ void DrawRuns(const RunSetup& r, bool perspective) {
     }
     // Clamped and power-of-two wrapped coordinates: whole runs at once.
     const WideRun wideRun = wide && !plainAddress ? WideRunFor(kLinear, perspective) : nullptr;
+    if (kTextured && r.level->width > 0 && r.level->height > 0)
+        CheckRegionAddressable(memory,
+                               r.level->pitch * static_cast<size_t>(r.level->height - 1) +
+                                   static_cast<size_t>(r.level->width) * (indexed ? 1 : 2),
+                               "a texture level");
     Block block;
     for (int py = r.y0; py <= r.y1; ++py) {
         const int64_t sy = static_cast<int64_t>(py) * kSubpixels;
@@ -283,6 +310,11 @@ void DrawRuns(const RunSetup& r, bool perspective) {
         const int count = static_cast<int>(hi - lo) + 1;
         uint8_t* row = r.target + static_cast<size_t>(py) * r.pitch;
         uint8_t* zRow = r.z ? r.z + static_cast<size_t>(py) * r.zPitch : nullptr;
+        CheckRegionAddressable(row + 2 * static_cast<size_t>(first), 2 * static_cast<size_t>(count),
+                               "a triangle's row");
+        if (zRow != nullptr)
+            CheckRegionAddressable(zRow + 2 * static_cast<size_t>(first),
+                                   2 * static_cast<size_t>(count), "a triangle's depth row");
         // The attributes at the run's first pixel, as the plain loop finds them there.
         const double w1 = static_cast<double>(e[1] + lo * r.step[1]) * r.inverseArea;
         const double w2 = static_cast<double>(e[2] + lo * r.step[2]) * r.inverseArea;
@@ -295,7 +327,7 @@ void DrawRuns(const RunSetup& r, bool perspective) {
             continue;
         }
         for (int done = 0; done < count; done += kBlock) {
-            const int n = std::min(kBlock, count - done);
+            const int n = count - done < kBlock ? count - done : kBlock;
             const double at = done;
             in.z = z0 + at * in.dz;
             BlockDepth(in, n, &block);
@@ -340,13 +372,9 @@ void DrawRuns(const RunSetup& r, bool perspective) {
                 Rgb colour = diffuse;
                 if constexpr (kTextured) {
                     const Level& level = *r.level;
-                    auto raw = [&](int32_t x, int32_t y) -> uint32_t {
-                        if (indexed) return memory[y + x];
-                        return static_cast<uint32_t>(memory[y + x] | (memory[y + x + 1] << 8));
-                    };
-                    const uint32_t nearest = raw(block.nx[k], block.ny[k]);
+                    const uint32_t nearest = RawAt(memory, indexed, block.ny[k] + block.nx[k]);
                     if (nearest >= keyLow && nearest <= keyHigh) continue;
-                    Rgb texel;
+                    Rgb texel{};
                     if constexpr (kLinear) {
                         // The channels in 16-bit lanes: a row's blend stays below 2^16 a lane.
                         const int32_t xa = block.xa[k], xb = block.xb[k], ya = block.ya[k],
@@ -358,10 +386,10 @@ void DrawRuns(const RunSetup& r, bool perspective) {
                             t10 = spread[memory[yb + xa]];
                             t11 = spread[memory[yb + xb]];
                         } else {
-                            t00 = Spread(TexelColour(level, raw(xa, ya)));
-                            t01 = Spread(TexelColour(level, raw(xb, ya)));
-                            t10 = Spread(TexelColour(level, raw(xa, yb)));
-                            t11 = Spread(TexelColour(level, raw(xb, yb)));
+                            t00 = Spread(TexelColour(level, RawAt(memory, indexed, ya + xa)));
+                            t01 = Spread(TexelColour(level, RawAt(memory, indexed, ya + xb)));
+                            t10 = Spread(TexelColour(level, RawAt(memory, indexed, yb + xa)));
+                            t11 = Spread(TexelColour(level, RawAt(memory, indexed, yb + xb)));
                         }
                         const auto wx = static_cast<uint64_t>(block.wx[k]);
                         const auto wy = static_cast<uint64_t>(block.wy[k]);

@@ -21,13 +21,13 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
-inline uint16_t Pack(const Rgb& c, bool is565) {
+[[gnu::always_inline]] inline uint16_t Pack(const Rgb& c, bool is565) {
     if (is565) return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
     return static_cast<uint16_t>(((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
 }
 
 // A texel lit by the vertex colour.
-inline Rgb Modulated(const Rgb& texel, const Rgb& diffuse) {
+[[gnu::always_inline]] inline Rgb Modulated(const Rgb& texel, const Rgb& diffuse) {
     return {texel.r * diffuse.r / 255, texel.g * diffuse.g / 255, texel.b * diffuse.b / 255};
 }
 
@@ -81,7 +81,7 @@ inline long RoundHalfAway(double t) {
     return static_cast<long>(i + (fraction >= 0.5) - (fraction <= -0.5));
 }
 
-inline bool DepthPasses(uint32_t func, uint16_t z, uint16_t stored) {
+[[gnu::always_inline]] inline bool DepthPasses(uint32_t func, uint16_t z, uint16_t stored) {
     switch (func) {
         case D3DCMP_NEVER:
             return false;

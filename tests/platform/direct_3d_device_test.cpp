@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/direct_3d_raster.h"
 #include "platform/display_surfaces.h"
 #include "platform/headless_backend.h"
+#include "testkit/sanitized_build.h"
 
 namespace {
 
@@ -1013,3 +1015,48 @@ TEST_F(VideoMemoryTest, SurfacesTakeVideoMemoryUntilTheLimit) {
 }
 
 }  // namespace
+
+// Under the address sanitizer the runs are not checked access by access: the texture level and
+// each row are checked whole before they are walked. A level shorter than its size says, and a
+// target shorter than its rows, are reported there as the sanitizer reports a bad access.
+TEST(RunRegionCheckDeathTest, AShortLevelOrTargetIsReportedUnderTheAddressSanitizer) {
+    if (!testkit::SanitizedBuild()) GTEST_SKIP() << "the plain build checks no region";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto draw = [](size_t texelBytes, size_t targetRows) {
+        // An 8 x 8 indexed level over a 16 x 16 target, one triangle covering its upper left.
+        std::vector<uint8_t> texels(texelBytes), target(32 * targetRows);
+        d3d::Level level;
+        level.memory = texels.data();
+        level.pitch = 8;
+        level.indexed = true;
+        level.width = level.height = 8;
+        D3DTLVERTEX v[3];
+        v[1].sx = v[2].sy = 16;
+        v[1].tu = v[2].tv = 1;
+        d3d::SnappedVertex s[3];
+        for (int i = 0; i < 3; ++i)
+            s[i] = {std::llround(v[i].sx * d3d::kSubpixels),
+                    std::llround(v[i].sy * d3d::kSubpixels), &v[i]};
+        d3d::RunSetup r;
+        r.s = s;
+        r.x1 = r.y1 = 15;
+        for (int i = 0; i < 3; ++i) {
+            const d3d::SnappedVertex &a = s[(i + 1) % 3], &b = s[(i + 2) % 3];
+            r.step[i] = -(b.y - a.y) * d3d::kSubpixels;
+            r.least[i] = d3d::TopLeft(a, b) ? 0 : 1;
+        }
+        r.inverseArea = 1.0 / static_cast<double>(d3d::EdgeValue(s[0], s[1], s[2].x, s[2].y));
+        r.u.Set(0, 1, 0);
+        r.v.Set(0, 0, 1);
+        r.target = target.data();
+        r.pitch = 32;
+        r.gouraud = false;
+        r.flat = {255, 255, 255};
+        r.level = &level;
+        r.wide = false;
+        d3d::RunDrawerFor(true, false)(r, false);
+    };
+    draw(64, 16);  // all there: drawn without a word
+    EXPECT_DEATH(draw(32, 16), "a texture level");
+    EXPECT_DEATH(draw(64, 8), "a triangle's row");
+}

@@ -31,9 +31,6 @@ protected:
     }
 };
 
-// Every screen's Exit: the lower right corner.
-constexpr Rect kExit{574, 453, 66, 27};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -221,10 +218,6 @@ namespace {
 
 class PhoneRoomTour : public PuzzleTour {
 protected:
-    // The contact list's first row (rows 23 pixels high from y 41), Dial and the Exit button.
-    static constexpr Rect kFirstContact{48, 41, 332, 23};
-    static constexpr Rect kDial{296, 325, 83, 41};
-    static constexpr Rect kPhoneExit{34, 321, 91, 49};
     // The first row's contact: contact 3 (string 6003; the room's set-up lists 3, 7, 15, 16 and
     // 17), in the list's green.
     static Caption FirstContact() {

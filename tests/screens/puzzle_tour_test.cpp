@@ -86,8 +86,6 @@ protected:
     // (chess231.gif of jigsaw.ls, three states stacked).
     static constexpr Rect kPlayRd1{574, 371, 38, 16};
     static Face PlayRd1() { return {"chess231.gif", 3, 1, 568, 370, "jigsaw.ls"}; }
-    // A piece screen's Exit at the bottom right.
-    static constexpr Rect kExit{574, 453, 66, 27};
     // The plain jigsaw's board lies below its pieces' three rows.
     static constexpr int kJigsawBoardTop = testkit::kJigsawBoardTop;
 

@@ -23,8 +23,6 @@ protected:
     static Face Go() { return screens::ClickedAt(Released("travgo.gif", 0, 401), 20, 39); }
     // The lock, pressed, in the peek strip: the panel's last 110 columns at the left edge.
     static Face PeekLock() { return Pressed("travlk.gif", 255 - (321 - 110), 444); }
-    // The panel's info area, where the destination's large picture stands.
-    static constexpr Rect kInfoArea{18, 281, 169, 169};
 };
 
 // The pointer rests against the left edge until the panel slides in, then moves onto its face;

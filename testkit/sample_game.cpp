@@ -271,8 +271,8 @@ std::string InterfaceFont() {
         }
         font.glyphs[c] = AaGlyph::FromArt(static_cast<uint8_t>(bitmap.widths[c]), art);
     }
-    font.glyphs[' '] =
-        AaGlyph::FromArt(static_cast<uint8_t>(bitmap.widths[' '] ? bitmap.widths[' '] : 4), {});
+    font.glyphs[' '] = AaGlyph::FromArt(
+        static_cast<uint8_t>(bitmap.widths[size_t{' '}] ? bitmap.widths[size_t{' '}] : 4), {});
     return Text(WriteAaFont(font));
 }
 
@@ -301,7 +301,7 @@ std::string HandwritingFont() {
         font.glyphs[c] =
             AaGlyph::FromArt(static_cast<uint8_t>(bitmap.widths[c] + narrowing + 1), art);
     }
-    const int space = bitmap.widths[' '] ? bitmap.widths[' '] : 4;
+    const int space = bitmap.widths[size_t{' '}] ? bitmap.widths[size_t{' '}] : 4;
     font.glyphs[' '] = AaGlyph::FromArt(static_cast<uint8_t>(space + narrowing), {});
     return Text(WriteAaFont(font));
 }

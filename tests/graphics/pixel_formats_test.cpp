@@ -215,7 +215,9 @@ TEST(PixelFormatsTest, CanvasesOverACallersRowTableUseItUnchanged) {
             stored |= uint32_t{memory[pitch + c.bytes + i]} << (8 * i);
         EXPECT_EQ(stored, c.value);
         for (int i = 0; i < 2 * pitch; ++i)
-            if (i < pitch + c.bytes || i >= pitch + 2 * c.bytes) EXPECT_EQ(memory[i], 0) << i;
+            if (i < pitch + c.bytes || i >= pitch + 2 * c.bytes) {
+                EXPECT_EQ(memory[i], 0) << i;
+            }
     }
     uint8_t bits[4] = {};
     int32_t monoRows[2] = {16, 0};

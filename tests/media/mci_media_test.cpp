@@ -371,7 +371,9 @@ TEST_F(MCIMediaTest, TheFormattersWriteFramesForVideoSecondsOtherwiseAndABlankWh
         SCOPED_TRACE(std::string(c.file ? c.file : "closed") + " " + std::to_string(c.which) +
                      " size " + std::to_string(c.size));
         MCIMedia media;
-        if (c.file) ASSERT_EQ(media.Open(0, c.file, Parent(), 0, 0, 640, 480, 0), 1);
+        if (c.file) {
+            ASSERT_EQ(media.Open(0, c.file, Parent(), 0, 0, 640, 480, 0), 1);
+        }
         char buffer[80];
         std::memset(buffer, 'x', sizeof(buffer));
         const std::span<char> out(buffer, c.size);
@@ -379,7 +381,9 @@ TEST_F(MCIMediaTest, TheFormattersWriteFramesForVideoSecondsOtherwiseAndABlankWh
                            : c.which == kEnd ? media.FormatEnd(c.first, out)
                                              : media.FormatStartEnd(c.first, c.second, out);
         EXPECT_EQ(result, c.result);
-        if (c.text) EXPECT_STREQ(buffer, c.text);
+        if (c.text) {
+            EXPECT_STREQ(buffer, c.text);
+        }
         for (size_t i = c.size; i < sizeof(buffer); ++i)
             ASSERT_EQ(buffer[i], 'x') << "written past the buffer at " << i;
     }

@@ -98,8 +98,9 @@ TEST(SampleThemeSdl, WithTheDiskDriverTheThemeGoesIntoTheOneFile) {
         if (!output) GTEST_SKIP() << "no SDL disk audio here";
         ScopedDebugCapture debug;
         PlayTheTheme();
-        if (!IsSkipped() && !HasFatalFailure())
+        if (!IsSkipped() && !HasFatalFailure()) {
             EXPECT_TRUE(debug.Contains("MIDI synth: mixed into the sound output")) << debug.Text();
+        }
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_DISKAUDIOFILE");

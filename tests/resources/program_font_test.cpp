@@ -72,7 +72,7 @@ TEST_F(ProgramFontTest, EveryPrintableCharacterHasItsOwnGlyph) {
         check(c);
     }
     EXPECT_EQ(Glyph(*font_, ' ').find('#'), std::string::npos);
-    EXPECT_EQ(font_->header.xPosition[' '], 0);
+    EXPECT_EQ(font_->header.xPosition[size_t{' '}], 0);
     EXPECT_EQ(font_->header.xPosition[7], 0);  // characters without a glyph share the blank
 }
 

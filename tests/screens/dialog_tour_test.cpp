@@ -29,7 +29,6 @@ protected:
     static constexpr int kHintDialog = 1032;
     static Face HintRow(int row) { return screens::TemplatePicture(kHintDialog, 2201 + row); }
     static Owner HintRowButton(int row) { return {"Button", 2201 + row}; }
-    static constexpr Rect kHintOk{520, 438, 100, 30};
     // The help over the gatehouse: the contents' link "Moving about" (a row of the help's list,
     // a link's yellow), Close.
     static Caption MovingAboutLink() {

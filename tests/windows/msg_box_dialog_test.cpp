@@ -22,7 +22,7 @@ class MsgBoxDialogTest : public DialogFixture {
 protected:
     // A click at the centre of the box's control, found when the step runs.
     void ClickItem(MsgBox& box, int id) {
-        Step([&box, id, this] {
+        Step([&box, id] {
             Window* w = box.GetDlgItem(id);
             ASSERT_NE(w, nullptr);
             const int x = (w->Left() + w->Right()) / 2, y = (w->Top() + w->Bottom()) / 2;

@@ -198,8 +198,8 @@ TEST_F(Resource32Test, BitmapFontsFromTheirResource) {
     EXPECT_EQ(font->id, 3);
     EXPECT_EQ(font->height, 3);
     EXPECT_EQ(font->header.stripWidth, 2);
-    EXPECT_EQ(font->header.xPosition['B'], 3);
-    EXPECT_EQ(font->header.width['A'], 3);
+    EXPECT_EQ(font->header.xPosition[size_t{'B'}], 3);
+    EXPECT_EQ(font->header.width[size_t{'A'}], 3);
     // 'A' and 'B' are 3 and 5 wide, the other 50 letters 2: (3 + 5 + 100) / 52.
     EXPECT_EQ(font->averageWidth, 2);
     EXPECT_EQ(font->TextWidth("AB"), 8);

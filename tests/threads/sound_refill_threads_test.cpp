@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -63,12 +64,14 @@ TEST(SoundRefillThreads, RandomOperationsWhileTheRefillThreadAndTheMixRun) {
 
     std::mt19937 random(12345);
     Positions world;
-    // The device pulls the mix all along, also while managers go and come.
+    // The device pulls the mix all along, also while managers go and come, at a device's pace:
+    // pulling without a pause only kept the interface thread waiting for the mixer's lock (a
+    // minute or more under ThreadSanitizer) and adds no interleaving the detector needs.
     std::atomic<bool> stop{false};
     std::thread device([&stop] {
         while (!stop.load()) {
             plat::RenderSoundFrames(48);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     for (int round = 0; round < 4; ++round) {

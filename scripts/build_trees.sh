@@ -1,5 +1,13 @@
-# Sourced by scripts/test and scripts/fuzz: how each build tree is configured, so that the two
-# scripts configure the sanitizer tree alike and never make each other rebuild it.
+# Sourced by the scripts that build (test, fuzz, screens, play): how each build tree is
+# configured, so that they configure a tree alike and never make each other rebuild it.
+
+# CI builds a fresh clone in another folder: every script shares the compiler cache across
+# folders. The test programs' precompiled headers are cached only when ccache may ignore their
+# time stamps.
+share_compiler_cache() {
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+}
 
 configure_plain_tree() {
     cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
